@@ -1,0 +1,16 @@
+#include "mainwindow/ControlModel.h"
+
+#include <QApplication>
+#include <QMainWindow>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Quorvane"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(QRVN_VERSION));
+    QMainWindow window;
+    window.setWindowTitle(QStringLiteral("Quorvane"));
+    window.resize(1110, 652);
+    window.show();
+    return app.exec();
+}

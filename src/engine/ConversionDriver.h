@@ -1,0 +1,41 @@
+#pragma once
+
+#include "engine/ConversionContext.h"
+
+#include <functional>
+
+namespace qrvn {
+
+// `processall`: the conversion driver of every output mode that does not make PDF.
+// Walks the job table row by row and every listed page through the page stages,
+// reporting through the JobStatus. Runs on a worker thread; touches no control.
+// When it returns, `boliao` is true and `isrunning` false, whatever happened: an
+// unexpected error ends the run with a log line instead of leaving it hanging.
+class ConversionDriver
+{
+public:
+    ConversionDriver(const ConversionSnapshot& snapshot, const JobTable& table, JobStatus& status,
+                     const EngineEnvironment& env);
+
+    // Called on the worker just before each row's stop test, with the row index.
+    // The test driver uses it to press "Stop" at a chosen row.
+    void setRowStartObserver(std::function<void(qint64)> observer);
+
+    void processall();
+
+private:
+    void runRows(RunState& state);
+    void runPages(RunState& state, InputState& input, qint64& totalpage);
+
+    const ConversionSnapshot& m_snapshot;
+    const JobTable& m_table;
+    JobStatus& m_status;
+    const EngineEnvironment& m_env;
+    std::function<void(qint64)> m_rowStartObserver;
+};
+
+// Log lines of the driver.
+QString loadErrorLine(const QString& fileName);
+QString unexpectedErrorLine(const QString& what);
+
+}  // namespace qrvn

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "mainwindow/Controls.h"
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+
+#include <vector>
+
+namespace qrvn {
+
+// Every control of the main window, keyed by its name. Main thread only.
+// Looking up a name that was never added, or asking for the wrong kind, throws
+// std::out_of_range: that is a programming error, not a user's.
+class ControlModel : public QObject
+{
+    Q_OBJECT
+public:
+    explicit ControlModel(QObject* parent = nullptr);
+
+    // A model holding every control of the main window's seven pages with its declared
+    // start state (ControlInventory.cpp).
+    static ControlModel* createMainWindow(QObject* parent = nullptr);
+
+    PopupControl& addPopup(const QString& name, const QStringList& items, int selected = -1);
+    CheckBoxControl& addCheckBox(const QString& name, bool checked = false);
+    TextControl& addTextField(const QString& name, const QString& text = {});
+    TextControl& addTextArea(const QString& name, const QString& text = {});
+    TextControl& addLabel(const QString& name, const QString& text = {});
+    RangeControl& addSlider(const QString& name, qint64 minimum, qint64 maximum, qint64 value);
+    RangeControl& addProgressBar(const QString& name);
+    Control& addProgressWheel(const QString& name);
+    Control& addButton(const QString& name);
+    ListControl& addList(const QString& name, int columns);
+
+    bool contains(const QString& name) const { return m_controls.contains(name); }
+    Control* find(const QString& name) const;
+    Control& control(const QString& name) const;
+    PopupControl& popup(const QString& name) const;
+    CheckBoxControl& checkBox(const QString& name) const;
+    TextControl& text(const QString& name) const;
+    RangeControl& range(const QString& name) const;
+    ListControl& list(const QString& name) const;
+
+    // Names in the order the controls were added.
+    const std::vector<Control*>& controls() const { return m_order; }
+
+    // Blank every control: popups unselected, boxes unticked, texts empty, values 0,
+    // lists empty.
+    void clearAll();
+
+    // Moves the keyboard focus to a control; the window follows the signal.
+    void setFocus(const QString& name);
+    const QString& focused() const { return m_focused; }
+
+Q_SIGNALS:
+    void focusRequested(const QString& name);
+
+private:
+    template <typename T> T& adopt(T* control);
+    template <typename T> T& typed(const QString& name) const;
+
+    QHash<QString, Control*> m_controls;
+    std::vector<Control*> m_order;
+    QString m_focused;
+};
+
+// Adds the controls of the main window's pages to `model` (ControlInventory.cpp).
+void addMainWindowControls(ControlModel& model);
+
+}  // namespace qrvn

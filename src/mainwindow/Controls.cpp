@@ -1,0 +1,164 @@
+#include "mainwindow/Controls.h"
+
+#include <QStandardItemModel>
+
+#include <algorithm>
+
+namespace qrvn {
+
+Control::Control(const QString& name, Kind kind, QObject* parent)
+    : QObject(parent), m_name(name), m_kind(kind)
+{
+}
+
+void Control::setEnabled(bool enabled)
+{
+    if (m_enabled == enabled)
+        return;
+    m_enabled = enabled;
+    Q_EMIT changed();
+}
+
+void Control::setVisible(bool visible)
+{
+    if (m_visible == visible)
+        return;
+    m_visible = visible;
+    Q_EMIT changed();
+}
+
+PopupControl::PopupControl(const QString& name, const QStringList& items, int selected,
+                           QObject* parent)
+    : Control(name, Kind::Popup, parent), m_items(items)
+{
+    m_selected = (selected >= 0 && selected < m_items.size()) ? selected : -1;
+}
+
+void PopupControl::setItems(const QStringList& items, int selected)
+{
+    m_items = items;
+    m_selected = (selected >= 0 && selected < m_items.size()) ? selected : -1;
+    Q_EMIT changed();
+}
+
+void PopupControl::setSelectedIndex(int index)
+{
+    const int next = (index >= 0 && index < m_items.size()) ? index : -1;
+    if (next == m_selected)
+        return;
+    m_selected = next;
+    Q_EMIT changed();
+}
+
+QString PopupControl::selectedText() const
+{
+    return m_selected >= 0 ? m_items.at(m_selected) : QString();
+}
+
+bool PopupControl::selectText(const QString& text)
+{
+    for (int i = 0; i < m_items.size(); ++i) {
+        if (m_items.at(i).compare(text, Qt::CaseInsensitive) == 0) {
+            setSelectedIndex(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+CheckBoxControl::CheckBoxControl(const QString& name, bool checked, QObject* parent)
+    : Control(name, Kind::CheckBox, parent), m_checked(checked)
+{
+}
+
+void CheckBoxControl::setChecked(bool checked)
+{
+    if (m_checked == checked)
+        return;
+    m_checked = checked;
+    Q_EMIT changed();
+}
+
+TextControl::TextControl(const QString& name, Kind kind, const QString& text, QObject* parent)
+    : Control(name, kind, parent), m_text(text)
+{
+}
+
+void TextControl::setText(const QString& text)
+{
+    if (m_text == text)
+        return;
+    m_text = text;
+    Q_EMIT changed();
+}
+
+RangeControl::RangeControl(const QString& name, Kind kind, qint64 minimum, qint64 maximum,
+                           qint64 value, QObject* parent)
+    : Control(name, kind, parent), m_minimum(minimum), m_maximum(maximum), m_value(value)
+{
+}
+
+void RangeControl::setValue(qint64 value)
+{
+    if (m_value == value)
+        return;
+    m_value = value;
+    Q_EMIT changed();
+}
+
+void RangeControl::setMaximum(qint64 maximum)
+{
+    if (m_maximum == maximum)
+        return;
+    m_maximum = maximum;
+    Q_EMIT changed();
+}
+
+ListControl::ListControl(const QString& name, int columns, QObject* parent)
+    : Control(name, Kind::ListBox, parent), m_model(new QStandardItemModel(0, columns, this))
+{
+    connect(m_model, &QAbstractItemModel::dataChanged, this, &Control::changed);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, &Control::changed);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &Control::changed);
+}
+
+int ListControl::rowCount() const
+{
+    return m_model->rowCount();
+}
+
+int ListControl::columnCount() const
+{
+    return m_model->columnCount();
+}
+
+QString ListControl::cell(int row, int column) const
+{
+    const QStandardItem* item = m_model->item(row, column);
+    return item ? item->text() : QString();
+}
+
+void ListControl::setCell(int row, int column, const QString& text)
+{
+    if (row < 0 || row >= m_model->rowCount() || column < 0 || column >= m_model->columnCount())
+        return;
+    m_model->setItem(row, column, new QStandardItem(text));
+}
+
+void ListControl::addRow(const QStringList& cells)
+{
+    QList<QStandardItem*> items;
+    const int columns = m_model->columnCount();
+    items.reserve(columns);
+    for (int c = 0; c < columns; ++c)
+        items.append(new QStandardItem(c < cells.size() ? cells.at(c) : QString()));
+    m_model->appendRow(items);
+}
+
+void ListControl::removeAllRows()
+{
+    if (m_model->rowCount() > 0)
+        m_model->removeRows(0, m_model->rowCount());
+}
+
+}  // namespace qrvn

@@ -1,0 +1,163 @@
+// qrvn-run JOB.json: the headless driver of one conversion run, for tests and checks.
+// It fills the "Control Center" controls from the job, lists the files as the list would,
+// calls dostart and, once the run has ended, prints the status log as the log control
+// shows it (newest line first). Exit 0 when the run ended or was refused, 2 when the job
+// file cannot be read.
+
+#include "engine/ConversionController.h"
+#include "inputlist/JobTable.h"
+#include "mainwindow/ControlModel.h"
+#include "platform/PageCounter.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <cstdio>
+#include <stdexcept>
+
+namespace {
+
+[[noreturn]] void fail(const QString& reason)
+{
+    std::fprintf(stderr, "qrvn-run: %s\n", qPrintable(reason));
+    std::exit(2);
+}
+
+void setControl(qrvn::ControlModel& controls, const QString& name, const QJsonValue& value)
+{
+    qrvn::Control* control = controls.find(name);
+    if (!control)
+        fail(QStringLiteral("unknown control \"%1\"").arg(name));
+    switch (control->kind()) {
+    case qrvn::Control::Kind::Popup: {
+        auto& popup = controls.popup(name);
+        const QString text = value.isString() ? value.toString() : value.toVariant().toString();
+        if (!popup.selectText(text))
+            fail(QStringLiteral("control \"%1\" has no row \"%2\"").arg(name, text));
+        break;
+    }
+    case qrvn::Control::Kind::CheckBox:
+        if (!value.isBool())
+            fail(QStringLiteral("control \"%1\" takes true or false").arg(name));
+        controls.checkBox(name).setChecked(value.toBool());
+        break;
+    case qrvn::Control::Kind::Slider:
+        if (!value.isDouble())
+            fail(QStringLiteral("control \"%1\" takes a number").arg(name));
+        controls.range(name).setValue(static_cast<qint64>(value.toDouble()));
+        break;
+    case qrvn::Control::Kind::TextField:
+    case qrvn::Control::Kind::TextArea:
+    case qrvn::Control::Kind::Label:
+        controls.text(name).setText(value.isString() ? value.toString()
+                                                     : value.toVariant().toString());
+        break;
+    default:
+        fail(QStringLiteral("control \"%1\" cannot be set from a job").arg(name));
+    }
+}
+
+void addFile(qrvn::ListControl& list, const QJsonValue& entry)
+{
+    QString path;
+    QString range;
+    QString password;
+    if (entry.isString()) {
+        path = entry.toString();
+    } else if (entry.isObject()) {
+        const QJsonObject o = entry.toObject();
+        path = o.value(QStringLiteral("path")).toString();
+        range = o.value(QStringLiteral("range")).toString();
+        password = o.value(QStringLiteral("password")).toString();
+    }
+    if (path.isEmpty())
+        fail(QStringLiteral("a file entry has no path"));
+    const QFileInfo info(path);
+    const qrvn::platform::PageCount count = qrvn::platform::countPages(path, password);
+    const qint64 pages = count.pages > 0 ? count.pages : 1;
+    if (range.isEmpty())
+        range = pages == 1 ? QStringLiteral("1") : QStringLiteral("1-%1").arg(pages);
+
+    QStringList cells(qrvn::JobTable::ConversionColumns);
+    cells[qrvn::JobTable::FileName] = info.fileName();
+    cells[qrvn::JobTable::PageCount] = QString::number(pages);
+    cells[qrvn::JobTable::PageRange] = range;
+    cells[qrvn::JobTable::Folder] = QDir::toNativeSeparators(info.absolutePath());
+    cells[qrvn::JobTable::Password] = password;
+    cells[qrvn::JobTable::BaseFolder] = qrvn::JobTable::NoBaseFolder;
+    cells[qrvn::JobTable::Tiled] = count.tiled ? QStringLiteral("tiled~yes")
+                                               : QStringLiteral("tiled~no");
+    list.addRow(cells);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
+        && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Quorvane"));
+
+    const QStringList args = QCoreApplication::arguments();
+    if (args.size() != 2)
+        fail(QStringLiteral("usage: qrvn-run JOB.json"));
+    QFile jobFile(args.at(1));
+    if (!jobFile.open(QIODevice::ReadOnly))
+        fail(QStringLiteral("cannot read %1: %2").arg(args.at(1), jobFile.errorString()));
+    QJsonParseError parseError;
+    const QJsonDocument doc = QJsonDocument::fromJson(jobFile.readAll(), &parseError);
+    if (doc.isNull() || !doc.isObject())
+        fail(QStringLiteral("%1 is not a JSON object: %2").arg(args.at(1), parseError.errorString()));
+    const QJsonObject job = doc.object();
+
+    std::unique_ptr<qrvn::ControlModel> controls(qrvn::ControlModel::createMainWindow());
+    controls->clearAll();
+    const QJsonObject values = job.value(QStringLiteral("controls")).toObject();
+    qint64 textColour[3] = {0, 0, 0};
+    const char* colourKeys[3] = {"textred", "textgreen", "textblue"};
+    for (auto it = values.begin(); it != values.end(); ++it) {
+        bool colour = false;
+        for (int i = 0; i < 3; ++i) {
+            if (it.key() == QLatin1String(colourKeys[i])) {
+                textColour[i] = qBound<qint64>(qint64(0), it.value().toVariant().toLongLong(), qint64(255));
+                colour = true;
+            }
+        }
+        if (!colour)
+            setControl(*controls, it.key(), it.value());
+    }
+    qrvn::ListControl& list = controls->list(QStringLiteral("Listbox1"));
+    for (const QJsonValue& entry : job.value(QStringLiteral("files")).toArray())
+        addFile(list, entry);
+
+    qrvn::ConversionController controller(*controls);
+    controller.setCaptionColour(int(textColour[0]), int(textColour[1]), int(textColour[2]));
+    const qint64 stopBeforeRow = job.value(QStringLiteral("stop_before_row")).toInteger(0);
+    if (stopBeforeRow > 0) {
+        qrvn::JobStatus* status = &controller.status();
+        controller.setRowStartObserver([status, stopBeforeRow](qint64 row) {
+            if (row + 1 == stopBeforeRow)
+                status->setPleasestop(true);
+        });
+    }
+    QObject::connect(&controller, &qrvn::ConversionController::messageBox,
+                     [](const QString& text, const QString&) {
+                         std::printf("message: %s\n", qPrintable(text));
+                     });
+    QObject::connect(&controller, &qrvn::ConversionController::runEnded, &app, [&] {
+        std::fputs(controls->text(QStringLiteral("statustext")).text().toUtf8().constData(), stdout);
+        QCoreApplication::quit();
+    });
+    controller.dostart();
+    if (!controller.runActive())
+        return 0;
+    return app.exec();
+}
