@@ -1,0 +1,102 @@
+#include "support/TestSupport.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+namespace qrvn {
+namespace {
+
+using test::TempDir;
+
+QJsonObject job(const QJsonObject& controls, const QJsonArray& files)
+{
+    return QJsonObject{{QStringLiteral("controls"), controls}, {QStringLiteral("files"), files}};
+}
+
+TEST(QrvnRun, RefusalsPrintTheMessage)
+{
+    TempDir dir;
+    struct Case
+    {
+        const char* name;
+        QJsonObject job;
+        QString output;
+    };
+    const Case cases[] = {
+        {"no files",
+         job({{"imageformat", "Extract to Multiple Single Page TIFF"}, {"savein", dir.path()}}, {}),
+         QStringLiteral("message: There is no file to process\n")},
+        {"merge without a name",
+         job({{"imageformat", "Merge All Documents to a Single PDF File"}, {"savein", dir.path()}},
+             {dir.file(QStringLiteral("a.tif"))}),
+         QStringLiteral("message: Please Enter the MultiTIFF/PDF Filename Before Proceeding\n")},
+        {"no folder", job({{"imageformat", "Extract to Multiple Single Page TIFF"}}, {dir.file(QStringLiteral("a.tif"))}),
+         QStringLiteral("message: Please Enter the Save In Folder Details Before Proceeding\n")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const test::RunResult r = test::runJob(c.job, dir.path());
+        EXPECT_EQ(r.exitCode, 0) << qPrintable(r.err);
+        EXPECT_EQ(r.out, c.output);
+    }
+}
+
+TEST(QrvnRun, StopBeforeRowEndsTheRunThere)
+{
+    TempDir dir;
+    QJsonArray files;
+    for (const char* name : {"a.tif", "b.tif", "c.tif"})
+        files.append(test::makeTiff(dir.file(QString::fromLatin1(name))));
+    QJsonObject j = job({{"imageformat", "Extract to Multiple Single Page TIFF"},
+                         {"savein", dir.path()},
+                         {"tiffcompression", "CCITT G4"},
+                         {"qualityslider", 80},
+                         {"grayscale", true}},
+                        files);
+    j.insert(QStringLiteral("stop_before_row"), 2);
+    const test::RunResult r = test::runJob(j, dir.path());
+    ASSERT_EQ(r.exitCode, 0) << qPrintable(r.err);
+    EXPECT_TRUE(r.out.startsWith(QStringLiteral("\nAll Done\nProcessing Terminated by User \n")))
+        << qPrintable(r.out);
+    EXPECT_TRUE(r.out.contains(QStringLiteral("a.tif")));
+    EXPECT_FALSE(r.out.contains(QStringLiteral("b.tif")));
+    EXPECT_FALSE(r.out.contains(QStringLiteral("c.tif")));
+}
+
+TEST(QrvnRun, UnreadableJobsExitWithTwo)
+{
+    TempDir dir;
+    const test::RunResult missing = [&] {
+        test::RunResult r;
+        QProcess p;
+        p.start(QStringLiteral(QRVN_RUN_BINARY), {dir.file(QStringLiteral("nothere.json"))});
+        p.waitForFinished();
+        r.exitCode = p.exitCode();
+        r.err = QString::fromUtf8(p.readAllStandardError());
+        return r;
+    }();
+    EXPECT_EQ(missing.exitCode, 2);
+    EXPECT_FALSE(missing.err.isEmpty());
+
+    const struct
+    {
+        const char* name;
+        QJsonObject job;
+    } bad[] = {
+        {"unknown control", job({{"nosuchcontrol", 1}}, {})},
+        {"unknown popup row", job({{"imageformat", "Extract to Nowhere"}}, {})},
+        {"check box given text", job({{"grayscale", "yes"}}, {})},
+    };
+    for (const auto& c : bad) {
+        SCOPED_TRACE(c.name);
+        const test::RunResult r = test::runJob(c.job, dir.path());
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_FALSE(r.err.isEmpty());
+    }
+}
+
+}  // namespace
+}  // namespace qrvn
