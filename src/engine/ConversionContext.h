@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QImage>
+#include <QSet>
 #include <QString>
 #include <QVector>
 
@@ -14,6 +15,7 @@
 namespace qrvn {
 
 namespace platform {
+class PdfDocument;
 class TiffReader;
 }
 
@@ -54,6 +56,8 @@ struct InputState
     // Left by the loader.
     QImage image;                                  // first picture of the file
     std::shared_ptr<platform::TiffReader> timport;  // open reader of a TIFF input
+    int imageDirectory = -1;  // TIFF directory `image` was decoded from, -1 for none
+    std::shared_ptr<platform::PdfDocument> pdf;     // open document of a PDF input
     qint64 dpi = 150;
     bool toosmall = false;
     bool ispdf = false;
@@ -70,6 +74,7 @@ struct InputState
 struct PageState
 {
     qint64 position = 0;    // 1..page count within the input's page list
+    qint64 listedCount = 0; // length of the input's page list ("Last Page" of the stamps)
     qint64 pageNumber = 0;  // page of the input, 1-based
     qint64 totalpage = 0;   // the run's page counter after this page was counted
     QImage image;
@@ -82,6 +87,7 @@ struct PageState
     QString outputName;
     QString extension;
     bool multipagetiff = false;
+    qint64 ordinal = 0;  // the page's ordinal inside its output file, 1 first
 };
 
 // What a run carries from page to page and row to row.
@@ -93,6 +99,12 @@ struct RunState
     QDateTime firstModified;
     bool multipagetiff = false;  // multipage flag of the last page handled
     std::shared_ptr<MultipageTiffOutput> mergedOutput;
+
+    // Kept by naming.
+    qint64 outputOrdinal = 0;      // ordinal of the last page named, 0 before the first
+    qint64 ordinalRow = -1;        // row of that page
+    bool inputPathsKnown = false;  // inputPathKeys has been filled for this run
+    QSet<QString> inputPathKeys;   // every input of the job table, as output-path keys
 };
 
 }  // namespace qrvn

@@ -130,6 +130,7 @@ void ConversionDriver::runPages(RunState& state, InputState& input, qint64& tota
     for (qint64 position = 1; position <= count; ++position) {
         PageState page;
         page.position = position;
+        page.listedCount = count;
         page.pageNumber = input.pagesarray.at(position - 1);
         page.totalpage = ++totalpage;
         page.image = input.image;

@@ -1,5 +1,8 @@
 #include "support/TestSupport.h"
 
+#include "platform/ProcessRunner.h"
+#include "platform/ToolLocator.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
@@ -11,6 +14,8 @@
 
 #include <tiffio.h>
 
+#include <algorithm>
+#include <cstring>
 #include <stdexcept>
 #include <vector>
 
@@ -44,34 +49,59 @@ QString makeTiff(const QString& path, const TiffOptions& o)
     TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "w");
     if (!tif)
         throw std::runtime_error("cannot write " + path.toStdString());
+    const int spp = o.samplesPerPixel;
+    const bool separate = o.planarConfig == PLANARCONFIG_SEPARATE && !o.tiled;
+    const int photometric = o.photometric >= 0 ? o.photometric
+                            : spp >= 3          ? PHOTOMETRIC_RGB
+                            : o.bitsPerSample == 1 ? PHOTOMETRIC_MINISWHITE
+                                                   : PHOTOMETRIC_MINISBLACK;
+    const bool jpegYCbCr = o.compression == COMPRESSION_JPEG && photometric == PHOTOMETRIC_YCBCR;
     for (int page = 0; page < o.pages; ++page) {
         TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, o.width);
         TIFFSetField(tif, TIFFTAG_IMAGELENGTH, o.height);
         TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, o.bitsPerSample);
-        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, o.samplesPerPixel);
-        TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC,
-                     o.samplesPerPixel == 3 ? PHOTOMETRIC_RGB
-                     : o.bitsPerSample == 1 ? PHOTOMETRIC_MINISWHITE
-                                            : PHOTOMETRIC_MINISBLACK);
-        TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
-        TIFFSetField(tif, TIFFTAG_XRESOLUTION, o.dpi);
-        TIFFSetField(tif, TIFFTAG_YRESOLUTION, o.dpi);
-        TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, spp);
+        TIFFSetField(tif, TIFFTAG_PLANARCONFIG,
+                     separate ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG);
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, photometric);
+        TIFFSetField(tif, TIFFTAG_COMPRESSION, o.compression);
+        if (jpegYCbCr)
+            TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+        if (spp == 2 || spp == 4) {
+            const uint16_t extra[] = {EXTRASAMPLE_UNASSALPHA};
+            TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, extra);
+        }
+        if (photometric == PHOTOMETRIC_PALETTE) {
+            const int entries = 1 << o.bitsPerSample;
+            std::vector<uint16_t> red(entries), green(entries), blue(entries);
+            for (int i = 0; i < entries; ++i) {
+                const int v = i * 255 / (entries - 1);
+                red[i] = green[i] = uint16_t(v * 257);
+                blue[i] = uint16_t((255 - v) * 257);
+            }
+            TIFFSetField(tif, TIFFTAG_COLORMAP, red.data(), green.data(), blue.data());
+        }
+        if (o.dpi > 0) {
+            TIFFSetField(tif, TIFFTAG_XRESOLUTION, o.dpi);
+            TIFFSetField(tif, TIFFTAG_YRESOLUTION, o.dpi);
+        }
+        if (o.resolutionUnit > 0)
+            TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, o.resolutionUnit);
         if (!o.copyright.isEmpty())
             TIFFSetField(tif, TIFFTAG_COPYRIGHT, o.copyright.toUtf8().constData());
         if (o.pages > 1) {
             TIFFSetField(tif, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
             TIFFSetField(tif, TIFFTAG_PAGENUMBER, page, o.pages);
         }
-        const int bytesPerRow = (o.width * o.bitsPerSample * o.samplesPerPixel + 7) / 8;
-        // A light background with a darker band whose place depends on the page.
+        const int rowSamples = separate ? 1 : spp;
+        const size_t bytesPerRow = (size_t(o.width) * o.bitsPerSample * rowSamples + 7) / 8;
+        const unsigned char light = o.bitsPerSample == 1 ? 0x00 : 0xF0;
+        const unsigned char dark = o.bitsPerSample == 1 ? 0xFF : 0x20;
         auto pixelRow = [&](int y) {
-            std::vector<unsigned char> row(bytesPerRow, o.bitsPerSample == 1 ? 0x00 : 0xF0);
+            std::vector<unsigned char> row(bytesPerRow, light);
             const bool band = (y / 8) % o.pages == page % o.pages && y % 8 < 4;
             if (band)
-                std::fill(row.begin(), row.begin() + bytesPerRow / 2,
-                          o.bitsPerSample == 1 ? 0xFF : 0x20);
+                std::fill(row.begin(), row.begin() + bytesPerRow / 2, dark);
             return row;
         };
         if (o.tiled) {
@@ -79,25 +109,28 @@ QString makeTiff(const QString& path, const TiffOptions& o)
             TIFFSetField(tif, TIFFTAG_TILEWIDTH, tw);
             TIFFSetField(tif, TIFFTAG_TILELENGTH, th);
             const tmsize_t tileSize = TIFFTileSize(tif);
+            const tmsize_t tileRowBytes = TIFFTileRowSize(tif);
             std::vector<unsigned char> tile(tileSize);
-            const int spp = o.samplesPerPixel;
             for (int ty = 0; ty < o.height; ty += th) {
                 for (int tx = 0; tx < o.width; tx += tw) {
+                    const size_t offset = size_t(tx) * o.bitsPerSample * spp / 8;
+                    const size_t count = std::min(size_t(tileRowBytes), bytesPerRow - offset);
                     for (int y = 0; y < th; ++y) {
                         const auto row = pixelRow(std::min(ty + y, o.height - 1));
-                        for (int x = 0; x < tw * spp; ++x) {
-                            const int sx = std::min(tx * spp + x, bytesPerRow - 1);
-                            tile[y * tw * spp + x] = row[sx];
-                        }
+                        unsigned char* out = tile.data() + y * tileRowBytes;
+                        std::fill(out, out + tileRowBytes, light);
+                        std::memcpy(out, row.data() + offset, count);
                     }
                     TIFFWriteTile(tif, tile.data(), tx, ty, 0, 0);
                 }
             }
         } else {
-            TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 16);
-            for (int y = 0; y < o.height; ++y) {
-                auto row = pixelRow(y);
-                TIFFWriteScanline(tif, row.data(), y, 0);
+            TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, o.rowsPerStrip);
+            for (int sample = 0; sample < (separate ? spp : 1); ++sample) {
+                for (int y = 0; y < o.height; ++y) {
+                    auto row = pixelRow(y);
+                    TIFFWriteScanline(tif, row.data(), y, uint16_t(sample));
+                }
             }
         }
         TIFFWriteDirectory(tif);
@@ -133,6 +166,80 @@ QString makePdf(const QString& path, int pages)
         painter.drawText(72, 144, QStringLiteral("Page %1").arg(page));
     }
     painter.end();
+    return path;
+}
+
+QString makePdf(const QString& path, int pages,
+                const std::function<void(QPainter&, int page)>& draw, const QPageSize& size)
+{
+    QPdfWriter writer(path);
+    writer.setPageSize(size);
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    writer.setResolution(72);
+    QPainter painter(&writer);
+    for (int page = 1; page <= pages; ++page) {
+        if (page > 1)
+            writer.newPage();
+        painter.save();
+        draw(painter, page);
+        painter.restore();
+    }
+    if (!painter.end())
+        throw std::runtime_error("cannot write " + path.toStdString());
+    return path;
+}
+
+QString makeCroppedPdf(const QString& path, const QRectF& mediaBox, const QRectF& cropBox,
+                       const QByteArray& content, bool inherited)
+{
+    auto box = [](const QRectF& r) {
+        return QStringLiteral("[%1 %2 %3 %4]")
+            .arg(r.left())
+            .arg(r.top())
+            .arg(r.right())
+            .arg(r.bottom())
+            .toLatin1();
+    };
+    const QByteArray boxes = " /MediaBox " + box(mediaBox) + " /CropBox " + box(cropBox);
+    const QList<QByteArray> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1" + (inherited ? boxes : QByteArray()) + " >>",
+        "<< /Type /Page /Parent 2 0 R" + (inherited ? QByteArray() : boxes)
+            + " /Contents 4 0 R /Resources << >> >>",
+        "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content
+            + "\nendstream",
+    };
+    QByteArray pdf = "%PDF-1.4\n";
+    QList<qsizetype> offsets;
+    for (qsizetype i = 0; i < objects.size(); ++i) {
+        offsets.append(pdf.size());
+        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const qsizetype xref = pdf.size();
+    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (qsizetype offset : offsets)
+        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1)
+        + " /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+    return writeFile(path, pdf);
+}
+
+void runQpdf(const QStringList& arguments)
+{
+    const QString qpdf = platform::ToolLocator::qpdf();
+    if (qpdf.isEmpty())
+        throw std::runtime_error("qpdf is not installed");
+    const platform::ProcessRunner::Result run = platform::ProcessRunner::run(qpdf, arguments);
+    if (!run.ok())
+        throw std::runtime_error("qpdf " + arguments.join(QLatin1Char(' ')).toStdString()
+                                 + " failed: " + run.standardError.toStdString());
+}
+
+QString makeLockedPdf(const QString& source, const QString& path, const QString& userPassword,
+                      const QString& ownerPassword)
+{
+    runQpdf({QStringLiteral("--encrypt"), userPassword, ownerPassword, QStringLiteral("256"),
+             QStringLiteral("--"), source, path});
     return path;
 }
 

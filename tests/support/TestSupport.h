@@ -3,10 +3,16 @@
 #include <QByteArray>
 #include <QImage>
 #include <QJsonObject>
+#include <QPageSize>
+#include <QRectF>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <functional>
+#include <ostream>
+
+class QPainter;
 
 namespace qrvn::test {
 
@@ -29,22 +35,50 @@ private:
 bool waitUntil(const std::function<bool()>& done, int timeoutMs = 10000);
 
 // Fixture makers. Each writes a small file and returns its path.
+// Every page is a light background (sample bytes 0xF0; 0x00 for 1 bit) with a dark band
+// (0x20; 0xFF for 1 bit) over the left half of the rows y with y % 8 < 4 and
+// (y / 8) % pages == page.
 struct TiffOptions
 {
     int width = 64;
     int height = 48;
     int pages = 1;
-    int bitsPerSample = 8;    // 1 (bilevel), 8 (gray or RGB)
-    int samplesPerPixel = 3;  // 1 or 3
-    bool tiled = false;
-    float dpi = 200.0f;
+    int bitsPerSample = 8;    // 1 (bilevel), 8, 16
+    int samplesPerPixel = 3;  // 1 gray, 2 gray + alpha, 3 RGB, 4 RGB + alpha
+    bool tiled = false;       // 16 x 16 tiles (contiguous samples only)
+    float dpi = 200.0f;       // <= 0: no resolution tags
     QString copyright;
+    int photometric = -1;     // TIFF Photometric; -1: RGB for 3/4 samples, else min-is-white
+                              // for 1 bit, min-is-black otherwise. 3 (palette) gets a map
+                              // with red = green = index, blue = 255 - index (8 bits)
+    int compression = 1;      // TIFF Compression tag (7 with photometric 6: JPEG YCbCr)
+    int planarConfig = 1;     // 2: separate planes (striped only)
+    int rowsPerStrip = 16;
+    int resolutionUnit = 2;   // 0: no ResolutionUnit tag
 };
 QString makeTiff(const QString& path, const TiffOptions& options = {});
 QString makeImage(const QString& path, int width, int height, const char* format,
                   QColor fill = Qt::white);
 // A PDF of `pages` Letter pages, page n showing the text "Page n".
 QString makePdf(const QString& path, int pages);
+// A PDF of `pages` pages of `size` without margins, page n (1-based) drawn by
+// `draw(painter, n)` in points from the top-left corner of the page.
+QString makePdf(const QString& path, int pages,
+                const std::function<void(QPainter&, int page)>& draw,
+                const QPageSize& size = QPageSize(QPageSize::Letter));
+// A one-page PDF with the given media and crop boxes (PDF user space in points: x() and
+// y() are the lower-left corner) and `content` as its content stream, for example
+// "1 0 0 rg 10 10 20 20 re f".
+// `inherited` puts both boxes on the page tree instead of the page.
+QString makeCroppedPdf(const QString& path, const QRectF& mediaBox, const QRectF& cropBox,
+                       const QByteArray& content, bool inherited = false);
+// Runs the qpdf tool with `arguments` (to merge, rewrite or encrypt fixtures); throws
+// when it is missing or fails.
+void runQpdf(const QStringList& arguments);
+// Encrypts `source` into `path` (AES-256) with qpdf; an empty user password makes a file
+// that opens without one.
+QString makeLockedPdf(const QString& source, const QString& path, const QString& userPassword,
+                      const QString& ownerPassword);
 QString writeFile(const QString& path, const QByteArray& bytes);
 
 // Runs build/bin/qrvn-run on a job; the job file goes into `dir`.
@@ -57,3 +91,9 @@ struct RunResult
 RunResult runJob(const QJsonObject& job, const QString& dir);
 
 }  // namespace qrvn::test
+
+// QString values in GoogleTest failure messages as quoted UTF-8 rather than raw bytes.
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}

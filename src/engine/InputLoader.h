@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+namespace qrvn {
+
+// How the loader and the page acquisition treat an input, from the end of its name
+// (ignoring case). ".JPE" is a JPEG like ".JPG": the list accepts it.
+enum class InputKind { Jpeg, Tiff, Png, Pdf, Unknown };
+InputKind inputKindOf(const QString& fileName);
+
+// The loader's line for an input it could not read.
+QString unsupportedFormatLine(const QString& fileName);
+
+}  // namespace qrvn

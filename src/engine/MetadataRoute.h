@@ -1,0 +1,14 @@
+#pragma once
+
+namespace qrvn {
+
+// Which way the metadata steps (`updatenotesnew`, `updatedpi`) got their values into an
+// image file. Nothing of it is shown to the user; it serves logs and tests.
+enum class MetadataRoute {
+    Xmp,         // the XMP toolkit updated (or created) the file's packet
+    Heic,        // the HEIC rewrite carried the values in EXIF and XMP
+    Exiftool,    // the in-process route failed and exiftool wrote the fallback tags
+    NotWritten,  // every route failed or exiftool is missing: the file is unchanged
+};
+
+}  // namespace qrvn

@@ -1,0 +1,114 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QSizeF>
+#include <QString>
+
+#include <memory>
+
+namespace Poppler {
+class Document;
+class Page;
+}  // namespace Poppler
+
+namespace qrvn::platform {
+
+// Why a PDF could not be opened or a page not rendered.
+enum class PdfError {
+    None,
+    NotFound,      // no file at the path
+    Unreadable,    // empty, truncated, not a PDF, damaged beyond repair, or without pages
+    Locked,        // encrypted and not (yet) unlocked
+    NoSuchPage,    // page index outside 0 .. pageCount() - 1
+    TooLarge,      // the rendering would exceed maxRenderPixels()
+    RenderFailed,  // the renderer gave no picture (or the resolution is not positive)
+};
+
+struct PdfRenderOptions
+{
+    // Smooth edges of text and vector graphics. Off gives hard-edged pixels, for
+    // output that is made bilevel afterwards.
+    bool antialias = true;
+};
+
+// One PDF file opened for reading, rendering and text extraction (poppler).
+//
+// Pages are always shown whole: size, rendering and text cover the page's media box, also
+// where the page has a smaller crop box. Poppler shows only the crop box, so a page whose
+// crop box differs from its media box is served from a one-page copy that qpdf makes
+// without the crop box, held in memory (the last such page only; decrypted when the file
+// is encrypted; it never leaves the process). Whether any page is cropped is found out at
+// the first page call, not at open(): a quick scan of the file's bytes rules it out for
+// most files, otherwise qpdf reads the page tree once per document. Should qpdf fail on a
+// file that poppler reads, pages fall back to their crop box.
+//
+// Threads: an object is used by one thread at a time, including its const functions (they
+// fill caches); give every worker its own document (several threads may open the same file
+// at once). Nothing is shared between documents; poppler's diagnostic output is silenced
+// once for the whole process.
+class PdfDocument
+{
+public:
+    // Renderings larger than this many pixels are refused (2^28: 1 GiB at 4 bytes per
+    // pixel; a Letter page at about 1800 dpi).
+    static constexpr qint64 kDefaultMaxRenderPixels = qint64(1) << 28;
+
+    // Opens `path`. Returns nullptr on failure and puts the reason into *error when given.
+    // A file with a damaged cross-reference table is repaired on the fly and opens. An
+    // encrypted file that needs a password opens locked (see unlock()).
+    static std::unique_ptr<PdfDocument> open(const QString& path, PdfError* error = nullptr);
+
+    ~PdfDocument();
+    PdfDocument(const PdfDocument&) = delete;
+    PdfDocument& operator=(const PdfDocument&) = delete;
+
+    const QString& path() const { return m_path; }
+
+    // True while the document is encrypted and no valid password has been given.
+    // A locked document has no pages; every page call fails with PdfError::Locked.
+    bool isLocked() const;
+
+    // Tries `password` as user and as owner password. Returns true when the document is
+    // (now) unlocked; a wrong password returns false and leaves it locked.
+    bool unlock(const QString& password);
+
+    // Number of pages; 0 while locked.
+    int pageCount() const;
+
+    // Size of page `index` (0-based) in points: its media box, turned by the page's
+    // rotation, so it matches the rendering. Invalid for a locked document or a bad index.
+    QSizeF pageSize(int index) const;
+
+    // Renders page `index` at `dotsPerInch` in both directions on a white background.
+    // The picture is the media box at round(points x dpi / 72) pixels each way, format
+    // RGB32, with its resolution set to `dotsPerInch`. Returns a null image on failure and
+    // puts the reason into *error when given; nothing is allocated for a refused size.
+    QImage render(int index, double dotsPerInch, const PdfRenderOptions& options = {},
+                  PdfError* error = nullptr) const;
+
+    // The text of page `index`, lines in reading order, each ending in "\n". Empty for a
+    // page without text, a locked document or a bad index.
+    QString text(int index) const;
+
+    qint64 maxRenderPixels() const { return m_maxRenderPixels; }
+    void setMaxRenderPixels(qint64 pixels) { m_maxRenderPixels = pixels; }
+
+private:
+    struct Cropping;
+
+    PdfDocument(const QString& path, std::unique_ptr<Poppler::Document> document);
+
+    // The poppler document and page index that show page `index` whole; null for a bad
+    // index or while locked.
+    Poppler::Document* documentFor(int index, int* pageIndex) const;
+    std::unique_ptr<Poppler::Page> page(int index) const;
+
+    QString m_path;
+    QByteArray m_password;  // the one that unlocked the document, for qpdf
+    std::unique_ptr<Poppler::Document> m_document;
+    mutable std::unique_ptr<Cropping> m_cropping;  // made at the first page call
+    qint64 m_maxRenderPixels = kDefaultMaxRenderPixels;
+};
+
+}  // namespace qrvn::platform

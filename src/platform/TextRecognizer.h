@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+#include <memory>
+
+namespace tesseract {
+class TessBaseAPI;
+}
+
+namespace qrvn::platform {
+
+// Printed-text recognition of a picture with tesseract and its English data ("eng",
+// found in tesseract's own data folder; TESSDATA_PREFIX moves it).
+//
+// Threads: an object holds one tesseract engine and is used by one thread at a time;
+// give every thread its own object (or keep one per thread, as the engine's `ocrpage`
+// does). The engine is started on first use and kept, since starting it costs far more
+// than one page. Tesseract's and leptonica's diagnostic output is silenced once for the
+// whole process.
+class TextRecognizer
+{
+public:
+    TextRecognizer();
+    ~TextRecognizer();
+    TextRecognizer(const TextRecognizer&) = delete;
+    TextRecognizer& operator=(const TextRecognizer&) = delete;
+
+    // True when the engine starts with the English data. Tried once per object.
+    bool available();
+
+    // The recognised text lines of `picture`, in tesseract's reading order, joined by "\n"
+    // with no line end after the last; "" when nothing is recognised or the engine is not
+    // available. Only lines of text blocks count (ruling lines and pictures that layout
+    // analysis finds are left out); a text line whose text is empty still counts as a
+    // line. The page is laid out automatically (columns, blocks). Transparent areas count
+    // as white paper. `dotsPerInch` is the picture's resolution (0 when unknown: tesseract
+    // then estimates it); pictures under 144 dpi are enlarged before recognition, which
+    // keeps small print readable.
+    QString recognise(const QImage& picture, int dotsPerInch);
+
+private:
+    enum class State { Untried, Ready, Unavailable };
+
+    std::unique_ptr<tesseract::TessBaseAPI> m_api;
+    State m_state = State::Untried;
+};
+
+}  // namespace qrvn::platform

@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QDateTime>
+#include <QImage>
+#include <QString>
+
+#include <memory>
+
+namespace qrvn::platform {
+
+class TiffHandle;
+
+// How one page is stored.
+//
+// `compression` takes the conversion's TIFF compression codes; the pixel layout follows
+// from it:
+//   1 None, 32773 Packbits, 5 LZW, 8 Deflate   8-bit RGB (Photometric 2, 3 samples)
+//   7 JPEG                                      8-bit RGB, contiguous, FillOrder 2,
+//                                               RowsPerStrip 32, JPEGQuality = jpegQuality
+//   2 CCITT RLE, 3 CCITT G3, 4 CCITT G4         1-bit, Photometric 0 (min-is-white); the
+//                                               page's gray (Qt's Grayscale8 conversion)
+//                                               is thresholded: below 128 is black (a
+//                                               Format_Mono/MonoLSB page is taken as is)
+//   55 LZW Grayscale                            LZW (Compression tag 5), 8-bit gray
+//                                               (Qt's Grayscale8 conversion), Photometric 1
+// Alpha is dropped as Qt's conversion to an opaque format drops it. Pages of 16 bits per
+// channel are stored in 8 bits.
+struct TiffPageOptions
+{
+    qint64 compression = 1;
+    int jpegQuality = 75; // 0-100, code 7 only
+    double dpi = 0;       // X/Y resolution, unit inch; 0 or less: no resolution tags
+    QString software;     // Software tag; empty: none
+    QString copyright;    // Copyright tag, written as given (blanks kept); empty: none
+    QDateTime dateTime;   // DateTime tag "YYYY:MM:DD HH:MM:SS"; invalid: now, local time
+};
+
+// Writes TIFF files with libtiff, atomically.
+//
+// A file is written into a private temporary file in the target's folder and renamed
+// onto the target only by a successful close(): readers of the target never see a
+// half-written file, an existing target is replaced only then, and a failure (folder
+// missing or not writable, disk full, an unsupported compression code, a page that
+// cannot be encoded) leaves no output and no temporary file behind, the old target, if
+// any, untouched.
+//
+// Single page: writeFile(). Multipage: open(), appendPage() per page, close(). Each page
+// is encoded and written out at appendPage(); only one page is held at a time. A
+// multipage file (open(path, true)) marks every directory with SubfileType "page" and
+// PageNumber (index, 0): the page count is not known while pages are appended, which TIFF
+// allows as 0.
+//
+// Thread safety: one writer per thread; writers share nothing.
+class TiffWriter
+{
+public:
+    TiffWriter();
+    // Discards an unfinished file (as abort()).
+    ~TiffWriter();
+    TiffWriter(const TiffWriter&) = delete;
+    TiffWriter& operator=(const TiffWriter&) = delete;
+
+    // Writes `image` as a single-page TIFF at `path`. False, with `error` set when given,
+    // on any failure; nothing is left behind then.
+    static bool writeFile(const QString& path, const QImage& image, const TiffPageOptions& options,
+                          QString* error = nullptr);
+
+    // Starts a file that will be renamed to `path` at close(). Discards a file this
+    // writer had open. `multipage` adds the page tags described above.
+    bool open(const QString& path, bool multipage = true);
+
+    // Encodes `image` as the next page. After a failure the file is discarded; later
+    // calls fail until the next open().
+    bool appendPage(const QImage& image, const TiffPageOptions& options);
+
+    // Finishes the file and renames it onto the target. A file without pages is not
+    // written (false). After close() the writer can open the next file.
+    bool close();
+
+    // Drops the unfinished file; the target is left as it was.
+    void abort();
+
+    bool isOpen() const;
+    QString targetPath() const { return m_target; }
+    int pageCount() const { return m_pages; }
+    // Why the last failing call failed.
+    QString errorString() const { return m_error; }
+
+private:
+    bool fail(const QString& message);
+    bool writePixels(const QImage& image, int kind);
+
+    std::unique_ptr<TiffHandle> m_handle;
+    QString m_target;
+    QString m_temp;
+    QString m_error;
+    bool m_multipage = true;
+    bool m_failed = false;
+    int m_pages = 0;
+};
+
+} // namespace qrvn::platform

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class QTemporaryFile;
+
+struct _Xmp;
+struct _XmpFile;
+
+namespace qrvn::platform {
+
+// One image file (JPEG, PNG, TIFF and the other formats the XMP toolkit knows) opened
+// through Exempi to update its XMP packet. A file that has no packet gets a new one, so
+// the properties set here reach the file either way.
+//
+// The toolkit works on a private copy made beside the file; commit() renames the updated
+// copy over the file (with the file's permissions). Until then, and whenever anything
+// fails, the file stays exactly as it was: the toolkit's own "safe" update can leave a
+// half-rewritten file behind when it fails, so it never touches the original.
+//
+// The toolkit is initialised once per process and every call into it is serialised, so
+// objects on different threads are safe; one object belongs to one thread. A link is
+// followed: the file it points to is updated, the link stays.
+class XmpFile
+{
+public:
+    enum class Namespace {
+        Tiff,        // http://ns.adobe.com/tiff/1.0/ (prefix tiff)
+        XmpBasic,    // http://ns.adobe.com/xap/1.0/ (prefix xmp)
+        DublinCore,  // http://purl.org/dc/elements/1.1/ (prefix dc)
+    };
+    enum class ArrayForm { Bag, Seq };
+
+    // Opens `path` for update, letting the toolkit detect the format. isOpen() tells
+    // whether that worked; every other call fails on an object that is not open.
+    explicit XmpFile(const QString& path);
+    // Closes and removes the copy; the file keeps what was not committed.
+    ~XmpFile();
+    XmpFile(const XmpFile&) = delete;
+    XmpFile& operator=(const XmpFile&) = delete;
+
+    bool isOpen() const { return m_file != nullptr; }
+    // True when the toolkit found metadata in the file: an XMP packet, or for JPEG and
+    // TIFF native tags that it reconciles into XMP. A freshly written PNG has none.
+    bool hadPacket() const { return m_hadPacket; }
+
+    // A simple text property; an existing value is replaced. The toolkit's standard
+    // aliases apply: tiff:Artist lands in dc:creator, tiff:Copyright in dc:rights,
+    // tiff:Software in xmp:CreatorTool, xmp:Description in dc:description.
+    bool setProperty(Namespace ns, const QString& name, const QString& value);
+    // Replaces the whole array `name` by `items` (an empty list removes it).
+    bool setArray(Namespace ns, const QString& name, const QStringList& items,
+                  ArrayForm form = ArrayForm::Bag);
+    // The x-default entry of a language alternative (dc:rights, dc:description, ...).
+    bool setLocalizedText(Namespace ns, const QString& name, const QString& value);
+
+    // Writes the packet and puts the updated file in place. False when the toolkit cannot
+    // put XMP into this kind of file or the update failed; the file is then unchanged.
+    // The object is closed either way.
+    bool commit();
+
+    // The last failure, for logs and tests.
+    const QString& errorString() const { return m_error; }
+
+private:
+    bool fail(const QString& what);
+    void close();
+
+    _XmpFile* m_file = nullptr;
+    _Xmp* m_meta = nullptr;
+    bool m_hadPacket = false;
+    QString m_path;  // the file, links resolved
+    std::unique_ptr<QTemporaryFile> m_copy;
+    QString m_error;
+};
+
+}  // namespace qrvn::platform

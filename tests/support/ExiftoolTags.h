@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+
+namespace qrvn::test {
+
+// Reads a file's tags back with the system's exiftool ("/usr/bin/exiftool -j -G1"), so
+// tests check what another program sees. Keys are "Group:Tag" ("IFD0:Artist",
+// "XMP-dc:Creator", "PNG:Software"); an empty object when exiftool is missing or fails.
+QJsonObject exiftoolTags(const QString& path);
+
+// A tag's value as text: numbers in decimal, lists joined with ", ", "" when absent.
+QString tagText(const QJsonObject& tags, const QString& key);
+
+// True when /usr/bin/exiftool exists.
+bool haveExiftool();
+
+}  // namespace qrvn::test

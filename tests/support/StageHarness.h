@@ -1,0 +1,55 @@
+#pragma once
+
+#include "engine/ConversionContext.h"
+
+#include <QImage>
+#include <QRect>
+
+#include <algorithm>
+
+namespace qrvn::test {
+
+// What a page stage needs to run outside the driver: a snapshot to fill in, an empty job
+// table, a status that collects the log, and the long-lived environment.
+struct StageHarness
+{
+    ConversionSnapshot snapshot;
+    JobTable table;
+    JobStatus status;
+    EngineEnvironment env;
+
+    RunContext context() { return RunContext{snapshot, table, status, env}; }
+};
+
+// The smallest rectangle holding every pixel that differs from `background`; empty when
+// there is none.
+inline QRect inkBounds(const QImage& image, QRgb background = qRgb(255, 255, 255))
+{
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    int left = rgb.width(), top = rgb.height(), right = -1, bottom = -1;
+    for (int y = 0; y < rgb.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        for (int x = 0; x < rgb.width(); ++x) {
+            if ((row[x] & 0xffffff) != (background & 0xffffff)) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    if (right < 0)
+        return {};
+    return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+// A page of the given size and format filled with one colour.
+inline QImage solidPage(int width, int height, QColor fill = Qt::white,
+                        QImage::Format format = QImage::Format_RGB32)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(fill);
+    return image.convertToFormat(format);
+}
+
+}  // namespace qrvn::test
