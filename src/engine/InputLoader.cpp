@@ -43,7 +43,8 @@ qint64 jpegDpi(const platform::JpegResolution& resolution)
 {
     if (!resolution.isKnown() || !(resolution.xDpi >= 1.0))
         return 72;
-    return qint64(std::trunc(resolution.xDpi + 1e-6));
+    // Rounded: 118 dots per centimetre is the 300 dpi of software that stores centimetres.
+    return qint64(std::lround(resolution.xDpi));
 }
 
 bool loadJpeg(const QString& path, InputState& input)

@@ -66,6 +66,25 @@ TEST(QrvnRun, StopBeforeRowEndsTheRunThere)
     EXPECT_FALSE(r.out.contains(QStringLiteral("c.tif")));
 }
 
+TEST(QrvnRun, AFaultyInputIsReportedAndTheRunGoesOn)
+{
+    TempDir dir;
+    const QString jpeg = test::writeFile(dir.file(QStringLiteral("x.jpg")), "\xff\xd8\xff\xe0 broken");
+    const QString tiff = test::makeTiff(dir.file(QStringLiteral("good.tif")));
+    const test::RunResult r = test::runJob(
+        job({{"imageformat", "Extract to Multiple Single Page TIFF"}, {"savein", dir.path()}},
+            {jpeg, tiff}),
+        dir.path());
+    ASSERT_EQ(r.exitCode, 0) << qPrintable(r.err);
+    const qsizetype error = r.out.indexOf(
+        QStringLiteral("There is an error loading x.jpg. Please Check that it is not faulty.\n"
+                       "x.jpg is not a Supported Image Format\n"));
+    const qsizetype next = r.out.indexOf(QStringLiteral("good.tif is being Processed"));
+    EXPECT_GE(error, 0) << qPrintable(r.out);
+    EXPECT_GE(next, 0) << qPrintable(r.out);
+    EXPECT_LT(next, error);
+}
+
 TEST(QrvnRun, UnreadableJobsExitWithTwo)
 {
     TempDir dir;
