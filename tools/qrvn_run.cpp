@@ -8,6 +8,7 @@
 #include "inputlist/JobTable.h"
 #include "mainwindow/ControlModel.h"
 #include "platform/PageCounter.h"
+#include "settings/WatermarkStore.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -140,6 +141,7 @@ int main(int argc, char** argv)
 
     qrvn::ConversionController controller(*controls);
     controller.setCaptionColour(int(textColour[0]), int(textColour[1]), int(textColour[2]));
+    controller.setWatermark(qrvn::WatermarkStore::load());
     const qint64 stopBeforeRow = job.value(QStringLiteral("stop_before_row")).toInteger(0);
     if (stopBeforeRow > 0) {
         qrvn::JobStatus* status = &controller.status();
