@@ -68,6 +68,12 @@ struct InputState
     QDateTime modified;
     QVector<qint64> pagesarray;  // page numbers to convert, 1-based
     QString documentText;        // text gathered in the text mode
+
+    // Kept by the text-file writer: where the input's text file goes (every named page
+    // of the input gives the same place) and whether it has been dealt with.
+    QString textFolder;
+    QString textName;
+    bool textFinished = false;
 };
 
 // The page in work.

@@ -117,6 +117,7 @@ void ConversionDriver::runRows(RunState& state)
 
         input.pagesarray = threadgetpages(m_table.cell(r, JobTable::PageRange));
         runPages(state, input, totalpage);
+        finishInput(run, input, state);
 
         QFile::remove(platform::WorkingFolder::file(QStringLiteral("pdftemp.pdf")));
         m_status.setNowvalue(r + 1);

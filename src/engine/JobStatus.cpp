@@ -4,9 +4,36 @@
 
 namespace qrvn {
 
+void JobStatus::replayInto(JobStatus& target)
+{
+    std::vector<Entry> entries;
+    {
+        QMutexLocker lock(&m_lock);
+        entries.swap(m_journal);
+    }
+    for (const Entry& entry : entries) {
+        switch (entry.kind) {
+        case Entry::Kind::Line:
+            target.addLine(entry.text);
+            break;
+        case Entry::Kind::Replace:
+            target.setTexttoadd(entry.text);
+            break;
+        case Entry::Kind::Error:
+            target.appendError(entry.text);
+            break;
+        case Entry::Kind::SetErrors:
+            target.setErrorlist(entry.text);
+            break;
+        }
+    }
+}
+
 void JobStatus::addLine(const QString& line)
 {
     QMutexLocker lock(&m_lock);
+    if (m_journaling)
+        m_journal.push_back({Entry::Kind::Line, line});
     m_texttoadd.prepend(line + QLatin1Char('\n'));
     ++m_textRevision;
 }
@@ -20,6 +47,8 @@ QString JobStatus::texttoadd() const
 void JobStatus::setTexttoadd(const QString& text)
 {
     QMutexLocker lock(&m_lock);
+    if (m_journaling)
+        m_journal.push_back({Entry::Kind::Replace, text});
     m_texttoadd = text;
     ++m_textRevision;
 }
@@ -27,6 +56,8 @@ void JobStatus::setTexttoadd(const QString& text)
 void JobStatus::appendError(const QString& entry)
 {
     QMutexLocker lock(&m_lock);
+    if (m_journaling)
+        m_journal.push_back({Entry::Kind::Error, entry});
     m_errorlist += entry;
 }
 
@@ -39,6 +70,8 @@ QString JobStatus::errorlist() const
 void JobStatus::setErrorlist(const QString& text)
 {
     QMutexLocker lock(&m_lock);
+    if (m_journaling)
+        m_journal.push_back({Entry::Kind::SetErrors, text});
     m_errorlist = text;
 }
 

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <atomic>
+#include <vector>
 
 namespace qrvn {
 
@@ -13,6 +14,16 @@ namespace qrvn {
 class JobStatus
 {
 public:
+    JobStatus() = default;
+    // A journal records every log and error-list change in order instead of keeping
+    // only the combined text, so that work done ahead on another thread can be replayed
+    // into the run's status later, exactly as if it had happened then.
+    enum class Mode { Live, Journal };
+    explicit JobStatus(Mode mode) : m_journaling(mode == Mode::Journal) {}
+
+    // Applies this journal's entries, in order, to `target`, and empties the journal.
+    void replayInto(JobStatus& target);
+
     // The log, newest line first. A new line goes in front: text + "\n" + old text.
     void addLine(const QString& line);
     QString texttoadd() const;
@@ -42,7 +53,15 @@ public:
     void setErrorlist(const QString& text);
 
 private:
+    struct Entry
+    {
+        enum class Kind { Line, Replace, Error, SetErrors } kind;
+        QString text;
+    };
+
     mutable QMutex m_lock;
+    const bool m_journaling = false;
+    std::vector<Entry> m_journal;
     QString m_texttoadd;
     QString m_errorlist;
     std::atomic<quint64> m_textRevision{0};

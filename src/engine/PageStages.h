@@ -24,6 +24,10 @@ void stampWatermark(const RunContext& run, PageState& page);
 
 // Writes the page (single-page file, multipage append or text) with its post-write steps.
 void writePage(const RunContext& run, InputState& input, PageState& page, RunState& state);
+// After the input's pages, however they ended: finishes the outputs of the input alone
+// (its multipage file, its text file) that its last listed page did not finish because it
+// failed before reaching the writer.
+void finishInput(const RunContext& run, InputState& input, RunState& state);
 // After the last row: closes the merged multipage file, if one was opened.
 void closeMergedFile(const RunContext& run, RunState& state);
 

@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QRect>
+#include <QStringList>
 
 #include <algorithm>
 
@@ -20,6 +21,38 @@ struct StageHarness
 
     RunContext context() { return RunContext{snapshot, table, status, env}; }
 };
+
+// A job-table row as the list makes it for `fileName` in `folder`: `pageCount` pages, the
+// page range "1" or "1-" + count unless one is given, no base folder, not tiled.
+inline QStringList jobRow(const QString& fileName, int pageCount, const QString& folder,
+                          const QString& pageRange = QString())
+{
+    QStringList cells;
+    for (int c = 0; c < JobTable::ConversionColumns; ++c)
+        cells.append(QString());
+    cells[JobTable::FileName] = fileName;
+    cells[JobTable::PageCount] = QString::number(pageCount);
+    cells[JobTable::PageRange] = !pageRange.isEmpty() ? pageRange
+                                 : pageCount <= 1     ? QStringLiteral("1")
+                                                      : QStringLiteral("1-%1").arg(pageCount);
+    cells[JobTable::Folder] = folder;
+    cells[JobTable::BaseFolder] = JobTable::NoBaseFolder;
+    cells[JobTable::Tiled] = QStringLiteral("tiled~no");
+    return cells;
+}
+
+// The InputState of `row` as the driver starts it: the row's name, folder, password and
+// tiled flag (what the loader fills is left at its defaults).
+inline InputState inputFor(const JobTable& table, qint64 row)
+{
+    InputState input;
+    input.row = row;
+    input.fileName = table.cell(row, JobTable::FileName);
+    input.folderPath = table.cell(row, JobTable::Folder);
+    input.password = table.cell(row, JobTable::Password);
+    input.tiledFlag = table.cell(row, JobTable::Tiled);
+    return input;
+}
 
 // The smallest rectangle holding every pixel that differs from `background`; empty when
 // there is none.

@@ -1,0 +1,25 @@
+#pragma once
+
+namespace qrvn {
+
+struct InputState;
+struct PageState;
+struct RunContext;
+
+// The text-file writer of "Extract to Multiple Text Files". Worker thread.
+//
+// writeTextPage() is called for every named page of the input; at the input's last
+// listed page it writes the gathered document text (`input.documentText`) as one UTF-8
+// file, unchanged (no trimming, no line end added), under the page's output name, and
+// logs name + " has been Saved". A document that is blank (empty after trimming) writes
+// no file and replaces the whole log by "No Text Found". Earlier pages only note where
+// the file goes. The file is written atomically: a failure logs
+// "Unable to Save <name>: <reason>" and leaves no file (an existing one stays as it was).
+// With `mkeepdates` the file gets the source's modification date.
+void writeTextPage(const RunContext& run, InputState& input, const PageState& page);
+
+// The end of an input: when its last listed page failed before it was written, the text
+// gathered from its earlier pages is written as above (if any page was named).
+void finishTextInput(const RunContext& run, InputState& input);
+
+} // namespace qrvn

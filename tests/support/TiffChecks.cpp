@@ -1,0 +1,60 @@
+#include "support/TiffChecks.h"
+
+#include <QFile>
+
+#include <tiffio.h>
+
+namespace qrvn::test {
+
+namespace {
+
+QString asciiTag(TIFF* tif, ttag_t tag, bool* present = nullptr)
+{
+    char* text = nullptr;
+    const bool found = TIFFGetField(tif, tag, &text) == 1 && text;
+    if (present)
+        *present = found;
+    return found ? QString::fromUtf8(text) : QString();
+}
+
+} // namespace
+
+QList<TiffDirectory> tiffDirectories(const QString& path)
+{
+    QList<TiffDirectory> result;
+    TIFFSetWarningHandler(nullptr);
+    TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "r");
+    if (!tif)
+        return result;
+    do {
+        TiffDirectory d;
+        uint32_t width = 0, height = 0;
+        TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
+        TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
+        d.size = QSize(int(width), int(height));
+        uint16_t value = 0;
+        if (TIFFGetField(tif, TIFFTAG_COMPRESSION, &value))
+            d.compression = value;
+        if (TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &value))
+            d.photometric = value;
+        if (TIFFGetField(tif, TIFFTAG_SAMPLESPERPIXEL, &value))
+            d.samplesPerPixel = value;
+        if (TIFFGetField(tif, TIFFTAG_BITSPERSAMPLE, &value))
+            d.bitsPerSample = value;
+        if (TIFFGetField(tif, TIFFTAG_RESOLUTIONUNIT, &value))
+            d.resolutionUnit = value;
+        float resolution = 0;
+        if (TIFFGetField(tif, TIFFTAG_XRESOLUTION, &resolution))
+            d.xResolution = resolution;
+        if (TIFFGetField(tif, TIFFTAG_YRESOLUTION, &resolution))
+            d.yResolution = resolution;
+        d.software = asciiTag(tif, TIFFTAG_SOFTWARE);
+        d.copyright = asciiTag(tif, TIFFTAG_COPYRIGHT, &d.hasCopyright);
+        d.dateTime = asciiTag(tif, TIFFTAG_DATETIME);
+        result.append(d);
+    } while (TIFFReadDirectory(tif));
+    TIFFClose(tif);
+    return result;
+}
+
+} // namespace qrvn::test
