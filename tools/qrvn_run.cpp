@@ -1,7 +1,8 @@
-// qrvn-run JOB.json: the headless driver of one conversion run, for tests and checks.
+// qrvn-run [--threads N] JOB.json: the headless driver of one conversion run, for tests and checks.
 // It fills the "Control Center" controls from the job, lists the files as the list would,
 // calls dostart and, once the run has ended, prints the status log as the log control
-// shows it (newest line first). Exit 0 when the run ended or was refused, 2 when the job
+// shows it (newest line first). --threads sets how many pages are worked on at once
+// (default: one per core). Exit 0 when the run ended or was refused, 2 when the job
 // file cannot be read.
 
 #include "engine/ConversionController.h"
@@ -107,9 +108,17 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Quorvane"));
 
-    const QStringList args = QCoreApplication::arguments();
+    QStringList args = QCoreApplication::arguments();
+    int threads = 0;
+    if (args.size() == 4 && args.at(1) == QLatin1String("--threads")) {
+        bool ok = false;
+        threads = args.at(2).toInt(&ok);
+        if (!ok || threads < 1)
+            fail(QStringLiteral("--threads takes a whole number from 1 up"));
+        args.remove(1, 2);
+    }
     if (args.size() != 2)
-        fail(QStringLiteral("usage: qrvn-run JOB.json"));
+        fail(QStringLiteral("usage: qrvn-run [--threads N] JOB.json"));
     QFile jobFile(args.at(1));
     if (!jobFile.open(QIODevice::ReadOnly))
         fail(QStringLiteral("cannot read %1: %2").arg(args.at(1), jobFile.errorString()));
@@ -140,6 +149,8 @@ int main(int argc, char** argv)
         addFile(list, entry);
 
     qrvn::ConversionController controller(*controls);
+    if (threads > 0)
+        controller.setThreadCount(threads);
     controller.setCaptionColour(int(textColour[0]), int(textColour[1]), int(textColour[2]));
     controller.setWatermark(qrvn::WatermarkStore::load());
     const qint64 stopBeforeRow = job.value(QStringLiteral("stop_before_row")).toInteger(0);

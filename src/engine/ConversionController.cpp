@@ -107,7 +107,8 @@ void ConversionController::dostart()
     auto table = m_filelist;
     auto observer = m_rowStartObserver;
     JobStatus* status = &m_status;
-    m_thread.reset(QThread::create([pdf, snapshot, table, env, observer, status] {
+    const int threads = m_threadCount > 0 ? m_threadCount : QThread::idealThreadCount();
+    m_thread.reset(QThread::create([pdf, snapshot, table, env, observer, status, threads] {
         if (pdf) {
             try {
                 processallpdf(*snapshot, *table, *status, *env);
@@ -121,6 +122,7 @@ void ConversionController::dostart()
             return;
         }
         ConversionDriver driver(*snapshot, *table, *status, *env);
+        driver.setThreadCount(threads);
         driver.setRowStartObserver(observer);
         driver.processall();
     }));

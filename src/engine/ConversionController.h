@@ -48,6 +48,9 @@ public:
     void setCaptionColour(int red, int green, int blue);
     void setWatermark(const QImage& watermark) { m_watermark = watermark; }
 
+    // How many pages a run works on at once; 0 (the default) means one per core.
+    void setThreadCount(int threads) { m_threadCount = threads; }
+
     // See ConversionDriver::setRowStartObserver; called on the worker thread.
     void setRowStartObserver(std::function<void(qint64)> observer);
 
@@ -76,6 +79,7 @@ private:
     std::unique_ptr<QThread> m_thread;
     std::function<void(qint64)> m_rowStartObserver;
     quint64 m_shownRevision = ~quint64(0);
+    int m_threadCount = 0;
     int m_textRed = 0;
     int m_textGreen = 0;
     int m_textBlue = 0;

@@ -21,6 +21,10 @@ public:
     // The test driver uses it to press "Stop" at a chosen row.
     void setRowStartObserver(std::function<void(qint64)> observer);
 
+    // How many pages are worked on at once (at least 1). Whatever the count, the outputs,
+    // the log and the error list are those of a one-page-at-a-time run.
+    void setThreadCount(int threads) { m_threads = threads < 1 ? 1 : threads; }
+
     void processall();
 
 private:
@@ -32,6 +36,7 @@ private:
     JobStatus& m_status;
     const EngineEnvironment& m_env;
     std::function<void(qint64)> m_rowStartObserver;
+    int m_threads = 1;
 };
 
 // Log lines of the driver.
