@@ -14,11 +14,6 @@
 
 namespace qrvn {
 
-namespace platform {
-class PdfDocument;
-class TiffReader;
-}
-
 class MultipageTiffOutput;
 
 // Long-lived values a conversion worker reads besides the snapshot and the job table.
@@ -55,9 +50,7 @@ struct InputState
 
     // Left by the loader.
     QImage image;                                  // first picture of the file
-    std::shared_ptr<platform::TiffReader> timport;  // open reader of a TIFF input
     int imageDirectory = -1;  // TIFF directory `image` was decoded from, -1 for none
-    std::shared_ptr<platform::PdfDocument> pdf;     // open document of a PDF input
     qint64 dpi = 150;
     bool toosmall = false;
     bool ispdf = false;
@@ -87,6 +80,7 @@ struct PageState
     bool toosmall = false;
     bool ispdfcolor = false;
     qint64 dpi = 150;
+    QString text;  // text mode: the page's text, added to the input's document text
 
     // Set by naming.
     QString outputFolder;

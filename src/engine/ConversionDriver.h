@@ -28,8 +28,8 @@ public:
     void processall();
 
 private:
+    class Pipeline;
     void runRows(RunState& state);
-    void runPages(RunState& state, InputState& input, qint64& totalpage);
 
     const ConversionSnapshot& m_snapshot;
     const JobTable& m_table;

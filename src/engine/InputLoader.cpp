@@ -61,7 +61,7 @@ bool loadJpeg(const QString& path, InputState& input)
 
 bool loadTiff(const QString& path, InputState& input)
 {
-    auto reader = std::make_shared<platform::TiffReader>();
+    auto reader = std::make_unique<platform::TiffReader>();
     if (!reader->open(path))
         return false;
     const platform::TiffPageInfo& info = reader->page();
@@ -91,7 +91,6 @@ bool loadTiff(const QString& path, InputState& input)
     input.toosmall = info.width < 50 || info.height < 50;
     input.image = std::move(*image);
     input.imageDirectory = 0;
-    input.timport = std::move(reader);
     return true;
 }
 
@@ -108,7 +107,7 @@ bool loadPng(const QString& path, InputState& input)
 bool loadPdf(const QString& path, InputState& input)
 {
     input.ispdf = true;
-    std::shared_ptr<platform::PdfDocument> doc = platform::PdfDocument::open(path);
+    std::unique_ptr<platform::PdfDocument> doc = platform::PdfDocument::open(path);
     if (!doc)
         return false;
     if (doc->isLocked())
@@ -119,7 +118,6 @@ bool loadPdf(const QString& path, InputState& input)
     input.image = doc->render(0, 72.0);
     // The first page rendered at 72 dpi is exactly what the colour test looks at.
     input.ispdfcolor = isColourImage(input.image);
-    input.pdf = std::move(doc);
     return true;
 }
 
@@ -134,8 +132,6 @@ void loadpicture(const RunContext& run, InputState& input)
     input.ocopyright = QStringLiteral(" ");
     input.image = QImage();
     input.imageDirectory = -1;
-    input.timport.reset();
-    input.pdf.reset();
 
     const QString path = QDir(input.folderPath).filePath(input.fileName);
     bool ok = true;

@@ -7,7 +7,11 @@
 #include "platform/PdfDocument.h"
 #include "platform/TiffReader.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
+
+#include <memory>
 
 namespace qrvn {
 
@@ -22,20 +26,75 @@ QString unableLine(qint64 page)
     return QStringLiteral("Unable to Extract Page ") + QString::number(page);
 }
 
+// Readers kept by each thread for the input it last read, so the pages of one input share
+// an open file without ever sharing a reader between threads. A file changed on disk is
+// opened afresh.
+struct FileKey
+{
+    QString path;
+    QDateTime modified;
+    qint64 size = -1;
+
+    static FileKey of(const QString& path)
+    {
+        const QFileInfo info(path);
+        return {path, info.lastModified(), info.size()};
+    }
+    bool operator==(const FileKey& other) const
+    {
+        return path == other.path && modified == other.modified && size == other.size;
+    }
+};
+
+struct ThreadReaders
+{
+    FileKey tiffKey;
+    std::unique_ptr<platform::TiffReader> tiff;
+    FileKey pdfKey;
+    QString pdfPassword;
+    std::unique_ptr<platform::PdfDocument> pdf;
+};
+
+thread_local ThreadReaders t_readers;
+
+platform::TiffReader* tiffReaderFor(const QString& path)
+{
+    const FileKey key = FileKey::of(path);
+    if (!t_readers.tiff || !(t_readers.tiffKey == key)) {
+        auto reader = std::make_unique<platform::TiffReader>();
+        t_readers.tiff = reader->open(path) ? std::move(reader) : nullptr;
+        t_readers.tiffKey = key;
+    }
+    return t_readers.tiff.get();
+}
+
+const platform::PdfDocument* pdfDocumentFor(const QString& path, const QString& password)
+{
+    const FileKey key = FileKey::of(path);
+    if (!t_readers.pdf || !(t_readers.pdfKey == key) || t_readers.pdfPassword != password) {
+        t_readers.pdf = platform::PdfDocument::open(path);
+        if (t_readers.pdf && t_readers.pdf->isLocked())
+            t_readers.pdf->unlock(password);
+        t_readers.pdfKey = key;
+        t_readers.pdfPassword = password;
+    }
+    return t_readers.pdf.get();
+}
+
 bool textMode(const RunContext& run)
 {
     return outputmode::is(run.snapshot.mimageformat, outputmode::TextFiles);
 }
 
-void recognise(const RunContext& run, InputState& input, const PageState& page)
+void recognise(const RunContext& run, PageState& page)
 {
     if (!textRecognitionAvailable())
         return;
     run.status.addLine(QStringLiteral("Starting OCR .... "));
-    input.documentText += ocrpage(page.image, int(page.dpi));
+    page.text += ocrpage(page.image, int(page.dpi));
 }
 
-Acquisition acquireTiffPage(const RunContext& run, InputState& input, PageState& page)
+Acquisition acquireTiffPage(const RunContext& run, const InputState& input, PageState& page)
 {
     const bool tiled = input.tiledFlag.compare(QLatin1String("tiled~yes"), Qt::CaseInsensitive) == 0;
     // A tiled TIFF is listed as one page: its first directory.
@@ -45,9 +104,10 @@ Acquisition acquireTiffPage(const RunContext& run, InputState& input, PageState&
     std::optional<QImage> picture;
     if (number == 1 && input.imageDirectory == 0) {
         picture = input.image;  // the loader decoded this page already
-    } else if (input.timport && number >= 1 && number <= input.timport->directoryCount()
-               && input.timport->setDirectory(int(number - 1))) {
-        picture = input.timport->readImage();
+    } else if (platform::TiffReader* reader = tiffReaderFor(path);
+               reader && number >= 1 && number <= reader->directoryCount()
+               && reader->setDirectory(int(number - 1))) {
+        picture = reader->readImage();
     }
     if (!picture || picture->isNull()) {
         const LargeTiffPage fallback = loadtiff(path, ConversionPageLimit, number);
@@ -64,18 +124,14 @@ Acquisition acquireTiffPage(const RunContext& run, InputState& input, PageState&
     }
     page.image = std::move(*picture);
     if (textMode(run))
-        recognise(run, input, page);
+        recognise(run, page);
     return Acquisition::Ok;
 }
 
-Acquisition acquirePdfPage(const RunContext& run, InputState& input, PageState& page)
+Acquisition acquirePdfPage(const RunContext& run, const InputState& input, PageState& page)
 {
-    if (!input.pdf) {
-        input.pdf = platform::PdfDocument::open(QDir(input.folderPath).filePath(input.fileName));
-        if (input.pdf && input.pdf->isLocked())
-            input.pdf->unlock(input.password);
-    }
-    const platform::PdfDocument* doc = input.pdf.get();
+    const platform::PdfDocument* doc =
+        pdfDocumentFor(QDir(input.folderPath).filePath(input.fileName), input.password);
     const int index = int(page.pageNumber - 1);
     if (!doc || doc->isLocked() || page.pageNumber < 1 || index >= doc->pageCount()) {
         run.status.addLine(unableLine(page.pageNumber));
@@ -99,13 +155,13 @@ Acquisition acquirePdfPage(const RunContext& run, InputState& input, PageState& 
         run.status.addLine(QStringLiteral("Trying to Extract Text .... "));
         const QString text = doc->text(index);
         if (!text.trimmed().isEmpty()) {
-            input.documentText += text;
+            page.text += text;
         } else if (textRecognitionAvailable()) {
             run.status.addLine(QStringLiteral("Starting OCR .... "));
             const QImage scan = doc->render(index, PdfRecognitionDpi);
-            input.documentText += ocrpage(scan, int(PdfRecognitionDpi));
+            page.text += ocrpage(scan, int(PdfRecognitionDpi));
         } else {
-            input.documentText += text;
+            page.text += text;
         }
     }
     return Acquisition::Ok;
@@ -113,7 +169,7 @@ Acquisition acquirePdfPage(const RunContext& run, InputState& input, PageState& 
 
 }  // namespace
 
-Acquisition acquirePage(const RunContext& run, InputState& input, PageState& page)
+Acquisition acquirePage(const RunContext& run, const InputState& input, PageState& page)
 {
     switch (inputKindOf(input.fileName)) {
     case InputKind::Tiff:
@@ -125,7 +181,7 @@ Acquisition acquirePage(const RunContext& run, InputState& input, PageState& pag
     }
     page.image = input.image;
     if (textMode(run))
-        recognise(run, input, page);
+        recognise(run, page);
     return Acquisition::Ok;
 }
 

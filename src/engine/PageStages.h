@@ -13,8 +13,11 @@ namespace qrvn {
 void loadpicture(const RunContext& run, InputState& input);
 
 enum class Acquisition { Ok, SkipPage, EndInput };
-// Makes the page's picture (and, in the text mode, its text).
-Acquisition acquirePage(const RunContext& run, InputState& input, PageState& page);
+// Makes the page's picture (and, in the text mode, its text in `page.text`, which the
+// driver adds to the input's document text in page order). Reads the input's file with
+// readers of the calling thread's own, so pages of one input may be acquired on several
+// threads at once.
+Acquisition acquirePage(const RunContext& run, const InputState& input, PageState& page);
 
 void resizePage(const RunContext& run, const InputState& input, PageState& page);
 void convertColour(const RunContext& run, PageState& page);

@@ -159,7 +159,6 @@ TEST(InputLoader, FlagsOfOneInputNeverCarryOverToTheNext)
     loadpicture(h.context(), input);
     EXPECT_FALSE(input.ispdfcolor);
     EXPECT_FALSE(input.ispdf);
-    EXPECT_FALSE(input.pdf);
 }
 
 TEST(InputLoader, BadInputsGetTheLoaderLineAndNoPicture)

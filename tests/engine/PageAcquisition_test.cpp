@@ -38,7 +38,9 @@ protected:
         page.image = input.image;
         page.dpi = input.dpi;
         const RunContext run = h.context();
-        return acquirePage(run, input, page);
+        const Acquisition result = acquirePage(run, input, page);
+        input.documentText += page.text;
+        return result;
     }
 
     TempDir dir;
