@@ -81,6 +81,17 @@ const platform::PdfDocument* pdfDocumentFor(const QString& path, const QString& 
     return t_readers.pdf.get();
 }
 
+// Pages that end as fax-coded (bilevel) TIFF lose every gray level anyway: rendering them
+// without smoothing is faster and gives crisper black and white.
+bool bilevelOutput(const ConversionSnapshot& snapshot)
+{
+    const bool tiffMode = outputmode::is(snapshot.mimageformat, outputmode::MergeMultipageTiff)
+                          || outputmode::is(snapshot.mimageformat, outputmode::OneFileOneMultipageTiff)
+                          || outputmode::is(snapshot.mimageformat, outputmode::SinglePageTiff);
+    const qint64 code = snapshot.mtiffcompression;
+    return tiffMode && (code == 2 || code == 3 || code == 4);
+}
+
 bool textMode(const RunContext& run)
 {
     return outputmode::is(run.snapshot.mimageformat, outputmode::TextFiles);
@@ -142,7 +153,9 @@ Acquisition acquirePdfPage(const RunContext& run, const InputState& input, PageS
     // input's pages; other inputs keep their own.
     const qint64 dpi = run.snapshot.mdotperinch != 0 ? run.snapshot.mdotperinch : 600;
     const qint64 zoom = qMax<qint64>(1, run.snapshot.mzoomfactor);
-    QImage rendered = doc->render(index, double(zoom * dpi));
+    platform::PdfRenderOptions options;
+    options.antialias = !bilevelOutput(run.snapshot);
+    QImage rendered = doc->render(index, double(zoom * dpi), options);
     if (rendered.isNull()) {
         run.status.addLine(unableLine(page.pageNumber));
         return Acquisition::SkipPage;

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cmath>
 #include <cstring>
 #include <new>
 #include <system_error>
@@ -86,6 +87,38 @@ void thresholdRow(const uchar* gray, int width, unsigned char* out)
     for (int x = 0; x < width; ++x)
         if (gray[x] < 128)
             out[x >> 3] |= static_cast<unsigned char>(0x80 >> (x & 7));
+}
+
+// Packs a row of opaque 32-bit pixels straight into min-is-white bits, dark where the
+// pixel's luminance (computed on linear light, as Qt's gray conversion does) is below
+// middle gray. Skips a full-page gray conversion, the costliest step of fax output.
+void thresholdRgbRow(const QRgb* pixels, int width, unsigned char* out)
+{
+    static const auto tables = [] {
+        struct Tables
+        {
+            float r[256], g[256], b[256];
+            float threshold;
+        } t{};
+        auto linear = [](int v) {
+            const double c = v / 255.0;
+            return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        };
+        for (int v = 0; v < 256; ++v) {
+            t.r[v] = float(0.2126 * linear(v));
+            t.g[v] = float(0.7152 * linear(v));
+            t.b[v] = float(0.0722 * linear(v));
+        }
+        t.threshold = float(linear(128)) - 1e-6f;
+        return t;
+    }();
+    std::memset(out, 0, size_t(width + 7) / 8);
+    for (int x = 0; x < width; ++x) {
+        const QRgb p = pixels[x];
+        const float y = tables.r[qRed(p)] + tables.g[qGreen(p)] + tables.b[qBlue(p)];
+        if (y < tables.threshold)
+            out[x >> 3] |= static_cast<unsigned char>(0x80 >> (x & 7));
+    }
 }
 
 } // namespace
@@ -281,6 +314,15 @@ bool TiffWriter::writePixels(const QImage& image, int kind)
             }
             if (width % 8)
                 row[rowBytes - 1] &= static_cast<unsigned char>(0xFF << (8 - width % 8));
+            if (!put(y))
+                return false;
+        }
+        return true;
+    }
+
+    if (kind == Bilevel && image.format() == QImage::Format_RGB32) {
+        for (int y = 0; y < height; ++y) {
+            thresholdRgbRow(reinterpret_cast<const QRgb*>(image.constScanLine(y)), width, row.data());
             if (!put(y))
                 return false;
         }
