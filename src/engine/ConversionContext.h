@@ -15,6 +15,7 @@
 namespace qrvn {
 
 class MultipageTiffOutput;
+class WorkerResources;
 
 // Long-lived values a conversion worker reads besides the snapshot and the job table.
 // Copied on the main thread when the run starts, so a later change (a new watermark,
@@ -37,6 +38,8 @@ struct RunContext
     const JobTable& table;
     JobStatus& status;
     const EngineEnvironment& env;
+    // The readers the run's workers keep between pages; null outside a run.
+    WorkerResources* resources = nullptr;
 };
 
 // The state of the input being converted: one job-table row, loaded.

@@ -4,6 +4,7 @@
 #include "engine/PageRange.h"
 #include "engine/PageStages.h"
 #include "engine/PageWriter.h"
+#include "engine/WorkerResources.h"
 #include "platform/FileDates.h"
 #include "platform/WorkingFolder.h"
 
@@ -146,11 +147,12 @@ public:
 private:
     RunContext liveContext() const
     {
-        return RunContext{m_driver.m_snapshot, m_driver.m_table, m_driver.m_status, m_driver.m_env};
+        return RunContext{m_driver.m_snapshot, m_driver.m_table, m_driver.m_status, m_driver.m_env,
+                          &m_resources};
     }
     RunContext journalContext(JobStatus& log) const
     {
-        return RunContext{m_driver.m_snapshot, m_driver.m_table, log, m_driver.m_env};
+        return RunContext{m_driver.m_snapshot, m_driver.m_table, log, m_driver.m_env, &m_resources};
     }
 
     void start(std::function<void()> task)
@@ -194,6 +196,7 @@ private:
     ConversionDriver& m_driver;
     const int m_limit;       // pages alive at once: being worked on or waiting to commit
     const qint64 m_last;
+    mutable WorkerResources m_resources;  // outlives the pool: freed only after every worker stopped
     QThreadPool m_pool;
     std::mutex m_mutex;
     std::condition_variable m_wake;

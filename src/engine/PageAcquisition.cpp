@@ -3,13 +3,13 @@
 #include "engine/OutputModes.h"
 #include "engine/PageStages.h"
 #include "engine/TextRecognition.h"
+#include "engine/WorkerResources.h"
 #include "pdf/PdfPageColour.h"
 #include "platform/PdfDocument.h"
+#include "platform/TextRecognizer.h"
 #include "platform/TiffReader.h"
 
-#include <QDateTime>
 #include <QDir>
-#include <QFileInfo>
 
 #include <memory>
 
@@ -24,61 +24,6 @@ constexpr double PdfRecognitionDpi = 300.0;
 QString unableLine(qint64 page)
 {
     return QStringLiteral("Unable to Extract Page ") + QString::number(page);
-}
-
-// Readers kept by each thread for the input it last read, so the pages of one input share
-// an open file without ever sharing a reader between threads. A file changed on disk is
-// opened afresh.
-struct FileKey
-{
-    QString path;
-    QDateTime modified;
-    qint64 size = -1;
-
-    static FileKey of(const QString& path)
-    {
-        const QFileInfo info(path);
-        return {path, info.lastModified(), info.size()};
-    }
-    bool operator==(const FileKey& other) const
-    {
-        return path == other.path && modified == other.modified && size == other.size;
-    }
-};
-
-struct ThreadReaders
-{
-    FileKey tiffKey;
-    std::unique_ptr<platform::TiffReader> tiff;
-    FileKey pdfKey;
-    QString pdfPassword;
-    std::unique_ptr<platform::PdfDocument> pdf;
-};
-
-thread_local ThreadReaders t_readers;
-
-platform::TiffReader* tiffReaderFor(const QString& path)
-{
-    const FileKey key = FileKey::of(path);
-    if (!t_readers.tiff || !(t_readers.tiffKey == key)) {
-        auto reader = std::make_unique<platform::TiffReader>();
-        t_readers.tiff = reader->open(path) ? std::move(reader) : nullptr;
-        t_readers.tiffKey = key;
-    }
-    return t_readers.tiff.get();
-}
-
-const platform::PdfDocument* pdfDocumentFor(const QString& path, const QString& password)
-{
-    const FileKey key = FileKey::of(path);
-    if (!t_readers.pdf || !(t_readers.pdfKey == key) || t_readers.pdfPassword != password) {
-        t_readers.pdf = platform::PdfDocument::open(path);
-        if (t_readers.pdf && t_readers.pdf->isLocked())
-            t_readers.pdf->unlock(password);
-        t_readers.pdfKey = key;
-        t_readers.pdfPassword = password;
-    }
-    return t_readers.pdf.get();
 }
 
 // Pages that end as fax-coded (bilevel) TIFF lose every gray level anyway: rendering them
@@ -97,15 +42,17 @@ bool textMode(const RunContext& run)
     return outputmode::is(run.snapshot.mimageformat, outputmode::TextFiles);
 }
 
-void recognise(const RunContext& run, PageState& page)
+void recognise(const RunContext& run, WorkerResources& resources, PageState& page)
 {
-    if (!textRecognitionAvailable())
+    platform::TextRecognizer& recognizer = resources.recognizer();
+    if (!recognizer.available())
         return;
     run.status.addLine(QStringLiteral("Starting OCR .... "));
-    page.text += ocrpage(page.image, int(page.dpi));
+    page.text += recognizer.recognise(page.image, int(page.dpi));
 }
 
-Acquisition acquireTiffPage(const RunContext& run, const InputState& input, PageState& page)
+Acquisition acquireTiffPage(const RunContext& run, WorkerResources& resources,
+                            const InputState& input, PageState& page)
 {
     const bool tiled = input.tiledFlag.compare(QLatin1String("tiled~yes"), Qt::CaseInsensitive) == 0;
     // A tiled TIFF is listed as one page: its first directory.
@@ -115,7 +62,7 @@ Acquisition acquireTiffPage(const RunContext& run, const InputState& input, Page
     std::optional<QImage> picture;
     if (number == 1 && input.imageDirectory == 0) {
         picture = input.image;  // the loader decoded this page already
-    } else if (platform::TiffReader* reader = tiffReaderFor(path);
+    } else if (platform::TiffReader* reader = resources.tiff(path);
                reader && number >= 1 && number <= reader->directoryCount()
                && reader->setDirectory(int(number - 1))) {
         picture = reader->readImage();
@@ -135,14 +82,15 @@ Acquisition acquireTiffPage(const RunContext& run, const InputState& input, Page
     }
     page.image = std::move(*picture);
     if (textMode(run))
-        recognise(run, page);
+        recognise(run, resources, page);
     return Acquisition::Ok;
 }
 
-Acquisition acquirePdfPage(const RunContext& run, const InputState& input, PageState& page)
+Acquisition acquirePdfPage(const RunContext& run, WorkerResources& resources,
+                           const InputState& input, PageState& page)
 {
     const platform::PdfDocument* doc =
-        pdfDocumentFor(QDir(input.folderPath).filePath(input.fileName), input.password);
+        resources.pdf(QDir(input.folderPath).filePath(input.fileName), input.password);
     const int index = int(page.pageNumber - 1);
     if (!doc || doc->isLocked() || page.pageNumber < 1 || index >= doc->pageCount()) {
         run.status.addLine(unableLine(page.pageNumber));
@@ -169,10 +117,10 @@ Acquisition acquirePdfPage(const RunContext& run, const InputState& input, PageS
         const QString text = doc->text(index);
         if (!text.trimmed().isEmpty()) {
             page.text += text;
-        } else if (textRecognitionAvailable()) {
+        } else if (resources.recognizer().available()) {
             run.status.addLine(QStringLiteral("Starting OCR .... "));
             const QImage scan = doc->render(index, PdfRecognitionDpi);
-            page.text += ocrpage(scan, int(PdfRecognitionDpi));
+            page.text += resources.recognizer().recognise(scan, int(PdfRecognitionDpi));
         } else {
             page.text += text;
         }
@@ -184,17 +132,22 @@ Acquisition acquirePdfPage(const RunContext& run, const InputState& input, PageS
 
 Acquisition acquirePage(const RunContext& run, const InputState& input, PageState& page)
 {
+    // Outside a run's workers (a single page on its own) the readers live for this call.
+    std::unique_ptr<WorkerResources> own;
+    if (!run.resources)
+        own = std::make_unique<WorkerResources>();
+    WorkerResources& resources = run.resources ? *run.resources : *own;
     switch (inputKindOf(input.fileName)) {
     case InputKind::Tiff:
-        return acquireTiffPage(run, input, page);
+        return acquireTiffPage(run, resources, input, page);
     case InputKind::Pdf:
-        return acquirePdfPage(run, input, page);
+        return acquirePdfPage(run, resources, input, page);
     default:
         break;
     }
     page.image = input.image;
     if (textMode(run))
-        recognise(run, page);
+        recognise(run, resources, page);
     return Acquisition::Ok;
 }
 

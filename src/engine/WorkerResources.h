@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace qrvn {
+
+namespace platform {
+class PdfDocument;
+class TextRecognizer;
+class TiffReader;
+}  // namespace platform
+
+// Readers and recognisers that the workers of one run keep between pages: each thread
+// gets its own set (they are not thread-safe), so the pages of one input share an open
+// file without sharing a reader. The run owns them and frees them after its workers have
+// stopped; nothing lives in thread-local storage, which a pool thread would tear down
+// only after the run (or the process) has gone.
+class WorkerResources
+{
+public:
+    WorkerResources();
+    ~WorkerResources();
+
+    // The calling thread's TIFF reader opened on `path`, or null when the file cannot be
+    // opened. A file changed on disk since it was opened is opened afresh.
+    platform::TiffReader* tiff(const QString& path);
+    // The calling thread's document for `path`, unlocked with `password` when locked;
+    // null when it cannot be opened.
+    const platform::PdfDocument* pdf(const QString& path, const QString& password);
+    // The calling thread's text recogniser.
+    platform::TextRecognizer& recognizer();
+
+private:
+    struct FileKey
+    {
+        QString path;
+        QDateTime modified;
+        qint64 size = -1;
+        bool operator==(const FileKey& other) const = default;
+    };
+    struct Slot;
+    Slot& slot();
+    static FileKey keyOf(const QString& path);
+
+    std::mutex m_lock;
+    std::map<std::thread::id, std::unique_ptr<Slot>> m_slots;
+};
+
+}  // namespace qrvn
