@@ -111,6 +111,15 @@ struct RowWork
     std::deque<std::shared_ptr<PageJob>> jobs;
 };
 
+// Page texts follow each other on lines of their own, so the last words of one page never
+// run into the first words of the next.
+void appendPageText(QString& document, const QString& text)
+{
+    if (!document.isEmpty() && !text.isEmpty() && !document.endsWith(QLatin1Char('\n')))
+        document += QLatin1Char('\n');
+    document += text;
+}
+
 bool writtenApart(const PageState& page)
 {
     switch (pageWriterFor(page.multipagetiff, page.outputName)) {
@@ -338,10 +347,10 @@ void ConversionDriver::Pipeline::commitPages(RowWork& work, InputState& input, R
                 break;
             }
             if (job->result == Acquisition::Ok)
-                input.documentText += page.text;
+                appendPageText(input.documentText, page.text);
             continue;
         }
-        input.documentText += page.text;
+        appendPageText(input.documentText, page.text);
 
         const RunContext run = journalContext(job->log);
         nameOutput(run, input, page, state);

@@ -133,6 +133,8 @@ TEST(TextFileDriver, APdfsTextBecomesOneFileAndABlankDocumentNone)
     const qsizetype first = text.indexOf(QStringLiteral("Page 1"));
     EXPECT_GE(third, 0) << text.toStdString();
     EXPECT_GT(first, third) << text.toStdString();
+    // Each page's text starts on a line of its own.
+    EXPECT_EQ(text, QStringLiteral("Page 3\nPage 2\nPage 1"));
     EXPECT_TRUE(status.texttoadd().startsWith(QStringLiteral("doc.TXT has been Saved\n")))
         << status.texttoadd().toStdString();
     EXPECT_EQ(status.texttoadd().count(QStringLiteral("has been Saved")), 1);

@@ -251,12 +251,18 @@ QString writeFile(const QString& path, const QByteArray& bytes)
     return path;
 }
 
-RunResult runJob(const QJsonObject& job, const QString& dir)
+RunResult runJob(const QJsonObject& job, const QString& dir, const RunOptions& options)
 {
     const QString jobPath = dir + QStringLiteral("/job.json");
     writeFile(jobPath, QJsonDocument(job).toJson());
     QProcess process;
-    process.start(QStringLiteral(QRVN_RUN_BINARY), {jobPath});
+    if (!options.environment.isEmpty()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (auto it = options.environment.begin(); it != options.environment.end(); ++it)
+            environment.insert(it.key(), it.value());
+        process.setProcessEnvironment(environment);
+    }
+    process.start(QStringLiteral(QRVN_RUN_BINARY), QStringList(options.arguments) << jobPath);
     RunResult result;
     if (!process.waitForFinished(120000)) {
         process.kill();

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QJsonObject>
+#include <QMap>
 #include <QPageSize>
 #include <QRectF>
 #include <QString>
@@ -88,7 +89,12 @@ struct RunResult
     QString out;
     QString err;
 };
-RunResult runJob(const QJsonObject& job, const QString& dir);
+struct RunOptions
+{
+    QStringList arguments;              // given before the job file, e.g. {"--threads", "1"}
+    QMap<QString, QString> environment; // set on top of this process's environment
+};
+RunResult runJob(const QJsonObject& job, const QString& dir, const RunOptions& options = {});
 
 }  // namespace qrvn::test
 
