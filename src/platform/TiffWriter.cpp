@@ -94,30 +94,47 @@ void thresholdRow(const uchar* gray, int width, unsigned char* out)
 // middle gray. Skips a full-page gray conversion, the costliest step of fax output.
 void thresholdRgbRow(const QRgb* pixels, int width, unsigned char* out)
 {
-    static const auto tables = [] {
-        struct Tables
-        {
-            float r[256], g[256], b[256];
-            float threshold;
-        } t{};
+    // Luminance contributions in fixed point (sum of the three at most 2^24).
+    struct Tables
+    {
+        quint32 r[256], g[256], b[256];
+        quint32 threshold;
+    };
+    static const Tables tables = [] {
+        Tables t{};
         auto linear = [](int v) {
             const double c = v / 255.0;
             return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
         };
+        const double scale = double(1 << 24) - 1.0;
         for (int v = 0; v < 256; ++v) {
-            t.r[v] = float(0.2126 * linear(v));
-            t.g[v] = float(0.7152 * linear(v));
-            t.b[v] = float(0.0722 * linear(v));
+            t.r[v] = quint32(0.2126 * linear(v) * scale);
+            t.g[v] = quint32(0.7152 * linear(v) * scale);
+            t.b[v] = quint32(0.0722 * linear(v) * scale);
         }
-        t.threshold = float(linear(128)) - 1e-6f;
+        t.threshold = quint32(linear(128) * scale) - 2;
         return t;
     }();
-    std::memset(out, 0, size_t(width + 7) / 8);
+    for (int x0 = 0; x0 < width; x0 += 8) {
+        unsigned char bits = 0;
+        const int n = std::min(8, width - x0);
+        for (int i = 0; i < n; ++i) {
+            const QRgb p = pixels[x0 + i];
+            const quint32 y = tables.r[qRed(p)] + tables.g[qGreen(p)] + tables.b[qBlue(p)];
+            bits |= static_cast<unsigned char>((y < tables.threshold) << (7 - i));
+        }
+        out[x0 >> 3] = bits;
+    }
+}
+
+// An opaque 32-bit row as 8-bit RGB samples.
+void rgbRow(const QRgb* pixels, int width, unsigned char* out)
+{
     for (int x = 0; x < width; ++x) {
         const QRgb p = pixels[x];
-        const float y = tables.r[qRed(p)] + tables.g[qGreen(p)] + tables.b[qBlue(p)];
-        if (y < tables.threshold)
-            out[x >> 3] |= static_cast<unsigned char>(0x80 >> (x & 7));
+        out[3 * x] = static_cast<unsigned char>(qRed(p));
+        out[3 * x + 1] = static_cast<unsigned char>(qGreen(p));
+        out[3 * x + 2] = static_cast<unsigned char>(qBlue(p));
     }
 }
 
@@ -320,9 +337,13 @@ bool TiffWriter::writePixels(const QImage& image, int kind)
         return true;
     }
 
-    if (kind == Bilevel && image.format() == QImage::Format_RGB32) {
+    if ((kind == Bilevel || kind == Rgb) && image.format() == QImage::Format_RGB32) {
         for (int y = 0; y < height; ++y) {
-            thresholdRgbRow(reinterpret_cast<const QRgb*>(image.constScanLine(y)), width, row.data());
+            const auto* pixels = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+            if (kind == Bilevel)
+                thresholdRgbRow(pixels, width, row.data());
+            else
+                rgbRow(pixels, width, row.data());
             if (!put(y))
                 return false;
         }
