@@ -1,6 +1,8 @@
 #include "platform/JpegReader.h"
 
-#include <QFile>
+#include "platform/ImageFileInput.h"
+#include "platform/JpegErrorManager.h"
+
 #include <QIODevice>
 
 #include <climits>
@@ -14,34 +16,6 @@
 namespace qrvn::platform {
 
 namespace {
-
-// libjpeg reports fatal errors through error_exit, which must not return: it jumps back
-// to the setjmp of the decoder step that is running. Each step keeps only trivially
-// destructible locals, so the jump skips no destructor.
-struct ErrorManager
-{
-    jpeg_error_mgr pub;
-    std::jmp_buf jump;
-    char message[JMSG_LENGTH_MAX];
-    bool hitMarker; // the entropy decoder wanted bits that were not there
-};
-
-[[noreturn]] void exitWithError(j_common_ptr cinfo)
-{
-    auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
-    (*cinfo->err->format_message)(cinfo, err->message);
-    std::longjmp(err->jump, 1);
-}
-
-// Warnings (corrupt-data notices the decoder recovers from) are counted, not printed.
-void countWarning(j_common_ptr cinfo, int level)
-{
-    if (level >= 0)
-        return;
-    ++cinfo->err->num_warnings;
-    if (cinfo->err->msg_code == JWRN_HIT_MARKER)
-        reinterpret_cast<ErrorManager*>(cinfo->err)->hitMarker = true;
-}
 
 constexpr size_t kSourceBufferSize = 64 * 1024;
 
@@ -116,10 +90,7 @@ class Decoder
 public:
     explicit Decoder(QIODevice& device) : m_source(std::make_unique<DeviceSource>())
     {
-        m_cinfo.err = jpeg_std_error(&m_err.pub);
-        m_err.pub.error_exit = exitWithError;
-        m_err.pub.emit_message = countWarning;
-        m_err.message[0] = '\0';
+        m_cinfo.err = m_err.install();
         m_source->device = &device;
         m_source->endInserted = false;
         m_source->pub.init_source = initSource;
@@ -206,7 +177,7 @@ public:
     {
         return m_source->endInserted ? ImageReadError::Truncated : classify(m_err.pub.msg_code);
     }
-    QString message() const { return QString::fromLocal8Bit(m_err.message); }
+    QString message() const { return m_err.text(); }
 
 private:
     // Naive conversion without a colour profile. Adobe files store 255 for no ink.
@@ -228,7 +199,7 @@ private:
     }
 
     jpeg_decompress_struct m_cinfo{};
-    ErrorManager m_err{};
+    JpegErrorManager m_err{};
     std::unique_ptr<DeviceSource> m_source;
     bool m_created = false;
 };
@@ -296,35 +267,15 @@ JpegInfo infoOf(const jpeg_decompress_struct& cinfo)
     return info;
 }
 
-JpegReadResult fail(JpegReadResult result, ImageReadError error, const QString& message)
-{
-    result.error = error;
-    result.message = message;
-    result.image = QImage();
-    return result;
-}
-
 JpegReadResult decode(QIODevice& device, qint64 maxBytes, bool pixels)
 {
     JpegReadResult result;
-    const QByteArray head = device.peek(1024);
-    if (head.isEmpty())
-        return fail(result, device.atEnd() ? ImageReadError::EmptyFile : ImageReadError::CannotOpen,
-                    device.atEnd() ? QStringLiteral("the file is empty")
-                                   : QStringLiteral("the file cannot be read"));
-    result.detectedFormat = ImageFormatSniffer::detect(head);
-    if (result.detectedFormat != ImageFormatSniffer::Format::Jpeg) {
-        const QString what =
-            result.detectedFormat == ImageFormatSniffer::Format::Unknown
-                ? QStringLiteral("no known picture format")
-                : ImageFormatSniffer::name(result.detectedFormat) + QStringLiteral(" data");
-        return fail(result, ImageReadError::WrongFormat,
-                    QStringLiteral("not a JPEG file: it holds ") + what);
-    }
+    if (!ImageFileInput::checkFormat(device, ImageFormatSniffer::Format::Jpeg, result))
+        return result;
 
     Decoder decoder(device);
     if (!decoder.create(maxBytes) || !decoder.readHeader())
-        return fail(result, decoder.error(), decoder.message());
+        return ImageFileInput::fail(result, decoder.error(), decoder.message());
     result.info = infoOf(decoder.cinfo());
     if (!pixels)
         return result;
@@ -351,56 +302,45 @@ JpegReadResult decode(QIODevice& device, qint64 maxBytes, bool pixels)
         cmyk = true;
         break;
     default:
-        return fail(
+        return ImageFileInput::fail(
             result, ImageReadError::Unsupported,
             QStringLiteral("unsupported JPEG colour layout (%1 components)").arg(info.components));
     }
 
     const qint64 bytes = qint64(info.width) * info.height * bytesPerPixel;
     if (bytes > maxBytes)
-        return fail(result, ImageReadError::TooLarge,
-                    QStringLiteral("%1 x %2 pixels exceed the memory limit")
-                        .arg(info.width)
-                        .arg(info.height));
+        return ImageFileInput::fail(result, ImageReadError::TooLarge,
+                                    ImageFileInput::exceedsLimitMessage(info.width, info.height));
     QImage image(info.width, info.height, format);
     if (image.isNull())
-        return fail(
-            result, ImageReadError::TooLarge,
-            QStringLiteral("cannot allocate %1 x %2 pixels").arg(info.width).arg(info.height));
+        return ImageFileInput::fail(result, ImageReadError::TooLarge,
+                                    ImageFileInput::cannotAllocateMessage(info.width, info.height));
 
     if (!decoder.start(outSpace))
-        return fail(result, decoder.error(), decoder.message());
+        return ImageFileInput::fail(result, decoder.error(), decoder.message());
     const jpeg_decompress_struct& c = decoder.cinfo();
     if (int(c.output_width) != info.width || int(c.output_height) != info.height ||
         c.output_components != (cmyk ? 4 : bytesPerPixel))
-        return fail(result, ImageReadError::Unsupported,
-                    QStringLiteral("unexpected decoder output"));
+        return ImageFileInput::fail(result, ImageReadError::Unsupported,
+                                    QStringLiteral("unexpected decoder output"));
     if (!decoder.readRows(image.bits(), image.bytesPerLine(), cmyk, info.adobeMarker))
-        return fail(result, decoder.error(), decoder.message());
+        return ImageFileInput::fail(result, decoder.error(), decoder.message());
     if (decoder.truncated())
-        return fail(result, ImageReadError::Truncated,
-                    QStringLiteral("the data ends before the picture does"));
+        return ImageFileInput::fail(result, ImageReadError::Truncated,
+                                    QStringLiteral("the data ends before the picture does"));
     // Every row is there; trouble after them does not spoil the picture.
     decoder.finish();
 
-    if (info.resolution.isKnown()) {
-        image.setDotsPerMeterX(qRound(info.resolution.xDpi / 0.0254));
-        image.setDotsPerMeterY(qRound(info.resolution.yDpi / 0.0254));
-    }
+    if (info.resolution.isKnown())
+        ImageFileInput::setDotsPerInch(image, info.resolution.xDpi, info.resolution.yDpi);
     result.image = std::move(image);
     return result;
 }
 
 JpegReadResult decodeFile(const QString& path, qint64 maxBytes, bool pixels)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        JpegReadResult result;
-        result.error = ImageReadError::CannotOpen;
-        result.message = file.errorString();
-        return result;
-    }
-    return decode(file, maxBytes, pixels);
+    return ImageFileInput::decodeFile(
+        path, [=](QIODevice& file) { return decode(file, maxBytes, pixels); });
 }
 
 } // namespace

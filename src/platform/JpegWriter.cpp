@@ -1,5 +1,7 @@
 #include "platform/JpegWriter.h"
 
+#include "platform/JpegErrorManager.h"
+
 #include <QIODevice>
 
 #include <algorithm>
@@ -13,24 +15,6 @@
 namespace qrvn::platform {
 
 namespace {
-
-// Fatal libjpeg errors jump back to the setjmp of the encoder step that is running; those
-// steps keep only trivially destructible locals.
-struct ErrorManager
-{
-    jpeg_error_mgr pub;
-    std::jmp_buf jump;
-    char message[JMSG_LENGTH_MAX];
-};
-
-[[noreturn]] void exitWithError(j_common_ptr cinfo)
-{
-    auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
-    (*cinfo->err->format_message)(cinfo, err->message);
-    std::longjmp(err->jump, 1);
-}
-
-void ignoreMessage(j_common_ptr, int) {}
 
 constexpr size_t kDestinationBufferSize = 64 * 1024;
 
@@ -79,15 +63,14 @@ struct Layout
     int dpi = 0;
 };
 
+// One compression. The methods that call into libjpeg each arm the jump buffer and return
+// false when libjpeg reported an error; failure() then tells which.
 class Encoder
 {
 public:
     explicit Encoder(QIODevice& device) : m_dest(std::make_unique<DeviceDestination>())
     {
-        m_cinfo.err = jpeg_std_error(&m_err.pub);
-        m_err.pub.error_exit = exitWithError;
-        m_err.pub.emit_message = ignoreMessage;
-        m_err.message[0] = '\0';
+        m_cinfo.err = m_err.install();
         m_dest->device = &device;
         m_dest->pub.init_destination = initDestination;
         m_dest->pub.empty_output_buffer = emptyOutputBuffer;
@@ -153,12 +136,12 @@ public:
         const auto status = m_err.pub.msg_code == JERR_FILE_WRITE
                                 ? ImageWriteResult::Status::WriteFailed
                                 : ImageWriteResult::Status::EncodeFailed;
-        return ImageWriteResult::failure(status, QString::fromLocal8Bit(m_err.message));
+        return ImageWriteResult::failure(status, m_err.text());
     }
 
 private:
     jpeg_compress_struct m_cinfo{};
-    ErrorManager m_err{};
+    JpegErrorManager m_err{};
     std::unique_ptr<DeviceDestination> m_dest;
     bool m_created = false;
 };

@@ -1,6 +1,8 @@
 #include "platform/PngReader.h"
 
-#include <QFile>
+#include "platform/ImageFileInput.h"
+
+#include <QIODevice>
 
 #include <png.h>
 
@@ -174,35 +176,15 @@ PngInfo infoOf(png_structp png, png_infop info)
     return out;
 }
 
-PngReadResult fail(PngReadResult result, ImageReadError error, const QString& message)
-{
-    result.error = error;
-    result.message = message;
-    result.image = QImage();
-    return result;
-}
-
 PngReadResult decode(QIODevice& device, qint64 maxBytes, bool pixels)
 {
     PngReadResult result;
-    const QByteArray head = device.peek(1024);
-    if (head.isEmpty())
-        return fail(result, device.atEnd() ? ImageReadError::EmptyFile : ImageReadError::CannotOpen,
-                    device.atEnd() ? QStringLiteral("the file is empty")
-                                   : QStringLiteral("the file cannot be read"));
-    result.detectedFormat = ImageFormatSniffer::detect(head);
-    if (result.detectedFormat != ImageFormatSniffer::Format::Png) {
-        const QString what =
-            result.detectedFormat == ImageFormatSniffer::Format::Unknown
-                ? QStringLiteral("no known picture format")
-                : ImageFormatSniffer::name(result.detectedFormat) + QStringLiteral(" data");
-        return fail(result, ImageReadError::WrongFormat,
-                    QStringLiteral("not a PNG file: it holds ") + what);
-    }
+    if (!ImageFileInput::checkFormat(device, ImageFormatSniffer::Format::Png, result))
+        return result;
 
     Decoder decoder(device);
     if (!decoder.create() || !decoder.readInfo())
-        return fail(result, decoder.error(), decoder.message());
+        return ImageFileInput::fail(result, decoder.error(), decoder.message());
     result.info = infoOf(decoder.png(), decoder.info());
     if (!pixels)
         return result;
@@ -231,49 +213,38 @@ PngReadResult decode(QIODevice& device, qint64 maxBytes, bool pixels)
 
     const qint64 bytes = qint64(info.width) * info.height * bytesPerPixel;
     if (bytes > maxBytes)
-        return fail(result, ImageReadError::TooLarge,
-                    QStringLiteral("%1 x %2 pixels exceed the memory limit")
-                        .arg(info.width)
-                        .arg(info.height));
+        return ImageFileInput::fail(result, ImageReadError::TooLarge,
+                                    ImageFileInput::exceedsLimitMessage(info.width, info.height));
 
     const size_t rowBytes = decoder.configure(gray && alpha, addFiller, sixteen);
     if (rowBytes == 0)
-        return fail(result, decoder.error(), decoder.message());
+        return ImageFileInput::fail(result, decoder.error(), decoder.message());
     if (rowBytes != size_t(info.width) * size_t(bytesPerPixel))
-        return fail(result, ImageReadError::Unsupported,
-                    QStringLiteral("unexpected decoder output"));
+        return ImageFileInput::fail(result, ImageReadError::Unsupported,
+                                    QStringLiteral("unexpected decoder output"));
 
     QImage image(info.width, info.height, format);
     if (image.isNull())
-        return fail(
-            result, ImageReadError::TooLarge,
-            QStringLiteral("cannot allocate %1 x %2 pixels").arg(info.width).arg(info.height));
+        return ImageFileInput::fail(result, ImageReadError::TooLarge,
+                                    ImageFileInput::cannotAllocateMessage(info.width, info.height));
     std::vector<png_bytep> rows(size_t(info.height));
     for (int y = 0; y < info.height; ++y)
         rows[size_t(y)] = image.scanLine(y);
     if (!decoder.readImage(rows.data()))
-        return fail(result, decoder.error(), decoder.message());
+        return ImageFileInput::fail(result, decoder.error(), decoder.message());
     // Every row is there; damage in the chunks after the pixels does not spoil them.
     decoder.readEnd();
 
-    if (info.xDpi > 0 && info.yDpi > 0) {
-        image.setDotsPerMeterX(qRound(info.xDpi / 0.0254));
-        image.setDotsPerMeterY(qRound(info.yDpi / 0.0254));
-    }
+    if (info.xDpi > 0 && info.yDpi > 0)
+        ImageFileInput::setDotsPerInch(image, info.xDpi, info.yDpi);
     result.image = std::move(image);
     return result;
 }
 
 PngReadResult decodeFile(const QString& path, qint64 maxBytes, bool pixels)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        PngReadResult result;
-        result.error = ImageReadError::CannotOpen;
-        result.message = file.errorString();
-        return result;
-    }
-    return decode(file, maxBytes, pixels);
+    return ImageFileInput::decodeFile(
+        path, [=](QIODevice& file) { return decode(file, maxBytes, pixels); });
 }
 
 } // namespace

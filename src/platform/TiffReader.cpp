@@ -635,9 +635,19 @@ std::optional<QImage> TiffReader::readReduced(int maxSide)
 
 namespace {
 
-bool fitsLimit(int width, int height, QImage::Format format, qint64 limit)
+// The picture a page is reduced into; null, with `error` set, when it would exceed `limit`
+// bytes or cannot be allocated.
+QImage reducedImage(int width, int height, QImage::Format format, qint64 limit, QString& error)
 {
-    return imageBytes(width, height, QImage::toPixelFormat(format).bitsPerPixel()) <= limit;
+    if (imageBytes(width, height, QImage::toPixelFormat(format).bitsPerPixel()) > limit) {
+        error =
+            QStringLiteral("The reduced page is too large (%1 x %2 pixels)").arg(width).arg(height);
+        return {};
+    }
+    QImage image(width, height, format);
+    if (image.isNull())
+        error = QStringLiteral("Not enough memory to reduce the page");
+    return image;
 }
 
 // Writes reduced rows of `channels` values into `image` (8-bit or 16-bit formats).
@@ -670,15 +680,10 @@ std::optional<QImage> TiffReader::reduceNative(int dstWidth, int dstHeight)
     // A bilevel page averages to gray.
     const QImage::Format format =
         n.layout == Layout::Mono ? QImage::Format_Grayscale8 : imageFormat(n);
-    if (!fitsLimit(dstWidth, dstHeight, format, m_maxDecodedBytes)) {
-        fail(QStringLiteral("The reduced page is too large (%1 x %2 pixels)")
-                 .arg(dstWidth)
-                 .arg(dstHeight));
-        return std::nullopt;
-    }
-    QImage image(dstWidth, dstHeight, format);
+    QString error;
+    QImage image = reducedImage(dstWidth, dstHeight, format, m_maxDecodedBytes, error);
     if (image.isNull()) {
-        fail(QStringLiteral("Not enough memory to reduce the page"));
+        fail(error);
         return std::nullopt;
     }
     std::vector<quint16> values(size_t(m_page.width) * n.channels);
@@ -688,7 +693,6 @@ std::optional<QImage> TiffReader::reduceNative(int dstWidth, int dstHeight)
         unpackRow(n, row, m_page.width, values.data());
         reducer.addRow(values.data());
     };
-    QString error;
     if (!visitRows(*m_handle, m_page, m_maxDecodedBytes, visit, error)) {
         fail(error);
         return std::nullopt;
@@ -715,15 +719,10 @@ std::optional<QImage> TiffReader::reduceRgba(int dstWidth, int dstHeight)
     const QImage::Format format = !alpha          ? QImage::Format_RGB888
                                   : premultiplied ? QImage::Format_RGBA8888_Premultiplied
                                                   : QImage::Format_RGBA8888;
-    if (!fitsLimit(dstWidth, dstHeight, format, m_maxDecodedBytes)) {
-        fail(QStringLiteral("The reduced page is too large (%1 x %2 pixels)")
-                 .arg(dstWidth)
-                 .arg(dstHeight));
-        return std::nullopt;
-    }
-    QImage image(dstWidth, dstHeight, format);
+    QString error;
+    QImage image = reducedImage(dstWidth, dstHeight, format, m_maxDecodedBytes, error);
     if (image.isNull()) {
-        fail(QStringLiteral("Not enough memory to reduce the page"));
+        fail(error);
         return std::nullopt;
     }
     const int width = m_page.width;
