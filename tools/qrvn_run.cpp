@@ -9,6 +9,7 @@
 #include "inputlist/JobTable.h"
 #include "mainwindow/ControlModel.h"
 #include "platform/PageCounter.h"
+#include "platform/ProcessEnvironment.h"
 #include "settings/WatermarkStore.h"
 
 #include <QCoreApplication>
@@ -102,6 +103,7 @@ void addFile(qrvn::ListControl& list, const QJsonValue& entry)
 
 int main(int argc, char** argv)
 {
+    qrvn::platform::limitLibraryThreads(argc, argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
         && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

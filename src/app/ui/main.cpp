@@ -1,10 +1,12 @@
 #include "mainwindow/ControlModel.h"
+#include "platform/ProcessEnvironment.h"
 
 #include <QApplication>
 #include <QMainWindow>
 
 int main(int argc, char** argv)
 {
+    qrvn::platform::limitLibraryThreads(argc, argv);
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Quorvane"));
     QCoreApplication::setApplicationVersion(QStringLiteral(QRVN_VERSION));
