@@ -85,6 +85,23 @@ TEST(QrvnRun, AFaultyInputIsReportedAndTheRunGoesOn)
     EXPECT_LT(next, error);
 }
 
+TEST(QrvnRun, RestartsOnceToLimitLibraryThreads)
+{
+    // Without a thread limit the driver restarts itself with one; it must run exactly once.
+    TempDir dir;
+    test::writeFile(dir.file(QStringLiteral("job.json")),
+                    R"({"controls": {"savein": "/tmp"}, "files": []})");
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("OMP_THREAD_LIMIT"));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(QRVN_RUN_BINARY), {dir.file(QStringLiteral("job.json"))});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitCode(), 0);
+    EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()),
+              QStringLiteral("message: There is no file to process\n"));
+}
+
 TEST(QrvnRun, UnreadableJobsExitWithTwo)
 {
     TempDir dir;
