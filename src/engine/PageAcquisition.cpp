@@ -119,8 +119,14 @@ Acquisition acquirePdfPage(const RunContext& run, WorkerResources& resources,
             page.text += text;
         } else if (resources.recognizer().available()) {
             run.status.addLine(QStringLiteral("Starting OCR .... "));
-            const QImage scan = doc->render(index, PdfRecognitionDpi);
-            page.text += resources.recognizer().recognise(scan, int(PdfRecognitionDpi));
+            // The page's own rendering serves when its resolution suits recognition.
+            const qint64 rendered = zoom * dpi;
+            if (rendered >= 200 && rendered <= 600) {
+                page.text += resources.recognizer().recognise(page.image, int(rendered));
+            } else {
+                const QImage scan = doc->render(index, PdfRecognitionDpi);
+                page.text += resources.recognizer().recognise(scan, int(PdfRecognitionDpi));
+            }
         } else {
             page.text += text;
         }
