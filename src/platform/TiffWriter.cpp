@@ -115,9 +115,20 @@ void thresholdRgbRow(const QRgb* pixels, int width, unsigned char* out)
         t.threshold = quint32(linear(128) * scale) - 2;
         return t;
     }();
+    constexpr QRgb White = 0xFFFFFFFFu;
     for (int x0 = 0; x0 < width; x0 += 8) {
-        unsigned char bits = 0;
         const int n = std::min(8, width - x0);
+        // Most of a document page is paper: eight white pixels make an empty byte.
+        if (n == 8) {
+            quint32 all = White;
+            for (int i = 0; i < 8; ++i)
+                all &= pixels[x0 + i] | 0xFF000000u;
+            if (all == White) {
+                out[x0 >> 3] = 0;
+                continue;
+            }
+        }
+        unsigned char bits = 0;
         for (int i = 0; i < n; ++i) {
             const QRgb p = pixels[x0 + i];
             const quint32 y = tables.r[qRed(p)] + tables.g[qGreen(p)] + tables.b[qBlue(p)];
