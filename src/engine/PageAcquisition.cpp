@@ -5,6 +5,7 @@
 #include "engine/TextRecognition.h"
 #include "engine/WorkerResources.h"
 #include "pdf/PdfPageColour.h"
+#include "platform/BilevelConversion.h"
 #include "platform/PdfDocument.h"
 #include "platform/TextRecognizer.h"
 #include "platform/TiffReader.h"
@@ -108,7 +109,10 @@ Acquisition acquirePdfPage(const RunContext& run, WorkerResources& resources,
         run.status.addLine(unableLine(page.pageNumber));
         return Acquisition::SkipPage;
     }
-    page.image = std::move(rendered);
+    // A fax-coded page keeps only black and white: holding it as bits from here on makes
+    // a waiting page 1 MiB instead of 33 MiB at 300 dpi, and the writer's result is the same.
+    page.image = bilevelOutput(run.snapshot) ? platform::thresholdToMono(rendered)
+                                             : std::move(rendered);
     page.dpi = dpi;
     page.ispdfcolor = PDFisColor(*doc, index).colour;
 
