@@ -6,6 +6,7 @@
 #include "engine/PageWriter.h"
 #include "engine/WorkerResources.h"
 #include "platform/FileDates.h"
+#include "platform/ProcessEnvironment.h"
 #include "platform/WorkingFolder.h"
 
 #include <QDir>
@@ -72,6 +73,7 @@ void ConversionDriver::processall()
     } catch (const std::exception& e) {
         m_status.addLine(unexpectedErrorLine(QString::fromLocal8Bit(e.what())));
     }
+    platform::releaseFreeMemory();
     m_status.setBoliao(true);
     m_status.setIsrunning(false);
 }

@@ -114,7 +114,9 @@ Acquisition acquirePdfPage(const RunContext& run, WorkerResources& resources,
     page.image = bilevelOutput(run.snapshot) ? platform::thresholdToMono(rendered)
                                              : std::move(rendered);
     page.dpi = dpi;
-    page.ispdfcolor = PDFisColor(*doc, index).colour;
+    // Only the custom page format reads a page's colour, and the test renders it again.
+    if (outputmode::is(run.snapshot.mimageformat, outputmode::CustomPageFormat))
+        page.ispdfcolor = PDFisColor(*doc, index).colour;
 
     if (textMode(run)) {
         run.status.addLine(QStringLiteral("Trying to Extract Text .... "));

@@ -9,6 +9,9 @@
 #if defined(__APPLE__)
 #include <mach-o/dyld.h>
 #endif
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace qrvn::platform {
 
@@ -40,6 +43,21 @@ void limitLibraryThreads(int argc, char** argv)
         return;
     execv(self.c_str(), argv);
     // Still here: the restart failed; run on as we are.
+}
+
+void keepLargeBuffers()
+{
+#if defined(__GLIBC__)
+    mallopt(M_MMAP_MAX, 0);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+#endif
+}
+
+void releaseFreeMemory()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
 }
 
 }  // namespace qrvn::platform
