@@ -104,7 +104,6 @@ void addFile(qrvn::ListControl& list, const QJsonValue& entry)
 int main(int argc, char** argv)
 {
     qrvn::platform::limitLibraryThreads(argc, argv);
-    qrvn::platform::keepLargeBuffers();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
         && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -45,14 +45,6 @@ void limitLibraryThreads(int argc, char** argv)
     // Still here: the restart failed; run on as we are.
 }
 
-void keepLargeBuffers()
-{
-#if defined(__GLIBC__)
-    mallopt(M_MMAP_MAX, 0);
-    mallopt(M_TRIM_THRESHOLD, 1 << 30);
-#endif
-}
-
 void releaseFreeMemory()
 {
 #if defined(__GLIBC__)

@@ -10,12 +10,9 @@ namespace qrvn::platform {
 // when nothing needs to change or the restart is not possible.
 void limitLibraryThreads(int argc, char** argv);
 
-// Every converted page passes through picture buffers of tens of megabytes. By default
-// the C library maps each from the kernel and unmaps it when freed, so every page pays
-// for fresh zeroed memory (a third of a conversion's time went to page faults). Keep
-// freed buffers for reuse instead; releaseFreeMemory() hands them back after a run.
-// Both do nothing where the C library has no such controls.
-void keepLargeBuffers();
+// Hands memory that the C library keeps after freeing back to the system; called when a
+// run ends, so a long-lived window does not hold a run's peak. Does nothing where the C
+// library has no such control.
 void releaseFreeMemory();
 
 }  // namespace qrvn::platform

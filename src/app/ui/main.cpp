@@ -7,7 +7,6 @@
 int main(int argc, char** argv)
 {
     qrvn::platform::limitLibraryThreads(argc, argv);
-    qrvn::platform::keepLargeBuffers();
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Quorvane"));
     QCoreApplication::setApplicationVersion(QStringLiteral(QRVN_VERSION));
