@@ -3,6 +3,7 @@
 // and prints the times, sizes and the fidelity of both.
 //
 //   jpeg_write_bench [runs]      (default 5 runs; the median is printed)
+#include "BenchTiming.h"
 #include "platform/JpegReader.h"
 #include "platform/JpegWriter.h"
 #include "platform/ProcessRunner.h"
@@ -61,24 +62,8 @@ QImage makePage()
     return page;
 }
 
-double medianMs(std::vector<qint64> ns)
-{
-    std::sort(ns.begin(), ns.end());
-    return ns[ns.size() / 2] / 1e6;
-}
-
-std::vector<qint64> timeRuns(int runs, const std::function<bool()>& run)
-{
-    std::vector<qint64> ns;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        if (!run())
-            return {};
-        ns.push_back(timer.nsecsElapsed());
-    }
-    return ns;
-}
+using qrvn::bench::medianMs;
+using qrvn::bench::timeRuns;
 
 double psnr(const QImage& a, const QImage& b)
 {

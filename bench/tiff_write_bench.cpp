@@ -8,6 +8,7 @@
 // conversion to 1 bit or to packed RGB is included), and from a page already in the
 // stored layout (Format_Mono, Format_RGB888), which is what tiffcp starts from. tiffcp's
 // times include starting the process and reading the uncompressed file.
+#include "BenchTiming.h"
 #include "platform/ProcessRunner.h"
 #include "platform/TiffReader.h"
 #include "platform/TiffWriter.h"
@@ -48,26 +49,8 @@ QImage makePage()
     return page;
 }
 
-double medianMs(std::vector<qint64> ns)
-{
-    if (ns.empty())
-        return -1;
-    std::sort(ns.begin(), ns.end());
-    return ns[ns.size() / 2] / 1e6;
-}
-
-std::vector<qint64> timeRuns(int runs, const std::function<bool()>& run)
-{
-    std::vector<qint64> ns;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        if (!run())
-            return {};
-        ns.push_back(timer.nsecsElapsed());
-    }
-    return ns;
-}
+using qrvn::bench::medianMs;
+using qrvn::bench::timeRuns;
 
 TiffPageOptions options(qint64 compression)
 {
