@@ -32,8 +32,11 @@ void JobStatus::replayInto(JobStatus& target)
 void JobStatus::addLine(const QString& line)
 {
     QMutexLocker lock(&m_lock);
-    if (m_journaling)
+    if (m_journaling) {
+        // A journal is only replayed; building its text as well would copy it per line.
         m_journal.push_back({Entry::Kind::Line, line});
+        return;
+    }
     m_texttoadd.prepend(line + QLatin1Char('\n'));
     ++m_textRevision;
 }

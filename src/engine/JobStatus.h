@@ -21,6 +21,7 @@ public:
     enum class Mode { Live, Journal };
     explicit JobStatus(Mode mode) : m_journaling(mode == Mode::Journal) {}
 
+    // A journal's own log text stays empty: its lines reach a log only by replay.
     // Applies this journal's entries, in order, to `target`, and empties the journal.
     void replayInto(JobStatus& target);
 
