@@ -4,10 +4,10 @@
 //
 //   jpeg_write_bench [runs]      (default 5 runs; the median is printed)
 #include "BenchTiming.h"
-#include "platform/JpegReader.h"
-#include "platform/JpegWriter.h"
-#include "platform/ProcessRunner.h"
-#include "platform/ToolLocator.h"
+#include "platform/image/JpegReader.h"
+#include "platform/image/JpegWriter.h"
+#include "platform/system/ProcessRunner.h"
+#include "platform/system/ToolLocator.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>

@@ -4,7 +4,7 @@
 //
 //   ninja -C build bench && build/bin/large_tiff_bench [width height]
 
-#include "engine/LargeTiffPage.h"
+#include "engine/stages/LargeTiffPage.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,9 +1,9 @@
 // Rendering speed of PdfDocument at 300 dpi against poppler's own pdftoppm on the same
 // pages. Prints wall time per page; asserts nothing.
 //   pdf_render_bench [pages] [repetitions]
-#include "platform/PdfDocument.h"
-#include "platform/ProcessRunner.h"
-#include "platform/ToolLocator.h"
+#include "platform/pdf/PdfDocument.h"
+#include "platform/system/ProcessRunner.h"
+#include "platform/system/ToolLocator.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>

@@ -9,10 +9,10 @@
 // stored layout (Format_Mono, Format_RGB888), which is what tiffcp starts from. tiffcp's
 // times include starting the process and reading the uncompressed file.
 #include "BenchTiming.h"
-#include "platform/ProcessRunner.h"
-#include "platform/TiffReader.h"
-#include "platform/TiffWriter.h"
-#include "platform/ToolLocator.h"
+#include "platform/system/ProcessRunner.h"
+#include "platform/image/TiffReader.h"
+#include "platform/image/TiffWriter.h"
+#include "platform/system/ToolLocator.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>

@@ -5,11 +5,11 @@
 // (default: one per core). Exit 0 when the run ended or was refused, 2 when the job
 // file cannot be read.
 
-#include "engine/ConversionController.h"
+#include "engine/run/ConversionController.h"
 #include "inputlist/JobTable.h"
 #include "mainwindow/ControlModel.h"
-#include "platform/PageCounter.h"
-#include "platform/ProcessEnvironment.h"
+#include "platform/pdf/PageCounter.h"
+#include "platform/system/ProcessEnvironment.h"
 #include "settings/WatermarkStore.h"
 
 #include <QCoreApplication>

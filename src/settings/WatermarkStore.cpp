@@ -1,7 +1,7 @@
 #include "settings/WatermarkStore.h"
 
-#include "platform/PngReader.h"
-#include "platform/WorkingFolder.h"
+#include "platform/image/PngReader.h"
+#include "platform/system/WorkingFolder.h"
 
 #include <QFileInfo>
 

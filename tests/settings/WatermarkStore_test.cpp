@@ -1,4 +1,4 @@
-#include "platform/WorkingFolder.h"
+#include "platform/system/WorkingFolder.h"
 #include "settings/WatermarkStore.h"
 #include "support/TestSupport.h"
 

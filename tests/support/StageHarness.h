@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/ConversionContext.h"
+#include "engine/run/ConversionContext.h"
 
 #include <QImage>
 #include <QRect>

@@ -1,7 +1,7 @@
 #include "support/TestSupport.h"
 
-#include "platform/ProcessRunner.h"
-#include "platform/ToolLocator.h"
+#include "platform/system/ProcessRunner.h"
+#include "platform/system/ToolLocator.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/OutputModes.h"
-#include "engine/PageStages.h"
-#include "platform/FileDates.h"
+#include "engine/run/OutputModes.h"
+#include "engine/stages/PageStages.h"
+#include "platform/system/FileDates.h"
 #include "support/StageHarness.h"
 #include "support/TestSupport.h"
 

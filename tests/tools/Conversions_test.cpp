@@ -1,8 +1,8 @@
 // End-to-end runs of qrvn-run: real inputs converted to every image and text output,
 // the files read back by other programs.
 
-#include "platform/AppInfo.h"
-#include "platform/ProcessRunner.h"
+#include "platform/system/AppInfo.h"
+#include "platform/system/ProcessRunner.h"
 #include "support/ExiftoolTags.h"
 #include "support/FileChecks.h"
 #include "support/TestSupport.h"

@@ -1,5 +1,5 @@
 #include "mainwindow/ControlModel.h"
-#include "platform/ProcessEnvironment.h"
+#include "platform/system/ProcessEnvironment.h"
 
 #include <QApplication>
 #include <QMainWindow>

@@ -1,0 +1,126 @@
+#include "engine/outputs/MetadataWriter.h"
+
+#include "engine/run/ConversionContext.h"
+#include "engine/run/ConversionSnapshot.h"
+#include "inputlist/JobTable.h"
+#include "platform/metadata/XmpFile.h"
+
+#include <QDir>
+
+namespace qrvn {
+
+namespace {
+
+QString orSpace(const QString& text)
+{
+    return text.trimmed().isEmpty() ? QStringLiteral(" ") : text;
+}
+
+bool writeThroughXmp(const QString& path, const MetadataTexts& t)
+{
+    using Ns = platform::XmpFile::Namespace;
+    platform::XmpFile xmp(path);
+    if (!xmp.isOpen())
+        return false;
+    const struct
+    {
+        Ns ns;
+        const char* name;
+        const QString& value;
+    } properties[] = {
+        {Ns::Tiff, "XResolution", t.resolution},  {Ns::Tiff, "YResolution", t.resolution},
+        {Ns::Tiff, "Artist", t.author},           {Ns::Tiff, "Keywords", t.keywords},
+        {Ns::Tiff, "Copyright", t.copyright},     {Ns::Tiff, "Description", t.subject},
+        {Ns::XmpBasic, "Description", t.subject}, {Ns::Tiff, "Software", t.software},
+    };
+    for (const auto& p : properties) {
+        if (!xmp.setProperty(p.ns, QLatin1String(p.name), p.value))
+            return false;
+    }
+    // tiff:Keywords is no standard property and the toolkit drops it from JPEG and TIFF;
+    // dc:subject is where keywords are read from.
+    if (!xmp.setArray(Ns::DublinCore, QStringLiteral("subject"), {t.keywords}))
+        return false;
+    return xmp.commit();
+}
+
+platform::Exiftool::Result writeHeic(const QString& path, const MetadataTexts& t,
+                                     const platform::Exiftool& exiftool)
+{
+    return exiftool.writeTags(path, {
+                                        QStringLiteral("-EXIF:Artist=") + t.author,
+                                        QStringLiteral("-XMP-dc:Rights=") + t.copyright,
+                                        QStringLiteral("-EXIF:Copyright=") + t.copyright,
+                                        QStringLiteral("-EXIF:ImageDescription=") + t.title,
+                                        QStringLiteral("-EXIF:XResolution=") + t.resolution,
+                                        QStringLiteral("-EXIF:YResolution=") + t.resolution,
+                                        QStringLiteral("-XMP-dc:Subject=") + t.keywords,
+                                        QStringLiteral("-EXIF:Software=") + t.software,
+                                    });
+}
+
+platform::Exiftool::Result writeFallback(const QString& path, const MetadataTexts& t,
+                                         const platform::Exiftool& exiftool)
+{
+    return exiftool.writeTags(path, {
+                                        QStringLiteral("-artist=") + t.author,
+                                        QStringLiteral("-copyright=") + t.copyright,
+                                        QStringLiteral("-xmp:title=") + t.title,
+                                        QStringLiteral("-keywords=") + t.keywords,
+                                        QStringLiteral("-xmp:description=") + t.subject,
+                                        QStringLiteral("-XResolution=") + t.resolution,
+                                        QStringLiteral("-YResolution=") + t.resolution,
+                                        QStringLiteral("-software=Quorvane"),
+                                    });
+}
+
+}  // namespace
+
+MetadataTexts metadataTexts(const ConversionSnapshot& snapshot, const JobTable& table, qint64 row,
+                            const QString& ocopyright, qint64 dpi, const QString& softwareText)
+{
+    MetadataTexts texts;
+    if (row >= 0 && !snapshot.museforallmeta) {
+        texts.title = orSpace(table.cell(row, JobTable::Title).trimmed());
+        texts.subject = orSpace(table.cell(row, JobTable::Subject).trimmed());
+        texts.keywords = orSpace(table.cell(row, JobTable::Keywords).trimmed());
+        texts.author = orSpace(table.cell(row, JobTable::Author).trimmed());
+    } else {
+        texts.title = orSpace(snapshot.mpdftitle);
+        texts.subject = orSpace(snapshot.mpdfsubject);
+        texts.keywords = orSpace(snapshot.mpdfkeywords);
+        texts.author = orSpace(snapshot.mpdfauthorname);
+    }
+    texts.copyright = !snapshot.mcopyrighttag.trimmed().isEmpty() ? snapshot.mcopyrighttag
+                      : ocopyright.isEmpty()                      ? QStringLiteral(" ")
+                                                                  : ocopyright;
+    texts.resolution = dpi > 71 ? QString::number(dpi) : QStringLiteral("72");
+    texts.software = softwareText;
+    return texts;
+}
+
+MetadataRoute updatenotesnew(const QString& fileName, const QString& folderPath,
+                             const QString& format, const MetadataTexts& texts,
+                             const platform::Exiftool& exiftool)
+{
+    const QString path = QDir(folderPath).filePath(fileName);
+    if (format.compare(QLatin1String("heic"), Qt::CaseInsensitive) == 0) {
+        if (writeHeic(path, texts, exiftool).written())
+            return MetadataRoute::Heic;
+    } else if (writeThroughXmp(path, texts)) {
+        return MetadataRoute::Xmp;
+    }
+    return writeFallback(path, texts, exiftool).written() ? MetadataRoute::Exiftool
+                                                          : MetadataRoute::NotWritten;
+}
+
+MetadataRoute updatenotesnew(const RunContext& run, const QString& ocopyright,
+                             const QString& fileName, const QString& folderPath, qint64 row,
+                             const QString& format, qint64 dpi)
+{
+    const MetadataTexts texts =
+        metadataTexts(run.snapshot, run.table, row, ocopyright, dpi, run.env.softwareText);
+    return updatenotesnew(fileName, folderPath, format, texts);
+}
+
+}  // namespace qrvn

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "engine/outputs/OutputSource.h"
+#include "platform/image/TiffWriter.h"
+
+#include <QString>
+
+namespace qrvn {
+
+struct InputState;
+struct PageState;
+struct RunContext;
+struct RunState;
+
+// The run's multipage TIFF writer: the one file of "Merge All Documents to a Single
+// Multipages TIFF", or in "Extract One File to One Multipages TIFF" the file of the input
+// in work. Owned by the RunState and used on the worker thread only.
+//
+// A file is opened by the first page that reaches the writer while no file is open, so a
+// file whose first listed page failed earlier still gets every later page. Each page is
+// encoded at addPage(); the file appears under its name only when it is finished (the
+// platform writer writes a temporary file and renames it), so a run that ends without
+// finishing it leaves no partial file. A page that cannot be encoded loses the file as
+// written so far (the failure is logged); the next page starts it afresh.
+class MultipageTiffOutput
+{
+public:
+    // Adds `page` (named by the naming step, multipage flag set) to its file. A file open
+    // under another name is finished first. In the per-input mode the input's last listed
+    // page also finishes the file; every other page added logs " Added to Multipage TIFF".
+    // Applies the copyright rule to `input.ocopyright` (blank becomes " ").
+    void addPage(const RunContext& run, InputState& input, const PageState& page,
+                 const RunState& state);
+
+    // The end of an input in the per-input mode: finishes the input's file when its last
+    // listed page did not (it failed before reaching the writer).
+    void finishInput(const RunContext& run, qint64 row, const RunState& state);
+
+    // After the last row: finishes whatever file is open (the merged file). Nothing
+    // happens when no page reached the writer.
+    void finishRun(const RunContext& run, const RunState& state);
+
+    bool isOpen() const { return m_writer.isOpen(); }
+    // The open file's path; empty when none is open.
+    QString path() const;
+
+private:
+    bool open(const RunContext& run, const PageState& page, qint64 dpi, const OutputSource& source);
+    // Closes the open file and runs its post-write steps, by the run's mode.
+    void finish(const RunContext& run, const RunState& state);
+    void finishPerInputFile(const RunContext& run);
+    void finishMergedFile(const RunContext& run, const RunState& state);
+
+    platform::TiffWriter m_writer;
+    QString m_folder;
+    QString m_name;
+    qint64 m_fileDpi = 0;      // output resolution of the page that opened the file
+    qint64 m_lastDpi = 0;      // output resolution of the last page added
+    OutputSource m_openedBy;   // input of the page that opened the file
+    OutputSource m_lastSource; // input of the last page added
+};
+
+} // namespace qrvn

@@ -1,0 +1,204 @@
+#include "engine/outputs/PageWriter.h"
+
+#include "engine/outputs/KeepDates.h"
+#include "engine/outputs/MultipageTiffOutput.h"
+#include "engine/outputs/OutputSource.h"
+#include "engine/stages/PageStages.h"
+#include "engine/outputs/Rgb48Rewrite.h"
+#include "engine/outputs/TextFileOutput.h"
+#include "platform/image/HeicWriter.h"
+#include "platform/image/JpegWriter.h"
+#include "platform/image/PngWriter.h"
+#include "platform/image/TiffWriter.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace qrvn {
+
+PageWriterKind pageWriterFor(bool multipagetiff, const QString& outputName)
+{
+    if (multipagetiff)
+        return PageWriterKind::Multipage;
+    auto endsWith = [&](const char* suffix) {
+        return outputName.endsWith(QLatin1String(suffix), Qt::CaseInsensitive);
+    };
+    if (endsWith(".txt"))
+        return PageWriterKind::Text;
+    if (endsWith(".jpg") || endsWith(".jpeg") || endsWith(".jfif"))
+        return PageWriterKind::Jpeg;
+    if (endsWith(".heic"))
+        return PageWriterKind::Heic;
+    if (endsWith(".tif") || endsWith(".tiff"))
+        return PageWriterKind::Tiff;
+    if (endsWith(".png"))
+        return PageWriterKind::Png;
+    return PageWriterKind::None;
+}
+
+qint64 outputResolution(const ConversionSnapshot& snapshot, qint64 pageDpi)
+{
+    return snapshot.mdotperinch != 0 ? snapshot.mdotperinch : pageDpi;
+}
+
+bool isRgbPicture(const QImage& picture)
+{
+    switch (picture.format()) {
+    case QImage::Format_Invalid:
+    case QImage::Format_Mono:
+    case QImage::Format_MonoLSB:
+    case QImage::Format_Indexed8:
+    case QImage::Format_Grayscale8:
+    case QImage::Format_Grayscale16:
+    case QImage::Format_Alpha8:
+        return false;
+    default:
+        return true;
+    }
+}
+
+qint64 effectiveTiffCompression(const ConversionSnapshot& snapshot, const QString& sourceName,
+                                const QImage& page)
+{
+    if (sourceName.endsWith(QLatin1String(".png"), Qt::CaseInsensitive) && isRgbPicture(page))
+        return 5;
+    return snapshot.mtiffcompression;
+}
+
+QString savedLine(const QString& fileName)
+{
+    return fileName + QStringLiteral(" has been Saved");
+}
+
+QString addedToMultipageLine(const QString& sourceName)
+{
+    return sourceName + QStringLiteral(" Added to Multipage TIFF");
+}
+
+QString notAddedToMultipageLine(const QString& sourceName, const QString& reason)
+{
+    return QStringLiteral("Unable to Add ") + sourceName + QStringLiteral(" to Multipage TIFF: ") +
+           reason;
+}
+
+QString unableToSaveLine(const QString& fileName, const QString& reason)
+{
+    return QStringLiteral("Unable to Save ") + fileName + QStringLiteral(": ") + reason;
+}
+
+namespace {
+
+bool grayscaleOutput(const ConversionSnapshot& snapshot)
+{
+    return snapshot.mjpegcolorspace.compare(QLatin1String("Grayscale"), Qt::CaseInsensitive) == 0;
+}
+
+// Writes one single-page file; false with `error` set when nothing was written.
+bool writeSinglePage(const RunContext& run, const InputState& input, const PageState& page,
+                     PageWriterKind kind, qint64 dpi, QString& error)
+{
+    const ConversionSnapshot& snap = run.snapshot;
+    const QString path = QDir(page.outputFolder).filePath(page.outputName);
+    platform::ImageWriteResult result;
+    switch (kind) {
+    case PageWriterKind::Jpeg: {
+        platform::JpegWriteOptions options;
+        options.quality = int(snap.mquality);
+        options.grayscale = grayscaleOutput(snap);
+        options.dpi = int(std::clamp<qint64>(dpi, 0, 65535));
+        result = platform::JpegWriter::write(page.image, path, options);
+        break;
+    }
+    case PageWriterKind::Png: {
+        // The resolution reaches a PNG through the metadata step only.
+        platform::PngWriteOptions options;
+        options.colour = grayscaleOutput(snap) ? platform::PngWriteOptions::Colour::Gray
+                                               : platform::PngWriteOptions::Colour::Rgb;
+        result = platform::PngWriter::write(page.image, path, options);
+        break;
+    }
+    case PageWriterKind::Heic:
+        result = platform::HeicWriter::write(page.image, path);
+        break;
+    case PageWriterKind::Tiff: {
+        platform::TiffPageOptions options;
+        options.compression = effectiveTiffCompression(snap, input.fileName, page.image);
+        options.jpegQuality = int(snap.mquality);
+        options.dpi = double(dpi);
+        options.software = run.env.softwareText;
+        return platform::TiffWriter::writeFile(path, page.image, options, &error);
+    }
+    default:
+        error = QStringLiteral("the output name has no image format");
+        return false;
+    }
+    error = result.message;
+    return result.ok();
+}
+
+QString formatWord(PageWriterKind kind)
+{
+    switch (kind) {
+    case PageWriterKind::Jpeg:
+        return QStringLiteral("jpg");
+    case PageWriterKind::Png:
+        return QStringLiteral("png");
+    case PageWriterKind::Heic:
+        return QStringLiteral("heic");
+    default:
+        return QStringLiteral("tif");
+    }
+}
+
+} // namespace
+
+void writePage(const RunContext& run, InputState& input, PageState& page, RunState& state)
+{
+    const PageWriterKind kind = pageWriterFor(page.multipagetiff, page.outputName);
+    if (kind == PageWriterKind::Multipage) {
+        if (!state.mergedOutput)
+            state.mergedOutput = std::make_shared<MultipageTiffOutput>();
+        state.mergedOutput->addPage(run, input, page, state);
+        return;
+    }
+    if (kind == PageWriterKind::Text) {
+        writeTextPage(run, input, page);
+        return;
+    }
+
+    const ConversionSnapshot& snap = run.snapshot;
+    const qint64 dpi = outputResolution(snap, page.dpi);
+    QString error;
+    if (!writeSinglePage(run, input, page, kind, dpi, error)) {
+        run.status.addLine(unableToSaveLine(page.outputName, error));
+        return;
+    }
+
+    const QString path = QDir(page.outputFolder).filePath(page.outputName);
+    metadataStep(run, outputSourceOf(input), page.outputFolder, page.outputName, formatWord(kind),
+                 dpi);
+    if (kind == PageWriterKind::Tiff && snap.mcolordepth48)
+        writergb48(path);
+    // Last: every step before it gives the file a new modification date.
+    if (snap.mkeepdates)
+        keepSourceDates(path, input.created, input.modified);
+    if (QFileInfo::exists(path))
+        run.status.addLine(savedLine(page.outputName));
+}
+
+void finishInput(const RunContext& run, InputState& input, RunState& state)
+{
+    if (state.mergedOutput)
+        state.mergedOutput->finishInput(run, input.row, state);
+    finishTextInput(run, input);
+}
+
+void closeMergedFile(const RunContext& run, RunState& state)
+{
+    if (state.mergedOutput)
+        state.mergedOutput->finishRun(run, state);
+}
+
+} // namespace qrvn

@@ -1,0 +1,51 @@
+#include "engine/outputs/TextFileOutput.h"
+
+#include "engine/run/ConversionContext.h"
+#include "engine/outputs/KeepDates.h"
+#include "engine/outputs/PageWriter.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace qrvn {
+
+namespace {
+
+void writeDocument(const RunContext& run, InputState& input)
+{
+    input.textFinished = true;
+    if (input.documentText.trimmed().isEmpty()) {
+        run.status.setTexttoadd(QStringLiteral("No Text Found"));
+        return;
+    }
+    const QString path = QDir(input.textFolder).filePath(input.textName);
+    QSaveFile file(path);
+    const QByteArray bytes = input.documentText.toUtf8();
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        run.status.addLine(unableToSaveLine(input.textName, file.errorString()));
+        return;
+    }
+    if (run.snapshot.mkeepdates)
+        keepSourceDates(path, input.created, input.modified);
+    if (QFileInfo::exists(path))
+        run.status.addLine(savedLine(QFileInfo(path).fileName()));
+}
+
+} // namespace
+
+void writeTextPage(const RunContext& run, InputState& input, const PageState& page)
+{
+    input.textFolder = page.outputFolder;
+    input.textName = page.outputName;
+    if (page.position == page.listedCount)
+        writeDocument(run, input);
+}
+
+void finishTextInput(const RunContext& run, InputState& input)
+{
+    if (!input.textFinished && !input.textName.isEmpty())
+        writeDocument(run, input);
+}
+
+} // namespace qrvn

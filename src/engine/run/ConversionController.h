@@ -1,0 +1,89 @@
+#pragma once
+
+#include "engine/run/ConversionContext.h"
+
+#include <QImage>
+#include <QObject>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+class QThread;
+
+namespace qrvn {
+
+class ControlModel;
+
+// The "Control Center" side of a conversion run, on the main thread: `dostart` checks the
+// request, takes the snapshot and the job table and starts the worker; `updatetimer`
+// mirrors the worker's status into the page's controls every 10 ms and performs the end
+// of the run (error-list file, "All Done", full progress bar).
+class ConversionController : public QObject
+{
+    Q_OBJECT
+public:
+    explicit ConversionController(ControlModel& controls, QObject* parent = nullptr);
+    // Asks a running worker to stop and waits for it.
+    ~ConversionController() override;
+
+    // Starts a run, or refuses it with a message box. A call while a run is being
+    // prepared or is running does nothing, so a worker is never started twice.
+    void dostart();
+    // Starts the bundled exiftool once with "-ver", without waiting for it.
+    void startengine();
+    // The toolbar's "Stop": the worker ends before its next row.
+    void stop() { m_status.setPleasestop(true); }
+
+    // A run was started and has not reached its end-of-run steps yet.
+    bool runActive() const;
+
+    JobStatus& status() { return m_status; }
+    const JobStatus& status() const { return m_status; }
+    QTimer& updatetimer() { return m_updatetimer; }
+    const ConversionSnapshot& snapshot() const { return *m_snapshot; }
+    const JobTable& filelist() const { return *m_filelist; }
+
+    // Long-lived values the workers read: the caption colour and the stored watermark.
+    void setCaptionColour(int red, int green, int blue);
+    void setWatermark(const QImage& watermark) { m_watermark = watermark; }
+
+    // How many pages a run works on at once; 0 (the default) means one per core.
+    void setThreadCount(int threads) { m_threadCount = threads; }
+
+    // See ConversionDriver::setRowStartObserver; called on the worker thread.
+    void setRowStartObserver(std::function<void(qint64)> observer);
+
+    // The 10 ms tick. Public so tests can step it.
+    void updatetimer_Action();
+
+    // "QRVN Error List " + YYYY-MM-DD HHMMSS + ".txt"
+    static QString errorListFileName(const QDateTime& when);
+
+Q_SIGNALS:
+    // A modal message of `dostart`; `focus` names the control that gets the focus ("" for none).
+    void messageBox(const QString& text, const QString& focus);
+    // The end-of-run steps have run.
+    void runEnded();
+
+private:
+    void refuse(const QString& text, const QString& focus);
+    void writeErrorList();
+
+    ControlModel& m_controls;
+    JobStatus m_status;
+    QTimer m_updatetimer;
+    std::shared_ptr<const ConversionSnapshot> m_snapshot;
+    std::shared_ptr<const JobTable> m_filelist;
+    std::shared_ptr<const EngineEnvironment> m_env;
+    std::unique_ptr<QThread> m_thread;
+    std::function<void(qint64)> m_rowStartObserver;
+    quint64 m_shownRevision = ~quint64(0);
+    int m_threadCount = 0;
+    int m_textRed = 0;
+    int m_textGreen = 0;
+    int m_textBlue = 0;
+    QImage m_watermark;
+};
+
+}  // namespace qrvn

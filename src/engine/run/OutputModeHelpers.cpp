@@ -1,0 +1,59 @@
+#include "engine/run/OutputModeHelpers.h"
+
+#include "mainwindow/ControlModel.h"
+
+namespace qrvn {
+
+namespace {
+
+QString extensionOf(const QString& name)
+{
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? QString() : name.mid(dot + 1);
+}
+
+// Where "." + the name's own extension first occurs; -1 when the name has no ".".
+qsizetype cutPosition(const QString& name)
+{
+    if (!name.contains(QLatin1Char('.')))
+        return -1;
+    return name.indexOf(QLatin1Char('.') + extensionOf(name), 0, Qt::CaseInsensitive);
+}
+
+constexpr int CustomPageFormatRow = 8;
+
+}  // namespace
+
+QString changeext(const QString& name, const QString& mimageformat)
+{
+    const QString extension = mimageformat.contains(QLatin1String("TIFF"), Qt::CaseInsensitive)
+                                  ? QStringLiteral(".tif")
+                                  : QStringLiteral(".pdf");
+    const qsizetype cut = cutPosition(name);
+    return (cut < 0 ? name : name.left(cut)) + extension;
+}
+
+void changefilenamebasedonimageformat(ControlModel& controls)
+{
+    TextControl& field = controls.text(QStringLiteral("combinefilename"));
+    const QString mode = controls.popup(QStringLiteral("imageformat")).selectedText();
+    QString name = field.text();
+    if (name.isEmpty())
+        name = QStringLiteral("Combine.tif");
+    const qsizetype cut = cutPosition(name);
+    const QString base = cut <= 0 ? name : name.left(cut);
+    if (mode.contains(QLatin1String("TIFF"), Qt::CaseInsensitive))
+        field.setText(base + QStringLiteral(".tif"));
+    else if (mode.contains(QLatin1String("PDF"), Qt::CaseInsensitive))
+        field.setText(base + QStringLiteral(".pdf"));
+}
+
+void checkcolorformat(ControlModel& controls)
+{
+    const bool custom =
+        controls.popup(QStringLiteral("imageformat")).selectedIndex() == CustomPageFormatRow;
+    controls.control(QStringLiteral("bwformat")).setEnabled(custom);
+    controls.control(QStringLiteral("colorformat")).setEnabled(custom);
+}
+
+}  // namespace qrvn

@@ -1,0 +1,161 @@
+#include "engine/stages/InputLoader.h"
+
+#include "engine/stages/LargeTiffPage.h"
+#include "engine/stages/PageStages.h"
+#include "pdf/pages/PdfPageColour.h"
+#include "platform/image/JpegReader.h"
+#include "platform/pdf/PdfDocument.h"
+#include "platform/image/PngReader.h"
+#include "platform/image/TiffReader.h"
+
+#include <QDir>
+
+#include <cmath>
+
+namespace qrvn {
+
+InputKind inputKindOf(const QString& fileName)
+{
+    auto endsWith = [&](const char* suffix) {
+        return fileName.endsWith(QLatin1String(suffix), Qt::CaseInsensitive);
+    };
+    if (endsWith(".jpg") || endsWith(".jpeg") || endsWith(".jfif") || endsWith(".jpe"))
+        return InputKind::Jpeg;
+    if (endsWith(".tif") || endsWith(".tiff"))
+        return InputKind::Tiff;
+    if (endsWith(".png"))
+        return InputKind::Png;
+    if (endsWith(".pdf"))
+        return InputKind::Pdf;
+    return InputKind::Unknown;
+}
+
+QString unsupportedFormatLine(const QString& fileName)
+{
+    return fileName + QStringLiteral(" is not a Supported Image Format");
+}
+
+namespace {
+
+// JPEG resolution: the EXIF or JFIF density in dots per inch (dots per centimetre are
+// converted); a file that states none, or only an aspect ratio, counts as 72 dpi.
+qint64 jpegDpi(const platform::JpegResolution& resolution)
+{
+    if (!resolution.isKnown() || !(resolution.xDpi >= 1.0))
+        return 72;
+    // Rounded: 118 dots per centimetre is the 300 dpi of software that stores centimetres.
+    return qint64(std::lround(resolution.xDpi));
+}
+
+bool loadJpeg(const QString& path, InputState& input)
+{
+    const platform::JpegReadResult jpeg = platform::JpegReader::read(path);
+    if (!jpeg.ok())
+        return false;
+    input.image = jpeg.image;
+    input.dpi = jpegDpi(jpeg.info.resolution);
+    input.ocopyright = jpeg.info.copyright.isNull() ? QStringLiteral(" ") : jpeg.info.copyright;
+    input.ispdfcolor = isColourImage(input.image);
+    return true;
+}
+
+bool loadTiff(const QString& path, InputState& input)
+{
+    auto reader = std::make_unique<platform::TiffReader>();
+    if (!reader->open(path))
+        return false;
+    const platform::TiffPageInfo& info = reader->page();
+    std::optional<QImage> image;
+    if (info.bitsPerSample < 2) {
+        input.ispdfcolor = false;
+        image = reader->readBilevel();
+        if (!image) {
+            reader->setDirectory(0);
+            image = reader->readImage();
+            input.ispdfcolor = true;
+        }
+    } else {
+        image = reader->readImage();
+        input.ispdfcolor = true;
+    }
+    if (!image) {
+        // A page too large to decode whole is reduced the way every oversized page is.
+        const LargeTiffPage reduced = loadtiff(path, ConversionPageLimit, 1);
+        if (reduced.result != LargeTiffPage::Result::Ok)
+            return false;
+        image = reduced.image;
+    }
+    if (info.xDpi && *info.xDpi >= 1.0)
+        input.dpi = qint64(std::trunc(*info.xDpi));
+    input.ocopyright = info.copyright.isEmpty() ? QStringLiteral(" ") : info.copyright;
+    input.toosmall = info.width < 50 || info.height < 50;
+    input.image = std::move(*image);
+    input.imageDirectory = 0;
+    return true;
+}
+
+bool loadPng(const QString& path, InputState& input)
+{
+    const platform::PngReadResult png = platform::PngReader::read(path);
+    if (!png.ok())
+        return false;
+    input.image = png.image;
+    input.ispdfcolor = isColourImage(input.image);
+    return true;
+}
+
+bool loadPdf(const QString& path, InputState& input)
+{
+    input.ispdf = true;
+    std::unique_ptr<platform::PdfDocument> doc = platform::PdfDocument::open(path);
+    if (!doc)
+        return false;
+    if (doc->isLocked())
+        doc->unlock(input.password);
+    if (doc->isLocked() || doc->pageCount() < 1)
+        return false;
+    input.dpi = 72;
+    input.image = doc->render(0, 72.0);
+    // The first page rendered at 72 dpi is exactly what the colour test looks at.
+    input.ispdfcolor = isColourImage(input.image);
+    return true;
+}
+
+}  // namespace
+
+void loadpicture(const RunContext& run, InputState& input)
+{
+    input.toosmall = false;
+    input.ispdf = false;
+    input.ispdfcolor = false;
+    input.dpi = 150;
+    input.ocopyright = QStringLiteral(" ");
+    input.image = QImage();
+    input.imageDirectory = -1;
+
+    const QString path = QDir(input.folderPath).filePath(input.fileName);
+    bool ok = true;
+    switch (inputKindOf(input.fileName)) {
+    case InputKind::Jpeg:
+        ok = loadJpeg(path, input);
+        break;
+    case InputKind::Tiff:
+        ok = loadTiff(path, input);
+        break;
+    case InputKind::Png:
+        // A PNG that cannot be read ends the load without a line of its own.
+        loadPng(path, input);
+        return;
+    case InputKind::Pdf:
+        ok = loadPdf(path, input);
+        break;
+    case InputKind::Unknown:
+        return;
+    }
+    if (!ok) {
+        input.image = QImage();
+        run.status.addLine(unsupportedFormatLine(input.fileName));
+    }
+}
+
+}  // namespace qrvn

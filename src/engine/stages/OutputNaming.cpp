@@ -1,0 +1,195 @@
+#include "engine/stages/PageStages.h"
+
+#include "engine/run/LeadingNumber.h"
+#include "engine/stages/NamePattern.h"
+#include "engine/run/OutputModeHelpers.h"
+#include "engine/run/OutputModes.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace qrvn {
+
+namespace {
+
+QString cleanAbsolute(const QString& path)
+{
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+// Keys under which a file path is compared with the run's inputs: the cleaned absolute
+// path and, when the file or its folder exists, the path with links resolved; case is
+// ignored throughout.
+void addPathKeys(const QString& folder, const QString& name, QSet<QString>& keys)
+{
+    const QString path = folder + QLatin1Char('/') + name;
+    keys.insert(cleanAbsolute(path).toCaseFolded());
+    QString canonical = QFileInfo(path).canonicalFilePath();
+    if (canonical.isEmpty()) {
+        const QString canonicalFolder = QFileInfo(folder).canonicalFilePath();
+        if (!canonicalFolder.isEmpty())
+            canonical = canonicalFolder + QLatin1Char('/') + name;
+    }
+    if (!canonical.isEmpty())
+        keys.insert(QDir::cleanPath(canonical).toCaseFolded());
+}
+
+const QSet<QString>& inputPathKeys(const JobTable& table, RunState& state)
+{
+    if (!state.inputPathsKnown) {
+        for (qint64 r = 0; r <= table.llistcount(); ++r)
+            addPathKeys(table.cell(r, JobTable::Folder), table.cell(r, JobTable::FileName),
+                        state.inputPathKeys);
+        state.inputPathsKnown = true;
+    }
+    return state.inputPathKeys;
+}
+
+// True when writing `name` into `folder` would replace one of the run's inputs.
+bool replacesInput(const QString& folder, const QString& name, const QSet<QString>& inputs)
+{
+    QSet<QString> keys;
+    addPathKeys(folder, name, keys);
+    return keys.intersects(inputs);
+}
+
+bool isInside(const QString& path, const QString& root)
+{
+    const QString cleanPath = cleanAbsolute(path);
+    const QString cleanRoot = cleanAbsolute(root);
+    if (cleanPath == cleanRoot)
+        return true;
+    const QString prefix =
+        cleanRoot.endsWith(QLatin1Char('/')) ? cleanRoot : cleanRoot + QLatin1Char('/');
+    return cleanPath.startsWith(prefix);
+}
+
+// Creates the folder with its missing parents. A failure is logged and left to the
+// writer, which then finds no folder to write into.
+void ensureFolder(const QString& path, JobStatus& status)
+{
+    if (QFileInfo(path).isDir() || QDir().mkpath(path))
+        return;
+    status.addLine(QStringLiteral("Unable to Create Folder ") + path);
+}
+
+// The save-in folder, or with "Keep Tree Structure" the input's folder moved from its base
+// folder to the save-in folder. A kept folder that would lie outside the save-in folder
+// (the input is not under its base folder, or ".." in the path) falls back to the save-in
+// folder.
+QString outputFolderOf(const RunContext& run, const InputState& input)
+{
+    const ConversionSnapshot& snap = run.snapshot;
+    const QString baseFolder = run.table.cell(input.row, JobTable::BaseFolder);
+    if (!snap.mkeeptree ||
+        baseFolder.trimmed().compare(JobTable::NoBaseFolder, Qt::CaseInsensitive) == 0)
+        return snap.msavein;
+
+    QString kept = input.folderPath;
+    const qsizetype at = kept.indexOf(baseFolder, 0, Qt::CaseInsensitive);
+    if (at >= 0)
+        kept.replace(at, baseFolder.size(), snap.msavein);
+    const qsizetype doubled = kept.indexOf(QLatin1String("//"));
+    if (doubled >= 0)
+        kept.replace(doubled, 2, QStringLiteral("/"));
+
+    if (!isInside(kept, snap.msavein)) {
+        run.status.addLine(QStringLiteral("The folder ") + kept +
+                           QStringLiteral(" is outside the save-in folder; the output goes to ") +
+                           snap.msavein);
+        return snap.msavein;
+    }
+    ensureFolder(kept, run.status);
+    return kept;
+}
+
+QString customFormatExtension(const QString& format)
+{
+    if (format.compare(QLatin1String("JPEG"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral(".JPG");
+    if (format.compare(QLatin1String("PNG"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral(".PNG");
+    if (format.compare(QLatin1String("TIFF"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral(".TIF");
+    return QString();
+}
+
+}  // namespace
+
+void nameOutput(const RunContext& run, const InputState& input, PageState& page, RunState& state)
+{
+    using namespace outputmode;
+    const ConversionSnapshot& snap = run.snapshot;
+    const QString& mode = snap.mimageformat;
+    const bool merge = is(mode, MergeMultipageTiff);
+    const bool perInputFile = is(mode, OneFileOneMultipageTiff) || is(mode, TextFiles);
+
+    const QString baseName = baseNameOf(input.fileName);
+
+    page.multipagetiff = false;
+    if (is(mode, SinglePageJpeg))
+        page.extension = QStringLiteral(".JPG");
+    else if (is(mode, SinglePagePng))
+        page.extension = QStringLiteral(".PNG");
+    else if (is(mode, SinglePageHeic))
+        page.extension = QStringLiteral(".HEIC");
+    else if (is(mode, SinglePageTiff))
+        page.extension = QStringLiteral(".TIF");
+    else if (is(mode, run.env.extractcolorbwtext))
+        page.extension = customFormatExtension(page.ispdfcolor ? snap.cformat : snap.bformat);
+    else if (is(mode, TextFiles))
+        page.extension = QStringLiteral(".TXT");
+    else {
+        page.extension = QStringLiteral(".TIF");
+        page.multipagetiff = true;
+    }
+    state.multipagetiff = page.multipagetiff;
+
+    QString folder = outputFolderOf(run, input);
+    if (snap.monefileonefolder && mode.contains(QLatin1String("Extract To"), Qt::CaseInsensitive)) {
+        ensureFolder(folder, run.status);
+        const QString own = QDir(folder).filePath(safePathComponent(baseName));
+        if (!QFileInfo::exists(own))
+            ensureFolder(own, run.status);
+        folder = own;
+    }
+    page.outputFolder = folder;
+
+    // No output replaces an input of the run: such a name gets "_new" until it is free.
+    const QSet<QString>& inputs = inputPathKeys(run.table, state);
+    if (merge) {
+        const QString prefix = state.collision ? QStringLiteral("n_") : QString();
+        QString name = snap.musefirstname
+                           ? changeext(prefix + run.table.cell(0, JobTable::FileName), mode)
+                           : prefix + snap.mmultitiffilename;
+        name = safePathComponent(name);
+        while (replacesInput(folder, name, inputs))
+            name = withNewSuffix(name);
+        page.outputName = name;
+    } else {
+        const bool onePage = leadingNumber(run.table.cell(input.row, JobTable::PageCount)) <= 1;
+        const QString stem =
+            perInputFile || onePage
+                ? baseName
+                : expandNamePattern(snap.msinglenameformat, baseName, page.pageNumber,
+                                    page.position, snap.mzeropadding);
+        QString suffix;
+        QString name = safePathComponent(stem + page.extension);
+        while (replacesInput(folder, name, inputs)) {
+            suffix += QStringLiteral("_new");
+            name = safePathComponent(stem + suffix + page.extension);
+        }
+        page.outputName = name;
+    }
+
+    if (merge)
+        page.ordinal = state.outputOrdinal + 1;
+    else if (perInputFile)
+        page.ordinal = state.ordinalRow == input.row ? state.outputOrdinal + 1 : 1;
+    else
+        page.ordinal = 1;
+    state.outputOrdinal = page.ordinal;
+    state.ordinalRow = input.row;
+}
+
+}  // namespace qrvn

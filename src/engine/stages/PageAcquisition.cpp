@@ -1,0 +1,166 @@
+#include "engine/stages/InputLoader.h"
+#include "engine/stages/LargeTiffPage.h"
+#include "engine/run/OutputModes.h"
+#include "engine/stages/PageStages.h"
+#include "engine/stages/TextRecognition.h"
+#include "engine/run/WorkerResources.h"
+#include "pdf/pages/PdfPageColour.h"
+#include "platform/image/BilevelConversion.h"
+#include "platform/pdf/PdfDocument.h"
+#include "platform/ocr/TextRecognizer.h"
+#include "platform/image/TiffReader.h"
+
+#include <QDir>
+
+#include <memory>
+
+namespace qrvn {
+
+namespace {
+
+// Recognition of a scanned PDF page works on its own rendering at this resolution:
+// text recognition needs far more pixels than a 72 dpi rendering holds.
+constexpr double PdfRecognitionDpi = 300.0;
+
+QString unableLine(qint64 page)
+{
+    return QStringLiteral("Unable to Extract Page ") + QString::number(page);
+}
+
+// Pages that end as fax-coded (bilevel) TIFF lose every gray level anyway: rendering them
+// without smoothing is faster and gives crisper black and white.
+bool bilevelOutput(const ConversionSnapshot& snapshot)
+{
+    const bool tiffMode = outputmode::is(snapshot.mimageformat, outputmode::MergeMultipageTiff)
+                          || outputmode::is(snapshot.mimageformat, outputmode::OneFileOneMultipageTiff)
+                          || outputmode::is(snapshot.mimageformat, outputmode::SinglePageTiff);
+    const qint64 code = snapshot.mtiffcompression;
+    return tiffMode && (code == 2 || code == 3 || code == 4);
+}
+
+bool textMode(const RunContext& run)
+{
+    return outputmode::is(run.snapshot.mimageformat, outputmode::TextFiles);
+}
+
+void recognise(const RunContext& run, WorkerResources& resources, PageState& page)
+{
+    platform::TextRecognizer& recognizer = resources.recognizer();
+    if (!recognizer.available())
+        return;
+    run.status.addLine(QStringLiteral("Starting OCR .... "));
+    page.text += recognizer.recognise(page.image, int(page.dpi));
+}
+
+Acquisition acquireTiffPage(const RunContext& run, WorkerResources& resources,
+                            const InputState& input, PageState& page)
+{
+    const bool tiled = input.tiledFlag.compare(QLatin1String("tiled~yes"), Qt::CaseInsensitive) == 0;
+    // A tiled TIFF is listed as one page: its first directory.
+    const qint64 number = tiled ? 1 : page.pageNumber;
+    const QString path = QDir(input.folderPath).filePath(input.fileName);
+
+    std::optional<QImage> picture;
+    if (number == 1 && input.imageDirectory == 0) {
+        picture = input.image;  // the loader decoded this page already
+    } else if (platform::TiffReader* reader = resources.tiff(path);
+               reader && number >= 1 && number <= reader->directoryCount()
+               && reader->setDirectory(int(number - 1))) {
+        picture = reader->readImage();
+    }
+    if (!picture || picture->isNull()) {
+        const LargeTiffPage fallback = loadtiff(path, ConversionPageLimit, number);
+        if (fallback.result == LargeTiffPage::Result::NoSuchPage) {
+            run.status.addLine(unableLine(page.pageNumber));
+            return Acquisition::SkipPage;
+        }
+        if (fallback.result != LargeTiffPage::Result::Ok) {
+            run.status.appendError(QLatin1Char('\n') + input.folderPath + QLatin1Char('/')
+                                   + input.fileName);
+            return Acquisition::EndInput;
+        }
+        picture = fallback.image;
+    }
+    page.image = std::move(*picture);
+    if (textMode(run))
+        recognise(run, resources, page);
+    return Acquisition::Ok;
+}
+
+Acquisition acquirePdfPage(const RunContext& run, WorkerResources& resources,
+                           const InputState& input, PageState& page)
+{
+    const platform::PdfDocument* doc =
+        resources.pdf(QDir(input.folderPath).filePath(input.fileName), input.password);
+    const int index = int(page.pageNumber - 1);
+    if (!doc || doc->isLocked() || page.pageNumber < 1 || index >= doc->pageCount()) {
+        run.status.addLine(unableLine(page.pageNumber));
+        return Acquisition::SkipPage;
+    }
+
+    // "As Is" renders PDF pages at 600 dpi, and that is then the resolution of this
+    // input's pages; other inputs keep their own.
+    const qint64 dpi = run.snapshot.mdotperinch != 0 ? run.snapshot.mdotperinch : 600;
+    const qint64 zoom = qMax<qint64>(1, run.snapshot.mzoomfactor);
+    platform::PdfRenderOptions options;
+    options.antialias = !bilevelOutput(run.snapshot);
+    QImage rendered = doc->render(index, double(zoom * dpi), options);
+    if (rendered.isNull()) {
+        run.status.addLine(unableLine(page.pageNumber));
+        return Acquisition::SkipPage;
+    }
+    // A fax-coded page keeps only black and white: holding it as bits from here on makes
+    // a waiting page 1 MiB instead of 33 MiB at 300 dpi, and the writer's result is the same.
+    page.image = bilevelOutput(run.snapshot) ? platform::thresholdToMono(rendered)
+                                             : std::move(rendered);
+    page.dpi = dpi;
+    // Only the custom page format reads a page's colour, and the test renders it again.
+    if (outputmode::is(run.snapshot.mimageformat, outputmode::CustomPageFormat))
+        page.ispdfcolor = PDFisColor(*doc, index).colour;
+
+    if (textMode(run)) {
+        run.status.addLine(QStringLiteral("Trying to Extract Text .... "));
+        const QString text = doc->text(index);
+        if (!text.trimmed().isEmpty()) {
+            page.text += text;
+        } else if (resources.recognizer().available()) {
+            run.status.addLine(QStringLiteral("Starting OCR .... "));
+            // The page's own rendering serves when its resolution suits recognition.
+            const qint64 rendered = zoom * dpi;
+            if (rendered >= 200 && rendered <= 600) {
+                page.text += resources.recognizer().recognise(page.image, int(rendered));
+            } else {
+                const QImage scan = doc->render(index, PdfRecognitionDpi);
+                page.text += resources.recognizer().recognise(scan, int(PdfRecognitionDpi));
+            }
+        } else {
+            page.text += text;
+        }
+    }
+    return Acquisition::Ok;
+}
+
+}  // namespace
+
+Acquisition acquirePage(const RunContext& run, const InputState& input, PageState& page)
+{
+    // Outside a run's workers (a single page on its own) the readers live for this call.
+    std::unique_ptr<WorkerResources> own;
+    if (!run.resources)
+        own = std::make_unique<WorkerResources>();
+    WorkerResources& resources = run.resources ? *run.resources : *own;
+    switch (inputKindOf(input.fileName)) {
+    case InputKind::Tiff:
+        return acquireTiffPage(run, resources, input, page);
+    case InputKind::Pdf:
+        return acquirePdfPage(run, resources, input, page);
+    default:
+        break;
+    }
+    page.image = input.image;
+    if (textMode(run))
+        recognise(run, resources, page);
+    return Acquisition::Ok;
+}
+
+}  // namespace qrvn

@@ -1,0 +1,156 @@
+#include "engine/stages/PageStages.h"
+
+#include "engine/stages/ImageScaler.h"
+#include "pdf/finishing/PaperSizes.h"
+
+#include <cmath>
+#include <limits>
+#include <optional>
+
+namespace qrvn {
+
+namespace {
+
+struct Target
+{
+    qint64 width = 0;
+    qint64 height = 0;
+};
+
+bool is(const QString& text, const char* choice)
+{
+    return text.compare(QLatin1String(choice), Qt::CaseInsensitive) == 0;
+}
+
+qint64 rounded(double value)
+{
+    return std::llround(value);
+}
+
+Target byFactor(qint64 w, qint64 h, double factor)
+{
+    return {rounded(static_cast<double>(w) * factor), rounded(static_cast<double>(h) * factor)};
+}
+
+// The paper's pixels, turned to the page's orientation. `dpi` is the run's resolution, or
+// the page's own while the run keeps each page's resolution ("As Is").
+Target byPaper(qint64 w, qint64 h, const QString& paper, qint64 dpi)
+{
+    const pagedimensions size = getpdfpagesize(paper, dpi);
+    if (h < w)
+        return {size.height, size.width};
+    return {size.width, size.height};
+}
+
+// Fits the page into the limits, keeping its aspect ratio and never enlarging it. A limit
+// of 0 leaves that side free; two non-zero limits are taken exactly. The ratios are held
+// as 32-bit floats, so 75 x 0 on 600 x 500 gives 75 x 62.
+Target byPixels(qint64 w, qint64 h, qint64 picWidth, qint64 picHeight)
+{
+    if (picWidth != 0 && picHeight != 0)
+        return {picWidth, picHeight};
+    const qint64 wl = picWidth != 0 ? picWidth : w;
+    const qint64 hl = picHeight != 0 ? picHeight : h;
+    const float rh = static_cast<float>(static_cast<double>(h) / static_cast<double>(w));
+    const float rw = static_cast<float>(static_cast<double>(w) / static_cast<double>(h));
+    Target t{w, h};
+    // One pass settles it; the bound guards against float rounding on huge pages.
+    for (int pass = 0; pass < 4 && (t.width > wl || t.height > hl); ++pass) {
+        if (wl < t.width) {
+            t.width = wl;
+            t.height = rounded(static_cast<double>(wl) * static_cast<double>(rh));
+        }
+        if (hl < t.height) {
+            t.height = hl;
+            t.width = rounded(static_cast<double>(hl) * static_cast<double>(rw));
+        }
+    }
+    t.width = std::min(t.width, wl);
+    t.height = std::min(t.height, hl);
+    return t;
+}
+
+// The target of the chosen method, or none when the page keeps its size without a line
+// ("As Is", an unknown method, "By Paper Size" with the paper "As Is").
+std::optional<Target> resizeTarget(const ConversionSnapshot& s, qint64 w, qint64 h,
+                                   qint64 pageDpi)
+{
+    const QString& method = s.mresizingmethod;
+    if (is(method, "3/4x"))
+        return byFactor(w, h, 0.75);
+    if (is(method, "1.2x"))
+        return byFactor(w, h, 1.2);
+    if (is(method, "1.5x"))
+        return byFactor(w, h, 1.5);
+    if (is(method, "2x"))
+        return Target{2 * w, 2 * h};
+    if (is(method, "2.5x"))
+        return byFactor(w, h, 2.5);
+    if (is(method, "3x"))
+        return Target{3 * w, 3 * h};
+    if (is(method, "3.5x"))
+        return byFactor(w, h, 3.5);
+    if (is(method, "4x"))
+        return Target{4 * w, 4 * h};
+    if (is(method, "4.5x"))
+        return byFactor(w, h, 4.5);
+    if (is(method, "5x"))
+        return Target{5 * w, 5 * h};
+    if (is(method, "1/2x"))
+        return byFactor(w, h, 0.5);
+    if (is(method, "1/4x"))
+        return byFactor(w, h, 0.25);
+    if (is(method, "1/3x"))
+        return Target{rounded(static_cast<double>(w) / 3.0), rounded(static_cast<double>(h) / 3.0)};
+    if (is(method, "By Percentage")) {
+        return Target{rounded(static_cast<double>(s.mpercentage * w) / 100.0),
+                      rounded(static_cast<double>(s.mpercentage * h) / 100.0)};
+    }
+    if (is(method, "By Paper Size")) {
+        if (is(s.mpapersize, "As Is"))
+            return std::nullopt;
+        return byPaper(w, h, s.mpapersize, s.mdotperinch != 0 ? s.mdotperinch : pageDpi);
+    }
+    if (is(method, "Downsize By Pixels"))
+        return byPixels(w, h, s.mpicwidth, s.mpicheight);
+    return std::nullopt;
+}
+
+QString sizeText(qint64 w, qint64 h)
+{
+    return QString::number(w) + QLatin1Char('x') + QString::number(h);
+}
+
+}  // namespace
+
+void resizePage(const RunContext& run, const InputState& input, PageState& page)
+{
+    if (page.toosmall || page.image.isNull())
+        return;
+    const qint64 w = page.image.width();
+    const qint64 h = page.image.height();
+    const std::optional<Target> target = resizeTarget(run.snapshot, w, h, page.dpi);
+    if (!target)
+        return;
+
+    const QString change = QStringLiteral("Resizing ") + input.fileName + QStringLiteral(" from ")
+                           + sizeText(w, h) + QStringLiteral(" to ")
+                           + sizeText(target->width, target->height);
+    constexpr qint64 maxSide = std::numeric_limits<int>::max();
+    QImage scaled;
+    if (target->width >= 1 && target->height >= 1 && target->width <= maxSide
+        && target->height <= maxSide) {
+        scaled = scaleSmooth(page.image, static_cast<int>(target->width),
+                             static_cast<int>(target->height));
+    }
+    // A page is never lost to its target: one too small to draw, or too large to allocate,
+    // keeps its size.
+    if (scaled.isNull()) {
+        run.status.addLine(change + QStringLiteral(" is not possible: the page keeps its size"));
+        return;
+    }
+    run.status.addLine(change);
+    page.image = scaled;
+}
+
+}  // namespace qrvn

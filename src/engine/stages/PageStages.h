@@ -1,0 +1,37 @@
+#pragma once
+
+#include "engine/run/ConversionContext.h"
+
+namespace qrvn {
+
+// The stages a listed page passes through, in the driver's order. Each is a function of
+// the run context, the input and the page; only the writer stage touches RunState (it
+// commits pages, so it runs in page order). Each stage is defined in its own file.
+
+// Opens the input and fills the loader's part of InputState. Failures are reported as
+// log lines and an empty `image`; it throws only for a fault in the program itself.
+void loadpicture(const RunContext& run, InputState& input);
+
+enum class Acquisition { Ok, SkipPage, EndInput };
+// Makes the page's picture (and, in the text mode, its text in `page.text`, which the
+// driver adds to the input's document text in page order). Reads the input's file with
+// readers of the calling thread's own, so pages of one input may be acquired on several
+// threads at once.
+Acquisition acquirePage(const RunContext& run, const InputState& input, PageState& page);
+
+void resizePage(const RunContext& run, const InputState& input, PageState& page);
+void convertColour(const RunContext& run, PageState& page);
+void nameOutput(const RunContext& run, const InputState& input, PageState& page, RunState& state);
+void stampCaption(const RunContext& run, PageState& page);
+void stampWatermark(const RunContext& run, PageState& page);
+
+// Writes the page (single-page file, multipage append or text) with its post-write steps.
+void writePage(const RunContext& run, InputState& input, PageState& page, RunState& state);
+// After the input's pages, however they ended: finishes the outputs of the input alone
+// (its multipage file, its text file) that its last listed page did not finish because it
+// failed before reaching the writer.
+void finishInput(const RunContext& run, InputState& input, RunState& state);
+// After the last row: closes the merged multipage file, if one was opened.
+void closeMergedFile(const RunContext& run, RunState& state);
+
+}  // namespace qrvn

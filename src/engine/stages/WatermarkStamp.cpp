@@ -1,0 +1,120 @@
+#include "engine/stages/WatermarkStamp.h"
+
+#include "engine/stages/AppearanceRule.h"
+#include "engine/stages/ImageScaler.h"
+#include "engine/stages/PageStages.h"
+#include "engine/stages/StampCanvas.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace qrvn {
+
+namespace {
+
+bool is(const QString& text, const char* choice)
+{
+    return text.compare(QLatin1String(choice), Qt::CaseInsensitive) == 0;
+}
+
+qint64 roundedRatio(qint64 numerator, qint64 denominator)
+{
+    return std::llround(static_cast<double>(numerator) / static_cast<double>(denominator));
+}
+
+// Top-left corner of the drawn watermark; any unknown alignment puts it at the page's
+// corner.
+QPointF watermarkPosition(const QString& alignment, QSize page, QSize drawn)
+{
+    const qreal left = 0;
+    const qreal centre = (page.width() - drawn.width()) * 0.5;
+    const qreal right = page.width() - drawn.width();
+    const qreal top = 0;
+    const qreal middle = (page.height() - drawn.height()) * 0.5;
+    const qreal bottom = page.height() - drawn.height();
+    const struct
+    {
+        const char* alignment;
+        qreal x;
+        qreal y;
+    } positions[] = {
+        {"Top Left", left, top},         {"Top Middle", centre, top},
+        {"Top Right", right, top},       {"Center Left", left, middle},
+        {"Center Middle", centre, middle}, {"Center Right", right, middle},
+        {"Bottom Left", left, bottom},   {"Bottom Middle", centre, bottom},
+        {"Bottom Right", right, bottom},
+    };
+    for (const auto& p : positions) {
+        if (is(alignment, p.alignment))
+            return {p.x, p.y};
+    }
+    return {0, 0};
+}
+
+}  // namespace
+
+QSize watermarkSize(qint64 sizeIndex, QSize own, QSize page)
+{
+    if (sizeIndex == 10)
+        return page;
+    if (sizeIndex < 1 || sizeIndex > 9 || own.isEmpty() || page.isEmpty())
+        return own;
+
+    const qint64 w0 = own.width();
+    const qint64 h0 = own.height();
+    const qint64 pw = page.width();
+    const qint64 ph = page.height();
+    // h0 / ph > index / 10, in whole numbers so that 0.3 of 1000 is exactly 300.
+    if (h0 * 10 <= sizeIndex * ph && w0 * 10 <= sizeIndex * pw)
+        return own;
+    const qint64 wl = sizeIndex * pw / 10;
+    const qint64 hl = sizeIndex * ph / 10;
+    qint64 w = w0;
+    qint64 h = h0;
+    for (int pass = 0; pass < 4 && (w > wl || h > hl); ++pass) {
+        if (w > wl) {
+            w = wl;
+            h = roundedRatio(h0 * wl, w0);
+        }
+        if (h > hl) {
+            h = hl;
+            w = roundedRatio(w0 * hl, h0);
+        }
+    }
+    return QSize(static_cast<int>(std::min(w, wl)), static_cast<int>(std::min(h, hl)));
+}
+
+void stampWatermark(const RunContext& run, PageState& page)
+{
+    const ConversionSnapshot& s = run.snapshot;
+    const QImage& watermark = run.env.watermark;
+    if (is(s.mwatermarkalignment, "None") || watermark.isNull() || page.image.isNull()
+        || !appearsOn(s.mwatermarkappearon, page.position, page.listedCount, page.ordinal))
+        return;
+
+    const QSize pageSize = page.image.size();
+    const QSize drawn = watermarkSize(s.mwatermarksize, watermark.size(), pageSize);
+    if (drawn.isEmpty())
+        return;
+    QImage canvas = stampCanvas(page.image);
+    // Scaled ahead with the page scaler, so a large logo shrinks without aliasing.
+    const QImage picture = scaleSmooth(watermark, drawn.width(), drawn.height());
+    if (canvas.isNull() || picture.isNull())
+        return;
+
+    QPointF at = watermarkPosition(s.mwatermarkalignment, pageSize, drawn);
+    at += QPointF(static_cast<qreal>(s.mwaterxpad), static_cast<qreal>(s.mwaterypad));
+    const bool opaque = stampsOpaque(s.mimageformat, s.mtiffcompression);
+    const qint64 percent = opaque ? 0 : std::clamp<qint64>(s.mwatermarktransparencyp, 0, 100);
+
+    QPainter painter(&canvas);
+    painter.setOpacity(1.0 - static_cast<qreal>(percent) / 100.0);
+    // Whole pixels: a half-pixel position would blur the picture.
+    painter.drawImage(QPointF(std::floor(at.x()), std::floor(at.y())), picture);
+    painter.end();
+    page.image = canvas;
+}
+
+}  // namespace qrvn

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "platform/metadata/Exiftool.h"
+
+#include <QString>
+
+namespace qrvn {
+
+// Metadata copy and strip through exiftool. Both run on the calling worker thread and
+// block until exiftool ends; neither touches shared state or reports to the user. The
+// file changed is replaced only by exiftool's complete new version (see
+// platform::Exiftool): a failed run leaves it as it was, and no "_original" backup is
+// made or removed. Without exiftool both do nothing. The result says whether the file
+// was rewritten, for logs and tests.
+
+// `copyexif`: copies every tag exiftool can write from the source (`sourceName` in the
+// folder `sourceFolder`) into the target (`targetName` in `targetFolder`). Names and
+// folders may hold blanks, quotes or "%": each reaches exiftool as one argument and a
+// source name is never read as a name pattern. A missing source leaves the target as it
+// was. The conversion writers call it just before `updatenotesnew`, which then writes its
+// own values over the copied ones.
+bool copyexif(const QString& sourceName, const QString& sourceFolder, const QString& targetName,
+              const QString& targetFolder,
+              const platform::Exiftool& exiftool = platform::Exiftool());
+
+// `removeexif`: deletes every tag of the file at `path` that exiftool can delete.
+bool removeexif(const QString& path, const platform::Exiftool& exiftool = platform::Exiftool());
+
+}  // namespace qrvn

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "platform/image/ImageWriteResult.h"
+
+#include <QImage>
+#include <QString>
+
+class QIODevice;
+
+namespace qrvn::platform {
+
+struct JpegWriteOptions
+{
+    int quality = 75;       // 0..100, clamped; the tables stay 8-bit (baseline) at any value
+    bool grayscale = false; // one-channel gray instead of colour (YCbCr)
+    // JFIF density in dots per inch (unit 1), clamped to 65535. 0 or less writes no
+    // density (unit 0, aspect ratio 1:1).
+    int dpi = 0;
+};
+
+// Encodes pictures as baseline JPEG (SOF0, never progressive) with optimised Huffman
+// tables, through libjpeg-turbo. Colour output is three-channel YCbCr with libjpeg's
+// default 2x2 chroma subsampling; gray output is one channel, converted by libjpeg from
+// colour input. Alpha is dropped (the colour samples are kept as they are). No EXIF, XMP
+// or ICC data is written: metadata are stamped afterwards by the metadata steps.
+// Reentrant; any thread may call it. Encoder errors come back as results.
+class JpegWriter
+{
+public:
+    // Writes `path` atomically (see writeFileAtomically): on failure nothing is left
+    // behind and an existing file of that name is untouched.
+    static ImageWriteResult write(const QImage& image, const QString& path,
+                                  const JpegWriteOptions& options);
+    // Writes to an open device. On failure the device may hold a partial stream.
+    static ImageWriteResult write(const QImage& image, QIODevice& device,
+                                  const JpegWriteOptions& options);
+};
+
+} // namespace qrvn::platform

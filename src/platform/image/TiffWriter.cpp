@@ -1,0 +1,370 @@
+#include "platform/image/TiffWriter.h"
+
+#include "platform/image/BilevelConversion.h"
+#include "platform/image/TiffHandle.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QTemporaryFile>
+
+#include <tiffio.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <system_error>
+#include <vector>
+
+namespace qrvn::platform {
+
+namespace {
+
+enum PixelKind { Rgb, Gray, Bilevel };
+
+constexpr int kBandRows = 64; // rows converted at a time when the page needs converting
+
+struct Layout
+{
+    uint16_t compression = COMPRESSION_NONE;
+    PixelKind kind = Rgb;
+};
+
+bool layoutFor(qint64 code, Layout& layout)
+{
+    switch (code) {
+    case 1:
+        layout = {COMPRESSION_NONE, Rgb};
+        return true;
+    case 32773:
+        layout = {COMPRESSION_PACKBITS, Rgb};
+        return true;
+    case 5:
+        layout = {COMPRESSION_LZW, Rgb};
+        return true;
+    case 8:
+        layout = {COMPRESSION_ADOBE_DEFLATE, Rgb};
+        return true;
+    case 7:
+        layout = {COMPRESSION_JPEG, Rgb};
+        return true;
+    case 2:
+        layout = {COMPRESSION_CCITTRLE, Bilevel};
+        return true;
+    case 3:
+        layout = {COMPRESSION_CCITTFAX3, Bilevel};
+        return true;
+    case 4:
+        layout = {COMPRESSION_CCITTFAX4, Bilevel};
+        return true;
+    case 55:
+        layout = {COMPRESSION_LZW, Gray};
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isDark(QRgb colour)
+{
+    return qGray(colour) < 128;
+}
+
+unsigned char reverseBits(unsigned char b)
+{
+    b = static_cast<unsigned char>((b & 0xF0) >> 4 | (b & 0x0F) << 4);
+    b = static_cast<unsigned char>((b & 0xCC) >> 2 | (b & 0x33) << 2);
+    return static_cast<unsigned char>((b & 0xAA) >> 1 | (b & 0x55) << 1);
+}
+
+// Packs a gray row into min-is-white bits (1 = black): dark below 50 %.
+void thresholdRow(const uchar* gray, int width, unsigned char* out)
+{
+    std::memset(out, 0, size_t(width + 7) / 8);
+    for (int x = 0; x < width; ++x)
+        if (gray[x] < 128)
+            out[x >> 3] |= static_cast<unsigned char>(0x80 >> (x & 7));
+}
+
+// An opaque 32-bit row as 8-bit RGB samples.
+void rgbRow(const QRgb* pixels, int width, unsigned char* out)
+{
+    for (int x = 0; x < width; ++x) {
+        const QRgb p = pixels[x];
+        out[3 * x] = static_cast<unsigned char>(qRed(p));
+        out[3 * x + 1] = static_cast<unsigned char>(qGreen(p));
+        out[3 * x + 2] = static_cast<unsigned char>(qBlue(p));
+    }
+}
+
+} // namespace
+
+TiffWriter::TiffWriter() : m_handle(std::make_unique<TiffHandle>()) {}
+
+TiffWriter::~TiffWriter()
+{
+    abort();
+}
+
+bool TiffWriter::isOpen() const
+{
+    return m_handle->isOpen();
+}
+
+bool TiffWriter::fail(const QString& message)
+{
+    m_error = message;
+    return false;
+}
+
+bool TiffWriter::writeFile(const QString& path, const QImage& image, const TiffPageOptions& options,
+                           QString* error)
+{
+    TiffWriter writer;
+    const bool ok = writer.open(path, false) && writer.appendPage(image, options) && writer.close();
+    if (!ok && error)
+        *error = writer.errorString();
+    return ok;
+}
+
+bool TiffWriter::open(const QString& path, bool multipage)
+{
+    abort();
+    m_error.clear();
+    const QFileInfo target(path);
+    const QString folder = target.absolutePath();
+    if (!QFileInfo(folder).isDir())
+        return fail(
+            QStringLiteral("The folder %1 does not exist").arg(QDir::toNativeSeparators(folder)));
+    // A private, unique name beside the target, so the final rename stays on one file
+    // system and cannot meet another writer's file.
+    QTemporaryFile temp(folder + QStringLiteral("/.") + target.fileName() +
+                        QStringLiteral(".XXXXXX"));
+    temp.setAutoRemove(false);
+    if (!temp.open())
+        return fail(QStringLiteral("Cannot create a file in %1: %2")
+                        .arg(QDir::toNativeSeparators(folder), temp.errorString()));
+    m_temp = temp.fileName();
+    temp.close();
+    // The temporary file is private (0600); give the result the permissions a new file
+    // would get, or those of the file it replaces.
+    QFile::setPermissions(m_temp, target.exists() ? QFile::permissions(path)
+                                                  : QFile::ReadOwner | QFile::WriteOwner |
+                                                        QFile::ReadGroup | QFile::ReadOther);
+    if (!m_handle->open(m_temp, "w")) {
+        const QString error = m_handle->errorText(
+            QStringLiteral("Cannot write %1").arg(QDir::toNativeSeparators(path)));
+        QFile::remove(m_temp);
+        m_temp.clear();
+        return fail(error);
+    }
+    m_target = target.absoluteFilePath();
+    m_multipage = multipage;
+    m_failed = false;
+    m_pages = 0;
+    return true;
+}
+
+void TiffWriter::abort()
+{
+    m_handle->close();
+    if (!m_temp.isEmpty())
+        QFile::remove(m_temp);
+    m_temp.clear();
+    m_pages = 0;
+}
+
+bool TiffWriter::appendPage(const QImage& image, const TiffPageOptions& options)
+{
+    if (!isOpen())
+        return fail(m_failed ? m_error : QStringLiteral("No TIFF file is open"));
+    m_error.clear();
+    auto discard = [this](const QString& message) {
+        abort();
+        m_failed = true;
+        return fail(message);
+    };
+    if (image.isNull() || image.width() < 1 || image.height() < 1)
+        return discard(QStringLiteral("The page is empty"));
+    Layout layout;
+    if (!layoutFor(options.compression, layout))
+        return discard(
+            QStringLiteral("Unsupported TIFF compression code %1").arg(options.compression));
+    if (!TIFFIsCODECConfigured(layout.compression))
+        return discard(
+            QStringLiteral("This libtiff cannot write compression %1").arg(layout.compression));
+
+    TIFF* tif = m_handle->get();
+    m_handle->clearError();
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(image.width()));
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(image.height()));
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    switch (layout.kind) {
+    case Rgb:
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
+        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+        break;
+    case Gray:
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+        break;
+    case Bilevel:
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 1);
+        break;
+    }
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, layout.compression);
+    if (layout.compression == COMPRESSION_JPEG) {
+        TIFFSetField(tif, TIFFTAG_JPEGQUALITY, std::clamp(options.jpegQuality, 0, 100));
+        TIFFSetField(tif, TIFFTAG_FILLORDER, FILLORDER_LSB2MSB);
+        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 32);
+    } else {
+        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tif, 0));
+    }
+    if (options.dpi > 0) {
+        TIFFSetField(tif, TIFFTAG_XRESOLUTION, float(options.dpi));
+        TIFFSetField(tif, TIFFTAG_YRESOLUTION, float(options.dpi));
+        TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+    }
+    if (!options.software.isEmpty())
+        TIFFSetField(tif, TIFFTAG_SOFTWARE, options.software.toUtf8().constData());
+    if (!options.copyright.isEmpty())
+        TIFFSetField(tif, TIFFTAG_COPYRIGHT, options.copyright.toUtf8().constData());
+    const QDateTime when =
+        options.dateTime.isValid() ? options.dateTime : QDateTime::currentDateTime();
+    const QByteArray stamp =
+        QLocale::c().toString(when, QStringLiteral("yyyy:MM:dd HH:mm:ss")).toLatin1();
+    TIFFSetField(tif, TIFFTAG_DATETIME, stamp.constData());
+    if (m_multipage) {
+        TIFFSetField(tif, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
+        TIFFSetField(tif, TIFFTAG_PAGENUMBER, uint16_t(std::min(m_pages, 65535)), uint16_t(0));
+    }
+
+    try {
+        if (!writePixels(image, layout.kind))
+            return discard(m_error);
+    } catch (const std::bad_alloc&) {
+        return discard(QStringLiteral("Not enough memory to encode the page"));
+    }
+    if (!TIFFWriteDirectory(tif))
+        return discard(m_handle->errorText(QStringLiteral("Cannot write the page")));
+    ++m_pages;
+    return true;
+}
+
+bool TiffWriter::writePixels(const QImage& image, int kind)
+{
+    TIFF* tif = m_handle->get();
+    const int width = image.width();
+    const int height = image.height();
+    const size_t rowBytes = kind == Rgb    ? size_t(width) * 3
+                            : kind == Gray ? size_t(width)
+                                           : size_t(width + 7) / 8;
+    // libtiff may encode in place, so rows go through a buffer of our own.
+    std::vector<unsigned char> row(rowBytes);
+    auto put = [&](int y) {
+        if (TIFFWriteScanline(tif, row.data(), uint32_t(y), 0) < 0) {
+            fail(m_handle->errorText(QStringLiteral("Cannot write row %1").arg(y)));
+            return false;
+        }
+        return true;
+    };
+
+    if (kind == Bilevel &&
+        (image.format() == QImage::Format_Mono || image.format() == QImage::Format_MonoLSB)) {
+        const QList<QRgb> table = image.colorTable();
+        const bool zeroDark = table.size() > 0 && isDark(table[0]);
+        const bool oneDark = table.size() > 1 ? isDark(table[1]) : !zeroDark;
+        const bool lsb = image.format() == QImage::Format_MonoLSB;
+        for (int y = 0; y < height; ++y) {
+            const uchar* line = image.constScanLine(y);
+            for (size_t i = 0; i < rowBytes; ++i) {
+                const unsigned char bits = lsb ? reverseBits(line[i]) : line[i];
+                // Output bit 1 = black.
+                const unsigned char dark =
+                    static_cast<unsigned char>((oneDark ? bits : 0) | (zeroDark ? ~bits : 0));
+                row[i] = dark;
+            }
+            if (width % 8)
+                row[rowBytes - 1] &= static_cast<unsigned char>(0xFF << (8 - width % 8));
+            if (!put(y))
+                return false;
+        }
+        return true;
+    }
+
+    if ((kind == Bilevel || kind == Rgb) && image.format() == QImage::Format_RGB32) {
+        for (int y = 0; y < height; ++y) {
+            const auto* pixels = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+            if (kind == Bilevel)
+                thresholdRgbRow(pixels, width, row.data());
+            else
+                rgbRow(pixels, width, row.data());
+            if (!put(y))
+                return false;
+        }
+        return true;
+    }
+
+    const QImage::Format wanted = kind == Rgb ? QImage::Format_RGB888 : QImage::Format_Grayscale8;
+    for (int y0 = 0; y0 < height; y0 += kBandRows) {
+        const int rows = std::min(kBandRows, height - y0);
+        // Convert a band at a time: never a second full-page copy.
+        const QImage band = image.format() == wanted
+                                ? image
+                                : image.copy(0, y0, width, rows).convertToFormat(wanted);
+        if (band.isNull())
+            return fail(QStringLiteral("Not enough memory to encode the page"));
+        const int offset = image.format() == wanted ? y0 : 0;
+        for (int r = 0; r < rows; ++r) {
+            const uchar* line = band.constScanLine(offset + r);
+            if (kind == Bilevel)
+                thresholdRow(line, width, row.data());
+            else
+                std::memcpy(row.data(), line, rowBytes);
+            if (!put(y0 + r))
+                return false;
+        }
+    }
+    return true;
+}
+
+bool TiffWriter::close()
+{
+    if (!isOpen())
+        return fail(m_failed ? m_error : QStringLiteral("No TIFF file is open"));
+    m_error.clear();
+    if (m_pages == 0) {
+        abort();
+        return fail(QStringLiteral("No page was written"));
+    }
+    m_handle->clearError();
+    if (!TIFFFlush(m_handle->get())) {
+        const QString error = m_handle->errorText(QStringLiteral("Cannot finish the file"));
+        abort();
+        return fail(error);
+    }
+    m_handle->close();
+    if (std::rename(QFile::encodeName(m_temp).constData(),
+                    QFile::encodeName(m_target).constData()) != 0) {
+        const QString error =
+            QStringLiteral("Cannot replace %1: %2")
+                .arg(QDir::toNativeSeparators(m_target),
+                     QString::fromStdString(
+                         std::error_code(errno, std::generic_category()).message()));
+        abort();
+        return fail(error);
+    }
+    m_temp.clear();
+    m_pages = 0;
+    return true;
+}
+
+} // namespace qrvn::platform

@@ -1,0 +1,211 @@
+#include "platform/metadata/XmpFile.h"
+
+#include "platform/system/AtomicReplace.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <exempi/xmp.h>
+#include <exempi/xmpconsts.h>
+
+#include <mutex>
+
+namespace qrvn::platform {
+
+namespace {
+
+// Exempi's error code is one process-wide value, so each call and the reading of its
+// error are done under one lock; the lock also keeps the toolkit single-threaded.
+std::mutex& toolkitLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+bool toolkitReady()
+{
+    static const bool ready = xmp_init();
+    return ready;
+}
+
+const char* namespaceUri(XmpFile::Namespace ns)
+{
+    switch (ns) {
+    case XmpFile::Namespace::Tiff:
+        return NS_TIFF;
+    case XmpFile::Namespace::XmpBasic:
+        return NS_XAP;
+    case XmpFile::Namespace::DublinCore:
+        return NS_DC;
+    }
+    return NS_XAP;
+}
+
+// A copy of `path` beside it, under a name that keeps a plain extension (the toolkit
+// picks its format handler by extension first).
+std::unique_ptr<QTemporaryFile> copyBeside(const QString& path)
+{
+    QFile source(path);
+    if (!source.open(QIODevice::ReadOnly))
+        return nullptr;
+    auto copy = std::make_unique<QTemporaryFile>(
+        QFileInfo(path).absolutePath() + QStringLiteral("/.qrvn-xmp-XXXXXX") + plainSuffix(path));
+    if (!copy->open())
+        return nullptr;
+    char buffer[64 * 1024];
+    for (;;) {
+        const qint64 got = source.read(buffer, sizeof buffer);
+        if (got < 0)
+            return nullptr;
+        if (got == 0)
+            break;
+        if (copy->write(buffer, got) != got)
+            return nullptr;
+    }
+    if (!copy->flush())
+        return nullptr;
+    copy->close();
+    return copy;
+}
+
+}  // namespace
+
+XmpFile::XmpFile(const QString& path) : m_path(QFileInfo(path).canonicalFilePath())
+{
+    if (m_path.isEmpty() || !QFileInfo(m_path).isFile()) {
+        m_error = QStringLiteral("%1 does not exist").arg(path);
+        return;
+    }
+    m_copy = copyBeside(m_path);
+    if (!m_copy) {
+        m_error = QStringLiteral("cannot copy %1 for updating").arg(path);
+        return;
+    }
+    const std::lock_guard lock(toolkitLock());
+    if (!toolkitReady()) {
+        m_error = QStringLiteral("the XMP toolkit could not be initialised");
+        m_copy.reset();
+        return;
+    }
+    m_file =
+        xmp_files_open_new(QFile::encodeName(m_copy->fileName()).constData(), XMP_OPEN_FORUPDATE);
+    if (!m_file) {
+        m_error = QStringLiteral("the XMP toolkit cannot open %1 (error %2)")
+                      .arg(path)
+                      .arg(xmp_get_error());
+        m_copy.reset();
+        return;
+    }
+    m_meta = xmp_files_get_new_xmp(m_file);
+    m_hadPacket = m_meta != nullptr;
+    if (!m_meta)
+        m_meta = xmp_new_empty();
+    if (!m_meta) {
+        m_error = QStringLiteral("the XMP toolkit cannot make a packet");
+        close();
+    }
+}
+
+XmpFile::~XmpFile()
+{
+    const std::lock_guard lock(toolkitLock());
+    close();
+}
+
+void XmpFile::close()
+{
+    if (m_meta)
+        xmp_free(m_meta);
+    m_meta = nullptr;
+    if (m_file) {
+        xmp_files_close(m_file, XMP_CLOSE_NOOPTION);
+        xmp_files_free(m_file);
+    }
+    m_file = nullptr;
+    m_copy.reset();
+}
+
+bool XmpFile::fail(const QString& what)
+{
+    m_error = QStringLiteral("%1 in %2 (error %3)").arg(what, m_path).arg(xmp_get_error());
+    return false;
+}
+
+bool XmpFile::setProperty(Namespace ns, const QString& name, const QString& value)
+{
+    if (!isOpen())
+        return false;
+    const std::lock_guard lock(toolkitLock());
+    if (!xmp_set_property(m_meta, namespaceUri(ns), name.toUtf8().constData(),
+                          value.toUtf8().constData(), 0))
+        return fail(QStringLiteral("cannot set %1").arg(name));
+    return true;
+}
+
+bool XmpFile::setArray(Namespace ns, const QString& name, const QStringList& items, ArrayForm form)
+{
+    if (!isOpen())
+        return false;
+    const std::lock_guard lock(toolkitLock());
+    const QByteArray propName = name.toUtf8();
+    const char* uri = namespaceUri(ns);
+    xmp_delete_property(m_meta, uri, propName.constData());
+    const uint32_t arrayOptions =
+        form == ArrayForm::Seq ? XMP_PROP_ARRAY_IS_ORDERED : XMP_PROP_VALUE_IS_ARRAY;
+    for (const QString& item : items) {
+        if (!xmp_append_array_item(m_meta, uri, propName.constData(), arrayOptions,
+                                   item.toUtf8().constData(), 0))
+            return fail(QStringLiteral("cannot add to %1").arg(name));
+    }
+    return true;
+}
+
+bool XmpFile::setLocalizedText(Namespace ns, const QString& name, const QString& value)
+{
+    if (!isOpen())
+        return false;
+    const std::lock_guard lock(toolkitLock());
+    const QByteArray propName = name.toUtf8();
+    const QByteArray text = value.toUtf8();
+    const char* uri = namespaceUri(ns);
+    if (xmp_set_localized_text(m_meta, uri, propName.constData(), "", "x-default", text.constData(),
+                               0))
+        return true;
+    // A property of another form under that name (a plain text some writer left) is
+    // replaced by a proper language alternative.
+    xmp_delete_property(m_meta, uri, propName.constData());
+    if (!xmp_set_localized_text(m_meta, uri, propName.constData(), "", "x-default",
+                                text.constData(), 0))
+        return fail(QStringLiteral("cannot set %1").arg(name));
+    return true;
+}
+
+bool XmpFile::commit()
+{
+    if (!isOpen())
+        return false;
+    const std::lock_guard lock(toolkitLock());
+    bool ok = true;
+    if (!xmp_files_can_put_xmp(m_file, m_meta))
+        ok = fail(QStringLiteral("the XMP toolkit cannot write XMP"));
+    else if (!xmp_files_put_xmp(m_file, m_meta))
+        ok = fail(QStringLiteral("the XMP toolkit could not put the packet"));
+    // Closing is what writes the copy.
+    if (ok) {
+        if (!xmp_files_close(m_file, XMP_CLOSE_SAFEUPDATE))
+            ok = fail(QStringLiteral("the XMP toolkit could not write"));
+        xmp_files_free(m_file);
+        m_file = nullptr;
+    }
+    if (ok) {
+        if (replaceFile(m_copy->fileName(), m_path))
+            m_copy->setAutoRemove(false);
+        else
+            ok = fail(QStringLiteral("cannot replace the file"));
+    }
+    close();
+    return ok;
+}
+
+}  // namespace qrvn::platform

@@ -1,0 +1,286 @@
+#include "engine/run/ConversionController.h"
+#include "engine/run/OutputModes.h"
+#include "inputlist/JobTable.h"
+#include "mainwindow/ControlModel.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <stdexcept>
+
+namespace qrvn {
+namespace {
+
+using test::TempDir;
+using test::waitUntil;
+
+class ControlCenterRun : public ::testing::Test
+{
+protected:
+    ControlCenterRun()
+        : controls(ControlModel::createMainWindow()), controller(*controls),
+          messages(&controller, &ConversionController::messageBox),
+          ended(&controller, &ConversionController::runEnded)
+    {
+        controls->clearAll();
+        controls->popup(QStringLiteral("imageformat")).selectText(outputmode::SinglePageTiff);
+        controls->text(QStringLiteral("savein")).setText(out.path() + QLatin1Char('/'));
+    }
+
+    // Rows of files that do not exist: each row fails to load, which is all the frame needs.
+    void addRows(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            QStringList cells(JobTable::ConversionColumns);
+            cells[JobTable::FileName] = QStringLiteral("missing%1.tif").arg(i + 1);
+            cells[JobTable::PageCount] = QStringLiteral("1");
+            cells[JobTable::PageRange] = QStringLiteral("1");
+            cells[JobTable::Folder] = out.path();
+            cells[JobTable::Tiled] = QStringLiteral("tiled~no");
+            controls->list(QStringLiteral("Listbox1")).addRow(cells);
+        }
+    }
+
+    bool runToEnd() { return waitUntil([&] { return ended.count() > 0; }); }
+    QString log() const { return controls->text(QStringLiteral("statustext")).text(); }
+    QStringList errorLists() const
+    {
+        return QDir(out.path()).entryList({QStringLiteral("QRVN Error List *.txt")}, QDir::Files,
+                                          QDir::Name);
+    }
+
+    TempDir out;
+    std::unique_ptr<ControlModel> controls;
+    ConversionController controller;
+    QSignalSpy messages;
+    QSignalSpy ended;
+};
+
+TEST_F(ControlCenterRun, RefusesIncompleteRequests)
+{
+    struct Case
+    {
+        const char* name;
+        QString mode;
+        QString savein;
+        QString combine;
+        int rows;
+        QString message;
+        QString focus;
+    };
+    const Case cases[] = {
+        {"blank save-in folder", outputmode::SinglePageTiff, QStringLiteral("   "), QString(), 1,
+         QStringLiteral("Please Enter the Save In Folder Details Before Proceeding"),
+         QStringLiteral("saveinbtn")},
+        {"merge PDF without a name", outputmode::MergePdf, out.path(), QStringLiteral("  "), 1,
+         QStringLiteral("Please Enter the MultiTIFF/PDF Filename Before Proceeding"),
+         QStringLiteral("combinefilename")},
+        {"merge TIFF without a name", outputmode::MergeMultipageTiff, out.path(), QString(), 1,
+         QStringLiteral("Please Enter the MultiTIFF/PDF Filename Before Proceeding"),
+         QStringLiteral("combinefilename")},
+        {"empty list", outputmode::SinglePageTiff, out.path(), QString(), 0,
+         QStringLiteral("There is no file to process"), QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        controls->list(QStringLiteral("Listbox1")).removeAllRows();
+        addRows(c.rows);
+        controls->popup(QStringLiteral("imageformat")).selectText(c.mode);
+        controls->text(QStringLiteral("savein")).setText(c.savein);
+        controls->text(QStringLiteral("combinefilename")).setText(c.combine);
+        controls->setFocus(QStringLiteral("statustext"));
+        messages.clear();
+
+        controller.dostart();
+
+        ASSERT_EQ(messages.count(), 1);
+        EXPECT_EQ(messages.at(0).at(0).toString(), c.message);
+        EXPECT_EQ(controls->focused(), c.focus.isEmpty() ? QStringLiteral("statustext") : c.focus);
+        EXPECT_FALSE(controller.runActive());
+        EXPECT_FALSE(controller.updatetimer().isActive());
+    }
+}
+
+TEST_F(ControlCenterRun, OneFileOneMultipageTiffNeedsNoName)
+{
+    controls->popup(QStringLiteral("imageformat")).selectText(outputmode::OneFileOneMultipageTiff);
+    addRows(1);
+    controller.dostart();
+    EXPECT_EQ(messages.count(), 0);
+    EXPECT_TRUE(runToEnd());
+}
+
+TEST_F(ControlCenterRun, PreparesTheRunAndRefusesASecondStart)
+{
+    addRows(7);
+    std::atomic<bool> release{false};
+    std::atomic<int> rowsSeen{0};
+    controller.setRowStartObserver([&](qint64) {
+        ++rowsSeen;
+        while (!release.load())
+            QThread::yieldCurrentThread();
+    });
+    controller.status().setBoliao(true);  // left over from an earlier run
+
+    controller.dostart();
+    const RangeControl& bar = controls->range(QStringLiteral("ProgressBar1"));
+    EXPECT_EQ(bar.value(), 0);
+    EXPECT_EQ(bar.maximum(), 7);
+    EXPECT_TRUE(controls->control(QStringLiteral("ProgressWheel1")).isVisible());
+    EXPECT_FALSE(controller.status().boliao());
+    EXPECT_TRUE(controller.updatetimer().isActive());
+    EXPECT_TRUE(controller.runActive());
+
+    // A second Start while the first run is prepared or running starts nothing.
+    controller.dostart();
+    EXPECT_TRUE(waitUntil([&] { return rowsSeen.load() == 1; }));
+    controller.dostart();
+    release = true;
+    ASSERT_TRUE(runToEnd());
+    EXPECT_EQ(rowsSeen.load(), 7);
+    EXPECT_EQ(ended.count(), 1);
+    EXPECT_EQ(messages.count(), 0);
+}
+
+TEST_F(ControlCenterRun, EndOfRunWithoutErrorsWritesNoFile)
+{
+    addRows(2);
+    controller.dostart();
+    ASSERT_TRUE(runToEnd());
+    EXPECT_TRUE(log().startsWith(QStringLiteral("\nAll Done\n")));
+    EXPECT_TRUE(log().contains(QStringLiteral("There is an error loading missing2.tif. Please Check that it is not faulty.\n")));
+    EXPECT_EQ(controls->range(QStringLiteral("ProgressBar1")).value(), 2);
+    EXPECT_FALSE(controls->control(QStringLiteral("ProgressWheel1")).isVisible());
+    EXPECT_FALSE(controller.status().isrunning());
+    EXPECT_FALSE(controller.updatetimer().isActive());
+    EXPECT_TRUE(errorLists().isEmpty());
+}
+
+TEST_F(ControlCenterRun, ErrorListFileNameAndContent)
+{
+    EXPECT_EQ(ConversionController::errorListFileName(
+                  QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5))),
+              QStringLiteral("QRVN Error List 2026-01-02 030405.txt"));
+
+    addRows(2);
+    JobStatus* status = &controller.status();
+    controller.setRowStartObserver([status](qint64 row) {
+        status->appendError(QStringLiteral("\n/scans/in%1.tif").arg(row + 1));
+    });
+    controller.dostart();
+    ASSERT_TRUE(runToEnd());
+
+    const QStringList files = errorLists();
+    ASSERT_EQ(files.size(), 1);
+    QFile file(QDir(out.path()).filePath(files.first()));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("\n/scans/in1.tif\n/scans/in2.tif\n"));
+    EXPECT_TRUE(log().startsWith(
+        QStringLiteral("\nAll Done\nThere are some files which cannot be processed. "
+                       "You can find the list at ")
+        + QFileInfo(file).absoluteFilePath() + QLatin1Char('\n')));
+    EXPECT_TRUE(controller.status().errorlist().isEmpty());
+}
+
+TEST_F(ControlCenterRun, ErrorListsOfTheSameSecondAreBothKept)
+{
+    addRows(1);
+    JobStatus* status = &controller.status();
+    int run = 0;
+    controller.setRowStartObserver([status, &run](qint64) {
+        status->appendError(QStringLiteral("\n/scans/run%1.tif").arg(run));
+    });
+    for (run = 1; run <= 3; ++run) {
+        ended.clear();
+        controller.dostart();
+        ASSERT_TRUE(runToEnd());
+    }
+    // Three runs end well within a few seconds; none replaced another's list.
+    QByteArray all;
+    for (const QString& name : errorLists()) {
+        QFile file(QDir(out.path()).filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        all += file.readAll();
+    }
+    EXPECT_EQ(errorLists().size(), 3);
+    for (int r = 1; r <= 3; ++r)
+        EXPECT_TRUE(all.contains(QStringLiteral("/scans/run%1.tif").arg(r).toUtf8()));
+}
+
+TEST_F(ControlCenterRun, UnwritableErrorListStillEndsTheRun)
+{
+    addRows(1);
+    test::writeFile(out.file(QStringLiteral("notafolder")), "x");
+    controls->text(QStringLiteral("savein")).setText(out.file(QStringLiteral("notafolder")));
+    JobStatus* status = &controller.status();
+    controller.setRowStartObserver([status](qint64) { status->appendError(QStringLiteral("\n/a/b.tif")); });
+    controller.dostart();
+    ASSERT_TRUE(runToEnd());
+    EXPECT_TRUE(log().startsWith(QStringLiteral("\nAll Done\nThe list of files which cannot be processed could not be saved in ")));
+    EXPECT_FALSE(controller.updatetimer().isActive());
+    EXPECT_FALSE(controller.status().isrunning());
+}
+
+TEST_F(ControlCenterRun, StopEndsTheRunBeforeTheNextRow)
+{
+    addRows(3);
+    ConversionController* c = &controller;
+    controller.setRowStartObserver([c](qint64 row) {
+        if (row == 2)
+            c->stop();
+    });
+    controller.status().setPleasestop(true);  // a stop before the run has no effect
+    controller.dostart();
+    ASSERT_TRUE(runToEnd());
+    EXPECT_TRUE(log().startsWith(QStringLiteral("\nAll Done\nProcessing Terminated by User \n"
+                                                "There is an error loading missing2.tif")));
+    EXPECT_FALSE(log().contains(QStringLiteral("missing3.tif")));
+    // The second row failed to load, so its row end never ran.
+    EXPECT_EQ(controller.status().nowvalue(), 1);
+    EXPECT_EQ(controls->range(QStringLiteral("ProgressBar1")).value(), 3);
+}
+
+TEST_F(ControlCenterRun, AnUnexpectedErrorEndsTheRunVisibly)
+{
+    addRows(2);
+    controller.setRowStartObserver([](qint64 row) {
+        if (row == 1)
+            throw std::runtime_error("disk on fire");
+    });
+    controller.dostart();
+    ASSERT_TRUE(runToEnd());
+    EXPECT_TRUE(log().startsWith(
+        QStringLiteral("\nAll Done\nThe run was ended by an unexpected error: disk on fire\n")));
+    EXPECT_FALSE(controller.status().isrunning());
+    EXPECT_FALSE(controller.runActive());
+
+    // Start works again afterwards.
+    controller.setRowStartObserver({});
+    ended.clear();
+    controller.dostart();
+    EXPECT_TRUE(runToEnd());
+}
+
+TEST_F(ControlCenterRun, PdfModesRunOnThePdfDriver)
+{
+    addRows(1);
+    controls->text(QStringLiteral("combinefilename")).setText(QStringLiteral("All.pdf"));
+    for (const QString& mode : outputmode::all()) {
+        SCOPED_TRACE(mode.toStdString());
+        controls->popup(QStringLiteral("imageformat")).selectText(mode);
+        controller.status().setTexttoadd(QString());
+        ended.clear();
+        controller.dostart();
+        ASSERT_TRUE(runToEnd());
+        // The image driver reports every row it loads; the PDF driver has its own lines.
+        EXPECT_EQ(log().contains(QStringLiteral("missing1.tif")), !outputmode::isPdfMode(mode));
+    }
+}
+
+}  // namespace
+}  // namespace qrvn

@@ -1,0 +1,194 @@
+#include "engine/run/ConversionDriver.h"
+#include "engine/run/OutputModes.h"
+#include "support/TestSupport.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <tiffio.h>
+
+#include <map>
+
+namespace qrvn {
+namespace {
+
+using test::TempDir;
+
+// What a run leaves behind that a user can see.
+struct RunOutcome
+{
+    QString log;
+    QString errors;
+    qint64 nowvalue = 0;
+    std::map<QString, QByteArray> files;  // relative path -> fingerprint of the content
+};
+
+// A fingerprint that ignores what legitimately differs between two runs: the time at
+// which a TIFF was written. TIFF files are compared directory by directory through their
+// decoded pixels, everything else byte for byte.
+QByteArray fingerprint(const QString& path)
+{
+    if (path.endsWith(QLatin1String(".tif"), Qt::CaseInsensitive)) {
+        QByteArray out;
+        TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "r");
+        if (!tif)
+            return "unreadable tiff";
+        do {
+            uint32_t w = 0, h = 0;
+            TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w);
+            TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h);
+            std::vector<uint32_t> raster(size_t(w) * h);
+            TIFFReadRGBAImage(tif, w, h, raster.data(), 0);
+            QCryptographicHash hash(QCryptographicHash::Sha1);
+            hash.addData(QByteArrayView(reinterpret_cast<const char*>(raster.data()),
+                                        qsizetype(raster.size() * 4)));
+            out += QByteArray::number(w) + "x" + QByteArray::number(h) + ":" + hash.result().toHex() + ";";
+        } while (TIFFReadDirectory(tif));
+        TIFFClose(tif);
+        return out;
+    }
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha1).toHex();
+}
+
+class ParallelDriver : public ::testing::Test
+{
+protected:
+    ParallelDriver()
+    {
+        const QString in = inputs.path();
+        test::makePdf(inputs.file(QStringLiteral("report.pdf")), 5, [](QPainter& p, int page) {
+            p.setFont(QFont(QStringLiteral("Nimbus Sans"), 28));
+            p.drawText(60, 100, QStringLiteral("Report page %1").arg(page));
+            if (page % 2 == 0)
+                p.fillRect(QRectF(60, 150, 200, 100), QColor(200, 30, 30));
+        }, QPageSize(QPageSize::A6));
+        test::TiffOptions tiff;
+        tiff.pages = 4;
+        tiff.width = 120;
+        tiff.height = 90;
+        test::makeTiff(inputs.file(QStringLiteral("scan.tif")), tiff);
+        test::makeImage(inputs.file(QStringLiteral("photo.png")), 90, 70, "PNG", QColor(20, 120, 200));
+        test::writeFile(inputs.file(QStringLiteral("broken.jpg")), "\xff\xd8\xff\xe0 nothing");
+        addRow(QStringLiteral("report.pdf"), QStringLiteral("5"), QStringLiteral("1-3,2,9,5-4"));
+        addRow(QStringLiteral("broken.jpg"), QStringLiteral("1"), QStringLiteral("1"));
+        addRow(QStringLiteral("scan.tif"), QStringLiteral("4"), QStringLiteral("4-1"));
+        addRow(QStringLiteral("photo.png"), QStringLiteral("1"), QStringLiteral("1"));
+        addRow(QStringLiteral("report.pdf"), QStringLiteral("5"), QStringLiteral("2"));
+
+        snapshot.mdotperinch = 72;
+        snapshot.mzoomfactor = 1;
+        snapshot.mzeropadding = 2;
+        snapshot.mquality = 80;
+        snapshot.mtiffcompression = 4;
+        snapshot.mresizingmethod = QStringLiteral("As Is");
+        snapshot.msinglenameformat = QStringLiteral("{filename} {pageno}");
+        snapshot.mjpegcolorspace = QStringLiteral("Color");
+        snapshot.mcombinefilename = QStringLiteral("All.tif");
+        snapshot.mmultitiffilename = QStringLiteral("All.tif");
+        env.softwareText = QStringLiteral("Quorvane v5.1.9");
+    }
+
+    void addRow(const QString& name, const QString& pages, const QString& range)
+    {
+        QStringList cells(JobTable::ConversionColumns);
+        cells[JobTable::FileName] = name;
+        cells[JobTable::PageCount] = pages;
+        cells[JobTable::PageRange] = range;
+        cells[JobTable::Folder] = inputs.path();
+        cells[JobTable::BaseFolder] = JobTable::NoBaseFolder;
+        cells[JobTable::Tiled] = QStringLiteral("tiled~no");
+        table.appendRow(cells);
+    }
+
+    RunOutcome run(int threads, qint64 stopAtRow = -1)
+    {
+        TempDir out;
+        ConversionSnapshot s = snapshot;
+        s.msavein = out.path() + QLatin1Char('/');
+        JobStatus status;
+        ConversionDriver driver(s, table, status, env);
+        driver.setThreadCount(threads);
+        if (stopAtRow >= 0) {
+            driver.setRowStartObserver([&status, stopAtRow](qint64 row) {
+                if (row == stopAtRow)
+                    status.setPleasestop(true);
+            });
+        }
+        driver.processall();
+        EXPECT_TRUE(status.boliao());
+        EXPECT_FALSE(status.isrunning());
+
+        RunOutcome outcome;
+        outcome.log = status.texttoadd();
+        outcome.errors = status.errorlist();
+        outcome.nowvalue = status.nowvalue();
+        QDirIterator it(out.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            outcome.files[QDir(out.path()).relativeFilePath(path)] = fingerprint(path);
+        }
+        return outcome;
+    }
+
+    void expectSameOutcome(qint64 stopAtRow = -1)
+    {
+        const RunOutcome one = run(1, stopAtRow);
+        ASSERT_FALSE(one.files.empty()) << qPrintable(one.log);
+        for (const int threads : {2, 8}) {
+            SCOPED_TRACE(threads);
+            const RunOutcome many = run(threads, stopAtRow);
+            EXPECT_EQ(many.log, one.log);
+            EXPECT_EQ(many.errors, one.errors);
+            EXPECT_EQ(many.nowvalue, one.nowvalue);
+            EXPECT_EQ(many.files, one.files);
+        }
+    }
+
+    TempDir inputs;
+    JobTable table;
+    ConversionSnapshot snapshot;
+    EngineEnvironment env;
+};
+
+TEST_F(ParallelDriver, SinglePageModesMatchAOneThreadRun)
+{
+    const QString modes[] = {outputmode::SinglePageTiff, outputmode::SinglePageJpeg,
+                             outputmode::SinglePagePng, outputmode::CustomPageFormat};
+    snapshot.cformat = QStringLiteral("JPEG");
+    snapshot.bformat = QStringLiteral("TIFF");
+    for (const QString& mode : modes) {
+        SCOPED_TRACE(mode.toStdString());
+        snapshot.mimageformat = mode;
+        expectSameOutcome();
+    }
+}
+
+TEST_F(ParallelDriver, MultipageAndTextModesMatchAOneThreadRun)
+{
+    const QString modes[] = {outputmode::MergeMultipageTiff, outputmode::OneFileOneMultipageTiff,
+                             outputmode::TextFiles};
+    for (const QString& mode : modes) {
+        SCOPED_TRACE(mode.toStdString());
+        snapshot.mimageformat = mode;
+        expectSameOutcome();
+    }
+}
+
+TEST_F(ParallelDriver, AStopEndsBothRunsAtTheSameRow)
+{
+    snapshot.mimageformat = outputmode::SinglePageJpeg;
+    expectSameOutcome(2);
+    snapshot.mimageformat = outputmode::MergeMultipageTiff;
+    expectSameOutcome(3);
+}
+
+}  // namespace
+}  // namespace qrvn

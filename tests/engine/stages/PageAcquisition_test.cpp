@@ -1,0 +1,189 @@
+#include "engine/stages/InputLoader.h"
+#include "engine/run/OutputModes.h"
+#include "engine/stages/PageStages.h"
+#include "support/StageHarness.h"
+#include "support/TestSupport.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <tiffio.h>
+
+namespace qrvn {
+namespace {
+
+using test::TempDir;
+
+class PageAcquisition : public ::testing::Test
+{
+protected:
+    void open(const QString& path)
+    {
+        input = InputState();
+        input.fileName = QFileInfo(path).fileName();
+        input.folderPath = QFileInfo(path).absolutePath();
+        input.tiledFlag = QStringLiteral("tiled~no");
+        const RunContext run = h.context();
+        loadpicture(run, input);
+        ASSERT_FALSE(input.image.isNull());
+    }
+
+    Acquisition acquire(qint64 pageNumber)
+    {
+        page = PageState();
+        page.pageNumber = pageNumber;
+        page.image = input.image;
+        page.dpi = input.dpi;
+        const RunContext run = h.context();
+        const Acquisition result = acquirePage(run, input, page);
+        input.documentText += page.text;
+        return result;
+    }
+
+    TempDir dir;
+    test::StageHarness h;
+    InputState input;
+    PageState page;
+};
+
+// Page n of makeTiff's fixtures has its dark band at rows 8n .. 8n+3.
+bool bandAt(const QImage& image, int page)
+{
+    return qGray(image.pixel(0, 8 * page)) < 100 && qGray(image.pixel(0, 8 * page + 4)) > 200;
+}
+
+TEST_F(PageAcquisition, TiffPagesComeFromTheirOwnDirectory)
+{
+    test::TiffOptions o;
+    o.pages = 3;
+    o.width = 64;
+    o.height = 64;
+    open(test::makeTiff(dir.file(QStringLiteral("three.tif")), o));
+    for (const qint64 number : {3, 1, 2}) {
+        SCOPED_TRACE(number);
+        ASSERT_EQ(acquire(number), Acquisition::Ok);
+        EXPECT_TRUE(bandAt(page.image, int(number - 1)));
+    }
+    EXPECT_TRUE(h.status.texttoadd().isEmpty());
+}
+
+TEST_F(PageAcquisition, TiffPageBeyondTheFileIsNotExtracted)
+{
+    open(test::makeTiff(dir.file(QStringLiteral("one.tif"))));
+    EXPECT_EQ(acquire(5), Acquisition::SkipPage);
+    EXPECT_EQ(h.status.texttoadd(), QStringLiteral("Unable to Extract Page 5\n"));
+    EXPECT_TRUE(h.status.errorlist().isEmpty());
+}
+
+TEST_F(PageAcquisition, UnreadableTiffPageEndsTheInputWithAnErrorListLine)
+{
+    test::TiffOptions o;
+    o.pages = 3;
+    o.width = 64;
+    o.height = 64;
+    o.compression = COMPRESSION_LZW;
+    const QString path = test::makeTiff(dir.file(QStringLiteral("damaged.tif")), o);
+    // Overwrite the compressed data of the second page with bytes LZW cannot decode.
+    TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "r");
+    ASSERT_TRUE(tif);
+    ASSERT_TRUE(TIFFSetDirectory(tif, 1));
+    uint64_t* offsets = nullptr;
+    uint64_t* counts = nullptr;
+    ASSERT_TRUE(TIFFGetField(tif, TIFFTAG_STRIPOFFSETS, &offsets));
+    ASSERT_TRUE(TIFFGetField(tif, TIFFTAG_STRIPBYTECOUNTS, &counts));
+    const uint64_t offset = offsets[0];
+    const uint64_t count = counts[0];
+    TIFFClose(tif);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    file.seek(qint64(offset));
+    file.write(QByteArray(qsizetype(count), '\xff'));
+    file.close();
+
+    open(path);
+    EXPECT_EQ(acquire(1), Acquisition::Ok);
+    EXPECT_EQ(acquire(2), Acquisition::EndInput);
+    EXPECT_EQ(h.status.errorlist(), QLatin1Char('\n') + dir.path() + QStringLiteral("/damaged.tif"));
+    EXPECT_TRUE(h.status.texttoadd().isEmpty());
+}
+
+TEST_F(PageAcquisition, PdfPagesRenderAtTheRunResolutionTimesZoom)
+{
+    open(test::makePdf(dir.file(QStringLiteral("doc.pdf")), 3));
+    struct Case
+    {
+        qint64 dpi;
+        qint64 zoom;
+        int width;
+        qint64 outputDpi;
+    };
+    for (const Case& c : {Case{100, 2, 1700, 100}, Case{0, 1, 5100, 600}, Case{150, 1, 1275, 150}}) {
+        SCOPED_TRACE(c.dpi);
+        h.snapshot.mdotperinch = c.dpi;
+        h.snapshot.mzoomfactor = c.zoom;
+        ASSERT_EQ(acquire(2), Acquisition::Ok);
+        EXPECT_EQ(page.image.width(), c.width);
+        EXPECT_EQ(page.dpi, c.outputDpi);
+    }
+    // "As Is" made this input's pages 600 dpi; the run's setting itself is untouched.
+    EXPECT_EQ(h.snapshot.mdotperinch, 150);
+    EXPECT_EQ(acquire(4), Acquisition::SkipPage);
+    EXPECT_EQ(h.status.texttoadd(), QStringLiteral("Unable to Extract Page 4\n"));
+}
+
+TEST_F(PageAcquisition, TextModeTakesEachPagesOwnText)
+{
+    h.snapshot.mimageformat = outputmode::TextFiles;
+    h.snapshot.mdotperinch = 72;
+    h.snapshot.mzoomfactor = 1;
+    open(test::makePdf(dir.file(QStringLiteral("text.pdf")), 3));
+    ASSERT_EQ(acquire(2), Acquisition::Ok);
+    ASSERT_EQ(acquire(3), Acquisition::Ok);
+    EXPECT_EQ(input.documentText.count(QStringLiteral("Page")), 2);
+    EXPECT_TRUE(input.documentText.indexOf(QStringLiteral("Page 2"))
+                < input.documentText.indexOf(QStringLiteral("Page 3")));
+    EXPECT_FALSE(input.documentText.contains(QStringLiteral("Page 1")));
+    EXPECT_EQ(h.status.texttoadd(),
+              QStringLiteral("Trying to Extract Text .... \nTrying to Extract Text .... \n"));
+}
+
+TEST_F(PageAcquisition, TextModeRecognisesAScannedPage)
+{
+    h.snapshot.mimageformat = outputmode::TextFiles;
+    h.snapshot.mdotperinch = 72;
+    h.snapshot.mzoomfactor = 1;
+    // A page that holds its words only as a picture.
+    QImage scan(1700, 600, QImage::Format_RGB32);
+    scan.fill(Qt::white);
+    {
+        QPainter p(&scan);
+        QFont font(QStringLiteral("Nimbus Sans"));
+        font.setPixelSize(90);
+        p.setFont(font);
+        p.setPen(Qt::black);
+        p.drawText(QRect(60, 150, 1600, 300), Qt::AlignLeft, QStringLiteral("Quiet harbour lights"));
+    }
+    open(test::makePdf(dir.file(QStringLiteral("scan.pdf")), 1, [&](QPainter& p, int) {
+        p.drawImage(QRectF(36, 36, 540, 190), scan);
+    }));
+    ASSERT_EQ(acquire(1), Acquisition::Ok);
+    EXPECT_EQ(h.status.texttoadd(),
+              QStringLiteral("Starting OCR .... \nTrying to Extract Text .... \n"));
+    const QString text = input.documentText.simplified();
+    EXPECT_TRUE(text.contains(QStringLiteral("Quiet harbour lights"), Qt::CaseInsensitive))
+        << qPrintable(text);
+}
+
+TEST_F(PageAcquisition, LoadedPicturesKeepTheLoadersPicture)
+{
+    open(test::makeImage(dir.file(QStringLiteral("shot.png")), 80, 60, "PNG"));
+    ASSERT_EQ(acquire(1), Acquisition::Ok);
+    EXPECT_EQ(page.image, input.image);
+    EXPECT_TRUE(h.status.texttoadd().isEmpty());
+}
+
+}  // namespace
+}  // namespace qrvn

@@ -1,0 +1,129 @@
+#include "platform/metadata/XmpFile.h"
+
+#include "support/ExiftoolTags.h"
+#include "support/FileChecks.h"
+#include "support/TestSupport.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+namespace qrvn {
+namespace {
+
+using platform::XmpFile;
+using Ns = platform::XmpFile::Namespace;
+using test::fileBytes;
+using test::folderEntries;
+using test::tagText;
+
+struct FormatCase
+{
+    const char* name;
+    const char* fileName;
+    bool freshHasPacket;  // what the toolkit reports for the file as our writers leave it
+};
+
+class XmpFileFormat : public testing::TestWithParam<FormatCase>
+{
+};
+
+QString makeFixture(const test::TempDir& dir, const FormatCase& c)
+{
+    const QString path = dir.file(QString::fromLatin1(c.fileName));
+    if (path.endsWith(QLatin1String(".tif")))
+        return test::makeTiff(path);
+    return test::makeImage(path, 40, 30, path.endsWith(QLatin1String(".png")) ? "PNG" : "JPEG");
+}
+
+TEST_P(XmpFileFormat, CreatesThePacketAndEveryKindOfPropertyReachesTheFile)
+{
+    if (!test::haveExiftool())
+        GTEST_SKIP() << "exiftool is needed to read the file back";
+    const test::TempDir dir;
+    const QString path = makeFixture(dir, GetParam());
+
+    XmpFile xmp(path);
+    ASSERT_TRUE(xmp.isOpen()) << xmp.errorString().toStdString();
+    EXPECT_EQ(xmp.hadPacket(), GetParam().freshHasPacket);
+    EXPECT_TRUE(xmp.setProperty(Ns::Tiff, QStringLiteral("Artist"), QStringLiteral("O\"Brien")));
+    EXPECT_TRUE(xmp.setArray(Ns::DublinCore, QStringLiteral("subject"),
+                             {QStringLiteral("alpha"), QStringLiteral("beta")}));
+    EXPECT_TRUE(xmp.setLocalizedText(Ns::DublinCore, QStringLiteral("rights"),
+                                     QStringLiteral("\u00a9 \u201cQuoted\u201d \\ `x`")));
+    EXPECT_TRUE(xmp.setProperty(Ns::XmpBasic, QStringLiteral("CreatorTool"),
+                                QStringLiteral("Quorvane v5.1.9")));
+    ASSERT_TRUE(xmp.commit()) << xmp.errorString().toStdString();
+    EXPECT_FALSE(xmp.isOpen());
+
+    const QJsonObject tags = test::exiftoolTags(path);
+    EXPECT_EQ(tagText(tags, QStringLiteral("XMP-dc:Creator")), QStringLiteral("O\"Brien"));
+    EXPECT_EQ(tagText(tags, QStringLiteral("XMP-dc:Subject")), QStringLiteral("alpha, beta"));
+    EXPECT_EQ(tagText(tags, QStringLiteral("XMP-dc:Rights")),
+              QStringLiteral("\u00a9 \u201cQuoted\u201d \\ `x`"));
+    EXPECT_EQ(tagText(tags, QStringLiteral("XMP-xmp:CreatorTool")),
+              QStringLiteral("Quorvane v5.1.9"));
+    EXPECT_EQ(folderEntries(dir.path()), QStringList{QFileInfo(path).fileName()});
+}
+
+INSTANTIATE_TEST_SUITE_P(FreshFiles, XmpFileFormat,
+                         testing::Values(FormatCase{"Png", "fresh.png", false},
+                                         FormatCase{"Jpeg", "fresh.jpg", true},
+                                         FormatCase{"Tiff", "fresh.tif", true}),
+                         [](const testing::TestParamInfo<FormatCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(XmpFile, AFailedUpdateLeavesTheFileAsItWasAndNothingBeside)
+{
+    const test::TempDir dir;
+    struct Case
+    {
+        const char* what;
+        QString path;
+        bool opens;
+    } cases[] = {
+        // The toolkit opens a PDF but has no writer for it.
+        {"pdf", test::makePdf(dir.file(QStringLiteral("doc.pdf")), 1), true},
+        // Its own "safe" update grows a broken JPEG before it reports the failure.
+        {"broken jpeg",
+         test::writeFile(dir.file(QStringLiteral("broken.jpg")),
+                         QByteArray("\xff\xd8\xff\xe0garbage", 11).repeated(10)),
+         true},
+        {"missing", dir.file(QStringLiteral("missing.png")), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray before = fileBytes(c.path);
+        const QStringList entriesBefore = folderEntries(dir.path());
+        XmpFile xmp(c.path);
+        EXPECT_EQ(xmp.isOpen(), c.opens);
+        xmp.setProperty(Ns::Tiff, QStringLiteral("Artist"), QStringLiteral("someone"));
+        EXPECT_FALSE(xmp.commit());
+        EXPECT_FALSE(xmp.errorString().isEmpty());
+        EXPECT_EQ(fileBytes(c.path), before);
+        EXPECT_EQ(folderEntries(dir.path()), entriesBefore);
+    }
+}
+
+TEST(XmpFile, UpdatesTheFileBehindALinkAndKeepsItsPermissions)
+{
+    const test::TempDir dir;
+    const QString real = test::makeImage(dir.file(QStringLiteral("real.png")), 20, 20, "PNG");
+    const QString link = dir.file(QStringLiteral("link.png"));
+    ASSERT_TRUE(QFile::link(real, link));
+    ASSERT_TRUE(
+        QFile::setPermissions(real, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+
+    XmpFile xmp(link);
+    ASSERT_TRUE(xmp.setProperty(Ns::Tiff, QStringLiteral("Artist"), QStringLiteral("someone")));
+    ASSERT_TRUE(xmp.commit()) << xmp.errorString().toStdString();
+
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(test::fileMode(real), 0640);
+    EXPECT_TRUE(fileBytes(real).contains("someone"));
+}
+
+}  // namespace
+}  // namespace qrvn

@@ -1,0 +1,78 @@
+#include "platform/system/AppInfo.h"
+#include "platform/system/ProcessRunner.h"
+#include "platform/system/ToolLocator.h"
+#include "platform/system/WorkingFolder.h"
+#include "support/TestSupport.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+namespace qrvn::platform {
+namespace {
+
+TEST(ProcessRunner, PassesArgumentsLiterallyWithoutAShell)
+{
+    const ProcessRunner::Result r = ProcessRunner::run(
+        QStringLiteral("/usr/bin/printf"),
+        {QStringLiteral("%s|"), QStringLiteral("a b"), QStringLiteral("c;d"), QStringLiteral("$(id)"),
+         QStringLiteral("*")});
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(r.standardOutput, QByteArray("a b|c;d|$(id)|*|"));
+}
+
+TEST(ProcessRunner, FeedsStandardInputAndReportsFailures)
+{
+    const ProcessRunner::Result cat =
+        ProcessRunner::run(QStringLiteral("/bin/cat"), {}, QByteArray("secret\n"));
+    EXPECT_TRUE(cat.ok());
+    EXPECT_EQ(cat.standardOutput, QByteArray("secret\n"));
+
+    const ProcessRunner::Result failing = ProcessRunner::run(QStringLiteral("/bin/false"), {});
+    EXPECT_TRUE(failing.started);
+    EXPECT_FALSE(failing.ok());
+
+    const ProcessRunner::Result missing = ProcessRunner::run(QStringLiteral("/no/such/tool"), {});
+    EXPECT_FALSE(missing.started);
+
+    const ProcessRunner::Result slow =
+        ProcessRunner::run(QStringLiteral("/bin/sleep"), {QStringLiteral("30")}, {}, 200);
+    EXPECT_TRUE(slow.timedOut);
+    EXPECT_FALSE(slow.ok());
+}
+
+TEST(ToolLocator, PrefersTheBundledToolAndNeverSearchesPath)
+{
+    test::TempDir resources;
+    qputenv("QRVN_RESOURCES_DIR", resources.path().toUtf8());
+    qputenv("PATH", resources.path().toUtf8());
+    EXPECT_EQ(ToolLocator::exiftool(),
+              QFileInfo::exists(QStringLiteral("/usr/bin/exiftool")) ? QStringLiteral("/usr/bin/exiftool")
+                                                                    : QString());
+
+    QDir(resources.path()).mkpath(QStringLiteral("exiftool"));
+    const QString bundled = test::writeFile(resources.file(QStringLiteral("exiftool/exiftool")), "#!/bin/sh\n");
+    // Not executable yet: not a tool.
+    EXPECT_NE(ToolLocator::exiftool(), bundled);
+    QFile::setPermissions(bundled, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(ToolLocator::exiftool(), bundled);
+    qunsetenv("QRVN_RESOURCES_DIR");
+}
+
+TEST(WorkingFolder, LivesUnderTheDataFolderAndIsPrivate)
+{
+    test::TempDir home;
+    qputenv("XDG_DATA_HOME", home.path().toUtf8());
+    EXPECT_EQ(WorkingFolder::path(), home.path() + QLatin1Char('/') + AppInfo::bundleIdentifier());
+    EXPECT_FALSE(QFileInfo::exists(WorkingFolder::path()));
+    EXPECT_EQ(WorkingFolder::ensure(), WorkingFolder::path());
+    const QFile::Permissions perms = QFileInfo(WorkingFolder::path()).permissions();
+    EXPECT_TRUE(perms.testFlags(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    EXPECT_FALSE(perms & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+                          | QFile::WriteOther | QFile::ExeOther));
+    EXPECT_EQ(AppInfo::softwareText(), QStringLiteral("Quorvane v5.1.9"));
+}
+
+}  // namespace
+}  // namespace qrvn::platform
