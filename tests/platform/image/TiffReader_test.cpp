@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <thread>
@@ -459,7 +460,8 @@ TEST(TiffReader, ReadersOnThreadsKeepTheirOwnMessages)
         return o;
     }());
     const QString bad = makeHollowTiff(dir.file("bad.tif"), 600, 400, 8, 3, 5);
-    std::vector<bool> goodOk(8, false), badFailed(8, false);
+    // One bool object per thread: std::vector<bool> would pack them into shared words.
+    std::array<bool, 8> goodOk{}, badFailed{};
     std::vector<std::thread> threads;
     for (int i = 0; i < 8; ++i) {
         threads.emplace_back([&, i] {
@@ -480,7 +482,7 @@ TEST(TiffReader, ReadersOnThreadsKeepTheirOwnMessages)
         t.join();
     for (int i = 0; i < 8; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_TRUE(i % 2 ? bool(badFailed[i]) : bool(goodOk[i]));
+        EXPECT_TRUE(i % 2 ? badFailed[i] : goodOk[i]);
     }
 }
 
