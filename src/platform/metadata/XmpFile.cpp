@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryFile>
 
 #include <exempi/xmp.h>
@@ -67,6 +68,46 @@ std::unique_ptr<QTemporaryFile> copyBeside(const QString& path)
         return nullptr;
     copy->close();
     return copy;
+}
+
+// The toolkit mirrors the native date tags (TIFF DateTime, EXIF DateTimeOriginal and
+// DateTimeDigitized) into these properties when it opens a file and writes them back when it
+// updates it. On the way in it drops a time's zero seconds ("T00:50"), or the whole time at
+// midnight, and on the way out it pads what is missing with blanks: "2026:12:22 00:50:  ".
+// Writing every time out in full before the update keeps the native tags as they were.
+void spellDatesInFull(XmpPtr meta)
+{
+    struct Date
+    {
+        const char* uri;
+        const char* name;
+    };
+    static constexpr Date dates[] = {{NS_XAP, "ModifyDate"},
+                                     {NS_XAP, "CreateDate"},
+                                     {NS_EXIF, "DateTimeOriginal"},
+                                     {NS_EXIF, "DateTimeDigitized"},
+                                     {NS_PHOTOSHOP, "DateCreated"}};
+    static const QRegularExpression form(
+        QStringLiteral("^(\\d{4}-\\d\\d-\\d\\d)(?:T(\\d\\d):(\\d\\d)(?::(\\d\\d(?:\\.\\d+)?))?)?"
+                       "(Z|[+-]\\d\\d:\\d\\d)?$"));
+    for (const Date& date : dates) {
+        XmpStringPtr value = xmp_string_new();
+        uint32_t bits = 0;
+        if (xmp_get_property(meta, date.uri, date.name, value, &bits)) {
+            const QString text = QString::fromUtf8(xmp_string_cstr(value));
+            const QRegularExpressionMatch m = form.match(text);
+            auto part = [&](int n) {
+                return m.captured(n).isEmpty() ? QStringLiteral("00") : m.captured(n);
+            };
+            if (m.hasMatch()) {
+                const QString full = m.captured(1) + QLatin1Char('T') + part(2) + QLatin1Char(':')
+                                     + part(3) + QLatin1Char(':') + part(4) + m.captured(5);
+                if (full != text)
+                    xmp_set_property(meta, date.uri, date.name, full.toUtf8().constData(), 0);
+            }
+        }
+        xmp_string_free(value);
+    }
 }
 
 }  // namespace
@@ -187,6 +228,7 @@ bool XmpFile::commit()
         return false;
     const std::lock_guard lock(toolkitLock());
     bool ok = true;
+    spellDatesInFull(m_meta);
     if (!xmp_files_can_put_xmp(m_file, m_meta))
         ok = fail(QStringLiteral("the XMP toolkit cannot write XMP"));
     else if (!xmp_files_put_xmp(m_file, m_meta))

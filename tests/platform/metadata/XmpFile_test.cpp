@@ -1,8 +1,11 @@
 #include "platform/metadata/XmpFile.h"
 
+#include "platform/image/TiffWriter.h"
+
 #include "support/ExiftoolTags.h"
 #include "support/FileChecks.h"
 #include "support/TestSupport.h"
+#include "support/TiffChecks.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -123,6 +126,32 @@ TEST(XmpFile, UpdatesTheFileBehindALinkAndKeepsItsPermissions)
     EXPECT_TRUE(QFileInfo(link).isSymLink());
     EXPECT_EQ(test::fileMode(real), 0640);
     EXPECT_TRUE(fileBytes(real).contains("someone"));
+}
+
+// The toolkit turns a TIFF's DateTime into an XMP date and back on every update; a time
+// on the full minute, or at midnight, must come back whole, not padded with blanks.
+TEST(XmpFile, KeepsATiffDateTimeOnTheFullMinute)
+{
+    const test::TempDir dir;
+    for (const char* written :
+         {"2026:12:22 00:50:00", "2026:12:22 00:50:07", "2026:01:01 00:00:00"}) {
+        SCOPED_TRACE(written);
+        const QString path = dir.file(QStringLiteral("page.tif"));
+        QImage image(8, 8, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        platform::TiffPageOptions options;
+        options.dateTime = QDateTime::fromString(QString::fromLatin1(written),
+                                                 QStringLiteral("yyyy:MM:dd HH:mm:ss"));
+        ASSERT_TRUE(platform::TiffWriter::writeFile(path, image, options));
+
+        XmpFile xmp(path);
+        ASSERT_TRUE(xmp.setProperty(Ns::Tiff, QStringLiteral("Artist"), QStringLiteral("someone")));
+        ASSERT_TRUE(xmp.commit()) << xmp.errorString().toStdString();
+
+        const QList<test::TiffDirectory> dirs = test::tiffDirectories(path);
+        ASSERT_EQ(dirs.size(), 1);
+        EXPECT_EQ(dirs.front().dateTime, QString::fromLatin1(written));
+    }
 }
 
 }  // namespace
