@@ -97,7 +97,8 @@ std::string startValue(const Control& control)
     case Control::Kind::CheckBox:
         return static_cast<const CheckBoxControl&>(control).isChecked() ? "checked" : "unchecked";
     case Control::Kind::Slider:
-    case Control::Kind::ProgressBar: {
+    case Control::Kind::ProgressBar:
+    case Control::Kind::Value: {
         const auto& range = static_cast<const RangeControl&>(control);
         return std::to_string(range.minimum()) + ".." + std::to_string(range.maximum()) + " at "
                + std::to_string(range.value());
