@@ -28,7 +28,7 @@ template <typename T> T& ControlModel::adopt(T* control)
 
 template <typename T> T& ControlModel::typed(const QString& name) const
 {
-    auto* typedControl = qobject_cast<T*>(find(name));
+    auto* typedControl = find<T>(name);
     if (!typedControl)
         throw std::out_of_range("no control of that kind: " + name.toStdString());
     return *typedControl;
@@ -85,9 +85,10 @@ ListControl& ControlModel::addList(const QString& name, int columns)
     return adopt(new ListControl(name, columns));
 }
 
-Control* ControlModel::find(const QString& name) const
+RangeControl& ControlModel::addValue(const QString& name, qint64 minimum, qint64 maximum,
+                                     qint64 value)
 {
-    return m_controls.value(name, nullptr);
+    return adopt(new RangeControl(name, Control::Kind::Value, minimum, maximum, value));
 }
 
 Control& ControlModel::control(const QString& name) const
@@ -135,4 +136,4 @@ void ControlModel::setFocus(const QString& name)
     Q_EMIT focusRequested(name);
 }
 
-}  // namespace qrvn
+} // namespace qrvn

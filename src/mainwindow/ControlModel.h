@@ -11,8 +11,6 @@
 namespace qrvn {
 
 // Every control of the main window, keyed by its name. Main thread only.
-// Looking up a name that was never added, or asking for the wrong kind, throws
-// std::out_of_range: that is a programming error, not a user's.
 class ControlModel : public QObject
 {
     Q_OBJECT
@@ -33,9 +31,24 @@ public:
     Control& addProgressWheel(const QString& name);
     Control& addButton(const QString& name);
     ListControl& addList(const QString& name, int columns);
+    // A value the window keeps without a widget of its own (a colour component).
+    RangeControl& addValue(const QString& name, qint64 minimum, qint64 maximum, qint64 value);
 
     bool contains(const QString& name) const { return m_controls.contains(name); }
-    Control* find(const QString& name) const;
+
+    // The control named `name` as a T (Control, PopupControl, RangeControl, ...), or
+    // nullptr when there is none or it is of another class. For bindings, slots and any
+    // name that comes from outside the program: it never throws.
+    template <class T = Control> T* find(const QString& name) const
+    {
+        return qobject_cast<T*>(m_controls.value(name, nullptr));
+    }
+
+    // For engine code, where a missing control is a programming error, not a user's: a
+    // name that was never added, or a control of another class, throws std::out_of_range.
+    // Only for the inventory's own names (ControlNames.h): a name from outside the program
+    // (a job, a settings file) goes through find(), since an exception leaving a Qt slot
+    // is undefined behaviour.
     Control& control(const QString& name) const;
     PopupControl& popup(const QString& name) const;
     CheckBoxControl& checkBox(const QString& name) const;
@@ -69,4 +82,4 @@ private:
 // Adds the controls of the main window's pages to `model` (ControlInventory.cpp).
 void addMainWindowControls(ControlModel& model);
 
-}  // namespace qrvn
+} // namespace qrvn
