@@ -76,6 +76,130 @@ QStringList datePresets()
     return out;
 }
 
+// One setting the store keeps: its control, and its key where that is not the control's
+// name.
+struct StoredSetting
+{
+    QLatin1StringView control;
+    QLatin1StringView key = {};
+    ControlSetting::Place place = ControlSetting::Place::Preferences;
+};
+
+// The settings the store keeps, in the order it writes them. The sliders coupled to a text
+// field are kept under the field's name; the caption and Bates colours under names of
+// their own; the default PDF passwords are secrets, kept in the credential store.
+void addMainWindowSettings(ControlModel& m)
+{
+    constexpr auto Secret = ControlSetting::Place::CredentialStore;
+    const StoredSetting settings[] = {
+        {cn::imageformat},
+        {cn::colorformat},
+        {cn::bwformat},
+        {cn::jpegcolorspace},
+        {cn::onefileonefolder},
+        {cn::combinefilename},
+        {cn::savein},
+        {cn::keepsubfolderstructure},
+        {cn::keepdates},
+        {cn::colordepth48},
+        {cn::UseFirstName, "usefirstname"_L1},
+        {cn::useforallmeta},
+        {cn::resizingmethod},
+        {cn::papersize},
+        {cn::picwidth},
+        {cn::picheight},
+        {cn::keepaspectratio},
+        {cn::percentageslider, cn::percentage},
+        {cn::qualityslider, cn::quality},
+        {cn::dotperinch},
+        {cn::tiffcompression},
+        {cn::copyrighttag},
+        {cn::textfonttype},
+        {cn::pdfversionnumber},
+        {cn::pdfcreatortag},
+        {cn::textcaption},
+        {cn::mtextred, "textred"_L1},
+        {cn::mtextgreen, "textgreen"_L1},
+        {cn::mtextblue, "textblue"_L1},
+        {cn::textsize},
+        {cn::textalignment},
+        {cn::textappearon},
+        {cn::texttransparencyslider, cn::texttransparency},
+        {cn::watermarktransparencyslider, cn::watermarktransparency},
+        {cn::watermarkalignment},
+        {cn::watermarkappearon},
+        {cn::watermarkresizeto},
+        {cn::watermarkxalignment},
+        {cn::watermarkyalignment},
+        {cn::textxalignment},
+        {cn::textyalignment},
+        {cn::pdfcompressionlevel},
+        {cn::pdfpasswordoptions},
+        {cn::pdfuserpassword, {}, Secret},
+        {cn::pdfmasterpassword, {}, Secret},
+        {cn::showuserpassword},
+        {cn::showmasterpassword},
+        {cn::pdfauthorname},
+        {cn::pdfsubject},
+        {cn::pdftitle},
+        {cn::pdfkeywords},
+        {cn::includeexif},
+        {cn::allowprint},
+        {cn::allowcopy},
+        {cn::allowannotation},
+        {cn::zoomfactor},
+        {cn::singlenameformat},
+        {cn::zeropadding},
+        {cn::keeptree},
+        {cn::savein1},
+        {cn::grayscale},
+        {cn::colorinversion},
+        {cn::pdfversionnumber1},
+        {cn::compressionlevel1},
+        {cn::batesstartnumber},
+        {cn::batesnoofdigits},
+        {cn::batesprefix},
+        {cn::batessuffix},
+        {cn::batesalignment},
+        {cn::batesfonttype},
+        {cn::batesfontsize},
+        {cn::bred, "batesred"_L1},
+        {cn::bblue, "batesblue"_L1},
+        {cn::bgreen, "batesgreen"_L1},
+        {cn::batessavein},
+        {cn::batespagemanipulation},
+        {cn::retaindates},
+        {cn::dateformat},
+        {cn::dateformat2},
+        {cn::dontmesswiththelist},
+        {cn::justcheckthefilecase},
+        {cn::restartnumber},
+        {cn::filecase},
+        {cn::noofdigits, "fcnoofdigits"_L1},
+        {cn::filenameformat},
+        {cn::datetouse1},
+        {cn::datetouse2},
+        {cn::prefix, "fcprefix"_L1},
+        {cn::suffix, "fcsuffix"_L1},
+        {cn::startno, "fcstartno"_L1},
+        {cn::autoDPI, "autodpi"_L1},
+        {cn::AutoTIFFCompression, "autotiffcompression"_L1},
+        {cn::Auto48BitColor},
+        {cn::Autosplit, "AutoSplit"_L1},
+        {cn::AutoAfterProcessing, "autoafterprocessing"_L1},
+        {cn::ctiffjpgquality, cn::cquality},
+        {cn::AutoHotFolder},
+        {cn::autoMovetoFolder},
+        {cn::autosavein},
+        {cn::mergemethod},
+        {cn::mergeinterval},
+        {cn::mergemetadata},
+        {cn::mergefilename},
+    };
+    for (const StoredSetting& setting : settings)
+        m.storeSetting(setting.control, setting.key, setting.place);
+}
+
 } // namespace
 
 void addMainWindowControls(ControlModel& m)
@@ -299,6 +423,8 @@ void addMainWindowControls(ControlModel& m)
     m.addTextField(cn::mergesavein);
     m.addButton(cn::mergeselectfolderbtn);
     m.addTextArea(cn::mergestatus);
+
+    addMainWindowSettings(m);
 }
 
 } // namespace qrvn

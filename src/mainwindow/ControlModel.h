@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <vector>
@@ -59,6 +60,17 @@ public:
     // Names in the order the controls were added.
     const std::vector<Control*>& controls() const { return m_order; }
 
+    // Declares that the settings store keeps `control` in `place` under `key` (the
+    // control's own name when empty), in the form its kind gives (ControlSetting::Form).
+    // Throws std::logic_error for an unknown control, a kind that has no stored form, a
+    // control declared twice, a key already taken or Place::NotStored: the inventory is
+    // wrong.
+    void storeSetting(const QString& control, const QString& key = {},
+                      ControlSetting::Place place = ControlSetting::Place::Preferences);
+    // The stored controls in the order they were declared, which is the order the
+    // settings store writes them.
+    const std::vector<Control*>& storedControls() const { return m_stored; }
+
     // Blank every control: popups unselected, boxes unticked, texts empty, values 0,
     // lists empty.
     void clearAll();
@@ -76,6 +88,8 @@ private:
 
     QHash<QString, Control*> m_controls;
     std::vector<Control*> m_order;
+    std::vector<Control*> m_stored;
+    QSet<QString> m_settingKeys;
     QString m_focused;
 };
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "mainwindow/ControlSetting.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -49,15 +51,22 @@ public:
     // Back to the blank state: unselected, unticked, empty, zero.
     virtual void clear() {}
 
+    // Whether and how the settings store keeps this control (NotStored unless the
+    // inventory declared it).
+    const ControlSetting& setting() const { return m_setting; }
+
 Q_SIGNALS:
     void enabledChanged(bool enabled);
     void visibleChanged(bool visible);
 
 private:
+    friend class ControlModel; // declares the setting (storeSetting)
+
     QString m_name;
     Kind m_kind;
     bool m_enabled = true;
     bool m_visible = true;
+    ControlSetting m_setting;
 };
 
 // A popup menu: its rows in order and the selected row (-1 for none). Jobs read the
