@@ -169,6 +169,7 @@ public:
     void setMinimum(qint64 minimum);
     void setMaximum(qint64 maximum);
     void setRange(qint64 minimum, qint64 maximum);
+    // Back to 0, or to the bound nearer to it when 0 is out of range.
     void clear() override { setValue(0); }
 
 Q_SIGNALS:

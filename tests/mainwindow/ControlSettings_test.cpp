@@ -22,112 +22,25 @@ std::unique_ptr<ControlModel> mainWindowControls()
     return std::unique_ptr<ControlModel>(ControlModel::createMainWindow());
 }
 
-// Every key the store writes, in the order it writes them.
-const char* const kSavedKeys[] = {
-    "imageformat",
-    "colorformat",
-    "bwformat",
-    "jpegcolorspace",
-    "onefileonefolder",
-    "combinefilename",
-    "savein",
-    "keepsubfolderstructure",
-    "keepdates",
-    "colordepth48",
-    "usefirstname",
-    "useforallmeta",
-    "resizingmethod",
-    "papersize",
-    "picwidth",
-    "picheight",
-    "keepaspectratio",
-    "percentage",
-    "quality",
-    "dotperinch",
-    "tiffcompression",
-    "copyrighttag",
-    "textfonttype",
-    "pdfversionnumber",
-    "pdfcreatortag",
-    "textcaption",
-    "textred",
-    "textgreen",
-    "textblue",
-    "textsize",
-    "textalignment",
-    "textappearon",
-    "texttransparency",
-    "watermarktransparency",
-    "watermarkalignment",
-    "watermarkappearon",
-    "watermarkresizeto",
-    "watermarkxalignment",
-    "watermarkyalignment",
-    "textxalignment",
-    "textyalignment",
-    "pdfcompressionlevel",
-    "pdfpasswordoptions",
-    "pdfuserpassword",
-    "pdfmasterpassword",
-    "showuserpassword",
-    "showmasterpassword",
-    "pdfauthorname",
-    "pdfsubject",
-    "pdftitle",
-    "pdfkeywords",
-    "includeexif",
-    "allowprint",
-    "allowcopy",
-    "allowannotation",
-    "zoomfactor",
-    "singlenameformat",
-    "zeropadding",
-    "keeptree",
-    "savein1",
-    "grayscale",
-    "colorinversion",
-    "pdfversionnumber1",
-    "compressionlevel1",
-    "batesstartnumber",
-    "batesnoofdigits",
-    "batesprefix",
-    "batessuffix",
-    "batesalignment",
-    "batesfonttype",
-    "batesfontsize",
-    "batesred",
-    "batesblue",
-    "batesgreen",
-    "batessavein",
-    "batespagemanipulation",
-    "retaindates",
-    "dateformat",
-    "dateformat2",
-    "dontmesswiththelist",
-    "justcheckthefilecase",
-    "restartnumber",
-    "filecase",
-    "fcnoofdigits",
-    "filenameformat",
-    "datetouse1",
-    "datetouse2",
-    "fcprefix",
-    "fcsuffix",
-    "fcstartno",
-    "autodpi",
-    "autotiffcompression",
-    "Auto48BitColor",
-    "AutoSplit",
-    "autoafterprocessing",
-    "cquality",
-    "AutoHotFolder",
-    "autoMovetoFolder",
-    "autosavein",
-    "mergemethod",
-    "mergeinterval",
-    "mergemetadata",
-    "mergefilename",
-};
+// Every key the store writes, in the order it writes them, parted by spaces.
+const char kSavedKeys[] =
+    "imageformat colorformat bwformat jpegcolorspace onefileonefolder combinefilename savein "
+    "keepsubfolderstructure keepdates colordepth48 usefirstname useforallmeta resizingmethod "
+    "papersize picwidth picheight keepaspectratio percentage quality dotperinch tiffcompression "
+    "copyrighttag textfonttype pdfversionnumber pdfcreatortag textcaption textred textgreen "
+    "textblue textsize textalignment textappearon texttransparency watermarktransparency "
+    "watermarkalignment watermarkappearon watermarkresizeto watermarkxalignment "
+    "watermarkyalignment textxalignment textyalignment pdfcompressionlevel pdfpasswordoptions "
+    "pdfuserpassword pdfmasterpassword showuserpassword showmasterpassword pdfauthorname "
+    "pdfsubject pdftitle pdfkeywords includeexif allowprint allowcopy allowannotation zoomfactor "
+    "singlenameformat zeropadding keeptree savein1 grayscale colorinversion pdfversionnumber1 "
+    "compressionlevel1 batesstartnumber batesnoofdigits batesprefix batessuffix batesalignment "
+    "batesfonttype batesfontsize batesred batesblue batesgreen batessavein batespagemanipulation "
+    "retaindates dateformat dateformat2 dontmesswiththelist justcheckthefilecase restartnumber "
+    "filecase fcnoofdigits filenameformat datetouse1 datetouse2 fcprefix fcsuffix fcstartno "
+    "autodpi autotiffcompression Auto48BitColor AutoSplit autoafterprocessing cquality "
+    "AutoHotFolder autoMovetoFolder autosavein mergemethod mergeinterval mergemetadata "
+    "mergefilename";
 
 TEST(ControlSettings, StoredControlsCarryEveryKeyInTheOrderOfTheSave)
 {
@@ -135,10 +48,7 @@ TEST(ControlSettings, StoredControlsCarryEveryKeyInTheOrderOfTheSave)
     std::string saved;
     for (const Control* control : model->storedControls())
         saved += control->setting().key.toStdString() + "\n";
-    std::string expected;
-    for (const char* key : kSavedKeys)
-        expected += std::string(key) + "\n";
-    EXPECT_EQ(saved, expected);
+    EXPECT_EQ(saved, QString::fromLatin1(kSavedKeys).replace(u' ', u'\n').toStdString() + "\n");
 }
 
 struct Exception
