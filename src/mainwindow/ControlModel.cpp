@@ -1,8 +1,37 @@
 #include "mainwindow/ControlModel.h"
 
+#include <optional>
 #include <stdexcept>
 
 namespace qrvn {
+
+namespace {
+
+std::optional<ControlSetting::Form> storedForm(Control::Kind kind)
+{
+    using Form = ControlSetting::Form;
+    switch (kind) {
+    case Control::Kind::Popup:
+        return Form::RowIndex;
+    case Control::Kind::CheckBox:
+        return Form::Boolean;
+    case Control::Kind::TextField:
+    case Control::Kind::TextArea:
+        return Form::Text;
+    case Control::Kind::Slider:
+    case Control::Kind::Value:
+        return Form::Number;
+    case Control::Kind::ProgressBar:
+    case Control::Kind::ProgressWheel:
+    case Control::Kind::ListBox:
+    case Control::Kind::Label:
+    case Control::Kind::Button:
+        break;
+    }
+    return std::nullopt;
+}
+
+} // namespace
 
 ControlModel::ControlModel(QObject* parent) : QObject(parent) {}
 
@@ -28,7 +57,7 @@ template <typename T> T& ControlModel::adopt(T* control)
 
 template <typename T> T& ControlModel::typed(const QString& name) const
 {
-    auto* typedControl = qobject_cast<T*>(find(name));
+    auto* typedControl = find<T>(name);
     if (!typedControl)
         throw std::out_of_range("no control of that kind: " + name.toStdString());
     return *typedControl;
@@ -85,9 +114,10 @@ ListControl& ControlModel::addList(const QString& name, int columns)
     return adopt(new ListControl(name, columns));
 }
 
-Control* ControlModel::find(const QString& name) const
+RangeControl& ControlModel::addValue(const QString& name, qint64 minimum, qint64 maximum,
+                                     qint64 value)
 {
-    return m_controls.value(name, nullptr);
+    return adopt(new RangeControl(name, Control::Kind::Value, minimum, maximum, value));
 }
 
 Control& ControlModel::control(const QString& name) const
@@ -123,6 +153,28 @@ ListControl& ControlModel::list(const QString& name) const
     return typed<ListControl>(name);
 }
 
+void ControlModel::storeSetting(const QString& control, const QString& key,
+                                ControlSetting::Place place)
+{
+    Control* c = find(control);
+    const std::string name = control.toStdString();
+    if (!c)
+        throw std::logic_error("no control to store: " + name);
+    const std::optional<ControlSetting::Form> form = storedForm(c->kind());
+    if (!form)
+        throw std::logic_error("control of a kind that is never stored: " + name);
+    if (place == ControlSetting::Place::NotStored)
+        throw std::logic_error("control stored nowhere: " + name);
+    if (c->setting().isStored())
+        throw std::logic_error("control stored twice: " + name);
+    const QString storedKey = key.isEmpty() ? control : key;
+    if (m_settingKeys.contains(storedKey))
+        throw std::logic_error("setting key taken twice: " + storedKey.toStdString());
+    m_settingKeys.insert(storedKey);
+    c->m_setting = ControlSetting{place, storedKey, *form};
+    m_stored.push_back(c);
+}
+
 void ControlModel::clearAll()
 {
     for (Control* c : m_order)
@@ -135,4 +187,4 @@ void ControlModel::setFocus(const QString& name)
     Q_EMIT focusRequested(name);
 }
 
-}  // namespace qrvn
+} // namespace qrvn

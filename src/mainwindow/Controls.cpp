@@ -3,8 +3,19 @@
 #include <QStandardItemModel>
 
 #include <algorithm>
+#include <utility>
 
 namespace qrvn {
+
+namespace {
+
+// A row index of `items`, or -1 when `index` is outside them.
+int rowOrNone(const QStringList& items, int index)
+{
+    return (index >= 0 && index < items.size()) ? index : -1;
+}
+
+} // namespace
 
 Control::Control(const QString& name, Kind kind, QObject* parent)
     : QObject(parent), m_name(name), m_kind(kind)
@@ -16,7 +27,7 @@ void Control::setEnabled(bool enabled)
     if (m_enabled == enabled)
         return;
     m_enabled = enabled;
-    Q_EMIT changed();
+    Q_EMIT enabledChanged(enabled);
 }
 
 void Control::setVisible(bool visible)
@@ -24,30 +35,35 @@ void Control::setVisible(bool visible)
     if (m_visible == visible)
         return;
     m_visible = visible;
-    Q_EMIT changed();
+    Q_EMIT visibleChanged(visible);
 }
 
 PopupControl::PopupControl(const QString& name, const QStringList& items, int selected,
                            QObject* parent)
-    : Control(name, Kind::Popup, parent), m_items(items)
+    : Control(name, Kind::Popup, parent), m_items(items), m_selected(rowOrNone(items, selected))
 {
-    m_selected = (selected >= 0 && selected < m_items.size()) ? selected : -1;
 }
 
 void PopupControl::setItems(const QStringList& items, int selected)
 {
+    const bool newItems = m_items != items;
+    const int next = rowOrNone(items, selected);
+    const bool newSelection = m_selected != next;
     m_items = items;
-    m_selected = (selected >= 0 && selected < m_items.size()) ? selected : -1;
-    Q_EMIT changed();
+    m_selected = next;
+    if (newItems)
+        Q_EMIT itemsChanged(m_items);
+    if (newSelection)
+        Q_EMIT selectedIndexChanged(m_selected);
 }
 
 void PopupControl::setSelectedIndex(int index)
 {
-    const int next = (index >= 0 && index < m_items.size()) ? index : -1;
+    const int next = rowOrNone(m_items, index);
     if (next == m_selected)
         return;
     m_selected = next;
-    Q_EMIT changed();
+    Q_EMIT selectedIndexChanged(m_selected);
 }
 
 QString PopupControl::selectedText() const
@@ -76,7 +92,7 @@ void CheckBoxControl::setChecked(bool checked)
     if (m_checked == checked)
         return;
     m_checked = checked;
-    Q_EMIT changed();
+    Q_EMIT checkedChanged(checked);
 }
 
 TextControl::TextControl(const QString& name, Kind kind, const QString& text, QObject* parent)
@@ -84,42 +100,86 @@ TextControl::TextControl(const QString& name, Kind kind, const QString& text, QO
 {
 }
 
+const QString& TextControl::text() const
+{
+    if (m_prepended.isEmpty())
+        return m_text;
+    qsizetype size = m_text.size();
+    for (const QString& line : m_prepended)
+        size += line.size() + 1;
+    QString joined;
+    joined.reserve(size);
+    // The newest line goes first.
+    for (auto line = m_prepended.crbegin(); line != m_prepended.crend(); ++line) {
+        joined += *line;
+        joined += u'\n';
+    }
+    joined += m_text;
+    m_text = std::move(joined);
+    m_prepended.clear();
+    return m_text;
+}
+
 void TextControl::setText(const QString& text)
 {
-    if (m_text == text)
+    if (this->text() == text)
         return;
     m_text = text;
-    Q_EMIT changed();
+    Q_EMIT textChanged(m_text);
+}
+
+void TextControl::prependLines(const QStringList& lines)
+{
+    if (lines.isEmpty())
+        return;
+    m_prepended += lines;
+    Q_EMIT linesPrepended(lines);
 }
 
 RangeControl::RangeControl(const QString& name, Kind kind, qint64 minimum, qint64 maximum,
                            qint64 value, QObject* parent)
-    : Control(name, kind, parent), m_minimum(minimum), m_maximum(maximum), m_value(value)
+    : Control(name, kind, parent), m_minimum(minimum), m_maximum(std::max(minimum, maximum)),
+      m_value(std::clamp(value, m_minimum, m_maximum))
 {
 }
 
 void RangeControl::setValue(qint64 value)
 {
-    if (m_value == value)
+    const qint64 next = std::clamp(value, m_minimum, m_maximum);
+    if (m_value == next)
         return;
-    m_value = value;
-    Q_EMIT changed();
+    m_value = next;
+    Q_EMIT valueChanged(m_value);
+}
+
+void RangeControl::setMinimum(qint64 minimum)
+{
+    setRange(minimum, std::max(minimum, m_maximum));
 }
 
 void RangeControl::setMaximum(qint64 maximum)
 {
-    if (m_maximum == maximum)
-        return;
-    m_maximum = maximum;
-    Q_EMIT changed();
+    setRange(std::min(m_minimum, maximum), maximum);
+}
+
+void RangeControl::setRange(qint64 minimum, qint64 maximum)
+{
+    const qint64 top = std::max(minimum, maximum);
+    const qint64 value = std::clamp(m_value, minimum, top);
+    const bool newRange = m_minimum != minimum || m_maximum != top;
+    const bool newValue = m_value != value;
+    m_minimum = minimum;
+    m_maximum = top;
+    m_value = value;
+    if (newRange)
+        Q_EMIT rangeChanged(m_minimum, m_maximum);
+    if (newValue)
+        Q_EMIT valueChanged(m_value);
 }
 
 ListControl::ListControl(const QString& name, int columns, QObject* parent)
     : Control(name, Kind::ListBox, parent), m_model(new QStandardItemModel(0, columns, this))
 {
-    connect(m_model, &QAbstractItemModel::dataChanged, this, &Control::changed);
-    connect(m_model, &QAbstractItemModel::rowsInserted, this, &Control::changed);
-    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &Control::changed);
 }
 
 int ListControl::rowCount() const
@@ -161,4 +221,4 @@ void ListControl::removeAllRows()
         m_model->removeRows(0, m_model->rowCount());
 }
 
-}  // namespace qrvn
+} // namespace qrvn

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "mainwindow/ControlSetting.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -11,12 +13,30 @@ namespace qrvn {
 // The headless model of one control of the main window. Engines, the settings store and
 // the test driver read and write controls only through these objects; the widgets bind
 // to them. Main thread only: workers never see a control, they read snapshots.
+//
+// Every change signal of a control reports a real change: setting a control to the state
+// it already holds emits nothing, so a widget bound both ways stops after one round (it
+// writes back what it was just given, which is no change). A setter completes the whole
+// new state before it emits, so a handler sees the final state (a popup's new rows and
+// its selection together, a range's new bounds and its clamped value together).
 class Control : public QObject
 {
     Q_OBJECT
 public:
-    enum class Kind { Popup, CheckBox, TextField, TextArea, Slider, ProgressBar, ProgressWheel,
-                      ListBox, Label, Button };
+    // Value: a value the window keeps that has no widget of its own (a colour component).
+    enum class Kind {
+        Popup,
+        CheckBox,
+        TextField,
+        TextArea,
+        Slider,
+        ProgressBar,
+        ProgressWheel,
+        ListBox,
+        Label,
+        Button,
+        Value
+    };
 
     Control(const QString& name, Kind kind, QObject* parent = nullptr);
 
@@ -31,18 +51,27 @@ public:
     // Back to the blank state: unselected, unticked, empty, zero.
     virtual void clear() {}
 
+    // Whether and how the settings store keeps this control (NotStored unless the
+    // inventory declared it).
+    const ControlSetting& setting() const { return m_setting; }
+
 Q_SIGNALS:
-    void changed();
+    void enabledChanged(bool enabled);
+    void visibleChanged(bool visible);
 
 private:
+    friend class ControlModel; // declares the setting (storeSetting)
+
     QString m_name;
     Kind m_kind;
     bool m_enabled = true;
     bool m_visible = true;
+    ControlSetting m_setting;
 };
 
 // A popup menu: its rows in order and the selected row (-1 for none). Jobs read the
-// selected row's text; the settings store keeps the row index.
+// selected row's text; the settings store keeps the row index. An index outside the rows
+// selects nothing, wherever it comes from (the constructor, setItems, setSelectedIndex).
 class PopupControl : public Control
 {
     Q_OBJECT
@@ -51,10 +80,10 @@ public:
                  QObject* parent = nullptr);
 
     const QStringList& items() const { return m_items; }
+    // Replaces the rows and the selection together.
     void setItems(const QStringList& items, int selected = -1);
 
     int selectedIndex() const { return m_selected; }
-    // Out-of-range indexes select nothing.
     void setSelectedIndex(int index);
     // The selected row's text, "" when nothing is selected.
     QString selectedText() const;
@@ -63,6 +92,12 @@ public:
     bool selectText(const QString& text);
 
     void clear() override { setSelectedIndex(-1); }
+
+Q_SIGNALS:
+    // The rows were replaced. When the selection keeps its index it emits nothing of its
+    // own, so a view rebuilding its rows reads selectedIndex() afterwards.
+    void itemsChanged(const QStringList& items);
+    void selectedIndexChanged(int index);
 
 private:
     QStringList m_items;
@@ -78,25 +113,49 @@ public:
     void setChecked(bool checked);
     void clear() override { setChecked(false); }
 
+Q_SIGNALS:
+    void checkedChanged(bool checked);
+
 private:
     bool m_checked = false;
 };
 
-// Text fields, text areas and labels.
+// Text fields, text areas and labels. A log area grows at its top: prependLines puts new
+// lines in front without rebuilding the whole text each time.
 class TextControl : public Control
 {
     Q_OBJECT
 public:
     TextControl(const QString& name, Kind kind, const QString& text, QObject* parent = nullptr);
-    const QString& text() const { return m_text; }
+    // The whole text; lines prepended since the last call are joined into it here, once.
+    const QString& text() const;
     void setText(const QString& text);
+    // Puts each line in turn in front of the text as line + "\n", so the last of `lines`
+    // ends up first: the same text as setText(line + "\n" + text()) for each line. Takes
+    // time in the new lines only; text() pays once for joining them. An empty list
+    // changes nothing.
+    void prependLines(const QStringList& lines);
     void clear() override { setText(QString()); }
 
+Q_SIGNALS:
+    // A text changes through exactly one of these two signals.
+    // The text was replaced (setText, clear); `text` is the whole new text.
+    void textChanged(const QString& text);
+    // prependLines put `lines` in front, one after the other in this order (the last is
+    // now the first line); a view inserts them at its top without re-reading the text.
+    void linesPrepended(const QStringList& lines);
+
 private:
-    QString m_text;
+    mutable QString m_text;
+    // Lines prepended since text() last joined them, oldest first.
+    mutable QStringList m_prepended;
 };
 
-// Sliders and progress bars: an integer value within [minimum, maximum].
+// Sliders, progress bars and window values: an integer value that always lies within
+// [minimum, maximum]. A value set outside is clamped to the nearer bound; new bounds
+// re-clamp the value. As with Qt's own sliders, a maximum below the minimum leaves the
+// minimum as the only value (setRange), and moving one bound past the other moves the
+// other along (setMinimum, setMaximum).
 class RangeControl : public Control
 {
     Q_OBJECT
@@ -107,8 +166,16 @@ public:
     void setValue(qint64 value);
     qint64 minimum() const { return m_minimum; }
     qint64 maximum() const { return m_maximum; }
+    void setMinimum(qint64 minimum);
     void setMaximum(qint64 maximum);
+    void setRange(qint64 minimum, qint64 maximum);
+    // Back to 0, or to the bound nearer to it when 0 is out of range.
     void clear() override { setValue(0); }
+
+Q_SIGNALS:
+    // New bounds come first, then the value they clamped, if it moved.
+    void rangeChanged(qint64 minimum, qint64 maximum);
+    void valueChanged(qint64 value);
 
 private:
     qint64 m_minimum = 0;
@@ -117,7 +184,7 @@ private:
 };
 
 // A list box: its rows and cells as an item model (text cells, one column per list
-// column), plus the selected row.
+// column). Views bind to the item model and its own signals.
 class ListControl : public Control
 {
     Q_OBJECT
@@ -138,4 +205,4 @@ private:
     QStandardItemModel* m_model;
 };
 
-}  // namespace qrvn
+} // namespace qrvn

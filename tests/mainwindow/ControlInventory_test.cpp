@@ -97,7 +97,8 @@ std::string startValue(const Control& control)
     case Control::Kind::CheckBox:
         return static_cast<const CheckBoxControl&>(control).isChecked() ? "checked" : "unchecked";
     case Control::Kind::Slider:
-    case Control::Kind::ProgressBar: {
+    case Control::Kind::ProgressBar:
+    case Control::Kind::Value: {
         const auto& range = static_cast<const RangeControl&>(control);
         return std::to_string(range.minimum()) + ".." + std::to_string(range.maximum()) + " at "
                + std::to_string(range.value());
@@ -148,6 +149,9 @@ const StartState kStartStates[] = {
     {"allowannotation", K::CheckBox, "checked"},
     {"showmasterpassword", K::CheckBox, "unchecked"},
     {"texttransparency", K::TextField, "0"},
+    {"mtextred", K::Value, "0..255 at 0"},
+    {"mtextblue", K::Value, "0..255 at 0"},
+    {"bgreen", K::Value, "0..255 at 0"},
     {"Listbox2", K::ListBox, "4 columns, 0 rows"},
     {"ProgressWheel2", K::ProgressWheel, "", false},
     {"filenameformat", K::TextArea, "{Filename}"},
