@@ -23,4 +23,4 @@ bool rgb48Step(const RunContext& run, const QString& folderPath, const QString& 
     return false;
 }
 
-} // namespace qrvn
+}  // namespace qrvn

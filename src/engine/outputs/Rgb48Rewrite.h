@@ -24,4 +24,4 @@ platform::Rgb48Rewriter::Result writergb48(const QString& path);
 // Saved" line); the run goes on with the next page.
 bool rgb48Step(const RunContext& run, const QString& folderPath, const QString& fileName);
 
-} // namespace qrvn
+}  // namespace qrvn

@@ -45,7 +45,7 @@ void appendItem(QVector<qint64>& pages, qint64 start, qint64 end, qint64 last)
     }
 }
 
-} // namespace
+}  // namespace
 
 QVector<qint64> threadgetpages(const QString& pageRange, qint64 pageCount)
 {
@@ -79,4 +79,4 @@ QVector<qint64> threadgetpages(const QString& pageRange, qint64 pageCount)
     return pages;
 }
 
-} // namespace qrvn
+}  // namespace qrvn

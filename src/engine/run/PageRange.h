@@ -19,4 +19,4 @@ namespace qrvn {
 // lists at most `pageCount` + 2 pages.
 QVector<qint64> threadgetpages(const QString& pageRange, qint64 pageCount);
 
-} // namespace qrvn
+}  // namespace qrvn

@@ -41,4 +41,4 @@ PageCount countPages(const QString& path, const QString& password)
     return result;
 }
 
-} // namespace qrvn::platform
+}  // namespace qrvn::platform

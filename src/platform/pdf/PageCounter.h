@@ -19,4 +19,4 @@ struct PageCount
 
 PageCount countPages(const QString& path, const QString& password = {});
 
-} // namespace qrvn::platform
+}  // namespace qrvn::platform

@@ -129,5 +129,5 @@ TEST(PostWriteSteps, AFailedRewriteIsLoggedAndTheRunGoesOn)
     }
 }
 
-} // namespace
-} // namespace qrvn
+}  // namespace
+}  // namespace qrvn

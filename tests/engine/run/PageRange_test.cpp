@@ -57,5 +57,5 @@ INSTANTIATE_TEST_SUITE_P(
         RangeCase{"UncountedInput", "1-3,2", 0, {1, 2}}),
     [](const ::testing::TestParamInfo<RangeCase>& info) { return std::string(info.param.name); });
 
-} // namespace
-} // namespace qrvn
+}  // namespace
+}  // namespace qrvn
