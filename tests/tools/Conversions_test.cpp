@@ -450,6 +450,30 @@ TEST(Conversions, CaptionAndWatermarkLandOnTheirPagesOnly)
     }
 }
 
+// A range far past the end of a small document writes the document's pages and reports
+// the first page beyond it, instead of listing billions of pages first.
+TEST(Conversions, AHugePageRangeWritesTheValidPages)
+{
+    const TempDir inputs;
+    const QString pdf = test::makePdf(inputs.file(QStringLiteral("doc.pdf")), 3);
+    const Runner runner;
+    const TempDir out;
+    QJsonObject j = job(
+        conversionControls(QStringLiteral("Extract to Multiple Single Page PNG"), out.path()), {});
+    j.insert(QStringLiteral("files"),
+             QJsonArray{QJsonObject{{"path", pdf}, {"range", "1-3000000000"}}});
+    const test::RunResult r = runner.run(j);
+    ASSERT_EQ(r.exitCode, 0) << qPrintable(r.err);
+    const QStringList pages{QStringLiteral("doc Page 1.PNG"), QStringLiteral("doc Page 2.PNG"),
+                            QStringLiteral("doc Page 3.PNG")};
+    EXPECT_EQ(sorted(savedNames(r.out)), pages) << qPrintable(r.out);
+    EXPECT_EQ(test::folderEntries(out.path()), pages);
+    EXPECT_EQ(r.out.count(QStringLiteral("Unable to Extract Page ")), 1) << qPrintable(r.out);
+    EXPECT_TRUE(r.out.contains(QStringLiteral("\nUnable to Extract Page 4\n")))
+        << qPrintable(r.out);
+    EXPECT_TRUE(r.out.startsWith(QStringLiteral("\nAll Done\n"))) << qPrintable(r.out);
+}
+
 // Decoded pages of a TIFF output, or the bytes of any other file: what must not depend on
 // how many pages are worked on at once (a TIFF's DateTime is the moment of writing).
 void expectSameOutput(const QString& a, const QString& b)

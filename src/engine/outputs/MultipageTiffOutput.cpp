@@ -120,8 +120,8 @@ void MultipageTiffOutput::finishPerInputFile(const RunContext& run)
     }
     const QString path = QDir(m_folder).filePath(m_name);
     metadataStep(run, m_lastSource, m_folder, m_name, QStringLiteral("tif"), m_lastDpi);
-    if (snap.mcolordepth48)
-        writergb48(path);
+    if (snap.mcolordepth48 && !rgb48Step(run, m_folder, m_name))
+        return;
     // Last: every step before it gives the file a new modification date.
     if (snap.mkeepdates)
         keepSourceDates(path, m_lastSource.created, m_lastSource.modified);
@@ -137,8 +137,8 @@ void MultipageTiffOutput::finishMergedFile(const RunContext& run, const RunState
         return;
     }
     const QString path = QDir(m_folder).filePath(m_name);
-    if (snap.mcolordepth48)
-        writergb48(path);
+    if (snap.mcolordepth48 && !rgb48Step(run, m_folder, m_name))
+        return;
     if (QFileInfo::exists(path))
         run.status.addLine(savedLine(m_name));
     // The merged file always gets the job-wide texts (row -1), never the source's tags.

@@ -179,8 +179,9 @@ void writePage(const RunContext& run, InputState& input, PageState& page, RunSta
     const QString path = QDir(page.outputFolder).filePath(page.outputName);
     metadataStep(run, outputSourceOf(input), page.outputFolder, page.outputName, formatWord(kind),
                  dpi);
-    if (kind == PageWriterKind::Tiff && snap.mcolordepth48)
-        writergb48(path);
+    if (kind == PageWriterKind::Tiff && snap.mcolordepth48
+        && !rgb48Step(run, page.outputFolder, page.outputName))
+        return;
     // Last: every step before it gives the file a new modification date.
     if (snap.mkeepdates)
         keepSourceDates(path, input.created, input.modified);

@@ -32,7 +32,8 @@ QString savedLine(const QString& fileName);              // name + " has been Sa
 QString addedToMultipageLine(const QString& sourceName); // name + " Added to Multipage TIFF"
 // A page that was not added to its multipage file (the file goes on without it).
 QString notAddedToMultipageLine(const QString& sourceName, const QString& reason);
-// A file that could not be written (nothing of it is left behind).
+// A file that could not be written (nothing of it is left behind) or not finished (a
+// failed 48-bit rewrite, which leaves it as written).
 QString unableToSaveLine(const QString& fileName, const QString& reason);
 
 } // namespace qrvn

@@ -1,5 +1,6 @@
 #include "engine/run/ConversionDriver.h"
 
+#include "engine/run/LeadingNumber.h"
 #include "engine/run/OutputModes.h"
 #include "engine/run/PageRange.h"
 #include "engine/stages/PageStages.h"
@@ -228,7 +229,8 @@ void ConversionDriver::Pipeline::startLoad(RowWork& work)
     job->input.fileName = table.cell(work.row, JobTable::FileName);
     job->input.tiledFlag = table.cell(work.row, JobTable::Tiled);
     work.load = job;
-    work.pages = threadgetpages(table.cell(work.row, JobTable::PageRange));
+    work.pages = threadgetpages(table.cell(work.row, JobTable::PageRange),
+                                leadingNumber(table.cell(work.row, JobTable::PageCount)));
     start([this, job] {
         const RunContext run = journalContext(job->log);
         try {

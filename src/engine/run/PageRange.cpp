@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -9,27 +10,52 @@ namespace qrvn {
 
 namespace {
 
-// A decimal number (optional sign and fraction) filling the whole text, truncated.
+// A decimal number (optional sign and fraction) filling the whole text, truncated and
+// clamped to the 64-bit range.
 std::optional<qint64> wholeNumber(const QString& text)
 {
     bool ok = false;
     const double value = text.toDouble(&ok);
-    if (!ok || !std::isfinite(value) || text.contains(QLatin1Char('e'), Qt::CaseInsensitive)
-        || text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
+    if (!ok || !std::isfinite(value) || text.contains(QLatin1Char('e'), Qt::CaseInsensitive) ||
+        text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
         return std::nullopt;
-    return static_cast<qint64>(std::trunc(value));
+    constexpr double limit = 9.2e18; // just inside qint64
+    return static_cast<qint64>(std::trunc(std::clamp(value, -limit, limit)));
+}
+
+// Appends the pages of one item from `start` to `end`, keeping of those beyond `last` only
+// the first in the item's order.
+void appendItem(QVector<qint64>& pages, qint64 start, qint64 end, qint64 last)
+{
+    if (start <= end) {
+        for (qint64 p = start; p <= last; ++p) {
+            pages.append(p);
+            if (p == end)
+                return;
+        }
+        pages.append(qMax(start, last + 1));
+        return;
+    }
+    if (start > last)
+        pages.append(start);
+    for (qint64 p = qMin(start, last); p >= end; --p) {
+        pages.append(p);
+        if (p == end)
+            return;
+    }
 }
 
 }  // namespace
 
-QVector<qint64> threadgetpages(const QString& pageRange)
+QVector<qint64> threadgetpages(const QString& pageRange, qint64 pageCount)
 {
+    const qint64 last = qMax<qint64>(pageCount, 0);
     QVector<qint64> pages;
     const QStringList items = pageRange.split(QLatin1Char(','));
     for (const QString& item : items) {
         if (!item.contains(QLatin1Char('-'))) {
             if (const auto page = wholeNumber(item))
-                pages.append(*page);
+                appendItem(pages, *page, *page, last);
             continue;
         }
         const QStringList ends = item.split(QLatin1Char('-'));
@@ -48,12 +74,7 @@ QVector<qint64> threadgetpages(const QString& pageRange)
             start = end;
         if (!end)
             end = start;
-        const qint64 step = *start <= *end ? 1 : -1;
-        for (qint64 p = *start;; p += step) {
-            pages.append(p);
-            if (p == *end)
-                break;
-        }
+        appendItem(pages, *start, *end, last);
     }
     return pages;
 }

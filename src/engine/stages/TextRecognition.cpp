@@ -1,27 +1,37 @@
 #include "engine/stages/TextRecognition.h"
 
+#include "engine/run/ConversionContext.h"
+#include "engine/run/WorkerResources.h"
 #include "platform/ocr/TextRecognizer.h"
+
+#include <memory>
 
 namespace qrvn {
 
 namespace {
 
-platform::TextRecognizer& threadRecognizer()
+// The run's recogniser of the calling worker, or `own`, started here, outside a run.
+platform::TextRecognizer& recognizerFor(const RunContext& run,
+                                        std::unique_ptr<platform::TextRecognizer>& own)
 {
-    thread_local platform::TextRecognizer recognizer;
-    return recognizer;
+    if (run.resources)
+        return run.resources->recognizer();
+    own = std::make_unique<platform::TextRecognizer>();
+    return *own;
 }
 
 }  // namespace
 
-bool textRecognitionAvailable()
+bool textRecognitionAvailable(const RunContext& run)
 {
-    return threadRecognizer().available();
+    std::unique_ptr<platform::TextRecognizer> own;
+    return recognizerFor(run, own).available();
 }
 
-QString ocrpage(const QImage& picture, int dotsPerInch)
+QString ocrpage(const RunContext& run, const QImage& picture, int dotsPerInch)
 {
-    platform::TextRecognizer& recognizer = threadRecognizer();
+    std::unique_ptr<platform::TextRecognizer> own;
+    platform::TextRecognizer& recognizer = recognizerFor(run, own);
     if (!recognizer.available())
         return {};
     return recognizer.recognise(picture, dotsPerInch);

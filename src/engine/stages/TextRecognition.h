@@ -5,20 +5,24 @@
 
 namespace qrvn {
 
+struct RunContext;
+
 // Text recognition of page pictures for the text output mode.
 //
-// Both functions run on the calling thread and use a recognition engine of that thread's
-// own, started on the thread's first call and kept until the thread ends; threads never
-// share one. They keep no other state between calls.
+// Both functions run on the calling thread. Inside a run (`run.resources` set) they use
+// the calling worker's recogniser from the run's WorkerResources, which the run keeps
+// between pages and frees after its workers have stopped. Outside a run each call starts
+// a recogniser of its own and drops it on return (starting one costs far more than a
+// page). Threads never share a recogniser.
 
 // True when printed-text recognition can run on this system (tesseract with its English
 // data). When false, ocrpage() returns "" at once.
-bool textRecognitionAvailable();
+bool textRecognitionAvailable(const RunContext& run);
 
 // The text recognised in `picture`, one line per recognised text line in reading order,
 // joined by "\n" with no line end after the last; "" when nothing is recognised or
 // recognition cannot run. `dotsPerInch` is the picture's resolution (72 for a PDF page
 // rendered at 72 dpi; 0 when unknown).
-QString ocrpage(const QImage& picture, int dotsPerInch);
+QString ocrpage(const RunContext& run, const QImage& picture, int dotsPerInch);
 
 }  // namespace qrvn

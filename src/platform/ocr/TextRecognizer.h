@@ -15,8 +15,8 @@ namespace qrvn::platform {
 // found in tesseract's own data folder; TESSDATA_PREFIX moves it).
 //
 // Threads: an object holds one tesseract engine and is used by one thread at a time;
-// give every thread its own object (or keep one per thread, as the engine's `ocrpage`
-// does). The engine is started on first use and kept, since starting it costs far more
+// give every thread its own object (a conversion run keeps one per worker in its
+// WorkerResources). The engine is started on first use and kept, since starting it costs far more
 // than one page. Tesseract's and leptonica's diagnostic output is silenced once for the
 // whole process.
 class TextRecognizer

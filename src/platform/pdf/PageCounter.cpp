@@ -1,56 +1,39 @@
 #include "platform/pdf/PageCounter.h"
 
+#include "platform/image/TiffHandle.h"
+#include "platform/pdf/PdfDocument.h"
+
 #include <QFileInfo>
 
-#include <poppler-qt6.h>
 #include <tiffio.h>
 
 #include <memory>
 
 namespace qrvn::platform {
 
-namespace {
-
-void silenceTiff()
-{
-    static const bool once = [] {
-        TIFFSetWarningHandler(nullptr);
-        TIFFSetErrorHandler(nullptr);
-        return true;
-    }();
-    (void)once;
-}
-
-}  // namespace
-
 PageCount countPages(const QString& path, const QString& password)
 {
     PageCount result;
     const QString suffix = QFileInfo(path).suffix().toLower();
     if (suffix == QLatin1String("pdf")) {
-        std::unique_ptr<Poppler::Document> doc = Poppler::Document::load(path);
+        const std::unique_ptr<PdfDocument> doc = PdfDocument::open(path);
         if (!doc)
             return result;
-        if (doc->isLocked()) {
-            const QByteArray pw = password.toUtf8();
-            if (doc->unlock(pw, pw) || doc->isLocked()) {
-                result.locked = true;
-                return result;
-            }
+        if (!doc->unlock(password)) {
+            result.locked = true;
+            return result;
         }
-        result.pages = doc->numPages();
+        result.pages = doc->pageCount();
         return result;
     }
     if (suffix == QLatin1String("tif") || suffix == QLatin1String("tiff")) {
-        silenceTiff();
-        TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "r");
-        if (!tif)
+        TiffHandle handle;
+        if (!handle.open(path, "r"))
             return result;
-        result.tiled = TIFFIsTiled(tif) != 0;
+        result.tiled = TIFFIsTiled(handle.get()) != 0;
         qint64 count = 1;
-        while (!result.tiled && TIFFReadDirectory(tif))
+        while (!result.tiled && TIFFReadDirectory(handle.get()))
             ++count;
-        TIFFClose(tif);
         result.pages = count;
         return result;
     }

@@ -1,14 +1,18 @@
 #include "engine/outputs/KeepDates.h"
+#include "engine/outputs/PageWriter.h"
 #include "engine/outputs/Rgb48Rewrite.h"
+#include "engine/run/ConversionDriver.h"
+#include "engine/run/OutputModes.h"
 
 #include "support/FileChecks.h"
+#include "support/FileSizeLimit.h"
+#include "support/StageHarness.h"
 #include "support/TestSupport.h"
+#include "support/TiffChecks.h"
 
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
-
-#include <stdexcept>
 
 namespace qrvn {
 namespace {
@@ -21,7 +25,7 @@ TEST(PostWriteSteps, TheSourceDateKeptAfterTheRewriteSurvives)
     const QString path = test::makeTiff(dir.file(QStringLiteral("out.tif")), twoPages);
     const QDateTime sourceModified(QDate(2003, 4, 5), QTime(6, 7, 8, 900));
 
-    writergb48(path);
+    EXPECT_EQ(writergb48(path).outcome, platform::Rgb48Rewriter::Outcome::Rewritten);
     const KeptDates kept =
         keepSourceDates(path, QDateTime(QDate(2001, 1, 1), QTime(0, 0)), sourceModified);
 
@@ -39,7 +43,7 @@ TEST(PostWriteSteps, KeepDatesSkipsADateThatIsNotKnown)
     EXPECT_EQ(QFileInfo(path).lastModified(), before);
 }
 
-TEST(PostWriteSteps, AFailedRewriteThrowsAndLeavesTheFileAMissingOneIsLeftAlone)
+TEST(PostWriteSteps, AFailedRewriteIsAResultAndLeavesTheFileAMissingOneIsLeftAlone)
 {
     const test::TempDir dir;
     const QString corrupt =
@@ -47,11 +51,82 @@ TEST(PostWriteSteps, AFailedRewriteThrowsAndLeavesTheFileAMissingOneIsLeftAlone)
                         QByteArray("MM\0*\0\0\0\x08", 8) + QByteArray(100, '\x7f'));
     const QByteArray before = test::fileBytes(corrupt);
 
-    EXPECT_THROW(writergb48(corrupt), std::runtime_error);
+    const platform::Rgb48Rewriter::Result failed = writergb48(corrupt);
+    EXPECT_EQ(failed.outcome, platform::Rgb48Rewriter::Outcome::Failed);
+    EXPECT_FALSE(failed.message.isEmpty());
     EXPECT_EQ(test::fileBytes(corrupt), before);
 
-    EXPECT_NO_THROW(writergb48(dir.file(QStringLiteral("missing.tif"))));
+    EXPECT_EQ(writergb48(dir.file(QStringLiteral("missing.tif"))).outcome,
+              platform::Rgb48Rewriter::Outcome::Missing);
     EXPECT_EQ(test::folderEntries(dir.path()), QStringList{QStringLiteral("corrupt.tif")});
+}
+
+// A 48-bit rewrite that cannot be written (its file would grow past what the disk takes)
+// is a line of the log: the file stays as written and the run goes on with the next one.
+TEST(PostWriteSteps, AFailedRewriteIsLoggedAndTheRunGoesOn)
+{
+    const test::TempDir in;
+    test::TiffOptions large; // 720 KB of 8-bit RGB, twice that in 48 bits
+    large.width = 600;
+    large.height = 400;
+    test::makeTiff(in.file(QStringLiteral("big.tif")), large);
+    test::makeTiff(in.file(QStringLiteral("small.tif")));
+    JobTable table;
+    for (const QString& name : {QStringLiteral("big.tif"), QStringLiteral("small.tif")})
+        table.appendRow(test::jobRow(name, 1, in.path()));
+
+    const struct Case
+    {
+        const char* label;
+        QString mode;
+        const char* failed; // the file whose rewrite fails
+        const char* saved;  // the file written after it, or ""
+    } cases[] = {
+        {"single pages", outputmode::SinglePageTiff, "big.TIF", "small.TIF"},
+        {"one file per input", outputmode::OneFileOneMultipageTiff, "big.TIF", "small.TIF"},
+        {"merged", outputmode::MergeMultipageTiff, "All.tif", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const test::TempDir out;
+        ConversionSnapshot snapshot;
+        snapshot.mimageformat = c.mode;
+        snapshot.msavein = out.path() + QLatin1Char('/');
+        snapshot.mtiffcompression = 1;
+        snapshot.mcolordepth48 = true;
+        snapshot.mzoomfactor = 1;
+        snapshot.mresizingmethod = QStringLiteral("As Is");
+        snapshot.mjpegcolorspace = QStringLiteral("Color");
+        snapshot.mcombinefilename = QStringLiteral("All.tif");
+        snapshot.mmultitiffilename = QStringLiteral("All.tif");
+        EngineEnvironment env;
+        JobStatus status;
+        {
+            const test::FileSizeLimit limit(1024 * 1024);
+            ConversionDriver driver(snapshot, table, status, env);
+            driver.processall();
+        }
+        const QString log = status.texttoadd();
+        const QString failed = QString::fromLatin1(c.failed);
+        EXPECT_TRUE(log.contains(QStringLiteral("Unable to Save ") + failed +
+                                 QStringLiteral(": the 48-bit rewrite failed")))
+            << qPrintable(log);
+        EXPECT_FALSE(log.contains(savedLine(failed))) << qPrintable(log);
+        EXPECT_FALSE(log.contains(QStringLiteral("unexpected error"))) << qPrintable(log);
+        EXPECT_TRUE(status.boliao());
+        const QList<test::TiffDirectory> kept = test::tiffDirectories(out.file(failed));
+        ASSERT_FALSE(kept.isEmpty());
+        EXPECT_EQ(kept.first().bitsPerSample, 8);
+
+        if (*c.saved == '\0')
+            continue;
+        const QString saved = QString::fromLatin1(c.saved);
+        EXPECT_TRUE(log.contains(savedLine(saved))) << qPrintable(log);
+        const QList<test::TiffDirectory> rewritten = test::tiffDirectories(out.file(saved));
+        ASSERT_EQ(rewritten.size(), 1);
+        EXPECT_EQ(rewritten.first().bitsPerSample, 16);
+        EXPECT_EQ(rewritten.first().samplesPerPixel, 3);
+    }
 }
 
 }  // namespace

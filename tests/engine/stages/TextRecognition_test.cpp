@@ -1,6 +1,8 @@
 #include "engine/stages/TextRecognition.h"
 
+#include "engine/run/WorkerResources.h"
 #include "platform/pdf/PdfDocument.h"
+#include "support/StageHarness.h"
 #include "support/TestSupport.h"
 
 #include <QPainter>
@@ -32,9 +34,11 @@ class TextRecognitionTest : public testing::Test
 protected:
     void SetUp() override
     {
-        if (!textRecognitionAvailable())
+        if (!textRecognitionAvailable(h.context()))
             GTEST_SKIP() << "text recognition is not available here";
     }
+
+    test::StageHarness h; // a context outside a run: no worker resources
 };
 
 TEST_F(TextRecognitionTest, RenderedPdfPages)
@@ -56,14 +60,18 @@ TEST_F(TextRecognitionTest, RenderedPdfPages)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(ocrpage(document->render(c.page, c.dpi), c.dpi), c.expected);
+        EXPECT_EQ(ocrpage(h.context(), document->render(c.page, c.dpi), c.dpi), c.expected);
     }
 }
 
-TEST_F(TextRecognitionTest, EveryThreadHasItsOwnEngine)
+// Two workers of one run recognise pages at once, each with its own engine from the run.
+TEST_F(TextRecognitionTest, EveryWorkerOfARunHasItsOwnEngine)
 {
     test::TempDir dir;
     const QString path = makeWordsPdf(dir);
+    WorkerResources resources;
+    RunContext run = h.context();
+    run.resources = &resources;
     QString results[2];
     std::thread threads[2];
     for (int t = 0; t < 2; ++t) {
@@ -72,7 +80,7 @@ TEST_F(TextRecognitionTest, EveryThreadHasItsOwnEngine)
             if (!document)
                 return;
             for (int page : {0, 1, 0})
-                results[t] += ocrpage(document->render(page, 150), 150) + QLatin1Char('|');
+                results[t] += ocrpage(run, document->render(page, 150), 150) + QLatin1Char('|');
         });
     }
     for (std::thread& thread : threads)

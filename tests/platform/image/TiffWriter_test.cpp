@@ -1,6 +1,7 @@
 #include "platform/image/TiffWriter.h"
 
 #include "platform/image/TiffReader.h"
+#include "support/FileSizeLimit.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -11,9 +12,6 @@
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
-#include <sys/resource.h>
-
-#include <csignal>
 #include <cstdlib>
 #include <memory>
 #include <ostream>
@@ -308,29 +306,6 @@ TEST(TiffWriter, AppendsPagesInOrder)
     EXPECT_EQ(reader.directoryCount(), 1);
 }
 
-// Makes writes past `bytes` in this process fail as a full disk would, until destroyed.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int) = nullptr;
-};
-
 TEST(TiffWriter, AFailingDeviceLeavesNothingBehind)
 {
     TempDir dir;
@@ -361,9 +336,9 @@ TEST(TiffWriter, AFailingDeviceLeavesNothingBehind)
         QString error;
         bool ok = false;
         {
-            std::unique_ptr<FileSizeLimit> limit;
+            std::unique_ptr<test::FileSizeLimit> limit;
             if (c.diskFull)
-                limit = std::make_unique<FileSizeLimit>(c.compression == 4 ? 200 : 16 * 1024);
+                limit = std::make_unique<test::FileSizeLimit>(c.compression == 4 ? 200 : 16 * 1024);
             ok = TiffWriter::writeFile(c.path, page, pageOptions(c.compression), &error);
         }
         EXPECT_FALSE(ok);

@@ -1,0 +1,107 @@
+#include "platform/pdf/PageCounter.h"
+
+#include "platform/image/TiffReader.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <tiffio.h>
+
+#include <atomic>
+#include <cstdarg>
+
+namespace qrvn::platform {
+namespace {
+
+using test::TempDir;
+
+TEST(PageCounter, CountsEveryKindOfInput)
+{
+    const TempDir dir;
+    const QString pdf = test::makePdf(dir.file(QStringLiteral("doc.pdf")), 3);
+    test::TiffOptions threePages;
+    threePages.pages = 3;
+    test::TiffOptions tiled;
+    tiled.pages = 2;
+    tiled.tiled = true;
+    const struct Case
+    {
+        const char* name;
+        QString path;
+        QString password;
+        PageCount expected;
+    } cases[] = {
+        {"PDF", pdf, {}, {3, false, false}},
+        {"locked PDF, right password",
+         test::makeLockedPdf(pdf, dir.file(QStringLiteral("locked.pdf")), QStringLiteral("pw"),
+                             QStringLiteral("owner")),
+         QStringLiteral("pw"),
+         {3, false, false}},
+        {"locked PDF, wrong password",
+         dir.file(QStringLiteral("locked.pdf")),
+         QStringLiteral("nope"),
+         {-1, false, true}},
+        {"damaged PDF",
+         test::writeFile(dir.file(QStringLiteral("bad.pdf")), "%PDF-1.4 junk"),
+         {},
+         {-1, false, false}},
+        {"striped TIFF",
+         test::makeTiff(dir.file(QStringLiteral("three.tif")), threePages),
+         {},
+         {3, false, false}},
+        {"tiled TIFF",
+         test::makeTiff(dir.file(QStringLiteral("tiled.tiff")), tiled),
+         {},
+         {1, true, false}},
+        {"damaged TIFF",
+         test::writeFile(dir.file(QStringLiteral("bad.tif")),
+                         QByteArray("II*\0\xff\xff\xff\x7f", 8) + QByteArray(64, '\x01')),
+         {},
+         {-1, false, false}},
+        {"picture",
+         test::makeImage(dir.file(QStringLiteral("photo.jpg")), 20, 10, "JPG"),
+         {},
+         {1, false, false}},
+        {"missing file", dir.file(QStringLiteral("gone.png")), {}, {-1, false, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PageCount count = countPages(c.path, c.password);
+        EXPECT_EQ(count.pages, c.expected.pages);
+        EXPECT_EQ(count.tiled, c.expected.tiled);
+        EXPECT_EQ(count.locked, c.expected.locked);
+    }
+}
+
+std::atomic<int> globalMessages{0};
+
+void countMessage(const char*, const char*, va_list)
+{
+    ++globalMessages;
+}
+
+// A program's own process-wide libtiff handlers stay installed and hear nothing: counting
+// reports on its handle, as every TIFF reader does.
+TEST(PageCounter, LeavesTheProcessWideTiffHandlersAlone)
+{
+    const TempDir dir;
+    const QString good = test::makeTiff(dir.file(QStringLiteral("good.tif")));
+    const QString bad = test::writeFile(dir.file(QStringLiteral("bad.tif")),
+                                        QByteArray("II*\0\xff\xff\xff\x7f", 8));
+    {
+        // Whatever the readers set up once per process is done before the handlers go in.
+        TiffReader reader;
+        ASSERT_TRUE(reader.open(good));
+    }
+    const TIFFErrorHandler oldError = TIFFSetErrorHandler(countMessage);
+    const TIFFErrorHandler oldWarning = TIFFSetWarningHandler(countMessage);
+
+    EXPECT_EQ(countPages(good).pages, 1);
+    EXPECT_EQ(countPages(bad).pages, -1);
+
+    EXPECT_EQ(TIFFSetErrorHandler(oldError), &countMessage);
+    EXPECT_EQ(TIFFSetWarningHandler(oldWarning), &countMessage);
+    EXPECT_EQ(globalMessages.load(), 0);
+}
+
+} // namespace
+} // namespace qrvn::platform
