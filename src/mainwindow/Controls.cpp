@@ -1,5 +1,7 @@
 #include "mainwindow/Controls.h"
 
+#include "mainwindow/LogText.h"
+
 #include <QStandardItemModel>
 
 #include <algorithm>
@@ -84,11 +86,28 @@ TextControl::TextControl(const QString& name, Kind kind, const QString& text, QO
 {
 }
 
+const QString& TextControl::text() const
+{
+    if (!m_prepended.isEmpty()) {
+        m_text = linesOnTop(m_prepended, m_text);
+        m_prepended.clear();
+    }
+    return m_text;
+}
+
 void TextControl::setText(const QString& text)
 {
-    if (m_text == text)
+    if (TextControl::text() == text)
         return;
     m_text = text;
+    Q_EMIT changed();
+}
+
+void TextControl::prependLines(const QStringList& lines)
+{
+    if (lines.isEmpty())
+        return;
+    m_prepended.append(lines);
     Q_EMIT changed();
 }
 

@@ -88,12 +88,16 @@ class TextControl : public Control
     Q_OBJECT
 public:
     TextControl(const QString& name, Kind kind, const QString& text, QObject* parent = nullptr);
-    const QString& text() const { return m_text; }
+    const QString& text() const;
     void setText(const QString& text);
+    // Puts each line in turn in front as line + "\n", as setText(line + "\n" + text()) for
+    // each would; costs the new lines only: the full text is built when text() is next read.
+    void prependLines(const QStringList& lines);
     void clear() override { setText(QString()); }
 
 private:
-    QString m_text;
+    mutable QString m_text;
+    mutable QStringList m_prepended;  // lines not yet in m_text, oldest first
 };
 
 // Sliders and progress bars: an integer value within [minimum, maximum].
