@@ -111,4 +111,4 @@ void JobHost::updatetimer_Action()
     Q_EMIT runEnded();
 }
 
-} // namespace qrvn
+}  // namespace qrvn

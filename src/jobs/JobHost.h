@@ -92,8 +92,8 @@ private:
     QTimer m_updatetimer;
     std::unique_ptr<QThread> m_thread;
     Run m_run;
-    JobStatus::LogPosition m_shown; // what the log control shows of the status log
+    JobStatus::LogPosition m_shown;  // what the log control shows of the status log
     bool m_active = false;
 };
 
-} // namespace qrvn
+}  // namespace qrvn

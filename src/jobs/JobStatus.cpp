@@ -1,7 +1,5 @@
 #include "jobs/JobStatus.h"
 
-#include "mainwindow/LogText.h"
-
 #include <QMutexLocker>
 
 namespace qrvn {
@@ -44,7 +42,10 @@ void JobStatus::addLine(const QString& line)
 QString JobStatus::texttoadd() const
 {
     QMutexLocker lock(&m_lock);
-    return linesOnTop(m_lines, m_base);
+    // Newest line first, each followed by a line end, over the replaced text.
+    QStringList parts(m_lines.crbegin(), m_lines.crend());
+    parts.append(m_base);
+    return parts.join(QLatin1Char('\n'));
 }
 
 void JobStatus::setTexttoadd(const QString& text)

@@ -97,4 +97,4 @@ void OrderedPipeline::waitFor(const std::function<bool()>& ready)
     }
 }
 
-} // namespace qrvn
+}  // namespace qrvn

@@ -88,12 +88,12 @@ private:
     const qint64 m_budget;
     qint64 m_alive = 0;
     std::function<void()> m_pump;
-    std::deque<std::shared_ptr<Ticket>> m_inOrder; // in start order, commits not yet run
+    std::deque<std::shared_ptr<Ticket>> m_inOrder;  // in start order, commits not yet run
     std::mutex m_mutex;
     std::condition_variable m_wake;
-    quint64 m_events = 0;         // tasks ended, guarded by m_mutex
-    std::exception_ptr m_failure; // the first exception escaping a task, guarded by m_mutex
-    QThreadPool m_pool;           // last: stopped before anything else goes
+    quint64 m_events = 0;          // tasks ended, guarded by m_mutex
+    std::exception_ptr m_failure;  // the first exception escaping a task, guarded by m_mutex
+    QThreadPool m_pool;            // last: stopped before anything else goes
 };
 
-} // namespace qrvn
+}  // namespace qrvn

@@ -1,7 +1,5 @@
 #include "mainwindow/Controls.h"
 
-#include "mainwindow/LogText.h"
-
 #include <QStandardItemModel>
 
 #include <algorithm>
@@ -88,16 +86,27 @@ TextControl::TextControl(const QString& name, Kind kind, const QString& text, QO
 
 const QString& TextControl::text() const
 {
-    if (!m_prepended.isEmpty()) {
-        m_text = linesOnTop(m_prepended, m_text);
-        m_prepended.clear();
+    if (m_prepended.isEmpty())
+        return m_text;
+    qsizetype size = m_text.size();
+    for (const QString& line : m_prepended)
+        size += line.size() + 1;
+    QString joined;
+    joined.reserve(size);
+    // The newest line goes first.
+    for (auto line = m_prepended.crbegin(); line != m_prepended.crend(); ++line) {
+        joined += *line;
+        joined += u'\n';
     }
+    joined += m_text;
+    m_text = std::move(joined);
+    m_prepended.clear();
     return m_text;
 }
 
 void TextControl::setText(const QString& text)
 {
-    if (TextControl::text() == text)
+    if (this->text() == text)
         return;
     m_text = text;
     Q_EMIT changed();
@@ -107,7 +116,7 @@ void TextControl::prependLines(const QStringList& lines)
 {
     if (lines.isEmpty())
         return;
-    m_prepended.append(lines);
+    m_prepended += lines;
     Q_EMIT changed();
 }
 

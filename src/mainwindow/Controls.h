@@ -88,16 +88,20 @@ class TextControl : public Control
     Q_OBJECT
 public:
     TextControl(const QString& name, Kind kind, const QString& text, QObject* parent = nullptr);
+    // The whole text; lines prepended since the last call are joined into it here, once.
     const QString& text() const;
     void setText(const QString& text);
-    // Puts each line in turn in front as line + "\n", as setText(line + "\n" + text()) for
-    // each would; costs the new lines only: the full text is built when text() is next read.
+    // Puts each line in turn in front of the text as line + "\n", so the last of `lines`
+    // ends up first: the same text as setText(line + "\n" + text()) for each line. Takes
+    // time in the new lines only; text() pays once for joining them. An empty list
+    // changes nothing.
     void prependLines(const QStringList& lines);
     void clear() override { setText(QString()); }
 
 private:
     mutable QString m_text;
-    mutable QStringList m_prepended;  // lines not yet in m_text, oldest first
+    // Lines prepended since text() last joined them, oldest first.
+    mutable QStringList m_prepended;
 };
 
 // Sliders and progress bars: an integer value within [minimum, maximum].

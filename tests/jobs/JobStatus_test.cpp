@@ -60,7 +60,7 @@ TEST(JobStatusLog, AReaderGetsOnlyWhatItHasNotSeen)
 {
     JobStatus status;
     JobStatus::LogChanges first = status.logSince({});
-    EXPECT_TRUE(first.replaced); // a reader that has seen nothing starts from the base
+    EXPECT_TRUE(first.replaced);  // a reader that has seen nothing starts from the base
     EXPECT_TRUE(first.lines.isEmpty());
 
     status.addLine(QStringLiteral("a"));
@@ -109,5 +109,5 @@ TEST(JobStatusLog, AJournalKeepsItsLinesForTheReplayOnly)
     EXPECT_EQ(run.texttoadd(), QStringLiteral("page 2\npage 1\nstart\n"));
 }
 
-} // namespace
-} // namespace qrvn
+}  // namespace
+}  // namespace qrvn

@@ -63,7 +63,7 @@ TEST(OrderedPipeline, CommitsRunInStartOrderWhateverOrderTasksEndIn)
         pipeline.waitFor([&] { return tickets[i]->done(); });
     }
     pipeline.commitDone();
-    EXPECT_TRUE(committed.empty()); // the first task is still running
+    EXPECT_TRUE(committed.empty());  // the first task is still running
     release[0] = true;
     pipeline.commitAll();
     EXPECT_EQ(committed, (std::vector<int>{0, 1, 2, 3}));
@@ -119,5 +119,5 @@ TEST(OrderedPipeline, ThePumpKeepsTheWindowFullButNeverOverfull)
     EXPECT_EQ(pipeline.alive(), 0);
 }
 
-} // namespace
-} // namespace qrvn
+}  // namespace
+}  // namespace qrvn
