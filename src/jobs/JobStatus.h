@@ -2,6 +2,7 @@
 
 #include <QMutex>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <vector>
@@ -10,7 +11,7 @@ namespace qrvn {
 
 // The polled status of a running job: written by the worker thread, read by the page's
 // 10 ms timer on the main thread, and the stop request going the other way. Every member
-// is safe to use from any thread; texts are replaced or extended whole under the lock.
+// is safe to use from any thread; the log and the error list change under the lock.
 class JobStatus
 {
 public:
@@ -21,17 +22,37 @@ public:
     enum class Mode { Live, Journal };
     explicit JobStatus(Mode mode) : m_journaling(mode == Mode::Journal) {}
 
-    // A journal's own log text stays empty: its lines reach a log only by replay.
+    // A journal's own log keeps no lines: they reach a log only by replay.
     // Applies this journal's entries, in order, to `target`, and empties the journal.
     void replayInto(JobStatus& target);
 
-    // The log, newest line first. A new line goes in front: text + "\n" + old text.
+    // The log is the text it was last replaced with (empty at first) under the lines added
+    // since, newest line first. Adding a line costs the line, never a copy of the log.
     void addLine(const QString& line);
+    // The whole log as one text: the lines, each followed by "\n", newest first, then the
+    // replaced text. Builds the text, so it costs the log's length.
     QString texttoadd() const;
     // Replaces the whole log (the text mode's "No Text Found", "Clear List").
     void setTexttoadd(const QString& text);
-    // Grows by one each time the log changes, so a reader can skip copying an unchanged log.
-    quint64 textRevision() const { return m_textRevision.load(); }
+
+    // Where a reader of the log stands: the replacement it has seen (`generation`) and how
+    // many lines added since it has seen (`sequence`). The default position has seen nothing.
+    struct LogPosition
+    {
+        quint64 generation = ~quint64(0);
+        qsizetype sequence = 0;
+    };
+    // What the log gained after `from`. When it was replaced since (or `from` has seen
+    // nothing), `replaced` is set and `base` holds the replacing text; `lines` are the lines
+    // after `from` (all lines since the replacement when replaced), oldest first.
+    struct LogChanges
+    {
+        bool replaced = false;
+        QString base;
+        QStringList lines;
+        LogPosition position; // where the next read starts
+    };
+    LogChanges logSince(const LogPosition& from) const;
 
     // Rows finished.
     qint64 nowvalue() const { return m_nowvalue.load(); }
@@ -63,9 +84,10 @@ private:
     mutable QMutex m_lock;
     const bool m_journaling = false;
     std::vector<Entry> m_journal;
-    QString m_texttoadd;
+    QString m_base;           // what the log was last replaced with
+    QStringList m_lines;      // lines added since, oldest first
+    quint64 m_generation = 0; // replacements so far
     QString m_errorlist;
-    std::atomic<quint64> m_textRevision{0};
     std::atomic<qint64> m_nowvalue{0};
     std::atomic<bool> m_boliao{false};
     std::atomic<bool> m_isrunning{false};

@@ -52,8 +52,6 @@ const struct KnownBreach
     const char* breach;
     const char* reason;
 } KnownBreaches[] = {
-    {"engine/run/ConversionController.cpp includes pdf/modes/PdfOutputDriver.h",
-     "the run controller starts the PDF output modes until the job host takes that over"},
 };
 
 struct Place

@@ -334,5 +334,19 @@ TEST(TextControl, SetTextAfterPrependingComparesWithTheJoinedText)
     EXPECT_EQ(control.text().toStdString(), "c");
 }
 
+TEST(TextControl, SetTextAndClearAfterPrependedLines)
+{
+    TextControl log(QStringLiteral("log"), Control::Kind::TextArea, QStringLiteral("b\n"));
+    log.prependLines({QStringLiteral("a")});
+    log.setText(QStringLiteral("x\n"));
+    log.prependLines({QStringLiteral("c")});
+    EXPECT_EQ(log.text(), QStringLiteral("c\nx\n"));
+    log.prependLines({QStringLiteral("d")});
+    log.clear();
+    EXPECT_EQ(log.text(), QString());
+    log.prependLines({QStringLiteral("e")});
+    EXPECT_EQ(log.text(), QStringLiteral("e\n"));
+}
+
 } // namespace
 } // namespace qrvn

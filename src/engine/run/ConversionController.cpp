@@ -4,7 +4,6 @@
 #include "engine/run/OutputModes.h"
 #include "inputlist/JobTable.h"
 #include "mainwindow/ControlModel.h"
-#include "pdf/modes/PdfOutputDriver.h"
 #include "platform/system/AppInfo.h"
 #include "platform/system/ProcessRunner.h"
 #include "platform/system/ToolLocator.h"
@@ -19,25 +18,11 @@ namespace qrvn {
 ConversionController::ConversionController(ControlModel& controls, QObject* parent)
     : QObject(parent),
       m_controls(controls),
+      m_host(controls, QStringLiteral("statustext"), QStringLiteral("ProgressBar1")),
       m_snapshot(std::make_shared<ConversionSnapshot>()),
       m_filelist(std::make_shared<JobTable>())
 {
-    m_updatetimer.setInterval(10);
-    m_updatetimer.setTimerType(Qt::PreciseTimer);
-    connect(&m_updatetimer, &QTimer::timeout, this, &ConversionController::updatetimer_Action);
-}
-
-ConversionController::~ConversionController()
-{
-    if (m_thread) {
-        m_status.setPleasestop(true);
-        m_thread->wait();
-    }
-}
-
-bool ConversionController::runActive() const
-{
-    return m_thread != nullptr;
+    connect(&m_host, &JobHost::runEnded, this, &ConversionController::runEnded);
 }
 
 void ConversionController::setCaptionColour(int red, int green, int blue)
@@ -80,6 +65,13 @@ void ConversionController::dostart()
         refuse(QStringLiteral("There is no file to process"), QString());
         return;
     }
+    // The PDF output modes are not built yet: refuse them rather than run nothing.
+    if (outputmode::isPdfMode(imageformat.selectedText())) {
+        refuse(QStringLiteral("The PDF output modes are not available yet. Please choose "
+                              "another output mode"),
+               QStringLiteral("imageformat"));
+        return;
+    }
 
     m_snapshot = std::make_shared<const ConversionSnapshot>(populatesettings(m_controls));
     m_filelist = std::make_shared<const JobTable>(populatelist(list));
@@ -91,44 +83,26 @@ void ConversionController::dostart()
     env->textBlue = m_textBlue;
     env->watermark = m_watermark;
     env->extractcolorbwtext = outputmode::CustomPageFormat;
-    m_env = env;
 
-    m_status.setBoliao(false);
     m_controls.control(QStringLiteral("ProgressWheel1")).setVisible(true);
-    m_shownRevision = ~quint64(0);
-    m_updatetimer.start();
-    RangeControl& bar = m_controls.range(QStringLiteral("ProgressBar1"));
-    bar.setValue(0);
-    bar.setMaximum(list.rowCount());
-
-    // The worker owns shared references, so nothing it reads can change or vanish under it.
-    const bool pdf = outputmode::isPdfMode(imageformat.selectedText());
-    auto snapshot = m_snapshot;
-    auto table = m_filelist;
-    auto observer = m_rowStartObserver;
-    JobStatus* status = &m_status;
+    // The job holds shared references, so nothing it reads can change or vanish under it.
+    std::shared_ptr<const ConversionSnapshot> snapshot = m_snapshot;
+    std::shared_ptr<const JobTable> table = m_filelist;
+    std::shared_ptr<const EngineEnvironment> environment = env;
+    std::function<void(qint64)> observer = m_rowStartObserver;
     const int threads = m_threadCount > 0 ? m_threadCount : QThread::idealThreadCount();
-    m_thread.reset(QThread::create([pdf, snapshot, table, env, observer, status, threads] {
-        if (pdf) {
-            try {
-                processallpdf(*snapshot, *table, *status, *env);
-            } catch (const std::exception& e) {
-                status->addLine(unexpectedErrorLine(QString::fromLocal8Bit(e.what())));
-            } catch (...) {
-                status->addLine(unexpectedErrorLine(QStringLiteral("unknown error")));
-            }
-            status->setBoliao(true);
-            status->setIsrunning(false);
-            return;
-        }
-        ConversionDriver driver(*snapshot, *table, *status, *env);
+    JobHost::Run run;
+    run.work = [snapshot, table, environment, observer, threads](JobStatus& status) {
+        ConversionDriver driver(*snapshot, *table, status, *environment);
         driver.setThreadCount(threads);
         driver.setRowStartObserver(observer);
         driver.processall();
-    }));
-    m_thread->setObjectName(pdf ? QStringLiteral("processallpdfthread")
-                                : QStringLiteral("processallthread"));
-    m_thread->start();
+    };
+    run.threadName = QStringLiteral("processallthread");
+    run.progressMaximum = list.rowCount();
+    run.endStep = [this] { endOfRun(); };
+    run.closingLine = QStringLiteral("\nAll Done");
+    m_host.start(std::move(run));
 }
 
 void ConversionController::startengine()
@@ -146,10 +120,10 @@ QString ConversionController::errorListFileName(const QDateTime& when)
 
 void ConversionController::writeErrorList()
 {
-    TextControl& log = m_controls.text(QStringLiteral("statustext"));
+    TextControl& log = m_host.logControl();
     const QString folder = m_snapshot->msavein;
     const QString name = errorListFileName(QDateTime::currentDateTime());
-    const QString content = m_status.errorlist() + QLatin1Char('\n');
+    const QString content = status().errorlist() + QLatin1Char('\n');
 
     // Never replace an earlier list: two runs ending in the same second get "(2)", "(3)", ...
     QString path;
@@ -173,49 +147,23 @@ void ConversionController::writeErrorList()
         }
     }
     if (!written) {
-        log.setText(QStringLiteral("The list of files which cannot be processed could not be saved in ")
-                    + folder + QLatin1Char('\n') + log.text());
+        log.prependLines({QStringLiteral("The list of files which cannot be processed could not be saved in ")
+                          + folder});
         return;
     }
-    m_status.setErrorlist(QString());
-    log.setText(QStringLiteral("There are some files which cannot be processed. You can find the list at ")
-                + QFileInfo(path).absoluteFilePath() + QLatin1Char('\n') + log.text());
+    status().setErrorlist(QString());
+    log.prependLines({QStringLiteral("There are some files which cannot be processed. You can find the list at ")
+                      + QFileInfo(path).absoluteFilePath()});
 }
 
-void ConversionController::updatetimer_Action()
+void ConversionController::endOfRun()
 {
-    TextControl& log = m_controls.text(QStringLiteral("statustext"));
-    const quint64 revision = m_status.textRevision();
-    if (revision != m_shownRevision) {
-        log.setText(m_status.texttoadd());
-        m_shownRevision = revision;
-    }
-    RangeControl& bar = m_controls.range(QStringLiteral("ProgressBar1"));
-    bar.setValue(m_status.nowvalue());
-    if (!m_status.boliao())
-        return;
-
-    // The worker sets boliao as its last step but one; let it finish before we call the
-    // run over, so the next Start never meets a thread still winding down.
-    if (m_thread) {
-        m_thread->wait();
-        m_thread.reset();
-    }
-    // The worker may have added lines after the first read of this tick.
-    if (m_status.textRevision() != m_shownRevision) {
-        log.setText(m_status.texttoadd());
-        m_shownRevision = m_status.textRevision();
-    }
-    if (!m_status.errorlist().trimmed().isEmpty())
+    if (!status().errorlist().trimmed().isEmpty())
         writeErrorList();
-    log.setText(QStringLiteral("\nAll Done\n") + log.text());
+    // "All Done" follows, as the run's closing line.
+    RangeControl& bar = m_host.progressControl();
     bar.setValue(bar.maximum());
     m_controls.control(QStringLiteral("ProgressWheel1")).setVisible(false);
-    m_status.setIsrunning(false);
-    m_updatetimer.stop();
-    // The closing lines live only in the text area: the next run's first tick replaces them.
-    m_shownRevision = ~quint64(0);
-    Q_EMIT runEnded();
 }
 
 }  // namespace qrvn

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/run/ConversionContext.h"
+#include "jobs/JobHost.h"
 
 #include <QImage>
 #include <QObject>
@@ -9,23 +10,20 @@
 #include <functional>
 #include <memory>
 
-class QThread;
-
 namespace qrvn {
 
 class ControlModel;
 
 // The "Control Center" side of a conversion run, on the main thread: `dostart` checks the
-// request, takes the snapshot and the job table and starts the worker; `updatetimer`
-// mirrors the worker's status into the page's controls every 10 ms and performs the end
-// of the run (error-list file, "All Done", full progress bar).
+// request, takes the snapshot and the job table and starts the conversion on the page's
+// JobHost, which mirrors the status into "statustext" and "ProgressBar1" every 10 ms. The
+// conversion's end of run: the error-list file, "All Done", the full progress bar and the
+// progress wheel hidden.
 class ConversionController : public QObject
 {
     Q_OBJECT
 public:
     explicit ConversionController(ControlModel& controls, QObject* parent = nullptr);
-    // Asks a running worker to stop and waits for it.
-    ~ConversionController() override;
 
     // Starts a run, or refuses it with a message box. A call while a run is being
     // prepared or is running does nothing, so a worker is never started twice.
@@ -33,14 +31,14 @@ public:
     // Starts the bundled exiftool once with "-ver", without waiting for it.
     void startengine();
     // The toolbar's "Stop": the worker ends before its next row.
-    void stop() { m_status.setPleasestop(true); }
+    void stop() { m_host.stop(); }
 
     // A run was started and has not reached its end-of-run steps yet.
-    bool runActive() const;
+    bool runActive() const { return m_host.runActive(); }
 
-    JobStatus& status() { return m_status; }
-    const JobStatus& status() const { return m_status; }
-    QTimer& updatetimer() { return m_updatetimer; }
+    JobStatus& status() { return m_host.status(); }
+    const JobStatus& status() const { return m_host.status(); }
+    QTimer& updatetimer() { return m_host.updatetimer(); }
     const ConversionSnapshot& snapshot() const { return *m_snapshot; }
     const JobTable& filelist() const { return *m_filelist; }
 
@@ -55,7 +53,7 @@ public:
     void setRowStartObserver(std::function<void(qint64)> observer);
 
     // The 10 ms tick. Public so tests can step it.
-    void updatetimer_Action();
+    void updatetimer_Action() { m_host.updatetimer_Action(); }
 
     // "QRVN Error List " + YYYY-MM-DD HHMMSS + ".txt"
     static QString errorListFileName(const QDateTime& when);
@@ -68,17 +66,14 @@ Q_SIGNALS:
 
 private:
     void refuse(const QString& text, const QString& focus);
+    void endOfRun();
     void writeErrorList();
 
     ControlModel& m_controls;
-    JobStatus m_status;
-    QTimer m_updatetimer;
+    JobHost m_host;
     std::shared_ptr<const ConversionSnapshot> m_snapshot;
     std::shared_ptr<const JobTable> m_filelist;
-    std::shared_ptr<const EngineEnvironment> m_env;
-    std::unique_ptr<QThread> m_thread;
     std::function<void(qint64)> m_rowStartObserver;
-    quint64 m_shownRevision = ~quint64(0);
     int m_threadCount = 0;
     int m_textRed = 0;
     int m_textGreen = 0;

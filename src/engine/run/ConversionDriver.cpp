@@ -6,20 +6,17 @@
 #include "engine/stages/PageStages.h"
 #include "engine/outputs/PageWriter.h"
 #include "engine/run/WorkerResources.h"
+#include "jobs/OrderedPipeline.h"
 #include "platform/system/FileDates.h"
 #include "platform/system/ProcessEnvironment.h"
 #include "platform/system/WorkingFolder.h"
 
 #include <QDir>
-#include <QFile>
-
-#include <QThreadPool>
 
 #include <atomic>
-#include <condition_variable>
 #include <deque>
 #include <exception>
-#include <mutex>
+#include <utility>
 
 namespace qrvn {
 
@@ -27,11 +24,6 @@ QString loadErrorLine(const QString& fileName)
 {
     return QStringLiteral("There is an error loading ") + fileName
            + QStringLiteral(". Please Check that it is not faulty.");
-}
-
-QString unexpectedErrorLine(const QString& what)
-{
-    return QStringLiteral("The run was ended by an unexpected error: ") + what;
 }
 
 ConversionDriver::ConversionDriver(const ConversionSnapshot& snapshot, const JobTable& table,
@@ -47,7 +39,6 @@ void ConversionDriver::setRowStartObserver(std::function<void(qint64)> observer)
 
 void ConversionDriver::processall()
 {
-    m_status.setIsrunning(true);
     RunState state;
     const qint64 last = m_table.llistcount();
     for (qint64 r = 0; r <= last; ++r) {
@@ -55,15 +46,13 @@ void ConversionDriver::processall()
                 .compare(m_snapshot.mcombinefilename, Qt::CaseInsensitive) == 0)
             state.collision = true;
     }
-    m_status.setPleasestop(false);
 
     const RunContext run{m_snapshot, m_table, m_status, m_env};
+    std::exception_ptr failure;
     try {
         runRows(state);
-    } catch (const std::exception& e) {
-        m_status.addLine(unexpectedErrorLine(QString::fromLocal8Bit(e.what())));
     } catch (...) {
-        m_status.addLine(unexpectedErrorLine(QStringLiteral("unknown error")));
+        failure = std::current_exception();
     }
 
     // Pages already written to the merged file are kept, even after an error or a stop.
@@ -71,12 +60,14 @@ void ConversionDriver::processall()
         if (state.multipagetiff
             && !outputmode::is(m_snapshot.mimageformat, outputmode::OneFileOneMultipageTiff))
             closeMergedFile(run, state);
-    } catch (const std::exception& e) {
-        m_status.addLine(unexpectedErrorLine(QString::fromLocal8Bit(e.what())));
+    } catch (...) {
+        if (!failure)
+            failure = std::current_exception();
     }
     platform::releaseFreeMemory();
-    m_status.setBoliao(true);
-    m_status.setIsrunning(false);
+    // The host reports what went wrong; the first error is the one that ended the run.
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 namespace {
@@ -101,7 +92,6 @@ struct PageJob
     bool pictureLost = false;
     std::exception_ptr error;
     std::atomic<bool> computed{false};
-    std::atomic<bool> written{false};
     QString outputPath;
 };
 
@@ -138,21 +128,23 @@ bool writtenApart(const PageState& page)
 
 }  // namespace
 
-// Pages run ahead on a pool of workers: loading, acquisition, resizing and colour for
-// any page within a bounded window, and stamping and writing of single-page files of the
-// row being committed. Everything a user can observe happens on the driver's thread in
-// row and page order: the stop test, naming, multipage and text outputs, and the log,
-// into which each page's journal is replayed when the page is committed.
-class ConversionDriver::Pipeline
+// The conversion on the ordered pipeline. Pages run ahead on the workers: loading,
+// acquisition, resizing and colour for any page within the window, and stamping and
+// writing of single-page files of the row being committed. Everything a user can observe
+// happens on the driver's thread in row and page order: the stop test, naming, multipage
+// and text outputs, and the log, into which each page's journal is replayed when the page
+// is committed.
+class ConversionDriver::PageFlow
 {
 public:
-    Pipeline(ConversionDriver& driver, int threads)
-        : m_driver(driver), m_limit(threads + 2), m_last(driver.m_table.llistcount())
+    PageFlow(ConversionDriver& driver, int threads)
+        : m_driver(driver),
+          m_last(driver.m_table.llistcount()),
+          m_rowsAhead(OrderedPipeline::countBudget(threads)),
+          m_pipeline(threads, OrderedPipeline::countBudget(threads))
     {
-        m_pool.setMaxThreadCount(threads);
+        m_pipeline.setPump([this] { pump(); });
     }
-
-    ~Pipeline() { m_pool.waitForDone(); }
 
     void run(RunState& state);
 
@@ -167,59 +159,29 @@ private:
         return RunContext{m_driver.m_snapshot, m_driver.m_table, log, m_driver.m_env, &m_resources};
     }
 
-    void start(std::function<void()> task)
-    {
-        m_pool.start([this, task = std::move(task)] {
-            task();
-            {
-                const std::lock_guard lock(m_mutex);
-                ++m_events;
-            }
-            m_wake.notify_all();
-        });
-    }
-
-    // Waits until `ready` holds, handing out work whenever a worker finishes something.
-    void waitFor(const std::function<bool()>& ready)
-    {
-        for (;;) {
-            quint64 seen;
-            {
-                const std::lock_guard lock(m_mutex);
-                seen = m_events;
-            }
-            pump();
-            if (ready())
-                return;
-            std::unique_lock lock(m_mutex);
-            m_wake.wait(lock, [&] { return m_events != seen; });
-        }
-    }
-
+    void waitFor(const std::function<bool()>& ready) { m_pipeline.waitFor(ready); }
+    // Hands out loads and pages, in run order, as far as the windows allow.
     void pump();
     void startLoad(RowWork& work);
     void startPage(RowWork& work);
+    // Starts writing a single-page file; its journal is replayed when the write is
+    // committed, in the order the writes were started.
+    void startWrite(const std::shared_ptr<PageJob>& job, const InputState& input,
+                    const RunState& state);
     void commitPages(RowWork& work, InputState& input, RunState& state, qint64& totalpage);
-    // Replays, in order, the single-page files whose writing has finished.
-    void flushDone();
-    // Waits for every single-page file in work and replays them all.
-    void flushAll();
 
     ConversionDriver& m_driver;
-    const int m_limit;       // pages alive at once: being worked on or waiting to commit
     const qint64 m_last;
+    const qint64 m_rowsAhead;  // inputs loaded ahead at once, each holding its first picture
     mutable WorkerResources m_resources;  // outlives the pool: freed only after every worker stopped
-    QThreadPool m_pool;
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    quint64 m_events = 0;
+    OrderedPipeline m_pipeline;  // each page alive (in work or waiting to commit) costs 1
     std::deque<RowWork> m_rows;  // the row being committed first, then rows ahead
-    std::deque<std::shared_ptr<PageJob>> m_writing;  // single-page files in work, in order
+    // Single-page files in work, in start order, with their output paths.
+    std::deque<std::pair<QString, std::shared_ptr<const OrderedPipeline::Ticket>>> m_writes;
     qint64 m_nextRow = 0;
-    int m_alive = 0;
 };
 
-void ConversionDriver::Pipeline::startLoad(RowWork& work)
+void ConversionDriver::PageFlow::startLoad(RowWork& work)
 {
     auto job = std::make_shared<LoadJob>();
     job->input.row = work.row;
@@ -231,7 +193,7 @@ void ConversionDriver::Pipeline::startLoad(RowWork& work)
     work.load = job;
     work.pages = threadgetpages(table.cell(work.row, JobTable::PageRange),
                                 leadingNumber(table.cell(work.row, JobTable::PageCount)));
-    start([this, job] {
+    m_pipeline.start([this, job] {
         const RunContext run = journalContext(job->log);
         try {
             loadpicture(run, job->input);
@@ -243,7 +205,7 @@ void ConversionDriver::Pipeline::startLoad(RowWork& work)
     });
 }
 
-void ConversionDriver::Pipeline::startPage(RowWork& work)
+void ConversionDriver::PageFlow::startPage(RowWork& work)
 {
     auto job = std::make_shared<PageJob>();
     job->input = work.load->input;
@@ -256,9 +218,9 @@ void ConversionDriver::Pipeline::startPage(RowWork& work)
     page.ispdfcolor = job->input.ispdfcolor;
     page.dpi = job->input.dpi;
     ++work.nextPosition;
-    ++m_alive;
+    m_pipeline.take();
     work.jobs.push_back(job);
-    start([this, job] {
+    m_pipeline.start([this, job] {
         PageState& page = job->page;
         const RunContext run = journalContext(job->log);
         try {
@@ -283,10 +245,9 @@ void ConversionDriver::Pipeline::startPage(RowWork& work)
     });
 }
 
-void ConversionDriver::Pipeline::pump()
+void ConversionDriver::PageFlow::pump()
 {
-    flushDone();
-    while (m_nextRow <= m_last && qsizetype(m_rows.size()) < m_limit) {
+    while (m_nextRow <= m_last && qint64(m_rows.size()) < m_rowsAhead) {
         RowWork work;
         work.row = m_nextRow++;
         m_rows.push_back(std::move(work));
@@ -298,34 +259,49 @@ void ConversionDriver::Pipeline::pump()
             return;
         if (!work.load->loaded)
             continue;
-        while (work.nextPosition <= work.pages.size() && m_alive < m_limit)
+        while (work.nextPosition <= work.pages.size() && m_pipeline.admits())
             startPage(work);
         if (work.nextPosition <= work.pages.size())
             return;
     }
 }
 
-void ConversionDriver::Pipeline::flushDone()
+void ConversionDriver::PageFlow::startWrite(const std::shared_ptr<PageJob>& job,
+                                            const InputState& input, const RunState& state)
 {
-    while (!m_writing.empty() && m_writing.front()->written) {
-        const std::shared_ptr<PageJob> job = m_writing.front();
-        m_writing.pop_front();
+    // A page listed twice writes the same file: the later one must win.
+    while (!m_writes.empty() && m_writes.front().second->done())
+        m_writes.pop_front();
+    const auto inFlight = m_writes;
+    for (const auto& [path, ticket] : inFlight) {
+        if (path == job->outputPath)
+            waitFor([&] { return ticket->done(); });
+    }
+    auto frozen = std::make_shared<const std::pair<InputState, RunState>>(input, state);
+    auto write = [this, job, frozen] {
+        const RunContext run = journalContext(job->log);
+        try {
+            stampCaption(run, job->page);
+            stampWatermark(run, job->page);
+            InputState source = frozen->first;
+            RunState runState = frozen->second;
+            writePage(run, source, job->page, runState);
+        } catch (...) {
+            job->error = std::current_exception();
+        }
+        job->page.image = QImage();
+    };
+    auto commit = [this, job] {
         job->log.replayInto(m_driver.m_status);
-        --m_alive;
+        m_pipeline.give();
         if (job->error)
             std::rethrow_exception(job->error);
-    }
+    };
+    m_writes.emplace_back(job->outputPath, m_pipeline.startInOrder(write, commit));
+    m_pipeline.commitDone();
 }
 
-void ConversionDriver::Pipeline::flushAll()
-{
-    while (!m_writing.empty()) {
-        waitFor([&] { return m_writing.empty() || m_writing.front()->written.load(); });
-        flushDone();
-    }
-}
-
-void ConversionDriver::Pipeline::commitPages(RowWork& work, InputState& input, RunState& state,
+void ConversionDriver::PageFlow::commitPages(RowWork& work, InputState& input, RunState& state,
                                              qint64& totalpage)
 {
     const qint64 count = work.pages.size();
@@ -338,14 +314,14 @@ void ConversionDriver::Pipeline::commitPages(RowWork& work, InputState& input, R
 
         const bool writes = !job->error && job->result == Acquisition::Ok && !job->pictureLost;
         if (!writes) {
-            flushAll();
+            m_pipeline.commitAll();
             job->log.replayInto(m_driver.m_status);
-            --m_alive;
+            m_pipeline.give();
             if (job->error)
                 std::rethrow_exception(job->error);
             if (job->result == Acquisition::EndInput) {
                 // The rest of the input is skipped: drop what was worked on ahead.
-                m_alive -= int(work.jobs.size());
+                m_pipeline.give(qint64(work.jobs.size()));
                 work.jobs.clear();
                 work.nextPosition = count + 1;
                 break;
@@ -360,35 +336,13 @@ void ConversionDriver::Pipeline::commitPages(RowWork& work, InputState& input, R
         nameOutput(run, input, page, state);
         if (writtenApart(page)) {
             job->outputPath = QDir(page.outputFolder).filePath(page.outputName);
-            // A page listed twice writes the same file: the later one must win.
-            const std::deque<std::shared_ptr<PageJob>> inFlight = m_writing;
-            for (const std::shared_ptr<PageJob>& other : inFlight) {
-                if (other->outputPath == job->outputPath)
-                    waitFor([&] { return other->written.load(); });
-            }
-            auto frozen = std::make_shared<const std::pair<InputState, RunState>>(input, state);
-            m_writing.push_back(job);
-            start([this, job, frozen] {
-                const RunContext run = journalContext(job->log);
-                try {
-                    stampCaption(run, job->page);
-                    stampWatermark(run, job->page);
-                    InputState source = frozen->first;
-                    RunState runState = frozen->second;
-                    writePage(run, source, job->page, runState);
-                } catch (...) {
-                    job->error = std::current_exception();
-                }
-                job->page.image = QImage();
-                job->written = true;
-            });
-            flushDone();
+            startWrite(job, input, state);
             continue;
         }
 
         // Multipage and text outputs are written here, in page order.
-        flushAll();
-        --m_alive;
+        m_pipeline.commitAll();
+        m_pipeline.give();
         try {
             stampCaption(run, page);
             stampWatermark(run, page);
@@ -399,10 +353,10 @@ void ConversionDriver::Pipeline::commitPages(RowWork& work, InputState& input, R
         }
         job->log.replayInto(m_driver.m_status);
     }
-    flushAll();
+    m_pipeline.commitAll();
 }
 
-void ConversionDriver::Pipeline::run(RunState& state)
+void ConversionDriver::PageFlow::run(RunState& state)
 {
     const RunContext live = liveContext();
     JobStatus& status = m_driver.m_status;
@@ -446,17 +400,16 @@ void ConversionDriver::Pipeline::run(RunState& state)
         commitPages(work, input, state, totalpage);
         finishInput(live, input, state);
 
-        QFile::remove(platform::WorkingFolder::file(QStringLiteral("pdftemp.pdf")));
         status.setNowvalue(r + 1);
-        m_alive -= int(work.jobs.size());
+        m_pipeline.give(qint64(work.jobs.size()));
         m_rows.pop_front();
     }
 }
 
 void ConversionDriver::runRows(RunState& state)
 {
-    Pipeline pipeline(*this, m_threads);
-    pipeline.run(state);
+    PageFlow flow(*this, m_threads);
+    flow.run(state);
 }
 
 }  // namespace qrvn

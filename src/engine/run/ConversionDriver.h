@@ -8,9 +8,9 @@ namespace qrvn {
 
 // `processall`: the conversion driver of every output mode that does not make PDF.
 // Walks the job table row by row and every listed page through the page stages,
-// reporting through the JobStatus. Runs on a worker thread; touches no control.
-// When it returns, `boliao` is true and `isrunning` false, whatever happened: an
-// unexpected error ends the run with a log line instead of leaving it hanging.
+// reporting through the JobStatus. Runs on a worker thread (a JobHost's); touches no
+// control. An error that no stage expects escapes `processall`, for the host to report;
+// the merged multipage file is closed with the pages written so far first, as after a stop.
 class ConversionDriver
 {
 public:
@@ -28,7 +28,7 @@ public:
     void processall();
 
 private:
-    class Pipeline;
+    class PageFlow;
     void runRows(RunState& state);
 
     const ConversionSnapshot& m_snapshot;
@@ -39,8 +39,7 @@ private:
     int m_threads = 1;
 };
 
-// Log lines of the driver.
+// Log line of an input that cannot be loaded.
 QString loadErrorLine(const QString& fileName);
-QString unexpectedErrorLine(const QString& what);
 
 }  // namespace qrvn

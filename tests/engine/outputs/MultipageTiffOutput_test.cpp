@@ -340,7 +340,6 @@ TEST(MultipageDriver, PerInputFilesHoldTheirInputsListedPages)
     d.addTiff(QStringLiteral("five.tif"), 5, 50, QStringLiteral("4-2"));
     d.run();
 
-    EXPECT_TRUE(d.status.boliao());
     EXPECT_EQ(widths(d.saveIn.file("one.TIF")), (QList<int>{30}));
     EXPECT_EQ(widths(d.saveIn.file("three.TIF")), (QList<int>{40, 40, 40}));
     EXPECT_EQ(widths(d.saveIn.file("five.TIF")), (QList<int>{50, 50, 50}));

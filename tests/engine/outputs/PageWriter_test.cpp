@@ -461,7 +461,6 @@ TEST(SinglePageDriver, EveryListedPageBecomesItsOwnSavedFile)
         env.extractcolorbwtext = outputmode::CustomPageFormat;
         ConversionDriver(snap, table, status, env).processall();
 
-        EXPECT_TRUE(status.boliao());
         EXPECT_EQ(status.nowvalue(), 3);
         const QString log = status.texttoadd();
         EXPECT_EQ(test::folderEntries(saveIn.path()), c.outputs) << log.toStdString();

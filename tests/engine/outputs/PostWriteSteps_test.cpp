@@ -113,7 +113,6 @@ TEST(PostWriteSteps, AFailedRewriteIsLoggedAndTheRunGoesOn)
             << qPrintable(log);
         EXPECT_FALSE(log.contains(savedLine(failed))) << qPrintable(log);
         EXPECT_FALSE(log.contains(QStringLiteral("unexpected error"))) << qPrintable(log);
-        EXPECT_TRUE(status.boliao());
         const QList<test::TiffDirectory> kept = test::tiffDirectories(out.file(failed));
         ASSERT_FALSE(kept.isEmpty());
         EXPECT_EQ(kept.first().bitsPerSample, 8);

@@ -266,7 +266,7 @@ TEST_F(ControlCenterRun, AnUnexpectedErrorEndsTheRunVisibly)
     EXPECT_TRUE(runToEnd());
 }
 
-TEST_F(ControlCenterRun, PdfModesRunOnThePdfDriver)
+TEST_F(ControlCenterRun, PdfModesAreRefusedUntilTheyAreBuilt)
 {
     addRows(1);
     controls->text(QStringLiteral("combinefilename")).setText(QStringLiteral("All.pdf"));
@@ -274,11 +274,22 @@ TEST_F(ControlCenterRun, PdfModesRunOnThePdfDriver)
         SCOPED_TRACE(mode.toStdString());
         controls->popup(QStringLiteral("imageformat")).selectText(mode);
         controller.status().setTexttoadd(QString());
+        messages.clear();
         ended.clear();
         controller.dostart();
+        if (outputmode::isPdfMode(mode)) {
+            ASSERT_EQ(messages.count(), 1);
+            EXPECT_EQ(messages.at(0).at(0).toString(),
+                      QStringLiteral("The PDF output modes are not available yet. Please choose "
+                                     "another output mode"));
+            EXPECT_EQ(controls->focused(), QStringLiteral("imageformat"));
+            EXPECT_FALSE(controller.runActive());
+            EXPECT_FALSE(controller.updatetimer().isActive());
+            continue;
+        }
+        EXPECT_EQ(messages.count(), 0);
         ASSERT_TRUE(runToEnd());
-        // The image driver reports every row it loads; the PDF driver has its own lines.
-        EXPECT_EQ(log().contains(QStringLiteral("missing1.tif")), !outputmode::isPdfMode(mode));
+        EXPECT_TRUE(log().contains(QStringLiteral("missing1.tif")));
     }
 }
 

@@ -123,8 +123,6 @@ protected:
             });
         }
         driver.processall();
-        EXPECT_TRUE(status.boliao());
-        EXPECT_FALSE(status.isrunning());
 
         RunOutcome outcome;
         outcome.log = status.texttoadd();

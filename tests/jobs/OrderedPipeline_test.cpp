@@ -1,0 +1,123 @@
+#include "jobs/OrderedPipeline.h"
+
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <stdexcept>
+#include <vector>
+
+namespace qrvn {
+namespace {
+
+TEST(OrderedPipeline, TheWindowAdmitsWhatFitsTheBudgetAndAlwaysOneItem)
+{
+    struct Case
+    {
+        const char* name;
+        qint64 budget;
+        qint64 alive;
+        qint64 cost;
+        bool admitted;
+    };
+    const Case cases[] = {
+        {"empty window", 3, 0, 1, true},
+        {"one place left", 3, 2, 1, true},
+        {"full", 3, 3, 1, false},
+        {"too dear for what is left", 10, 4, 7, false},
+        {"exactly what is left", 10, 4, 6, true},
+        {"dearer than the budget, alone", 3, 0, 5, true},
+        {"dearer than the budget, not alone", 3, 1, 5, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OrderedPipeline pipeline(1, c.budget);
+        pipeline.take(c.alive);
+        EXPECT_EQ(pipeline.admits(c.cost), c.admitted);
+    }
+    EXPECT_EQ(OrderedPipeline::countBudget(4), 6);
+    EXPECT_EQ(OrderedPipeline(0, 0).workers(), 1);
+}
+
+// Tasks that end in reverse order still commit in the order they were started.
+TEST(OrderedPipeline, CommitsRunInStartOrderWhateverOrderTasksEndIn)
+{
+    constexpr int count = 4;
+    OrderedPipeline pipeline(count, count);
+    std::array<std::atomic<bool>, count> release{};
+    std::vector<int> committed;
+    std::vector<std::shared_ptr<const OrderedPipeline::Ticket>> tickets;
+    for (int i = 0; i < count; ++i) {
+        tickets.push_back(pipeline.startInOrder(
+            [&release, i] {
+                while (!release[i].load())
+                    QThread::yieldCurrentThread();
+            },
+            [&committed, i] { committed.push_back(i); }));
+    }
+    for (int i = count - 1; i >= 1; --i) {
+        release[i] = true;
+        pipeline.waitFor([&] { return tickets[i]->done(); });
+    }
+    pipeline.commitDone();
+    EXPECT_TRUE(committed.empty());  // the first task is still running
+    release[0] = true;
+    pipeline.commitAll();
+    EXPECT_EQ(committed, (std::vector<int>{0, 1, 2, 3}));
+}
+
+TEST(OrderedPipeline, ErrorsReachTheDriversThread)
+{
+    OrderedPipeline pipeline(2, 4);
+    std::atomic<bool> ran{false};
+    pipeline.start([] { throw std::runtime_error("task failed"); });
+    pipeline.start([&] { ran = true; });
+    EXPECT_THROW(pipeline.waitFor([&] { return false; }), std::runtime_error);
+    pipeline.waitFor([&] { return ran.load(); });
+
+    // A failing commit is reported once; the commits after it still run.
+    std::vector<int> committed;
+    pipeline.startInOrder([] {}, [] { throw std::runtime_error("commit failed"); });
+    pipeline.startInOrder([] {}, [&] { committed.push_back(2); });
+    EXPECT_THROW(pipeline.commitAll(), std::runtime_error);
+    pipeline.commitAll();
+    EXPECT_EQ(committed, std::vector<int>{2});
+}
+
+// The driver's pattern: a pump hands out items while the window admits them, commits give
+// their place back, and the driver waits for the last commit.
+TEST(OrderedPipeline, ThePumpKeepsTheWindowFullButNeverOverfull)
+{
+    constexpr int items = 200;
+    constexpr qint64 budget = 5;
+    OrderedPipeline pipeline(3, budget);
+    std::vector<int> committed;
+    qint64 mostAlive = 0;
+    int next = 0;
+    pipeline.setPump([&] {
+        while (next < items && pipeline.admits()) {
+            pipeline.take();
+            mostAlive = std::max(mostAlive, pipeline.alive());
+            const int item = next++;
+            pipeline.startInOrder([] { QThread::yieldCurrentThread(); },
+                                  [&, item] {
+                                      committed.push_back(item);
+                                      pipeline.give();
+                                  });
+        }
+    });
+    pipeline.waitFor([&] { return int(committed.size()) == items; });
+
+    std::vector<int> expected(items);
+    for (int i = 0; i < items; ++i)
+        expected[i] = i;
+    EXPECT_EQ(committed, expected);
+    EXPECT_EQ(mostAlive, budget);
+    EXPECT_EQ(pipeline.alive(), 0);
+}
+
+}  // namespace
+}  // namespace qrvn
