@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -55,6 +56,17 @@ void setControl(qrvn::ControlModel& controls, const QString& name, const QJsonVa
             fail(QStringLiteral("control \"%1\" takes a number").arg(name));
         controls.range(name).setValue(static_cast<qint64>(value.toDouble()));
         break;
+    case qrvn::Control::Kind::Value: {
+        // Window values (the caption colour) take a number or its decimal text.
+        bool ok = value.isDouble();
+        qint64 number = static_cast<qint64>(value.toDouble());
+        if (value.isString())
+            number = value.toString().toLongLong(&ok);
+        if (!ok)
+            fail(QStringLiteral("control \"%1\" takes a number").arg(name));
+        controls.range(name).setValue(number);
+        break;
+    }
     case qrvn::Control::Kind::TextField:
     case qrvn::Control::Kind::TextArea:
     case qrvn::Control::Kind::Label:
@@ -133,19 +145,12 @@ int main(int argc, char** argv)
     std::unique_ptr<qrvn::ControlModel> controls(qrvn::ControlModel::createMainWindow());
     controls->clearAll();
     const QJsonObject values = job.value(QStringLiteral("controls")).toObject();
-    qint64 textColour[3] = {0, 0, 0};
-    const char* colourKeys[3] = {"textred", "textgreen", "textblue"};
-    for (auto it = values.begin(); it != values.end(); ++it) {
-        bool colour = false;
-        for (int i = 0; i < 3; ++i) {
-            if (it.key() == QLatin1String(colourKeys[i])) {
-                textColour[i] = qBound<qint64>(qint64(0), it.value().toVariant().toLongLong(), qint64(255));
-                colour = true;
-            }
-        }
-        if (!colour)
-            setControl(*controls, it.key(), it.value());
-    }
+    // The caption colour may also be named by its settings keys.
+    const QHash<QString, QString> aliases{{QStringLiteral("textred"), QStringLiteral("mtextred")},
+                                          {QStringLiteral("textgreen"), QStringLiteral("mtextgreen")},
+                                          {QStringLiteral("textblue"), QStringLiteral("mtextblue")}};
+    for (auto it = values.begin(); it != values.end(); ++it)
+        setControl(*controls, aliases.value(it.key(), it.key()), it.value());
     qrvn::ListControl& list = controls->list(QStringLiteral("Listbox1"));
     for (const QJsonValue& entry : job.value(QStringLiteral("files")).toArray())
         addFile(list, entry);
@@ -153,7 +158,6 @@ int main(int argc, char** argv)
     qrvn::ConversionController controller(*controls);
     if (threads > 0)
         controller.setThreadCount(threads);
-    controller.setCaptionColour(int(textColour[0]), int(textColour[1]), int(textColour[2]));
     controller.setWatermark(qrvn::WatermarkStore::load());
     const qint64 stopBeforeRow = job.value(QStringLiteral("stop_before_row")).toInteger(0);
     if (stopBeforeRow > 0) {

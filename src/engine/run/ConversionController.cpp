@@ -4,6 +4,7 @@
 #include "engine/run/OutputModes.h"
 #include "inputlist/JobTable.h"
 #include "mainwindow/ControlModel.h"
+#include "mainwindow/ControlNames.h"
 #include "platform/system/AppInfo.h"
 #include "platform/system/ProcessRunner.h"
 #include "platform/system/ToolLocator.h"
@@ -23,13 +24,6 @@ ConversionController::ConversionController(ControlModel& controls, QObject* pare
       m_filelist(std::make_shared<JobTable>())
 {
     connect(&m_host, &JobHost::runEnded, this, &ConversionController::runEnded);
-}
-
-void ConversionController::setCaptionColour(int red, int green, int blue)
-{
-    m_textRed = red;
-    m_textGreen = green;
-    m_textBlue = blue;
 }
 
 void ConversionController::setRowStartObserver(std::function<void(qint64)> observer)
@@ -78,9 +72,10 @@ void ConversionController::dostart()
     auto env = std::make_shared<EngineEnvironment>();
     env->workingFolder = platform::WorkingFolder::path();
     env->softwareText = platform::AppInfo::softwareText();
-    env->textRed = m_textRed;
-    env->textGreen = m_textGreen;
-    env->textBlue = m_textBlue;
+    // The caption colour as it is when the run starts; a later pick reaches the next run.
+    env->textRed = int(m_controls.range(controlname::mtextred).value());
+    env->textGreen = int(m_controls.range(controlname::mtextgreen).value());
+    env->textBlue = int(m_controls.range(controlname::mtextblue).value());
     env->watermark = m_watermark;
     env->extractcolorbwtext = outputmode::CustomPageFormat;
 

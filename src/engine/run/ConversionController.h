@@ -42,8 +42,9 @@ public:
     const ConversionSnapshot& snapshot() const { return *m_snapshot; }
     const JobTable& filelist() const { return *m_filelist; }
 
-    // Long-lived values the workers read: the caption colour and the stored watermark.
-    void setCaptionColour(int red, int green, int blue);
+    // The stored watermark, a long-lived value the workers read beside the snapshot. The
+    // caption colour, the other one, is read from the controls mtextred, mtextgreen and
+    // mtextblue when a run starts.
     void setWatermark(const QImage& watermark) { m_watermark = watermark; }
 
     // How many pages a run works on at once; 0 (the default) means one per core.
@@ -75,9 +76,6 @@ private:
     std::shared_ptr<const JobTable> m_filelist;
     std::function<void(qint64)> m_rowStartObserver;
     int m_threadCount = 0;
-    int m_textRed = 0;
-    int m_textGreen = 0;
-    int m_textBlue = 0;
     QImage m_watermark;
 };
 
