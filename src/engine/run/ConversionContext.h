@@ -28,7 +28,6 @@ struct EngineEnvironment
     int textGreen = 0;
     int textBlue = 0;
     QImage watermark;             // null: no watermark is stored
-    QString extractcolorbwtext;   // caption of the custom page-format mode
 };
 
 // What every stage of a run may read, plus the status it reports through.

@@ -1,7 +1,6 @@
 #include "engine/run/ConversionController.h"
 
 #include "engine/run/ConversionDriver.h"
-#include "engine/run/OutputModes.h"
 #include "inputlist/JobTable.h"
 #include "mainwindow/ControlModel.h"
 #include "pdf/modes/PdfOutputDriver.h"
@@ -90,7 +89,6 @@ void ConversionController::dostart()
     env->textGreen = m_textGreen;
     env->textBlue = m_textBlue;
     env->watermark = m_watermark;
-    env->extractcolorbwtext = outputmode::CustomPageFormat;
     m_env = env;
 
     m_status.setBoliao(false);
@@ -102,7 +100,7 @@ void ConversionController::dostart()
     bar.setMaximum(list.rowCount());
 
     // The worker owns shared references, so nothing it reads can change or vanish under it.
-    const bool pdf = outputmode::isPdfMode(imageformat.selectedText());
+    const bool pdf = isPdfMode(m_snapshot->outputMode);
     auto snapshot = m_snapshot;
     auto table = m_filelist;
     auto observer = m_rowStartObserver;

@@ -1,6 +1,5 @@
 #include "engine/run/ConversionDriver.h"
 
-#include "engine/run/OutputModes.h"
 #include "engine/run/PageRange.h"
 #include "engine/stages/PageStages.h"
 #include "engine/outputs/PageWriter.h"
@@ -67,8 +66,7 @@ void ConversionDriver::processall()
 
     // Pages already written to the merged file are kept, even after an error or a stop.
     try {
-        if (state.multipagetiff
-            && !outputmode::is(m_snapshot.mimageformat, outputmode::OneFileOneMultipageTiff))
+        if (state.multipagetiff && m_snapshot.outputMode != OutputMode::OneFileOneMultipageTiff)
             closeMergedFile(run, state);
     } catch (const std::exception& e) {
         m_status.addLine(unexpectedErrorLine(QString::fromLocal8Bit(e.what())));
@@ -405,7 +403,7 @@ void ConversionDriver::Pipeline::run(RunState& state)
     const RunContext live = liveContext();
     JobStatus& status = m_driver.m_status;
     const bool perInputCounter =
-        outputmode::is(m_driver.m_snapshot.mimageformat, outputmode::OneFileOneMultipageTiff);
+        m_driver.m_snapshot.outputMode == OutputMode::OneFileOneMultipageTiff;
     qint64 totalpage = 0;
 
     for (qint64 r = 0; r <= m_last; ++r) {

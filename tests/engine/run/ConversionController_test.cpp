@@ -278,7 +278,7 @@ TEST_F(ControlCenterRun, PdfModesRunOnThePdfDriver)
         controller.dostart();
         ASSERT_TRUE(runToEnd());
         // The image driver reports every row it loads; the PDF driver has its own lines.
-        EXPECT_EQ(log().contains(QStringLiteral("missing1.tif")), !outputmode::isPdfMode(mode));
+        EXPECT_EQ(log().contains(QStringLiteral("missing1.tif")), !isPdfMode(outputModeOf(mode)));
     }
 }
 

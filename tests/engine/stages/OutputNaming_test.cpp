@@ -44,7 +44,6 @@ struct NamingRun
 
     NamingRun()
     {
-        env.extractcolorbwtext = outputmode::CustomPageFormat;
         snapshot.msinglenameformat = QStringLiteral("{filename} {pageno}");
         snapshot.mzeropadding = 1;
     }
@@ -59,6 +58,7 @@ struct NamingRun
         page.position = position;
         page.pageNumber = pageNumber;
         page.ispdfcolor = colour;
+        parseChoices(snapshot);
         const RunContext run{snapshot, table, status, env};
         nameOutput(run, input, page, state);
         return page;
