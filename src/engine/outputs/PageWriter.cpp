@@ -158,7 +158,7 @@ QString formatWord(PageWriterKind kind)
 
 void writePage(const RunContext& run, InputState& input, PageState& page, RunState& state)
 {
-    const PageWriterKind kind = pageWriterFor(page.multipagetiff, page.outputName);
+    const PageWriterKind kind = page.writer;
     if (kind == PageWriterKind::Multipage) {
         if (!state.mergedOutput)
             state.mergedOutput = std::make_shared<MultipageTiffOutput>();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/outputs/PageWriterKind.h"
 #include "engine/run/ConversionChoices.h"
 #include "platform/image/TiffWriter.h"
 
@@ -14,8 +15,8 @@ struct RunContext;
 // The writer a named page goes to: the multipage TIFF when its multipage flag is set,
 // otherwise the end of its output file name (ignoring case): ".TXT" text, ".JPG",
 // ".JPEG", ".JFIF" JPEG, ".HEIC" HEIC, ".TIF", ".TIFF" TIFF, ".PNG" PNG; any other name
-// (the custom page format with an unknown format) has no writer.
-enum class PageWriterKind { Multipage, Text, Jpeg, Heic, Tiff, Png, None };
+// (the custom page format with an unknown format) has no writer. Naming decides it once
+// per page (PageState::writer).
 PageWriterKind pageWriterFor(bool multipagetiff, const QString& outputName);
 
 // The TIFF compression of one page: LZW (RGB) for an RGB page of a PNG input (file name

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/outputs/PageWriterKind.h"
 #include "engine/run/ConversionSnapshot.h"
 #include "jobs/JobStatus.h"
 #include "inputlist/JobTable.h"
@@ -89,6 +90,7 @@ struct PageState
     QString outputName;
     QString extension;
     bool multipagetiff = false;
+    PageWriterKind writer = PageWriterKind::None;  // the writer stage the page goes to
     qint64 ordinal = 0;  // the page's ordinal inside its output file, 1 first
 };
 

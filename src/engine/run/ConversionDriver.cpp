@@ -122,7 +122,7 @@ void appendPageText(QString& document, const QString& text)
 
 bool writtenApart(const PageState& page)
 {
-    switch (pageWriterFor(page.multipagetiff, page.outputName)) {
+    switch (page.writer) {
     case PageWriterKind::Jpeg:
     case PageWriterKind::Heic:
     case PageWriterKind::Tiff:

@@ -2,6 +2,7 @@
 
 #include "engine/run/LeadingNumber.h"
 #include "engine/stages/NamePattern.h"
+#include "engine/outputs/PageWriter.h"
 #include "engine/run/OutputModeHelpers.h"
 
 #include <QDir>
@@ -206,6 +207,7 @@ void nameOutput(const RunContext& run, const InputState& input, PageState& page,
         }
         page.outputName = name;
     }
+    page.writer = pageWriterFor(page.multipagetiff, page.outputName);
 
     if (merge)
         page.ordinal = state.outputOrdinal + 1;
