@@ -1,5 +1,7 @@
 #include "mainwindow/ControlModel.h"
 
+#include "engine/run/OutputModes.h"
+
 #include <QStandardItemModel>
 
 namespace qrvn {
@@ -87,19 +89,7 @@ void addMainWindowControls(ControlModel& m)
     m.addLabel(u"selectedFilename"_s, u"Blah blah"_s);
     m.addProgressWheel(u"ProgressWheel1"_s).setVisible(false);
     m.addPopup(u"viewpageno"_s, {}, -1);
-    m.addPopup(u"imageformat"_s,
-               {u"Merge All Documents to a Single Multipages TIFF"_s,
-                u"Extract One File to One Multipages TIFF"_s,
-                u"Extract to Multiple Single Page TIFF"_s,
-                u"Merge All Documents to a Single PDF File"_s,
-                u"Extract One File to One PDF File"_s,
-                u"Extract to Multiple Single Page PDF Files"_s,
-                u"Extract to Multiple Single Page JPEG"_s,
-                u"Extract to Multiple Single Page PNG"_s,
-                u"Extract to Multiple Single Page (Custom Page Format)"_s,
-                u"Extract to Multiple Text Files"_s,
-                u"Extract to Multiple Single Page HEIC"_s},
-               0);
+    m.addPopup(u"imageformat"_s, outputmode::all(), 0);
     m.addLabel(u"Label24"_s, u"Custom Color Page Format"_s);
     m.addPopup(u"colorformat"_s, pageFormats(), 0);
     m.addLabel(u"Label44"_s, u"Custom B&W Page Format"_s);
