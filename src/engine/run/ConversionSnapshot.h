@@ -55,7 +55,7 @@ struct ConversionSnapshot
     QString mjpegcolorspace;
     bool mgrayscale = false;
     bool mcolorinversion = false;
-    Resolution mdotperinch;  // "As Is": each page keeps its own resolution
+    Resolution mdotperinch;  // "As Is" (each page keeps its own) or dots per inch
     bool mcolordepth48 = false;
     qint64 mpdfversionnumber = 0;
     TiffCompression mtiffcompression = TiffCompression::None;
