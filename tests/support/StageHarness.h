@@ -19,7 +19,13 @@ struct StageHarness
     JobStatus status;
     EngineEnvironment env;
 
-    RunContext context() { return RunContext{snapshot, table, status, env}; }
+    // The context of a stage call. The snapshot's choices are parsed from its captions first,
+    // as populatesettings does, so a test sets captions only.
+    RunContext context()
+    {
+        parseChoices(snapshot);
+        return RunContext{snapshot, table, status, env};
+    }
 };
 
 // A job-table row as the list makes it for `fileName` in `folder`: `pageCount` pages, the

@@ -23,7 +23,6 @@ struct WriterHarness
     WriterHarness()
     {
         h.env.softwareText = QStringLiteral("Quorvane v5.1.9");
-        h.env.extractcolorbwtext = outputmode::CustomPageFormat;
         h.snapshot.msavein = out.path() + QLatin1Char('/');
         h.snapshot.msinglenameformat = QStringLiteral("{Filename} {PageNo}");
         h.snapshot.mzeropadding = 1;

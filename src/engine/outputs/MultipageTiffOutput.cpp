@@ -3,7 +3,6 @@
 #include "engine/run/ConversionContext.h"
 #include "engine/outputs/KeepDates.h"
 #include "engine/outputs/MetadataWriter.h"
-#include "engine/run/OutputModes.h"
 #include "engine/outputs/PageWriter.h"
 #include "engine/outputs/Rgb48Rewrite.h"
 
@@ -16,7 +15,7 @@ namespace {
 
 bool perInputMode(const RunContext& run)
 {
-    return outputmode::is(run.snapshot.mimageformat, outputmode::OneFileOneMultipageTiff);
+    return run.snapshot.outputMode == OutputMode::OneFileOneMultipageTiff;
 }
 
 bool isBlank(const QString& text)
@@ -44,16 +43,12 @@ void MultipageTiffOutput::addPage(const RunContext& run, InputState& input, cons
     // The copyright rule: the run's setting as typed, else the source's own.
     if (isBlank(input.ocopyright))
         input.ocopyright = QStringLiteral(" ");
-    platform::TiffPageOptions options;
-    options.compression = effectiveTiffCompression(snap, input.fileName, page.image);
-    options.jpegQuality = int(snap.mquality);
+    const qint64 dpi = snap.mdotperinch.forPage(page.dpi);
+    platform::TiffPageOptions options = tiffPageOptions(run, input.fileName, page.image, dpi);
     if (!isBlank(snap.mcopyrighttag))
         options.copyright = snap.mcopyrighttag;
     else if (!isBlank(input.ocopyright))
         options.copyright = input.ocopyright;
-    options.software = run.env.softwareText;
-    const qint64 dpi = outputResolution(snap, page.dpi);
-    options.dpi = double(dpi);
 
     // An empty page would make the platform writer drop the whole file.
     if (page.image.isNull() || page.image.width() < 1 || page.image.height() < 1) {

@@ -12,9 +12,8 @@ struct PageState;
 struct RunContext;
 struct RunState;
 
-// The run's multipage TIFF writer: the one file of "Merge All Documents to a Single
-// Multipages TIFF", or in "Extract One File to One Multipages TIFF" the file of the input
-// in work. Owned by the RunState and used on the worker thread only.
+// The run's multipage TIFF writer: the one merged file of OutputMode::MergeMultipageTiff,
+// or in OutputMode::OneFileOneMultipageTiff the file of the input in work. Owned by the RunState and used on the worker thread only.
 //
 // A file is opened by the first page that reaches the writer while no file is open, so a
 // file whose first listed page failed earlier still gets every later page. Each page is

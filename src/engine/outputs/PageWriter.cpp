@@ -38,11 +38,6 @@ PageWriterKind pageWriterFor(bool multipagetiff, const QString& outputName)
     return PageWriterKind::None;
 }
 
-qint64 outputResolution(const ConversionSnapshot& snapshot, qint64 pageDpi)
-{
-    return snapshot.mdotperinch != 0 ? snapshot.mdotperinch : pageDpi;
-}
-
 bool isRgbPicture(const QImage& picture)
 {
     switch (picture.format()) {
@@ -59,12 +54,24 @@ bool isRgbPicture(const QImage& picture)
     }
 }
 
-qint64 effectiveTiffCompression(const ConversionSnapshot& snapshot, const QString& sourceName,
-                                const QImage& page)
+TiffCompression effectiveTiffCompression(const ConversionSnapshot& snapshot,
+                                         const QString& sourceName, const QImage& page)
 {
     if (sourceName.endsWith(QLatin1String(".png"), Qt::CaseInsensitive) && isRgbPicture(page))
-        return 5;
+        return TiffCompression::Lzw;
     return snapshot.mtiffcompression;
+}
+
+platform::TiffPageOptions tiffPageOptions(const RunContext& run, const QString& sourceName,
+                                          const QImage& page, qint64 dpi)
+{
+    platform::TiffPageOptions options;
+    options.compression =
+        tiffCompressionCode(effectiveTiffCompression(run.snapshot, sourceName, page));
+    options.jpegQuality = int(run.snapshot.mquality);
+    options.dpi = double(dpi);
+    options.software = run.env.softwareText;
+    return options;
 }
 
 QString savedLine(const QString& fileName)
@@ -122,14 +129,9 @@ bool writeSinglePage(const RunContext& run, const InputState& input, const PageS
     case PageWriterKind::Heic:
         result = platform::HeicWriter::write(page.image, path);
         break;
-    case PageWriterKind::Tiff: {
-        platform::TiffPageOptions options;
-        options.compression = effectiveTiffCompression(snap, input.fileName, page.image);
-        options.jpegQuality = int(snap.mquality);
-        options.dpi = double(dpi);
-        options.software = run.env.softwareText;
-        return platform::TiffWriter::writeFile(path, page.image, options, &error);
-    }
+    case PageWriterKind::Tiff:
+        return platform::TiffWriter::writeFile(
+            path, page.image, tiffPageOptions(run, input.fileName, page.image, dpi), &error);
     default:
         error = QStringLiteral("the output name has no image format");
         return false;
@@ -156,7 +158,7 @@ QString formatWord(PageWriterKind kind)
 
 void writePage(const RunContext& run, InputState& input, PageState& page, RunState& state)
 {
-    const PageWriterKind kind = pageWriterFor(page.multipagetiff, page.outputName);
+    const PageWriterKind kind = page.writer;
     if (kind == PageWriterKind::Multipage) {
         if (!state.mergedOutput)
             state.mergedOutput = std::make_shared<MultipageTiffOutput>();
@@ -169,7 +171,7 @@ void writePage(const RunContext& run, InputState& input, PageState& page, RunSta
     }
 
     const ConversionSnapshot& snap = run.snapshot;
-    const qint64 dpi = outputResolution(snap, page.dpi);
+    const qint64 dpi = snap.mdotperinch.forPage(page.dpi);
     QString error;
     if (!writeSinglePage(run, input, page, kind, dpi, error)) {
         run.status.addLine(unableToSaveLine(page.outputName, error));

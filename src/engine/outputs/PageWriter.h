@@ -1,28 +1,36 @@
 #pragma once
 
+#include "engine/outputs/PageWriterKind.h"
+#include "engine/run/ConversionChoices.h"
+#include "platform/image/TiffWriter.h"
+
 #include <QImage>
 #include <QString>
 
 namespace qrvn {
 
 struct ConversionSnapshot;
+struct RunContext;
 
 // The writer a named page goes to: the multipage TIFF when its multipage flag is set,
 // otherwise the end of its output file name (ignoring case): ".TXT" text, ".JPG",
 // ".JPEG", ".JFIF" JPEG, ".HEIC" HEIC, ".TIF", ".TIFF" TIFF, ".PNG" PNG; any other name
-// (the custom page format with an unknown format) has no writer.
-enum class PageWriterKind { Multipage, Text, Jpeg, Heic, Tiff, Png, None };
+// (the custom page format with an unknown format) has no writer. Naming decides it once
+// per page (PageState::writer).
 PageWriterKind pageWriterFor(bool multipagetiff, const QString& outputName);
 
-// The resolution written into a page's file and passed to its post-write steps:
-// `mdotperinch` when it is not 0, otherwise the page's own `dpi`.
-qint64 outputResolution(const ConversionSnapshot& snapshot, qint64 pageDpi);
+// The TIFF compression of one page: LZW (RGB) for an RGB page of a PNG input (file name
+// ending ".PNG", any case), otherwise the run's `mtiffcompression`. The rule belongs to the
+// page alone: it never changes the compression of other pages or inputs.
+TiffCompression effectiveTiffCompression(const ConversionSnapshot& snapshot,
+                                         const QString& sourceName, const QImage& page);
 
-// The TIFF compression code of one page: 5 (LZW, RGB) for an RGB page of a PNG input
-// (file name ending ".PNG", any case), otherwise the run's `mtiffcompression`. The rule
-// belongs to the page alone: it never changes the code of other pages or inputs.
-qint64 effectiveTiffCompression(const ConversionSnapshot& snapshot, const QString& sourceName,
-                                const QImage& page);
+// How a page of input `sourceName` is stored in a TIFF file, single-page or multipage: its
+// compression (effectiveTiffCompression, which also decides its pixel layout), the run's
+// JPEG quality, the output resolution `dpi` and the software text. No copyright: the
+// multipage file adds its own.
+platform::TiffPageOptions tiffPageOptions(const RunContext& run, const QString& sourceName,
+                                          const QImage& page, qint64 dpi);
 
 // True for a picture stored with colour channels (not 1-bit, indexed, gray or alpha only).
 bool isRgbPicture(const QImage& picture);

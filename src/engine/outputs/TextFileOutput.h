@@ -6,7 +6,7 @@ struct InputState;
 struct PageState;
 struct RunContext;
 
-// The text-file writer of "Extract to Multiple Text Files". Worker thread.
+// The text-file writer of OutputMode::TextFiles. Worker thread.
 //
 // writeTextPage() is called for every named page of the input; at the input's last
 // listed page it writes the gathered document text (`input.documentText`) as one UTF-8

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/outputs/PageWriterKind.h"
 #include "engine/run/ConversionSnapshot.h"
 #include "jobs/JobStatus.h"
 #include "inputlist/JobTable.h"
@@ -28,7 +29,6 @@ struct EngineEnvironment
     int textGreen = 0;
     int textBlue = 0;
     QImage watermark;             // null: no watermark is stored
-    QString extractcolorbwtext;   // caption of the custom page-format mode
 };
 
 // What every stage of a run may read, plus the status it reports through.
@@ -90,6 +90,7 @@ struct PageState
     QString outputName;
     QString extension;
     bool multipagetiff = false;
+    PageWriterKind writer = PageWriterKind::None;  // the writer stage the page goes to
     qint64 ordinal = 0;  // the page's ordinal inside its output file, 1 first
 };
 

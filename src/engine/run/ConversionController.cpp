@@ -1,7 +1,7 @@
 #include "engine/run/ConversionController.h"
 
+#include "engine/run/ConversionChoices.h"
 #include "engine/run/ConversionDriver.h"
-#include "engine/run/OutputModes.h"
 #include "inputlist/JobTable.h"
 #include "mainwindow/ControlModel.h"
 #include "mainwindow/ControlNames.h"
@@ -60,7 +60,7 @@ void ConversionController::dostart()
         return;
     }
     // The PDF output modes are not built yet: refuse them rather than run nothing.
-    if (outputmode::isPdfMode(imageformat.selectedText())) {
+    if (isPdfMode(outputModeOf(imageformat.selectedText()))) {
         refuse(QStringLiteral("The PDF output modes are not available yet. Please choose "
                               "another output mode"),
                QStringLiteral("imageformat"));
@@ -77,7 +77,6 @@ void ConversionController::dostart()
     env->textGreen = int(m_controls.range(controlname::mtextgreen).value());
     env->textBlue = int(m_controls.range(controlname::mtextblue).value());
     env->watermark = m_watermark;
-    env->extractcolorbwtext = outputmode::CustomPageFormat;
 
     m_controls.control(QStringLiteral("ProgressWheel1")).setVisible(true);
     // The job holds shared references, so nothing it reads can change or vanish under it.

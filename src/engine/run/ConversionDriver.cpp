@@ -1,7 +1,6 @@
 #include "engine/run/ConversionDriver.h"
 
 #include "engine/run/LeadingNumber.h"
-#include "engine/run/OutputModes.h"
 #include "engine/run/PageRange.h"
 #include "engine/stages/PageStages.h"
 #include "engine/outputs/PageWriter.h"
@@ -57,8 +56,7 @@ void ConversionDriver::processall()
 
     // Pages already written to the merged file are kept, even after an error or a stop.
     try {
-        if (state.multipagetiff
-            && !outputmode::is(m_snapshot.mimageformat, outputmode::OneFileOneMultipageTiff))
+        if (state.multipagetiff && m_snapshot.outputMode != OutputMode::OneFileOneMultipageTiff)
             closeMergedFile(run, state);
     } catch (...) {
         if (!failure)
@@ -115,7 +113,7 @@ void appendPageText(QString& document, const QString& text)
 
 bool writtenApart(const PageState& page)
 {
-    switch (pageWriterFor(page.multipagetiff, page.outputName)) {
+    switch (page.writer) {
     case PageWriterKind::Jpeg:
     case PageWriterKind::Heic:
     case PageWriterKind::Tiff:
@@ -361,7 +359,7 @@ void ConversionDriver::PageFlow::run(RunState& state)
     const RunContext live = liveContext();
     JobStatus& status = m_driver.m_status;
     const bool perInputCounter =
-        outputmode::is(m_driver.m_snapshot.mimageformat, outputmode::OneFileOneMultipageTiff);
+        m_driver.m_snapshot.outputMode == OutputMode::OneFileOneMultipageTiff;
     qint64 totalpage = 0;
 
     for (qint64 r = 0; r <= m_last; ++r) {

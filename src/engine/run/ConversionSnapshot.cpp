@@ -5,22 +5,14 @@
 
 namespace qrvn {
 
-qint64 tiffCompressionCode(const QString& rowText)
+void parseChoices(ConversionSnapshot& s)
 {
-    struct Row
-    {
-        const char* text;
-        qint64 code;
-    };
-    static constexpr Row rows[] = {
-        {"CCITT G4", 4}, {"CCITT G3", 3}, {"LZW", 5},       {"LZW Grayscale", 55},
-        {"Packbits", 32773}, {"JPEG", 7}, {"CCITT RLE", 2}, {"Deflate", 8},
-    };
-    for (const Row& row : rows) {
-        if (rowText.compare(QLatin1String(row.text), Qt::CaseInsensitive) == 0)
-            return row.code;
-    }
-    return 1;
+    s.outputMode = outputModeOf(s.mimageformat);
+    s.resizeMethod = resizeMethodOf(s.mresizingmethod);
+    s.captionPosition = stampPositionOf(s.mtextalignment);
+    s.captionAppearOn = appearOnOf(s.mtextappearon);
+    s.watermarkPosition = stampPositionOf(s.mwatermarkalignment);
+    s.watermarkAppearOn = appearOnOf(s.mwatermarkappearon);
 }
 
 QString namePattern(const QString& typed)
@@ -80,13 +72,10 @@ ConversionSnapshot populatesettings(const ControlModel& c)
     s.mjpegcolorspace = rowText("jpegcolorspace");
     s.mgrayscale = ticked("grayscale");
     s.mcolorinversion = ticked("colorinversion");
-    const QString dpi = rowText("dotperinch");
-    s.mdotperinch = dpi.compare(QLatin1String("As Is"), Qt::CaseInsensitive) == 0
-                        ? 0
-                        : leadingNumber(dpi);
+    s.mdotperinch = resolutionOf(rowText("dotperinch"));
     s.mcolordepth48 = ticked("colordepth48");
     s.mpdfversionnumber = rowIndex("pdfversionnumber");
-    s.mtiffcompression = tiffCompressionCode(rowText("tiffcompression"));
+    s.mtiffcompression = tiffCompressionOf(rowText("tiffcompression"));
     s.cformat = rowText("colorformat");
     s.bformat = rowText("bwformat");
     s.mcopyrighttag = typed("copyrighttag");
@@ -107,6 +96,7 @@ ConversionSnapshot populatesettings(const ControlModel& c)
     s.mzoomfactor = leadingNumber(rowText("zoomfactor"));
     s.msinglenameformat = namePattern(typed("singlenameformat"));
     s.mzeropadding = leadingNumber(rowText("zeropadding"));
+    parseChoices(s);
     return s;
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "engine/run/ConversionChoices.h"
+#include "engine/run/Resolution.h"
+
 #include <QString>
 
 namespace qrvn {
@@ -10,14 +13,19 @@ class ControlModel;
 // controls taken on the main thread just before a run starts. Workers read only this
 // (and the job table), never a control, so editing a control during a run changes nothing
 // in that run. A value type: each run owns its own copy.
+//
+// The popup captions are kept as the controls showed them; what the stages read of them is
+// the typed choice beside each (see parseChoices).
 struct ConversionSnapshot
 {
     QString mimageformat;
+    OutputMode outputMode = OutputMode::Unlisted;
     QString mcombinefilename;
     QString msavein;
     bool musefirstname = false;
     QString mmultitiffilename;
     QString mresizingmethod;
+    ResizeMethod resizeMethod = ResizeMethod::AsIs;
     QString mpapersize;
     bool mkeepdates = false;
     qint64 mpicwidth = 0;
@@ -32,7 +40,9 @@ struct ConversionSnapshot
     double mtexttransparency = 1.0;
     QString mpdfcreator;
     QString mwatermarkalignment;
+    StampPosition watermarkPosition = StampPosition::Unlisted;
     QString mwatermarkappearon;
+    AppearOn watermarkAppearOn = AppearOn::NoPage;
     qint64 mwatermarksize = 0;
     QString mwatermarksizep;
     qint64 mwatermarktransparencyp = 0;
@@ -45,10 +55,10 @@ struct ConversionSnapshot
     QString mjpegcolorspace;
     bool mgrayscale = false;
     bool mcolorinversion = false;
-    qint64 mdotperinch = 0;       // 0 = "As Is": each page keeps its own resolution
+    Resolution mdotperinch;  // "As Is" (each page keeps its own) or dots per inch
     bool mcolordepth48 = false;
     qint64 mpdfversionnumber = 0;
-    qint64 mtiffcompression = 1;  // TIFF Compression tag value; 55 = LZW on 8-bit gray
+    TiffCompression mtiffcompression = TiffCompression::None;
     QString cformat;
     QString bformat;
     QString mcopyrighttag;
@@ -56,7 +66,9 @@ struct ConversionSnapshot
     QString mtextfonttype;
     qint64 mtextsize = 0;
     QString mtextalignment;
+    StampPosition captionPosition = StampPosition::Unlisted;
     QString mtextappearon;
+    AppearOn captionAppearOn = AppearOn::NoPage;
     QString mpdfcompressionlevel;
     QString mpdfuserpassword;
     QString mpdfmasterpassword;
@@ -71,12 +83,16 @@ struct ConversionSnapshot
     qint64 mzeropadding = 0;
 };
 
-// Fills a snapshot from the controls, each by its own reading rule. Main thread.
+// Fills a snapshot from the controls, each by its own reading rule, and parses its choices.
+// Main thread.
 ConversionSnapshot populatesettings(const ControlModel& controls);
 
-// The TIFF compression code of a `tiffcompression` row text (ignoring case); 1 for
-// "None" and any unknown text.
-qint64 tiffCompressionCode(const QString& rowText);
+// Sets the typed choices from the captions beside them: `outputMode` from `mimageformat`,
+// `resizeMethod` from `mresizingmethod`, the positions and appear-on rules of the caption and
+// the watermark from `mtextalignment`, `mtextappearon`, `mwatermarkalignment` and
+// `mwatermarkappearon`. populatesettings calls it; a snapshot filled by hand calls it once
+// its captions are set, before a run reads it.
+void parseChoices(ConversionSnapshot& snapshot);
 
 // The output name pattern of the per-page modes from the `singlenameformat` text.
 QString namePattern(const QString& typed);

@@ -24,11 +24,9 @@ constexpr int CustomPageFormatRow = 8;
 
 }  // namespace
 
-QString changeext(const QString& name, const QString& mimageformat)
+QString changeext(const QString& name, OutputMode mode)
 {
-    const QString extension = mimageformat.contains(QLatin1String("TIFF"), Qt::CaseInsensitive)
-                                  ? QStringLiteral(".tif")
-                                  : QStringLiteral(".pdf");
+    const QString extension = isTiffMode(mode) ? QStringLiteral(".tif") : QStringLiteral(".pdf");
     const qsizetype cut = cutPosition(name);
     return (cut < 0 ? name : name.left(cut)) + extension;
 }
@@ -36,15 +34,16 @@ QString changeext(const QString& name, const QString& mimageformat)
 void changefilenamebasedonimageformat(ControlModel& controls)
 {
     TextControl& field = controls.text(QStringLiteral("combinefilename"));
-    const QString mode = controls.popup(QStringLiteral("imageformat")).selectedText();
+    const OutputMode mode =
+        outputModeOf(controls.popup(QStringLiteral("imageformat")).selectedText());
     QString name = field.text();
     if (name.isEmpty())
         name = QStringLiteral("Combine.tif");
     const qsizetype cut = cutPosition(name);
     const QString base = cut <= 0 ? name : name.left(cut);
-    if (mode.contains(QLatin1String("TIFF"), Qt::CaseInsensitive))
+    if (isTiffMode(mode))
         field.setText(base + QStringLiteral(".tif"));
-    else if (mode.contains(QLatin1String("PDF"), Qt::CaseInsensitive))
+    else if (isPdfMode(mode))
         field.setText(base + QStringLiteral(".pdf"));
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/run/ConversionChoices.h"
+
 #include <QString>
 
 namespace qrvn {
@@ -9,7 +11,7 @@ class ControlModel;
 // The name of a combined output made from an input's name: everything before the first
 // "." + extension (found ignoring case) followed by ".tif" in the TIFF modes, ".pdf"
 // otherwise. A name without any "." just gets the new extension.
-QString changeext(const QString& name, const QString& mimageformat);
+QString changeext(const QString& name, OutputMode mode);
 
 // Keeps the extension of the merged-file name field `combinefilename` in step with the
 // output mode in `imageformat`: ".tif" for TIFF modes, ".pdf" for PDF modes, unchanged

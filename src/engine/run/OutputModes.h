@@ -5,8 +5,9 @@
 
 namespace qrvn::outputmode {
 
-// The captions of the output-mode popup `imageformat`, in its row order. Jobs compare
-// them ignoring case; the settings store keeps the row index.
+// The captions of the output-mode popup `imageformat`, in its row order. The snapshot parses
+// the chosen one into an OutputMode (ConversionChoices.h), ignoring case; the settings store
+// keeps the row index.
 inline const QString MergeMultipageTiff = QStringLiteral("Merge All Documents to a Single Multipages TIFF");
 inline const QString OneFileOneMultipageTiff = QStringLiteral("Extract One File to One Multipages TIFF");
 inline const QString SinglePageTiff = QStringLiteral("Extract to Multiple Single Page TIFF");
@@ -24,17 +25,6 @@ inline QStringList all()
     return {MergeMultipageTiff, OneFileOneMultipageTiff, SinglePageTiff, MergePdf, OneFileOnePdf,
             SinglePagePdf, SinglePageJpeg, SinglePagePng, CustomPageFormat, TextFiles,
             SinglePageHeic};
-}
-
-inline bool is(const QString& mode, const QString& caption)
-{
-    return mode.compare(caption, Qt::CaseInsensitive) == 0;
-}
-
-// Modes whose caption contains "PDF" run on the PDF driver.
-inline bool isPdfMode(const QString& mode)
-{
-    return mode.contains(QLatin1String("PDF"), Qt::CaseInsensitive);
 }
 
 }  // namespace qrvn::outputmode

@@ -2,39 +2,63 @@
 
 namespace qrvn {
 
-namespace {
-
-bool is(const QString& text, const char* choice)
-{
-    return text.compare(QLatin1String(choice), Qt::CaseInsensitive) == 0;
-}
-
-}  // namespace
-
-bool appearsOn(const QString& rule, qint64 position, qint64 listedCount, qint64 ordinal)
+bool appearsOn(AppearOn rule, qint64 position, qint64 listedCount, qint64 ordinal)
 {
     const bool first = position == 1;
     const bool odd = ordinal % 2 != 0;
-    if (is(rule, "Every Page"))
+    switch (rule) {
+    case AppearOn::EveryPage:
         return true;
-    if (is(rule, "Every Page Except First Page"))
+    case AppearOn::EveryPageExceptFirst:
         return !first;
-    if (is(rule, "First Page"))
+    case AppearOn::FirstPage:
         return first;
-    if (is(rule, "Last Page"))
+    case AppearOn::LastPage:
         return position == listedCount;
-    if (is(rule, "Even Pages"))
+    case AppearOn::EvenPages:
         return !odd;
-    if (is(rule, "Odd Pages"))
+    case AppearOn::OddPages:
         return odd;
-    if (is(rule, "Odd Except First Page"))
+    case AppearOn::OddExceptFirst:
         return odd && !first;
+    case AppearOn::NoPage:
+        break;
+    }
     return false;
 }
 
-bool stampsOpaque(const QString& outputMode, qint64 tiffCompression)
+std::optional<GridCell> gridCellOf(StampPosition position)
 {
-    return outputMode.contains(QLatin1String("TIFF"), Qt::CaseInsensitive) && tiffCompression <= 4;
+    switch (position) {
+    case StampPosition::TopLeft:
+        return GridCell{0, 0};
+    case StampPosition::TopMiddle:
+        return GridCell{1, 0};
+    case StampPosition::TopRight:
+        return GridCell{2, 0};
+    case StampPosition::CenterLeft:
+        return GridCell{0, 1};
+    case StampPosition::CenterMiddle:
+        return GridCell{1, 1};
+    case StampPosition::CenterRight:
+        return GridCell{2, 1};
+    case StampPosition::BottomLeft:
+        return GridCell{0, 2};
+    case StampPosition::BottomMiddle:
+        return GridCell{1, 2};
+    case StampPosition::BottomRight:
+        return GridCell{2, 2};
+    case StampPosition::None:
+    case StampPosition::Diagonal:
+    case StampPosition::Unlisted:
+        break;
+    }
+    return std::nullopt;
 }
 
-}  // namespace qrvn
+bool stampsOpaque(OutputMode mode, TiffCompression compression)
+{
+    return isTiffMode(mode) && (compression == TiffCompression::None || isFaxCoded(compression));
+}
+
+} // namespace qrvn

@@ -17,11 +17,6 @@ namespace qrvn {
 
 namespace {
 
-bool is(const QString& text, const char* choice)
-{
-    return text.compare(QLatin1String(choice), Qt::CaseInsensitive) == 0;
-}
-
 // Line ends of a pasted paragraph become line breaks of the layout.
 QString layoutText(QString text)
 {
@@ -71,8 +66,8 @@ void stampCaption(const RunContext& run, PageState& page)
 {
     const ConversionSnapshot& s = run.snapshot;
     const QString caption = s.mtextcaption.trimmed();
-    if (is(s.mtextalignment, "None") || caption.isEmpty() || page.image.isNull()
-        || !appearsOn(s.mtextappearon, page.position, page.listedCount, page.ordinal))
+    if (s.captionPosition == StampPosition::None || caption.isEmpty() || page.image.isNull()
+        || !appearsOn(s.captionAppearOn, page.position, page.listedCount, page.ordinal))
         return;
 
     QImage canvas = stampCanvas(page.image);
@@ -80,7 +75,7 @@ void stampCaption(const RunContext& run, PageState& page)
         return;
     const QFont font = captionFont(s.mtextfonttype, s.mtextsize);
     const QString text = layoutText(caption);
-    const bool diagonal = is(s.mtextalignment, "Diagonal");
+    const bool diagonal = s.captionPosition == StampPosition::Diagonal;
     const qreal wp = canvas.width();
     const qreal hp = canvas.height();
     const qreal wrapWidth = wp - 20;
@@ -101,39 +96,21 @@ void stampCaption(const RunContext& run, PageState& page)
     const qreal top = ascent;
     const qreal middle = (hp - ascent) * 0.5;
     const qreal bottom = hp - (textHeight - ascent) - 5;
-    const struct
-    {
-        const char* alignment;
-        qreal x;
-        qreal y;
-    } positions[] = {
-        {"Top Left", left, top},
-        {"Top Middle", centre, top},
-        {"Top Right", right, top},
-        {"Center Left", left, middle},
-        {"Center Middle", centre, middle},
-        {"Center Right", right, middle},
-        {"Bottom Left", left, bottom},
-        {"Bottom Middle", centre, bottom},
-        {"Bottom Right", right, bottom},
-        {"Diagonal", (wp - fontSize) * 0.5, (hp - ascent) * 0.5},
-    };
-    qreal x = 0;
-    qreal y = 0;
-    for (const auto& p : positions) {
-        if (is(s.mtextalignment, p.alignment)) {
-            x = p.x;
-            y = p.y;
-            break;
-        }
+    QPointF at(0, 0);
+    if (diagonal) {
+        at = QPointF((wp - fontSize) * 0.5, (hp - ascent) * 0.5);
+    } else if (const std::optional<GridCell> cell = gridCellOf(s.captionPosition)) {
+        const qreal xs[] = {left, centre, right};
+        const qreal ys[] = {top, middle, bottom};
+        at = QPointF(xs[cell->column], ys[cell->row]);
     }
 
-    const bool opaque = stampsOpaque(s.mimageformat, s.mtiffcompression);
+    const bool opaque = stampsOpaque(s.outputMode, s.mtiffcompression);
     const qreal opacity = opaque     ? 1.0
                           : diagonal ? std::clamp(s.mtexttransparency, 0.0, 1.0)
                                      : opacityOfPercent(s.mtexttransparencyp);
-    x += static_cast<qreal>(s.mtextxpad);
-    y += static_cast<qreal>(s.mtextypad);
+    const qreal x = at.x() + static_cast<qreal>(s.mtextxpad);
+    const qreal y = at.y() + static_cast<qreal>(s.mtextypad);
 
     const EngineEnvironment& env = run.env;
     QPainter painter(&canvas);

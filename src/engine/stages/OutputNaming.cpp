@@ -2,8 +2,8 @@
 
 #include "engine/run/LeadingNumber.h"
 #include "engine/stages/NamePattern.h"
+#include "engine/outputs/PageWriter.h"
 #include "engine/run/OutputModeHelpers.h"
-#include "engine/run/OutputModes.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -114,39 +114,65 @@ QString customFormatExtension(const QString& format)
     return QString();
 }
 
+// The "Extract to Multiple ..." modes, whose outputs may go into a folder of their input's own.
+bool extractsToMultipleFiles(OutputMode mode)
+{
+    switch (mode) {
+    case OutputMode::SinglePageTiff:
+    case OutputMode::SinglePagePdf:
+    case OutputMode::SinglePageJpeg:
+    case OutputMode::SinglePagePng:
+    case OutputMode::CustomPageFormat:
+    case OutputMode::TextFiles:
+    case OutputMode::SinglePageHeic:
+        return true;
+    default:
+        return false;
+    }
+}
+
 }  // namespace
 
 void nameOutput(const RunContext& run, const InputState& input, PageState& page, RunState& state)
 {
-    using namespace outputmode;
     const ConversionSnapshot& snap = run.snapshot;
-    const QString& mode = snap.mimageformat;
-    const bool merge = is(mode, MergeMultipageTiff);
-    const bool perInputFile = is(mode, OneFileOneMultipageTiff) || is(mode, TextFiles);
+    const OutputMode mode = snap.outputMode;
+    const bool merge = mode == OutputMode::MergeMultipageTiff;
+    const bool perInputFile =
+        mode == OutputMode::OneFileOneMultipageTiff || mode == OutputMode::TextFiles;
 
     const QString baseName = baseNameOf(input.fileName);
 
     page.multipagetiff = false;
-    if (is(mode, SinglePageJpeg))
+    switch (mode) {
+    case OutputMode::SinglePageJpeg:
         page.extension = QStringLiteral(".JPG");
-    else if (is(mode, SinglePagePng))
+        break;
+    case OutputMode::SinglePagePng:
         page.extension = QStringLiteral(".PNG");
-    else if (is(mode, SinglePageHeic))
+        break;
+    case OutputMode::SinglePageHeic:
         page.extension = QStringLiteral(".HEIC");
-    else if (is(mode, SinglePageTiff))
+        break;
+    case OutputMode::SinglePageTiff:
         page.extension = QStringLiteral(".TIF");
-    else if (is(mode, run.env.extractcolorbwtext))
+        break;
+    case OutputMode::CustomPageFormat:
         page.extension = customFormatExtension(page.ispdfcolor ? snap.cformat : snap.bformat);
-    else if (is(mode, TextFiles))
+        break;
+    case OutputMode::TextFiles:
         page.extension = QStringLiteral(".TXT");
-    else {
+        break;
+    default:
+        // The multipage modes, and any mode without a page writer of its own.
         page.extension = QStringLiteral(".TIF");
         page.multipagetiff = true;
+        break;
     }
     state.multipagetiff = page.multipagetiff;
 
     QString folder = outputFolderOf(run, input);
-    if (snap.monefileonefolder && mode.contains(QLatin1String("Extract To"), Qt::CaseInsensitive)) {
+    if (snap.monefileonefolder && extractsToMultipleFiles(mode)) {
         ensureFolder(folder, run.status);
         const QString own = QDir(folder).filePath(safePathComponent(baseName));
         if (!QFileInfo::exists(own))
@@ -181,6 +207,7 @@ void nameOutput(const RunContext& run, const InputState& input, PageState& page,
         }
         page.outputName = name;
     }
+    page.writer = pageWriterFor(page.multipagetiff, page.outputName);
 
     if (merge)
         page.ordinal = state.outputOrdinal + 1;

@@ -1,6 +1,5 @@
 #include "engine/stages/InputLoader.h"
 #include "engine/stages/LargeTiffPage.h"
-#include "engine/run/OutputModes.h"
 #include "engine/stages/PageStages.h"
 #include "engine/stages/TextRecognition.h"
 #include "engine/run/WorkerResources.h"
@@ -31,16 +30,12 @@ QString unableLine(qint64 page)
 // without smoothing is faster and gives crisper black and white.
 bool bilevelOutput(const ConversionSnapshot& snapshot)
 {
-    const bool tiffMode = outputmode::is(snapshot.mimageformat, outputmode::MergeMultipageTiff)
-                          || outputmode::is(snapshot.mimageformat, outputmode::OneFileOneMultipageTiff)
-                          || outputmode::is(snapshot.mimageformat, outputmode::SinglePageTiff);
-    const qint64 code = snapshot.mtiffcompression;
-    return tiffMode && (code == 2 || code == 3 || code == 4);
+    return isTiffMode(snapshot.outputMode) && isFaxCoded(snapshot.mtiffcompression);
 }
 
 bool textMode(const RunContext& run)
 {
-    return outputmode::is(run.snapshot.mimageformat, outputmode::TextFiles);
+    return run.snapshot.outputMode == OutputMode::TextFiles;
 }
 
 void recognise(const RunContext& run, WorkerResources& resources, PageState& page)
@@ -100,7 +95,7 @@ Acquisition acquirePdfPage(const RunContext& run, WorkerResources& resources,
 
     // "As Is" renders PDF pages at 600 dpi, and that is then the resolution of this
     // input's pages; other inputs keep their own.
-    const qint64 dpi = run.snapshot.mdotperinch != 0 ? run.snapshot.mdotperinch : 600;
+    const qint64 dpi = run.snapshot.mdotperinch.forPdfRendering();
     const qint64 zoom = qMax<qint64>(1, run.snapshot.mzoomfactor);
     platform::PdfRenderOptions options;
     options.antialias = !bilevelOutput(run.snapshot);
@@ -115,7 +110,7 @@ Acquisition acquirePdfPage(const RunContext& run, WorkerResources& resources,
                                              : std::move(rendered);
     page.dpi = dpi;
     // Only the custom page format reads a page's colour, and the test renders it again.
-    if (outputmode::is(run.snapshot.mimageformat, outputmode::CustomPageFormat))
+    if (run.snapshot.outputMode == OutputMode::CustomPageFormat)
         page.ispdfcolor = PDFisColor(*doc, index).colour;
 
     if (textMode(run)) {

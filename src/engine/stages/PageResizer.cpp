@@ -17,11 +17,6 @@ struct Target
     qint64 height = 0;
 };
 
-bool is(const QString& text, const char* choice)
-{
-    return text.compare(QLatin1String(choice), Qt::CaseInsensitive) == 0;
-}
-
 qint64 rounded(double value)
 {
     return std::llround(value);
@@ -71,48 +66,49 @@ Target byPixels(qint64 w, qint64 h, qint64 picWidth, qint64 picHeight)
 }
 
 // The target of the chosen method, or none when the page keeps its size without a line
-// ("As Is", an unknown method, "By Paper Size" with the paper "As Is").
+// ("As Is", which any unknown method reads as, or "By Paper Size" with the paper "As Is").
 std::optional<Target> resizeTarget(const ConversionSnapshot& s, qint64 w, qint64 h,
                                    qint64 pageDpi)
 {
-    const QString& method = s.mresizingmethod;
-    if (is(method, "3/4x"))
+    switch (s.resizeMethod) {
+    case ResizeMethod::Times3Quarters:
         return byFactor(w, h, 0.75);
-    if (is(method, "1.2x"))
+    case ResizeMethod::Times1_2:
         return byFactor(w, h, 1.2);
-    if (is(method, "1.5x"))
+    case ResizeMethod::Times1_5:
         return byFactor(w, h, 1.5);
-    if (is(method, "2x"))
+    case ResizeMethod::Times2:
         return Target{2 * w, 2 * h};
-    if (is(method, "2.5x"))
+    case ResizeMethod::Times2_5:
         return byFactor(w, h, 2.5);
-    if (is(method, "3x"))
+    case ResizeMethod::Times3:
         return Target{3 * w, 3 * h};
-    if (is(method, "3.5x"))
+    case ResizeMethod::Times3_5:
         return byFactor(w, h, 3.5);
-    if (is(method, "4x"))
+    case ResizeMethod::Times4:
         return Target{4 * w, 4 * h};
-    if (is(method, "4.5x"))
+    case ResizeMethod::Times4_5:
         return byFactor(w, h, 4.5);
-    if (is(method, "5x"))
+    case ResizeMethod::Times5:
         return Target{5 * w, 5 * h};
-    if (is(method, "1/2x"))
+    case ResizeMethod::TimesHalf:
         return byFactor(w, h, 0.5);
-    if (is(method, "1/4x"))
+    case ResizeMethod::TimesQuarter:
         return byFactor(w, h, 0.25);
-    if (is(method, "1/3x"))
+    case ResizeMethod::TimesThird:
         return Target{rounded(static_cast<double>(w) / 3.0), rounded(static_cast<double>(h) / 3.0)};
-    if (is(method, "By Percentage")) {
+    case ResizeMethod::ByPercentage:
         return Target{rounded(static_cast<double>(s.mpercentage * w) / 100.0),
                       rounded(static_cast<double>(s.mpercentage * h) / 100.0)};
-    }
-    if (is(method, "By Paper Size")) {
-        if (is(s.mpapersize, "As Is"))
+    case ResizeMethod::ByPaperSize:
+        if (s.mpapersize.compare(QLatin1String("As Is"), Qt::CaseInsensitive) == 0)
             return std::nullopt;
-        return byPaper(w, h, s.mpapersize, s.mdotperinch != 0 ? s.mdotperinch : pageDpi);
-    }
-    if (is(method, "Downsize By Pixels"))
+        return byPaper(w, h, s.mpapersize, s.mdotperinch.forPage(pageDpi));
+    case ResizeMethod::DownsizeByPixels:
         return byPixels(w, h, s.mpicwidth, s.mpicheight);
+    case ResizeMethod::AsIs:
+        break;
+    }
     return std::nullopt;
 }
 

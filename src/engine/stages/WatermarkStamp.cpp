@@ -14,43 +14,23 @@ namespace qrvn {
 
 namespace {
 
-bool is(const QString& text, const char* choice)
-{
-    return text.compare(QLatin1String(choice), Qt::CaseInsensitive) == 0;
-}
-
 qint64 roundedRatio(qint64 numerator, qint64 denominator)
 {
     return std::llround(static_cast<double>(numerator) / static_cast<double>(denominator));
 }
 
-// Top-left corner of the drawn watermark; any unknown alignment puts it at the page's
+// Top-left corner of the drawn watermark; a position off the grid puts it at the page's
 // corner.
-QPointF watermarkPosition(const QString& alignment, QSize page, QSize drawn)
+QPointF watermarkPosition(StampPosition position, QSize page, QSize drawn)
 {
-    const qreal left = 0;
-    const qreal centre = (page.width() - drawn.width()) * 0.5;
-    const qreal right = page.width() - drawn.width();
-    const qreal top = 0;
-    const qreal middle = (page.height() - drawn.height()) * 0.5;
-    const qreal bottom = page.height() - drawn.height();
-    const struct
-    {
-        const char* alignment;
-        qreal x;
-        qreal y;
-    } positions[] = {
-        {"Top Left", left, top},         {"Top Middle", centre, top},
-        {"Top Right", right, top},       {"Center Left", left, middle},
-        {"Center Middle", centre, middle}, {"Center Right", right, middle},
-        {"Bottom Left", left, bottom},   {"Bottom Middle", centre, bottom},
-        {"Bottom Right", right, bottom},
-    };
-    for (const auto& p : positions) {
-        if (is(alignment, p.alignment))
-            return {p.x, p.y};
-    }
-    return {0, 0};
+    const std::optional<GridCell> cell = gridCellOf(position);
+    if (!cell)
+        return {0, 0};
+    const qreal xs[] = {0, (page.width() - drawn.width()) * 0.5,
+                        qreal(page.width() - drawn.width())};
+    const qreal ys[] = {0, (page.height() - drawn.height()) * 0.5,
+                        qreal(page.height() - drawn.height())};
+    return {xs[cell->column], ys[cell->row]};
 }
 
 }  // namespace
@@ -90,8 +70,8 @@ void stampWatermark(const RunContext& run, PageState& page)
 {
     const ConversionSnapshot& s = run.snapshot;
     const QImage& watermark = run.env.watermark;
-    if (is(s.mwatermarkalignment, "None") || watermark.isNull() || page.image.isNull()
-        || !appearsOn(s.mwatermarkappearon, page.position, page.listedCount, page.ordinal))
+    if (s.watermarkPosition == StampPosition::None || watermark.isNull() || page.image.isNull()
+        || !appearsOn(s.watermarkAppearOn, page.position, page.listedCount, page.ordinal))
         return;
 
     const QSize pageSize = page.image.size();
@@ -104,9 +84,9 @@ void stampWatermark(const RunContext& run, PageState& page)
     if (canvas.isNull() || picture.isNull())
         return;
 
-    QPointF at = watermarkPosition(s.mwatermarkalignment, pageSize, drawn);
+    QPointF at = watermarkPosition(s.watermarkPosition, pageSize, drawn);
     at += QPointF(static_cast<qreal>(s.mwaterxpad), static_cast<qreal>(s.mwaterypad));
-    const bool opaque = stampsOpaque(s.mimageformat, s.mtiffcompression);
+    const bool opaque = stampsOpaque(s.outputMode, s.mtiffcompression);
     const qint64 percent = opaque ? 0 : std::clamp<qint64>(s.mwatermarktransparencyp, 0, 100);
 
     QPainter painter(&canvas);

@@ -257,20 +257,20 @@ TEST(MultipageCompression, EveryDirectoryByItsOwnPage)
     struct Case
     {
         const char* label;
-        qint64 code;
+        TiffCompression choice;
         int pngCompression, pngPhotometric, pngSamples;
         int tifCompression, tifPhotometric, tifSamples;
     };
     const Case cases[] = {
-        {"LZW Grayscale", 55, 5, 2, 3, 5, 1, 1},
-        {"CCITT G4", 4, 5, 2, 3, 4, 0, 1},
-        {"JPEG", 7, 5, 2, 3, 7, 2, 3},
+        {"LZW Grayscale", TiffCompression::LzwGrayscale, 5, 2, 3, 5, 1, 1},
+        {"CCITT G4", TiffCompression::CcittG4, 5, 2, 3, 4, 0, 1},
+        {"JPEG", TiffCompression::Jpeg, 5, 2, 3, 7, 2, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         WriterHarness w;
         w.h.snapshot.mimageformat = outputmode::MergeMultipageTiff;
-        w.h.snapshot.mtiffcompression = c.code;
+        w.h.snapshot.mtiffcompression = c.choice;
         InputState png = w.addInput(QStringLiteral("photo.png"));
         w.write(png, pageOfWidth(10));
         InputState tif = w.addInput(QStringLiteral("scan.tif"), 2);
@@ -307,11 +307,10 @@ struct DriverRun
         snap.msavein = saveIn.path() + QLatin1Char('/');
         snap.msinglenameformat = QStringLiteral("{Filename} {PageNo}");
         snap.mzeropadding = 1;
-        snap.mtiffcompression = 5;
+        snap.mtiffcompression = TiffCompression::Lzw;
         snap.mmultitiffilename = QStringLiteral("Combine.tif");
         snap.mcombinefilename = QStringLiteral("Combine.tif");
         env.softwareText = QStringLiteral("Quorvane v5.1.9");
-        env.extractcolorbwtext = outputmode::CustomPageFormat;
     }
 
     void addTiff(const QString& name, int pages, int width, const QString& range = QString())
@@ -325,6 +324,7 @@ struct DriverRun
 
     void run(std::function<void(qint64)> rowStart = {})
     {
+        parseChoices(snap);
         ConversionDriver driver(snap, table, status, env);
         if (rowStart)
             driver.setRowStartObserver(std::move(rowStart));

@@ -69,37 +69,39 @@ TEST(PageWriterSelection, TheMultipageFlagThenTheNameChooseTheWriter)
 TEST(PageWriterRules, ResolutionAndThePngRuleBelongToThePage)
 {
     ConversionSnapshot snap;
-    EXPECT_EQ(outputResolution(snap, 72), 72);
-    EXPECT_EQ(outputResolution(snap, 600), 600);
-    snap.mdotperinch = 300;
-    EXPECT_EQ(outputResolution(snap, 72), 300);
+    EXPECT_EQ(snap.mdotperinch.forPage(72), 72);
+    EXPECT_EQ(snap.mdotperinch.forPage(600), 600);
+    snap.mdotperinch = Resolution(300);
+    EXPECT_EQ(snap.mdotperinch.forPage(72), 300);
 
-    snap.mtiffcompression = 4;
+    using C = TiffCompression;
+    snap.mtiffcompression = C::CcittG4;
     struct Case
     {
         const char* source;
         QImage page;
-        qint64 code;
+        TiffCompression compression;
     };
     const Case cases[] = {
-        {"photo.png", colourPage(), 5},
-        {"PHOTO.PNG", colourPage().convertToFormat(QImage::Format_RGBA8888), 5},
-        {"photo.png", grayPage(), 4},
-        {"photo.png", colourPage().convertToFormat(QImage::Format_Mono), 4},
-        {"scan.tif", colourPage(), 4},
-        {"photo.png.jpg", colourPage(), 4},
+        {"photo.png", colourPage(), C::Lzw},
+        {"PHOTO.PNG", colourPage().convertToFormat(QImage::Format_RGBA8888), C::Lzw},
+        {"photo.png", grayPage(), C::CcittG4},
+        {"photo.png", colourPage().convertToFormat(QImage::Format_Mono), C::CcittG4},
+        {"scan.tif", colourPage(), C::CcittG4},
+        {"photo.png.jpg", colourPage(), C::CcittG4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.source);
-        EXPECT_EQ(effectiveTiffCompression(snap, QString::fromLatin1(c.source), c.page), c.code);
+        EXPECT_EQ(effectiveTiffCompression(snap, QString::fromLatin1(c.source), c.page),
+                  c.compression);
     }
-    EXPECT_EQ(snap.mtiffcompression, 4);
+    EXPECT_EQ(snap.mtiffcompression, C::CcittG4);
 }
 
 struct TiffCase
 {
     const char* label;
-    qint64 code;
+    TiffCompression choice;
     int compression;
     int photometric;
     int samples;
@@ -108,22 +110,23 @@ struct TiffCase
 
 TEST(SinglePageTiff, EveryCompressionChoiceReadsBackWithItsLayout)
 {
+    using C = TiffCompression;
     const TiffCase cases[] = {
-        {"None", 1, 1, 2, 3, 8},
-        {"Packbits", 32773, 32773, 2, 3, 8},
-        {"LZW", 5, 5, 2, 3, 8},
-        {"Deflate", 8, 8, 2, 3, 8},
-        {"JPEG", 7, 7, 2, 3, 8},
-        {"CCITT RLE", 2, 2, 0, 1, 1},
-        {"CCITT G3", 3, 3, 0, 1, 1},
-        {"CCITT G4", 4, 4, 0, 1, 1},
-        {"LZW Grayscale", 55, 5, 1, 1, 8},
+        {"None", C::None, 1, 2, 3, 8},
+        {"Packbits", C::Packbits, 32773, 2, 3, 8},
+        {"LZW", C::Lzw, 5, 2, 3, 8},
+        {"Deflate", C::Deflate, 8, 2, 3, 8},
+        {"JPEG", C::Jpeg, 7, 2, 3, 8},
+        {"CCITT RLE", C::CcittRle, 2, 0, 1, 1},
+        {"CCITT G3", C::CcittG3, 3, 0, 1, 1},
+        {"CCITT G4", C::CcittG4, 4, 0, 1, 1},
+        {"LZW Grayscale", C::LzwGrayscale, 5, 1, 1, 8},
     };
     for (const TiffCase& c : cases) {
         SCOPED_TRACE(c.label);
         WriterRun w;
         w.h.snapshot.mimageformat = outputmode::SinglePageTiff;
-        w.h.snapshot.mtiffcompression = c.code;
+        w.h.snapshot.mtiffcompression = c.choice;
         w.h.snapshot.mjpegcolorspace = QStringLiteral("Grayscale"); // no effect on TIFF
         InputState input = w.addInput(QStringLiteral("scan.jpg"));
         w.write(input, colourPage(), 240);
@@ -167,7 +170,7 @@ TEST(SinglePageTiff, TheOutputResolutionIsThePagesUnlessOneIsChosen)
         SCOPED_TRACE(c.label);
         WriterRun w;
         w.h.snapshot.mimageformat = outputmode::SinglePageTiff;
-        w.h.snapshot.mdotperinch = c.mdotperinch;
+        w.h.snapshot.mdotperinch = Resolution(c.mdotperinch);
         InputState first = w.addInput(QStringLiteral("a.jpg"));
         w.write(first, colourPage(), c.firstDpi);
         InputState second = w.addInput(QStringLiteral("b.jpg"));
@@ -185,7 +188,7 @@ TEST(SinglePageTiff, ThePngRuleStaysWithThePngInputsRgbPages)
 {
     WriterRun w;
     w.h.snapshot.mimageformat = outputmode::SinglePageTiff;
-    w.h.snapshot.mtiffcompression = 4;
+    w.h.snapshot.mtiffcompression = TiffCompression::CcittG4;
     InputState png = w.addInput(QStringLiteral("photo.png"), 2);
     w.write(png, colourPage(), 150, true, 1, 2);
     w.write(png, grayPage(), 150, false, 2, 2);
@@ -203,7 +206,7 @@ TEST(SinglePageTiff, ThePngRuleStaysWithThePngInputsRgbPages)
         EXPECT_EQ(d.photometric, 0);
         EXPECT_EQ(d.bitsPerSample, 1);
     }
-    EXPECT_EQ(w.h.snapshot.mtiffcompression, 4);
+    EXPECT_EQ(w.h.snapshot.mtiffcompression, TiffCompression::CcittG4);
 }
 
 int dqtFirstEntry(const QByteArray& jpeg)
@@ -238,7 +241,7 @@ TEST(SinglePageJpeg, BaselineWithTheRunsQualityColourAndDensity)
         w.h.snapshot.mimageformat = outputmode::SinglePageJpeg;
         w.h.snapshot.mjpegcolorspace = QString::fromLatin1(c.colourSpace);
         w.h.snapshot.mquality = c.quality;
-        w.h.snapshot.mdotperinch = c.mdotperinch;
+        w.h.snapshot.mdotperinch = Resolution(c.mdotperinch);
         InputState input = w.addInput(QStringLiteral("photo.png"));
         w.write(input, colourPage(), c.pageDpi);
 
@@ -326,7 +329,7 @@ TEST(CustomPageFormat, ColourPagesTakeCformatTheOthersBformat)
     w.h.snapshot.mimageformat = outputmode::CustomPageFormat;
     w.h.snapshot.cformat = QStringLiteral("PNG");
     w.h.snapshot.bformat = QStringLiteral("TIFF");
-    w.h.snapshot.mtiffcompression = 4;
+    w.h.snapshot.mtiffcompression = TiffCompression::CcittG4;
     InputState input = w.addInput(QStringLiteral("scan.pdf"), 2);
     w.write(input, colourPage(), 150, true, 1, 2);
     w.write(input, grayPage(), 150, false, 2, 2);
@@ -433,12 +436,16 @@ TEST(SinglePageDriver, EveryListedPageBecomesItsOwnSavedFile)
     struct Case
     {
         QString mode;
-        qint64 compression;
+        TiffCompression compression;
         QStringList outputs;
     };
     const Case cases[] = {
-        {outputmode::SinglePageJpeg, 1, {"photo.JPG", "scan 1.JPG", "scan 2.JPG", "shot.JPG"}},
-        {outputmode::SinglePageTiff, 4, {"photo.TIF", "scan 1.TIF", "scan 2.TIF", "shot.TIF"}},
+        {outputmode::SinglePageJpeg,
+         TiffCompression::None,
+         {"photo.JPG", "scan 1.JPG", "scan 2.JPG", "shot.JPG"}},
+        {outputmode::SinglePageTiff,
+         TiffCompression::CcittG4,
+         {"photo.TIF", "scan 1.TIF", "scan 2.TIF", "shot.TIF"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode.toStdString());
@@ -451,6 +458,7 @@ TEST(SinglePageDriver, EveryListedPageBecomesItsOwnSavedFile)
         snap.mquality = 80;
         snap.mjpegcolorspace = QStringLiteral("Color");
         snap.mtiffcompression = c.compression;
+        parseChoices(snap);
         JobTable table;
         table.appendRow(test::jobRow(QStringLiteral("photo.png"), 1, in.path()));
         table.appendRow(test::jobRow(QStringLiteral("scan.tif"), 2, in.path()));
@@ -458,7 +466,6 @@ TEST(SinglePageDriver, EveryListedPageBecomesItsOwnSavedFile)
         JobStatus status;
         EngineEnvironment env;
         env.softwareText = QStringLiteral("Quorvane v5.1.9");
-        env.extractcolorbwtext = outputmode::CustomPageFormat;
         ConversionDriver(snap, table, status, env).processall();
 
         EXPECT_EQ(status.nowvalue(), 3);

@@ -92,13 +92,14 @@ TEST(PostWriteSteps, AFailedRewriteIsLoggedAndTheRunGoesOn)
         ConversionSnapshot snapshot;
         snapshot.mimageformat = c.mode;
         snapshot.msavein = out.path() + QLatin1Char('/');
-        snapshot.mtiffcompression = 1;
+        snapshot.mtiffcompression = TiffCompression::None;
         snapshot.mcolordepth48 = true;
         snapshot.mzoomfactor = 1;
         snapshot.mresizingmethod = QStringLiteral("As Is");
         snapshot.mjpegcolorspace = QStringLiteral("Color");
         snapshot.mcombinefilename = QStringLiteral("All.tif");
         snapshot.mmultitiffilename = QStringLiteral("All.tif");
+        parseChoices(snapshot);
         EngineEnvironment env;
         JobStatus status;
         {

@@ -119,13 +119,13 @@ TEST(TextFileDriver, APdfsTextBecomesOneFileAndABlankDocumentNone)
     snap.msavein = saveIn.path() + QLatin1Char('/');
     snap.msinglenameformat = QStringLiteral("{Filename} {PageNo}");
     snap.mzeropadding = 1;
-    snap.mdotperinch = 72;
+    snap.mdotperinch = Resolution(72);
+    parseChoices(snap);
     JobTable table;
     table.appendRow(test::jobRow(QStringLiteral("doc.pdf"), 3, in.path(), QStringLiteral("3-1")));
     JobStatus status;
     EngineEnvironment env;
     env.softwareText = QStringLiteral("Quorvane v5.1.9");
-    env.extractcolorbwtext = outputmode::CustomPageFormat;
     ConversionDriver(snap, table, status, env).processall();
 
     const QString text = QString::fromUtf8(test::fileBytes(saveIn.file("doc.TXT")));

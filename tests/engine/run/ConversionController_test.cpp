@@ -1,4 +1,5 @@
 #include "engine/run/ConversionController.h"
+#include "engine/run/ConversionChoices.h"
 #include "engine/run/OutputModes.h"
 #include "inputlist/JobTable.h"
 #include "mainwindow/ControlModel.h"
@@ -277,7 +278,7 @@ TEST_F(ControlCenterRun, PdfModesAreRefusedUntilTheyAreBuilt)
         messages.clear();
         ended.clear();
         controller.dostart();
-        if (outputmode::isPdfMode(mode)) {
+        if (isPdfMode(outputModeOf(mode))) {
             ASSERT_EQ(messages.count(), 1);
             EXPECT_EQ(messages.at(0).at(0).toString(),
                       QStringLiteral("The PDF output modes are not available yet. Please choose "

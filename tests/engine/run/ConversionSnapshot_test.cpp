@@ -31,19 +31,6 @@ TEST(LeadingNumber, ReadsTheNumberAtTheStartOfTheText)
     }
 }
 
-TEST(TiffCompressionCode, MapsEveryRowTextIgnoringCase)
-{
-    const std::pair<const char*, qint64> cases[] = {
-        {"None", 1},  {"Packbits", 32773}, {"LZW", 5},       {"CCITT G3", 3},
-        {"CCITT G4", 4}, {"Deflate", 8},   {"CCITT RLE", 2}, {"LZW Grayscale", 55},
-        {"lzw grayscale", 55}, {"JPEG", 7}, {"", 1},         {"something", 1},
-    };
-    for (const auto& [text, code] : cases) {
-        SCOPED_TRACE(text);
-        EXPECT_EQ(tiffCompressionCode(QString::fromUtf8(text)), code);
-    }
-}
-
 TEST(NamePattern, AddsThePageTokenOnlyWhenNoNumberTokenIsThere)
 {
     const std::pair<const char*, const char*> cases[] = {
@@ -80,11 +67,24 @@ TEST_F(PopulateSettings, AppliesEachReadingRule)
     c.popup(QStringLiteral("dotperinch")).selectText(QStringLiteral("300"));
     c.popup(QStringLiteral("tiffcompression")).selectText(QStringLiteral("Packbits"));
     c.popup(QStringLiteral("watermarkresizeto")).setSelectedIndex(3);
+    c.popup(QStringLiteral("resizingmethod")).selectText(QStringLiteral("2x"));
+    c.popup(QStringLiteral("textalignment")).selectText(QStringLiteral("Diagonal"));
+    c.popup(QStringLiteral("textappearon")).selectText(QStringLiteral("Odd Pages"));
+    c.popup(QStringLiteral("watermarkalignment")).selectText(QStringLiteral("Bottom Right"));
+    c.popup(QStringLiteral("watermarkappearon")).selectText(QStringLiteral("Last Page"));
     c.range(QStringLiteral("qualityslider")).setValue(80);
     c.checkBox(QStringLiteral("grayscale")).setChecked(true);
 
     const ConversionSnapshot s = populatesettings(c);
     EXPECT_EQ(s.mimageformat, QStringLiteral("Extract to Multiple Single Page JPEG"));
+    EXPECT_EQ(s.outputMode, OutputMode::SinglePageJpeg);
+    EXPECT_EQ(s.mresizingmethod, QStringLiteral("2x"));
+    EXPECT_EQ(s.resizeMethod, ResizeMethod::Times2);
+    EXPECT_EQ(s.mtextalignment, QStringLiteral("Diagonal"));
+    EXPECT_EQ(s.captionPosition, StampPosition::Diagonal);
+    EXPECT_EQ(s.captionAppearOn, AppearOn::OddPages);
+    EXPECT_EQ(s.watermarkPosition, StampPosition::BottomRight);
+    EXPECT_EQ(s.watermarkAppearOn, AppearOn::LastPage);
     EXPECT_EQ(s.mcombinefilename, QStringLiteral(" Combine.tif "));
     EXPECT_EQ(s.mmultitiffilename, s.mcombinefilename);
     EXPECT_EQ(s.mtexttransparencyp, 12);
@@ -93,8 +93,8 @@ TEST_F(PopulateSettings, AppliesEachReadingRule)
     EXPECT_EQ(s.mpicheight, 1200);
     EXPECT_EQ(s.mpdftitle, QStringLiteral("Title"));
     EXPECT_EQ(s.mtextcaption, QStringLiteral("  Caption  "));
-    EXPECT_EQ(s.mdotperinch, 300);
-    EXPECT_EQ(s.mtiffcompression, 32773);
+    EXPECT_EQ(s.mdotperinch, Resolution(300));
+    EXPECT_EQ(s.mtiffcompression, TiffCompression::Packbits);
     EXPECT_EQ(s.mwatermarksize, 3);
     EXPECT_EQ(s.mwatermarksizep, c.popup(QStringLiteral("watermarkresizeto")).selectedText());
     EXPECT_EQ(s.mquality, 80);
@@ -107,8 +107,14 @@ TEST_F(PopulateSettings, BlankControlsGiveNeutralValues)
 {
     controls->popup(QStringLiteral("dotperinch")).selectText(QStringLiteral("As Is"));
     const ConversionSnapshot s = populatesettings(*controls);
-    EXPECT_EQ(s.mdotperinch, 0);
-    EXPECT_EQ(s.mtiffcompression, 1);
+    EXPECT_TRUE(s.mdotperinch.isAsIs());
+    EXPECT_EQ(s.mtiffcompression, TiffCompression::None);
+    EXPECT_EQ(s.outputMode, OutputMode::Unlisted);
+    EXPECT_EQ(s.resizeMethod, ResizeMethod::AsIs);
+    EXPECT_EQ(s.captionPosition, StampPosition::Unlisted);
+    EXPECT_EQ(s.captionAppearOn, AppearOn::NoPage);
+    EXPECT_EQ(s.watermarkPosition, StampPosition::Unlisted);
+    EXPECT_EQ(s.watermarkAppearOn, AppearOn::NoPage);
     EXPECT_EQ(s.mtexttransparencyp, 0);
     EXPECT_DOUBLE_EQ(s.mtexttransparency, 1.0);
     EXPECT_TRUE(s.mcombinefilename.isEmpty());

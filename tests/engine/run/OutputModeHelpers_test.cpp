@@ -26,7 +26,8 @@ TEST(ChangeExt, CutsAtTheFirstOccurrenceOfTheExtension)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(changeext(QString::fromUtf8(c.name), c.mode), QString::fromUtf8(c.result));
+        EXPECT_EQ(changeext(QString::fromUtf8(c.name), outputModeOf(c.mode)),
+                  QString::fromUtf8(c.result));
     }
 }
 

@@ -83,11 +83,11 @@ protected:
         addRow(QStringLiteral("photo.png"), QStringLiteral("1"), QStringLiteral("1"));
         addRow(QStringLiteral("report.pdf"), QStringLiteral("5"), QStringLiteral("2"));
 
-        snapshot.mdotperinch = 72;
+        snapshot.mdotperinch = Resolution(72);
         snapshot.mzoomfactor = 1;
         snapshot.mzeropadding = 2;
         snapshot.mquality = 80;
-        snapshot.mtiffcompression = 4;
+        snapshot.mtiffcompression = TiffCompression::CcittG4;
         snapshot.mresizingmethod = QStringLiteral("As Is");
         snapshot.msinglenameformat = QStringLiteral("{filename} {pageno}");
         snapshot.mjpegcolorspace = QStringLiteral("Color");
@@ -113,6 +113,7 @@ protected:
         TempDir out;
         ConversionSnapshot s = snapshot;
         s.msavein = out.path() + QLatin1Char('/');
+        parseChoices(s);
         JobStatus status;
         ConversionDriver driver(s, table, status, env);
         driver.setThreadCount(threads);

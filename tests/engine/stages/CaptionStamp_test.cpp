@@ -82,7 +82,8 @@ TEST(AppearanceRule, SelectsPagesByListPositionAndOrdinal)
     for (const RuleRow& row : rows) {
         SCOPED_TRACE(std::string(row.rule) + " position " + std::to_string(row.position)
                      + " ordinal " + std::to_string(row.ordinal));
-        EXPECT_EQ(appearsOn(QString::fromLatin1(row.rule), row.position, row.count, row.ordinal),
+        EXPECT_EQ(appearsOn(appearOnOf(QString::fromLatin1(row.rule)), row.position, row.count,
+                            row.ordinal),
                   row.stamped);
     }
 }
@@ -277,22 +278,26 @@ int darkestGray(const QImage& image)
 
 TEST(CaptionStamp, TransparencyAndTheTiffRule)
 {
+    using C = TiffCompression;
     const struct
     {
         const char* label;
         QString mode;
-        qint64 compression;
+        TiffCompression compression;
         const char* alignment;
         int darkest;
     } rows[] = {
-        {"JPEG draws at 50%", outputmode::SinglePageJpeg, 1, "Top Left", 128},
-        {"TIFF, no compression: opaque", outputmode::SinglePageTiff, 1, "Top Left", 0},
-        {"TIFF, CCITT G4: opaque", outputmode::SinglePageTiff, 4, "Top Left", 0},
-        {"TIFF, LZW: 50%", outputmode::SinglePageTiff, 5, "Top Left", 128},
-        {"merged TIFF, CCITT G3: opaque", outputmode::MergeMultipageTiff, 3, "Top Left", 0},
-        {"custom format looks at the mode only", outputmode::CustomPageFormat, 1, "Top Left", 128},
-        {"diagonal at 50%", outputmode::SinglePagePng, 1, "Diagonal", 128},
-        {"diagonal, TIFF CCITT G4: opaque", outputmode::OneFileOneMultipageTiff, 4, "Diagonal", 0},
+        {"JPEG draws at 50%", outputmode::SinglePageJpeg, C::None, "Top Left", 128},
+        {"TIFF, no compression: opaque", outputmode::SinglePageTiff, C::None, "Top Left", 0},
+        {"TIFF, CCITT G4: opaque", outputmode::SinglePageTiff, C::CcittG4, "Top Left", 0},
+        {"TIFF, LZW: 50%", outputmode::SinglePageTiff, C::Lzw, "Top Left", 128},
+        {"merged TIFF, CCITT G3: opaque", outputmode::MergeMultipageTiff, C::CcittG3, "Top Left",
+         0},
+        {"custom format looks at the mode only", outputmode::CustomPageFormat, C::None, "Top Left",
+         128},
+        {"diagonal at 50%", outputmode::SinglePagePng, C::None, "Diagonal", 128},
+        {"diagonal, TIFF CCITT G4: opaque", outputmode::OneFileOneMultipageTiff, C::CcittG4,
+         "Diagonal", 0},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.label);

@@ -44,7 +44,6 @@ struct NamingRun
 
     NamingRun()
     {
-        env.extractcolorbwtext = outputmode::CustomPageFormat;
         snapshot.msinglenameformat = QStringLiteral("{filename} {pageno}");
         snapshot.mzeropadding = 1;
     }
@@ -59,6 +58,7 @@ struct NamingRun
         page.position = position;
         page.pageNumber = pageNumber;
         page.ispdfcolor = colour;
+        parseChoices(snapshot);
         const RunContext run{snapshot, table, status, env};
         nameOutput(run, input, page, state);
         return page;
@@ -117,24 +117,27 @@ struct ExtensionCase
     const char* bformat;
     const char* extension;
     bool multipage;
+    PageWriterKind writer;
 };
 
-TEST(OutputNaming, ExtensionAndMultipageFlagByMode)
+TEST(OutputNaming, ExtensionMultipageFlagAndWriterByMode)
 {
     using namespace outputmode;
+    using W = PageWriterKind;
     const ExtensionCase cases[] = {
-        {"jpeg", SinglePageJpeg, false, "", "", ".JPG", false},
-        {"png", SinglePagePng, false, "", "", ".PNG", false},
-        {"heic", SinglePageHeic, false, "", "", ".HEIC", false},
-        {"single tiff", SinglePageTiff, false, "", "", ".TIF", false},
-        {"mode in other case", SinglePageJpeg.toUpper(), false, "", "", ".JPG", false},
-        {"custom colour page", CustomPageFormat, true, "PNG", "TIFF", ".PNG", false},
-        {"custom gray page", CustomPageFormat, false, "PNG", "TIFF", ".TIF", false},
-        {"custom jpeg", CustomPageFormat, false, "PNG", "jpeg", ".JPG", false},
-        {"custom unknown format", CustomPageFormat, false, "PNG", "GIF", "", false},
-        {"text", TextFiles, false, "", "", ".TXT", false},
-        {"merge", MergeMultipageTiff, false, "", "", ".TIF", true},
-        {"one file one tiff", OneFileOneMultipageTiff, false, "", "", ".TIF", true},
+        {"jpeg", SinglePageJpeg, false, "", "", ".JPG", false, W::Jpeg},
+        {"png", SinglePagePng, false, "", "", ".PNG", false, W::Png},
+        {"heic", SinglePageHeic, false, "", "", ".HEIC", false, W::Heic},
+        {"single tiff", SinglePageTiff, false, "", "", ".TIF", false, W::Tiff},
+        {"mode in other case", SinglePageJpeg.toUpper(), false, "", "", ".JPG", false, W::Jpeg},
+        {"custom colour page", CustomPageFormat, true, "PNG", "TIFF", ".PNG", false, W::Png},
+        {"custom gray page", CustomPageFormat, false, "PNG", "TIFF", ".TIF", false, W::Tiff},
+        {"custom jpeg", CustomPageFormat, false, "PNG", "jpeg", ".JPG", false, W::Jpeg},
+        {"custom unknown format", CustomPageFormat, false, "PNG", "GIF", "", false, W::None},
+        {"text", TextFiles, false, "", "", ".TXT", false, W::Text},
+        {"merge", MergeMultipageTiff, false, "", "", ".TIF", true, W::Multipage},
+        {"one file one tiff", OneFileOneMultipageTiff, false, "", "", ".TIF", true, W::Multipage},
+        {"no mode", "", false, "", "", ".TIF", true, W::Multipage},
     };
     TempDir dir;
     for (const ExtensionCase& c : cases) {
@@ -150,6 +153,7 @@ TEST(OutputNaming, ExtensionAndMultipageFlagByMode)
         EXPECT_EQ(page.extension, c.extension);
         EXPECT_EQ(page.multipagetiff, c.multipage);
         EXPECT_EQ(run.state.multipagetiff, c.multipage);
+        EXPECT_EQ(page.writer, c.writer);
     }
 }
 

@@ -122,14 +122,14 @@ TEST_F(PageAcquisition, PdfPagesRenderAtTheRunResolutionTimesZoom)
     };
     for (const Case& c : {Case{100, 2, 1700, 100}, Case{0, 1, 5100, 600}, Case{150, 1, 1275, 150}}) {
         SCOPED_TRACE(c.dpi);
-        h.snapshot.mdotperinch = c.dpi;
+        h.snapshot.mdotperinch = Resolution(c.dpi);
         h.snapshot.mzoomfactor = c.zoom;
         ASSERT_EQ(acquire(2), Acquisition::Ok);
         EXPECT_EQ(page.image.width(), c.width);
         EXPECT_EQ(page.dpi, c.outputDpi);
     }
     // "As Is" made this input's pages 600 dpi; the run's setting itself is untouched.
-    EXPECT_EQ(h.snapshot.mdotperinch, 150);
+    EXPECT_EQ(h.snapshot.mdotperinch, Resolution(150));
     EXPECT_EQ(acquire(4), Acquisition::SkipPage);
     EXPECT_EQ(h.status.texttoadd(), QStringLiteral("Unable to Extract Page 4\n"));
 }
@@ -137,7 +137,7 @@ TEST_F(PageAcquisition, PdfPagesRenderAtTheRunResolutionTimesZoom)
 TEST_F(PageAcquisition, TextModeTakesEachPagesOwnText)
 {
     h.snapshot.mimageformat = outputmode::TextFiles;
-    h.snapshot.mdotperinch = 72;
+    h.snapshot.mdotperinch = Resolution(72);
     h.snapshot.mzoomfactor = 1;
     open(test::makePdf(dir.file(QStringLiteral("text.pdf")), 3));
     ASSERT_EQ(acquire(2), Acquisition::Ok);
@@ -153,7 +153,7 @@ TEST_F(PageAcquisition, TextModeTakesEachPagesOwnText)
 TEST_F(PageAcquisition, TextModeRecognisesAScannedPage)
 {
     h.snapshot.mimageformat = outputmode::TextFiles;
-    h.snapshot.mdotperinch = 72;
+    h.snapshot.mdotperinch = Resolution(72);
     h.snapshot.mzoomfactor = 1;
     // A page that holds its words only as a picture.
     QImage scan(1700, 600, QImage::Format_RGB32);

@@ -46,7 +46,7 @@ TEST_P(ResizeMethod, TargetAndLine)
     h.snapshot.mresizingmethod = QString::fromLatin1(row.method);
     h.snapshot.mpercentage = row.percentage;
     h.snapshot.mpapersize = QString::fromLatin1(row.paper);
-    h.snapshot.mdotperinch = row.dotperinch;
+    h.snapshot.mdotperinch = Resolution(row.dotperinch);
     h.snapshot.mpicwidth = row.picWidth;
     h.snapshot.mpicheight = row.picHeight;
     InputState input;

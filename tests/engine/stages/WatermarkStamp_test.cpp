@@ -132,20 +132,21 @@ TEST(WatermarkStamp, DrawnAtItsFittedSize)
 
 TEST(WatermarkStamp, TransparencyAndTheTiffRule)
 {
+    using C = TiffCompression;
     const struct
     {
         const char* label;
         QString mode;
-        qint64 compression;
+        TiffCompression compression;
         QColor watermark;
         QRgb expected;  // red over white
     } rows[] = {
-        {"PNG at 80%", outputmode::SinglePagePng, 1, QColor(255, 0, 0), qRgb(255, 204, 204)},
-        {"TIFF, CCITT G3: opaque", outputmode::SinglePageTiff, 3, QColor(255, 0, 0),
+        {"PNG at 80%", outputmode::SinglePagePng, C::None, QColor(255, 0, 0), qRgb(255, 204, 204)},
+        {"TIFF, CCITT G3: opaque", outputmode::SinglePageTiff, C::CcittG3, QColor(255, 0, 0),
          qRgb(255, 0, 0)},
-        {"TIFF, LZW at 80%", outputmode::SinglePageTiff, 5, QColor(255, 0, 0),
+        {"TIFF, LZW at 80%", outputmode::SinglePageTiff, C::Lzw, QColor(255, 0, 0),
          qRgb(255, 204, 204)},
-        {"own half alpha, TIFF opaque", outputmode::MergeMultipageTiff, 1,
+        {"own half alpha, TIFF opaque", outputmode::MergeMultipageTiff, C::None,
          QColor(255, 0, 0, 128), qRgb(255, 127, 127)},
     };
     for (const auto& row : rows) {

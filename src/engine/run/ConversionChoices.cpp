@@ -1,0 +1,154 @@
+#include "engine/run/ConversionChoices.h"
+
+#include "engine/run/LeadingNumber.h"
+#include "engine/run/OutputModes.h"
+
+#include <initializer_list>
+#include <utility>
+
+namespace qrvn {
+
+namespace {
+
+using namespace Qt::StringLiterals;
+
+template <typename Choice> using Rows = std::initializer_list<std::pair<QString, Choice>>;
+
+// The choice of the first row whose text equals `text` ignoring case, else `otherwise`.
+template <typename Choice> Choice lookUp(const QString& text, Rows<Choice> rows, Choice otherwise)
+{
+    for (const auto& [rowText, choice] : rows) {
+        if (text.compare(rowText, Qt::CaseInsensitive) == 0)
+            return choice;
+    }
+    return otherwise;
+}
+
+} // namespace
+
+OutputMode outputModeOf(const QString& caption)
+{
+    using M = OutputMode;
+    return lookUp<M>(caption,
+                     {
+                         {outputmode::MergeMultipageTiff, M::MergeMultipageTiff},
+                         {outputmode::OneFileOneMultipageTiff, M::OneFileOneMultipageTiff},
+                         {outputmode::SinglePageTiff, M::SinglePageTiff},
+                         {outputmode::MergePdf, M::MergePdf},
+                         {outputmode::OneFileOnePdf, M::OneFileOnePdf},
+                         {outputmode::SinglePagePdf, M::SinglePagePdf},
+                         {outputmode::SinglePageJpeg, M::SinglePageJpeg},
+                         {outputmode::SinglePagePng, M::SinglePagePng},
+                         {outputmode::CustomPageFormat, M::CustomPageFormat},
+                         {outputmode::TextFiles, M::TextFiles},
+                         {outputmode::SinglePageHeic, M::SinglePageHeic},
+                     },
+                     M::Unlisted);
+}
+
+bool isPdfMode(OutputMode mode)
+{
+    return mode == OutputMode::MergePdf || mode == OutputMode::OneFileOnePdf ||
+           mode == OutputMode::SinglePagePdf;
+}
+
+bool isTiffMode(OutputMode mode)
+{
+    return mode == OutputMode::MergeMultipageTiff || mode == OutputMode::OneFileOneMultipageTiff ||
+           mode == OutputMode::SinglePageTiff;
+}
+
+TiffCompression tiffCompressionOf(const QString& rowText)
+{
+    using C = TiffCompression;
+    return lookUp<C>(rowText,
+                     {
+                         {u"None"_s, C::None},
+                         {u"CCITT G4"_s, C::CcittG4},
+                         {u"CCITT G3"_s, C::CcittG3},
+                         {u"LZW"_s, C::Lzw},
+                         {u"LZW Grayscale"_s, C::LzwGrayscale},
+                         {u"Packbits"_s, C::Packbits},
+                         {u"JPEG"_s, C::Jpeg},
+                         {u"CCITT RLE"_s, C::CcittRle},
+                         {u"Deflate"_s, C::Deflate},
+                     },
+                     C::None);
+}
+
+bool isFaxCoded(TiffCompression compression)
+{
+    return compression == TiffCompression::CcittRle || compression == TiffCompression::CcittG3 ||
+           compression == TiffCompression::CcittG4;
+}
+
+ResizeMethod resizeMethodOf(const QString& rowText)
+{
+    using M = ResizeMethod;
+    return lookUp<M>(rowText,
+                     {
+                         {u"As Is"_s, M::AsIs},
+                         {u"Downsize By Pixels"_s, M::DownsizeByPixels},
+                         {u"By Percentage"_s, M::ByPercentage},
+                         {u"By Paper Size"_s, M::ByPaperSize},
+                         {u"3/4x"_s, M::Times3Quarters},
+                         {u"1/2x"_s, M::TimesHalf},
+                         {u"1/3x"_s, M::TimesThird},
+                         {u"1/4x"_s, M::TimesQuarter},
+                         {u"1.2x"_s, M::Times1_2},
+                         {u"1.5x"_s, M::Times1_5},
+                         {u"2x"_s, M::Times2},
+                         {u"2.5x"_s, M::Times2_5},
+                         {u"3x"_s, M::Times3},
+                         {u"3.5x"_s, M::Times3_5},
+                         {u"4x"_s, M::Times4},
+                         {u"4.5x"_s, M::Times4_5},
+                         {u"5x"_s, M::Times5},
+                     },
+                     M::AsIs);
+}
+
+StampPosition stampPositionOf(const QString& rowText)
+{
+    using P = StampPosition;
+    return lookUp<P>(rowText,
+                     {
+                         {u"None"_s, P::None},
+                         {u"Top Left"_s, P::TopLeft},
+                         {u"Top Middle"_s, P::TopMiddle},
+                         {u"Top Right"_s, P::TopRight},
+                         {u"Center Left"_s, P::CenterLeft},
+                         {u"Center Middle"_s, P::CenterMiddle},
+                         {u"Center Right"_s, P::CenterRight},
+                         {u"Bottom Left"_s, P::BottomLeft},
+                         {u"Bottom Middle"_s, P::BottomMiddle},
+                         {u"Bottom Right"_s, P::BottomRight},
+                         {u"Diagonal"_s, P::Diagonal},
+                     },
+                     P::Unlisted);
+}
+
+AppearOn appearOnOf(const QString& rowText)
+{
+    using A = AppearOn;
+    return lookUp<A>(rowText,
+                     {
+                         {u"Every Page"_s, A::EveryPage},
+                         {u"Every Page Except First Page"_s, A::EveryPageExceptFirst},
+                         {u"First Page"_s, A::FirstPage},
+                         {u"Last Page"_s, A::LastPage},
+                         {u"Even Pages"_s, A::EvenPages},
+                         {u"Odd Pages"_s, A::OddPages},
+                         {u"Odd Except First Page"_s, A::OddExceptFirst},
+                     },
+                     A::NoPage);
+}
+
+Resolution resolutionOf(const QString& rowText)
+{
+    if (rowText.compare(u"As Is"_s, Qt::CaseInsensitive) == 0)
+        return Resolution();
+    return Resolution(leadingNumber(rowText));
+}
+
+} // namespace qrvn

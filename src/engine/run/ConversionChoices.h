@@ -1,0 +1,123 @@
+#pragma once
+
+#include "engine/run/Resolution.h"
+
+#include <QString>
+
+namespace qrvn {
+
+// The popup choices of a conversion run as types. `populatesettings` parses each popup's row
+// text once, ignoring case, and the stages read only these. Every parser maps a text that no
+// row holds (an empty popup, a setting typed by hand) to what such a text has always done.
+// Pure functions; any thread.
+
+// The output modes, in the row order of `imageformat` (their captions are in OutputModes.h).
+// Unlisted stands for any other text: its pages go to a multipage TIFF named like single
+// pages, on the image driver.
+enum class OutputMode {
+    MergeMultipageTiff,
+    OneFileOneMultipageTiff,
+    SinglePageTiff,
+    MergePdf,
+    OneFileOnePdf,
+    SinglePagePdf,
+    SinglePageJpeg,
+    SinglePagePng,
+    CustomPageFormat,
+    TextFiles,
+    SinglePageHeic,
+    Unlisted,
+};
+OutputMode outputModeOf(const QString& caption);
+
+// The three modes that make PDF files; they run on the PDF driver.
+bool isPdfMode(OutputMode mode);
+// The three modes that make TIFF files. The custom page format is none of them, whatever
+// format its pages are written in.
+bool isTiffMode(OutputMode mode);
+
+// The TIFF compression choices of `tiffcompression`, valued by the code the TIFF writer takes
+// (platform::TiffPageOptions::compression). Every code but LzwGrayscale is the Compression
+// tag's own; 55 means LZW (5) of an 8-bit gray page. Any other text is None.
+enum class TiffCompression : qint64 {
+    None = 1,
+    CcittRle = 2,
+    CcittG3 = 3,
+    CcittG4 = 4,
+    Lzw = 5,
+    Jpeg = 7,
+    Deflate = 8,
+    Packbits = 32773,
+    LzwGrayscale = 55,
+};
+TiffCompression tiffCompressionOf(const QString& rowText);
+
+constexpr qint64 tiffCompressionCode(TiffCompression compression)
+{
+    return static_cast<qint64>(compression);
+}
+
+// CCITT RLE, G3 and G4: pages stored as 1-bit black and white.
+bool isFaxCoded(TiffCompression compression);
+
+// The resizing methods of `resizingmethod`. Any other text keeps the page's size without a
+// line, as "As Is" does, and reads as AsIs.
+enum class ResizeMethod {
+    AsIs,
+    DownsizeByPixels,
+    ByPercentage,
+    ByPaperSize,
+    Times3Quarters, // "3/4x"
+    TimesHalf,      // "1/2x"
+    TimesThird,     // "1/3x"
+    TimesQuarter,   // "1/4x"
+    Times1_2,       // "1.2x"
+    Times1_5,
+    Times2,
+    Times2_5,
+    Times3,
+    Times3_5,
+    Times4,
+    Times4_5,
+    Times5,
+};
+ResizeMethod resizeMethodOf(const QString& rowText);
+
+// The positions of the caption (`textalignment`, the only one with Diagonal) and of the
+// watermark (`watermarkalignment`). None stamps nothing; Unlisted, any other text, stamps at
+// the page's top-left corner. A watermark at Diagonal is placed as an Unlisted one.
+enum class StampPosition {
+    None,
+    TopLeft,
+    TopMiddle,
+    TopRight,
+    CenterLeft,
+    CenterMiddle,
+    CenterRight,
+    BottomLeft,
+    BottomMiddle,
+    BottomRight,
+    Diagonal,
+    Unlisted,
+};
+StampPosition stampPositionOf(const QString& rowText);
+
+// The pages a caption or watermark appears on (`textappearon`, `watermarkappearon`); any
+// other text selects no page.
+enum class AppearOn {
+    EveryPage,
+    EveryPageExceptFirst,
+    FirstPage,
+    LastPage,
+    EvenPages,
+    OddPages,
+    OddExceptFirst,
+    NoPage,
+};
+AppearOn appearOnOf(const QString& rowText);
+
+// The resolution of a `dotperinch` row: "As Is", or the row's leading number in dots per
+// inch. A text that starts with no number (an empty popup) is "As Is" as well.
+Resolution resolutionOf(const QString& rowText);
+
+} // namespace qrvn
