@@ -5,10 +5,8 @@ namespace qrvn {
 void processallpdf(const ConversionSnapshot& snapshot, const JobTable& table, JobStatus& status,
                    const EngineEnvironment& env)
 {
-    status.setIsrunning(true);
-    status.setPleasestop(false);
-    status.setBoliao(true);
-    status.setIsrunning(false);
+    // Not built yet: say so instead of ending as if the files had been written.
+    status.addLine(QStringLiteral("The PDF output modes are not available yet: no PDF was written"));
 }
 
 }  // namespace qrvn
