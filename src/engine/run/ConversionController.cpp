@@ -19,7 +19,7 @@ namespace qrvn {
 ConversionController::ConversionController(ControlModel& controls, QObject* parent)
     : QObject(parent),
       m_controls(controls),
-      m_host(controls, QStringLiteral("statustext"), QStringLiteral("ProgressBar1")),
+      m_host(controls, controlname::statustext, controlname::ProgressBar1),
       m_snapshot(std::make_shared<ConversionSnapshot>()),
       m_filelist(std::make_shared<JobTable>())
 {
@@ -42,28 +42,29 @@ void ConversionController::dostart()
 {
     if (runActive())
         return;
-    if (m_controls.text(QStringLiteral("savein")).text().trimmed().isEmpty()) {
+    if (m_controls.text(controlname::savein).text().trimmed().isEmpty()) {
         refuse(QStringLiteral("Please Enter the Save In Folder Details Before Proceeding"),
-               QStringLiteral("saveinbtn"));
+               controlname::saveinbtn);
         return;
     }
-    const PopupControl& imageformat = m_controls.popup(QStringLiteral("imageformat"));
-    if (imageformat.selectedText().contains(QLatin1String("Merge"), Qt::CaseInsensitive)
-        && m_controls.text(QStringLiteral("combinefilename")).text().trimmed().isEmpty()) {
+    const PopupControl& imageformat = m_controls.popup(controlname::imageformat);
+    const OutputMode mode = outputModeOf(imageformat.selectedText());
+    if ((mode == OutputMode::MergeMultipageTiff || mode == OutputMode::MergePdf)
+        && m_controls.text(controlname::combinefilename).text().trimmed().isEmpty()) {
         refuse(QStringLiteral("Please Enter the MultiTIFF/PDF Filename Before Proceeding"),
-               QStringLiteral("combinefilename"));
+               controlname::combinefilename);
         return;
     }
-    const ListControl& list = m_controls.list(QStringLiteral("Listbox1"));
+    const ListControl& list = m_controls.list(controlname::Listbox1);
     if (list.rowCount() == 0) {
         refuse(QStringLiteral("There is no file to process"), QString());
         return;
     }
     // The PDF output modes are not built yet: refuse them rather than run nothing.
-    if (isPdfMode(outputModeOf(imageformat.selectedText()))) {
+    if (isPdfMode(mode)) {
         refuse(QStringLiteral("The PDF output modes are not available yet. Please choose "
                               "another output mode"),
-               QStringLiteral("imageformat"));
+               controlname::imageformat);
         return;
     }
 
@@ -78,7 +79,7 @@ void ConversionController::dostart()
     env->textBlue = int(m_controls.range(controlname::mtextblue).value());
     env->watermark = m_watermark;
 
-    m_controls.control(QStringLiteral("ProgressWheel1")).setVisible(true);
+    m_controls.control(controlname::ProgressWheel1).setVisible(true);
     // The job holds shared references, so nothing it reads can change or vanish under it.
     std::shared_ptr<const ConversionSnapshot> snapshot = m_snapshot;
     std::shared_ptr<const JobTable> table = m_filelist;
@@ -157,7 +158,7 @@ void ConversionController::endOfRun()
     // "All Done" follows, as the run's closing line.
     RangeControl& bar = m_host.progressControl();
     bar.setValue(bar.maximum());
-    m_controls.control(QStringLiteral("ProgressWheel1")).setVisible(false);
+    m_controls.control(controlname::ProgressWheel1).setVisible(false);
 }
 
 }  // namespace qrvn

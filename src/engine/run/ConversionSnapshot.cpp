@@ -2,6 +2,7 @@
 
 #include "engine/run/LeadingNumber.h"
 #include "mainwindow/ControlModel.h"
+#include "mainwindow/ControlNames.h"
 
 namespace qrvn {
 
@@ -28,74 +29,75 @@ QString namePattern(const QString& typed)
 
 ConversionSnapshot populatesettings(const ControlModel& c)
 {
-    auto rowText = [&](const char* name) { return c.popup(QLatin1String(name)).selectedText(); };
-    auto rowIndex = [&](const char* name) {
-        return static_cast<qint64>(c.popup(QLatin1String(name)).selectedIndex());
+    namespace cn = controlname;
+    auto rowText = [&](QLatin1StringView name) { return c.popup(name).selectedText(); };
+    auto rowIndex = [&](QLatin1StringView name) {
+        return static_cast<qint64>(c.popup(name).selectedIndex());
     };
-    auto typed = [&](const char* name) { return c.text(QLatin1String(name)).text(); };
-    auto trimmed = [&](const char* name) { return typed(name).trimmed(); };
-    auto number = [&](const char* name) { return leadingNumber(typed(name)); };
-    auto ticked = [&](const char* name) { return c.checkBox(QLatin1String(name)).isChecked(); };
-    auto value = [&](const char* name) { return c.range(QLatin1String(name)).value(); };
+    auto typed = [&](QLatin1StringView name) { return c.text(name).text(); };
+    auto trimmed = [&](QLatin1StringView name) { return typed(name).trimmed(); };
+    auto number = [&](QLatin1StringView name) { return leadingNumber(typed(name)); };
+    auto ticked = [&](QLatin1StringView name) { return c.checkBox(name).isChecked(); };
+    auto value = [&](QLatin1StringView name) { return c.range(name).value(); };
 
     ConversionSnapshot s;
-    s.mimageformat = rowText("imageformat");
-    s.mcombinefilename = typed("combinefilename");
-    s.msavein = typed("savein");
-    s.musefirstname = ticked("UseFirstName");
-    s.mmultitiffilename = typed("combinefilename");
-    s.mresizingmethod = rowText("resizingmethod");
-    s.mpapersize = rowText("papersize");
-    s.mkeepdates = ticked("keepdates");
-    s.mpicwidth = number("picwidth");
-    s.mpicheight = number("picheight");
-    s.mkeepaspectratio = ticked("keepaspectratio");
-    s.mpercentage = value("percentageslider");
-    s.mquality = value("qualityslider");
-    s.monefileonefolder = ticked("onefileonefolder");
-    s.mpdfpasswordoptions = rowText("pdfpasswordoptions");
-    s.museforallmeta = ticked("useforallmeta");
-    s.mtexttransparencyp = number("texttransparency");
-    s.mtexttransparency = 1.0 - leadingNumberValue(typed("texttransparency")) / 100.0;
-    s.mpdfcreator = trimmed("pdfcreatortag");
-    s.mwatermarkalignment = rowText("watermarkalignment");
-    s.mwatermarkappearon = rowText("watermarkappearon");
-    s.mwatermarksize = rowIndex("watermarkresizeto");
-    s.mwatermarksizep = rowText("watermarkresizeto");
-    s.mwatermarktransparencyp = number("watermarktransparency");
-    s.mincludeexif = ticked("includeexif");
-    s.mwaterxpad = number("watermarkxalignment");
-    s.mwaterypad = number("watermarkyalignment");
-    s.mtextxpad = number("textxalignment");
-    s.mtextypad = number("textyalignment");
-    s.mkeeptree = ticked("keeptree");
-    s.mjpegcolorspace = rowText("jpegcolorspace");
-    s.mgrayscale = ticked("grayscale");
-    s.mcolorinversion = ticked("colorinversion");
-    s.mdotperinch = resolutionOf(rowText("dotperinch"));
-    s.mcolordepth48 = ticked("colordepth48");
-    s.mpdfversionnumber = rowIndex("pdfversionnumber");
-    s.mtiffcompression = tiffCompressionOf(rowText("tiffcompression"));
-    s.cformat = rowText("colorformat");
-    s.bformat = rowText("bwformat");
-    s.mcopyrighttag = typed("copyrighttag");
-    s.mtextcaption = typed("textcaption");
-    s.mtextfonttype = rowText("textfonttype");
-    s.mtextsize = leadingNumber(rowText("textsize"));
-    s.mtextalignment = rowText("textalignment");
-    s.mtextappearon = rowText("textappearon");
-    s.mpdfcompressionlevel = rowText("pdfcompressionlevel");
-    s.mpdfuserpassword = trimmed("pdfuserpassword");
-    s.mpdfmasterpassword = trimmed("pdfmasterpassword");
-    s.mpdfauthorname = trimmed("pdfauthorname");
-    s.mpdftitle = trimmed("pdftitle");
-    s.mpdfsubject = trimmed("pdfsubject");
-    s.mpdfkeywords = trimmed("pdfkeywords");
-    s.mallowcopy = ticked("allowcopy");
-    s.mallowprint = ticked("allowprint");
-    s.mzoomfactor = leadingNumber(rowText("zoomfactor"));
-    s.msinglenameformat = namePattern(typed("singlenameformat"));
-    s.mzeropadding = leadingNumber(rowText("zeropadding"));
+    s.mimageformat = rowText(cn::imageformat);
+    s.mcombinefilename = typed(cn::combinefilename);
+    s.msavein = typed(cn::savein);
+    s.musefirstname = ticked(cn::UseFirstName);
+    s.mmultitiffilename = typed(cn::combinefilename);
+    s.mresizingmethod = rowText(cn::resizingmethod);
+    s.mpapersize = rowText(cn::papersize);
+    s.mkeepdates = ticked(cn::keepdates);
+    s.mpicwidth = number(cn::picwidth);
+    s.mpicheight = number(cn::picheight);
+    s.mkeepaspectratio = ticked(cn::keepaspectratio);
+    s.mpercentage = value(cn::percentageslider);
+    s.mquality = value(cn::qualityslider);
+    s.monefileonefolder = ticked(cn::onefileonefolder);
+    s.mpdfpasswordoptions = rowText(cn::pdfpasswordoptions);
+    s.museforallmeta = ticked(cn::useforallmeta);
+    s.mtexttransparencyp = number(cn::texttransparency);
+    s.mtexttransparency = 1.0 - leadingNumberValue(typed(cn::texttransparency)) / 100.0;
+    s.mpdfcreator = trimmed(cn::pdfcreatortag);
+    s.mwatermarkalignment = rowText(cn::watermarkalignment);
+    s.mwatermarkappearon = rowText(cn::watermarkappearon);
+    s.mwatermarksize = rowIndex(cn::watermarkresizeto);
+    s.mwatermarksizep = rowText(cn::watermarkresizeto);
+    s.mwatermarktransparencyp = number(cn::watermarktransparency);
+    s.mincludeexif = ticked(cn::includeexif);
+    s.mwaterxpad = number(cn::watermarkxalignment);
+    s.mwaterypad = number(cn::watermarkyalignment);
+    s.mtextxpad = number(cn::textxalignment);
+    s.mtextypad = number(cn::textyalignment);
+    s.mkeeptree = ticked(cn::keeptree);
+    s.mjpegcolorspace = rowText(cn::jpegcolorspace);
+    s.mgrayscale = ticked(cn::grayscale);
+    s.mcolorinversion = ticked(cn::colorinversion);
+    s.mdotperinch = resolutionOf(rowText(cn::dotperinch));
+    s.mcolordepth48 = ticked(cn::colordepth48);
+    s.mpdfversionnumber = rowIndex(cn::pdfversionnumber);
+    s.mtiffcompression = tiffCompressionOf(rowText(cn::tiffcompression));
+    s.cformat = rowText(cn::colorformat);
+    s.bformat = rowText(cn::bwformat);
+    s.mcopyrighttag = typed(cn::copyrighttag);
+    s.mtextcaption = typed(cn::textcaption);
+    s.mtextfonttype = rowText(cn::textfonttype);
+    s.mtextsize = leadingNumber(rowText(cn::textsize));
+    s.mtextalignment = rowText(cn::textalignment);
+    s.mtextappearon = rowText(cn::textappearon);
+    s.mpdfcompressionlevel = rowText(cn::pdfcompressionlevel);
+    s.mpdfuserpassword = trimmed(cn::pdfuserpassword);
+    s.mpdfmasterpassword = trimmed(cn::pdfmasterpassword);
+    s.mpdfauthorname = trimmed(cn::pdfauthorname);
+    s.mpdftitle = trimmed(cn::pdftitle);
+    s.mpdfsubject = trimmed(cn::pdfsubject);
+    s.mpdfkeywords = trimmed(cn::pdfkeywords);
+    s.mallowcopy = ticked(cn::allowcopy);
+    s.mallowprint = ticked(cn::allowprint);
+    s.mzoomfactor = leadingNumber(rowText(cn::zoomfactor));
+    s.msinglenameformat = namePattern(typed(cn::singlenameformat));
+    s.mzeropadding = leadingNumber(rowText(cn::zeropadding));
     parseChoices(s);
     return s;
 }

@@ -1,6 +1,7 @@
 #include "engine/run/OutputModeHelpers.h"
 
 #include "mainwindow/ControlModel.h"
+#include "mainwindow/ControlNames.h"
 
 namespace qrvn {
 
@@ -33,9 +34,9 @@ QString changeext(const QString& name, OutputMode mode)
 
 void changefilenamebasedonimageformat(ControlModel& controls)
 {
-    TextControl& field = controls.text(QStringLiteral("combinefilename"));
+    TextControl& field = controls.text(controlname::combinefilename);
     const OutputMode mode =
-        outputModeOf(controls.popup(QStringLiteral("imageformat")).selectedText());
+        outputModeOf(controls.popup(controlname::imageformat).selectedText());
     QString name = field.text();
     if (name.isEmpty())
         name = QStringLiteral("Combine.tif");
@@ -50,9 +51,9 @@ void changefilenamebasedonimageformat(ControlModel& controls)
 void checkcolorformat(ControlModel& controls)
 {
     const bool custom =
-        controls.popup(QStringLiteral("imageformat")).selectedIndex() == CustomPageFormatRow;
-    controls.control(QStringLiteral("bwformat")).setEnabled(custom);
-    controls.control(QStringLiteral("colorformat")).setEnabled(custom);
+        controls.popup(controlname::imageformat).selectedIndex() == CustomPageFormatRow;
+    controls.control(controlname::bwformat).setEnabled(custom);
+    controls.control(controlname::colorformat).setEnabled(custom);
 }
 
 }  // namespace qrvn
