@@ -177,9 +177,10 @@ TEST(MultipageFirstPage, AFileWhoseFirstPageFailedStillGetsTheLaterPages)
 
         EXPECT_EQ(widths(run.w.output(c.output)), (QList<int>{32, 33}));
         EXPECT_EQ(run.w.log().count(QStringLiteral(" has been Saved")), 1);
-        if (c.emptyFirstPage)
+        if (c.emptyFirstPage) {
             EXPECT_TRUE(run.w.log().contains(
                 QStringLiteral("Unable to Add c.tif to Multipage TIFF: the page is empty\n")));
+        }
     }
 }
 
