@@ -9,7 +9,8 @@
 //                      keys "textred", "textgreen", "textblue"): a popup takes its row's text
 //                      and a text control a text (a number as its text), a check box true or
 //                      false, a slider a number, a window value a number or its decimal text.
-//                      Controls the job does not name are blank.
+//                      A control the job does not name keeps its start value, as in a
+//                      freshly opened window (no saved settings are read).
 //   "files"            the list's rows in order, each a file's path or an object
 //                      {"path": "...", "range": "1-3,5", "password": "...", "base": "/abs"}.
 //                      "range" defaults to every page. "base" is the folder the file was
@@ -239,7 +240,6 @@ int main(int argc, char** argv)
         files.push_back(readFileEntry(entry, qsizetype(files.size()) + 1));
 
     std::unique_ptr<qrvn::ControlModel> controls(qrvn::ControlModel::createMainWindow());
-    controls->clearAll();
     const QJsonObject values = controlValues.toObject();
     // The caption colour may also be named by its settings keys.
     const QHash<QString, QString> aliases{{QStringLiteral("textred"), QStringLiteral("mtextred")},

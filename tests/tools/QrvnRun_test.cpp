@@ -1,3 +1,5 @@
+#include "support/FileChecks.h"
+#include "support/ImageFixtures.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -34,7 +36,9 @@ TEST(QrvnRun, RefusalsPrintTheMessage)
          job({{"imageformat", "Extract to Multiple Single Page TIFF"}, {"savein", dir.path()}}, {}),
          QStringLiteral("message: There is no file to process\n")},
         {"merge without a name",
-         job({{"imageformat", "Merge All Documents to a Single PDF File"}, {"savein", dir.path()}},
+         job({{"imageformat", "Merge All Documents to a Single PDF File"},
+              {"savein", dir.path()},
+              {"combinefilename", ""}},
              {dir.file(QStringLiteral("a.tif"))}),
          QStringLiteral("message: Please Enter the MultiTIFF/PDF Filename Before Proceeding\n")},
         {"no folder", job({{"imageformat", "Extract to Multiple Single Page TIFF"}}, {dir.file(QStringLiteral("a.tif"))}),
@@ -104,6 +108,30 @@ TEST(QrvnRun, RestartsOnceToLimitLibraryThreads)
     EXPECT_EQ(p.exitCode(), 0);
     EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()),
               QStringLiteral("message: There is no file to process\n"));
+}
+
+// A control the job does not name keeps its start value, as in a freshly opened window:
+// a JPEG job without a quality writes at the slider's start value, 85.
+TEST(QrvnRun, UnnamedControlsKeepTheirStartValues)
+{
+    TempDir in;
+    TempDir out;
+    const QString png = test::makeImage(in.file(QStringLiteral("photo.png")), 64, 48, "PNG");
+    const test::RunResult r = test::runJob(
+        job({{"imageformat", "Extract to Multiple Single Page JPEG"}, {"savein", out.path()}},
+            {png}),
+        in.path());
+    ASSERT_EQ(r.exitCode, 0) << qPrintable(r.err);
+    int firstQuantizer = -1;
+    for (const test::JpegSegment& s :
+         test::jpegSegments(test::fileBytes(out.file(QStringLiteral("photo.JPG"))))) {
+        if (s.marker == 0xDB && s.data.size() > 1) {
+            firstQuantizer = uchar(s.data[1]);
+            break;
+        }
+    }
+    // libjpeg's luminance DC entry 16 scaled for quality 85: 16 * 30 / 100, rounded.
+    EXPECT_EQ(firstQuantizer, 5) << qPrintable(r.out);
 }
 
 // Every file under `folder`, as paths relative to it, sorted.
