@@ -134,6 +134,25 @@ TEST(QrvnRun, UnnamedControlsKeepTheirStartValues)
     EXPECT_EQ(firstQuantizer, 5) << qPrintable(r.out);
 }
 
+// A source name holding a line break and a control character shows them escaped in its
+// log lines, so it cannot forge a line of its own (here a second "All Done").
+TEST(QrvnRun, ControlCharactersInANameCannotForgeALogLine)
+{
+    TempDir in;
+    TempDir out;
+    const QString tiff = test::makeTiff(in.file(QStringLiteral("x\nAll Done\x07.tif")));
+    const test::RunResult r = test::runJob(
+        job({{"imageformat", "Extract to Multiple Single Page TIFF"}, {"savein", out.path()}},
+            {tiff}),
+        in.path());
+    ASSERT_EQ(r.exitCode, 0) << qPrintable(r.err);
+    EXPECT_EQ(r.out, QStringLiteral("\nAll Done\n"
+                                    "x\\nAll Done\\x07.TIF has been Saved\n"
+                                    "Page 1 is being Processed\n"
+                                    "x\\nAll Done\\x07.tif is being Processed\n"));
+    EXPECT_EQ(test::folderEntries(out.path()), QStringList{QStringLiteral("x\nAll Done\x07.TIF")});
+}
+
 // Every file under `folder`, as paths relative to it, sorted.
 QStringList filesUnder(const QString& folder)
 {
