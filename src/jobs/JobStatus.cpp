@@ -2,7 +2,43 @@
 
 #include <QMutexLocker>
 
+#include <algorithm>
+
 namespace qrvn {
+
+namespace {
+
+// Characters that end a line, or steer a terminal, for a reader of the log.
+bool breaksLine(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u < 0x20 || (u >= 0x7F && u <= 0x9F) || u == 0x2028 || u == 0x2029;
+}
+
+// `line` with the characters breaksLine names escaped, as addLine describes.
+QString oneLine(const QString& line)
+{
+    if (std::none_of(line.cbegin(), line.cend(), breaksLine))
+        return line;
+    QString shown;
+    shown.reserve(line.size() + 8);
+    for (const QChar c : line) {
+        const char16_t u = c.unicode();
+        if (!breaksLine(c))
+            shown += c;
+        else if (u == u'\n')
+            shown += QLatin1String("\\n");
+        else if (u < 0x80)
+            shown +=
+                QLatin1String("\\x") + QString::number(u, 16).toUpper().rightJustified(2, u'0');
+        else
+            shown +=
+                QLatin1String("\\u") + QString::number(u, 16).toUpper().rightJustified(4, u'0');
+    }
+    return shown;
+}
+
+}  // namespace
 
 void JobStatus::replayInto(JobStatus& target)
 {
@@ -14,7 +50,7 @@ void JobStatus::replayInto(JobStatus& target)
     for (const Entry& entry : entries) {
         switch (entry.kind) {
         case Entry::Kind::Line:
-            target.addLine(entry.text);
+            target.appendLine(entry.text);
             break;
         case Entry::Kind::Replace:
             target.setTexttoadd(entry.text);
@@ -30,6 +66,11 @@ void JobStatus::replayInto(JobStatus& target)
 }
 
 void JobStatus::addLine(const QString& line)
+{
+    appendLine(oneLine(line));
+}
+
+void JobStatus::appendLine(const QString& line)
 {
     QMutexLocker lock(&m_lock);
     if (m_journaling) {

@@ -28,11 +28,18 @@ public:
 
     // The log is the text it was last replaced with (empty at first) under the lines added
     // since, newest line first. Adding a line costs the line, never a copy of the log.
+    // A line stays one line whatever names it holds: a line feed in it shows as "\n", any
+    // other C0 control character and DEL as "\x" and two upper-case hex digits ("\x0D"),
+    // a C1 control and the Unicode line and paragraph separators as "\u" and four
+    // ("\u2028"). A backslash shows as itself: a name that holds the text "\n" then reads
+    // like one that holds a line feed, but no log is read back by the program, and every
+    // line without control characters stays as it was.
     void addLine(const QString& line);
     // The whole log as one text: the lines, each followed by "\n", newest first, then the
     // replaced text. Builds the text, so it costs the log's length.
     QString texttoadd() const;
-    // Replaces the whole log (the text mode's "No Text Found", "Clear List").
+    // Replaces the whole log (the text mode's "No Text Found", "Clear List"). The text is
+    // the program's own and is kept as given, line breaks included.
     void setTexttoadd(const QString& text);
 
     // Where a reader of the log stands: the replacement it has seen (`generation`) and how
@@ -75,6 +82,9 @@ public:
     void setErrorlist(const QString& text);
 
 private:
+    // Adds a line addLine has escaped already (a journal's entries are).
+    void appendLine(const QString& line);
+
     struct Entry
     {
         enum class Kind { Line, Replace, Error, SetErrors } kind;

@@ -56,6 +56,46 @@ TEST(JobStatusLog, WholeTextIsNewestLineFirstOverTheLastReplacement)
     }
 }
 
+// A line holding control characters stays one line, live or replayed from a journal;
+// a replacement text is the program's own and keeps its line breaks.
+TEST(JobStatusLog, ControlCharactersInALineShowEscaped)
+{
+    const QString nul(QChar(0));
+    const struct
+    {
+        const char* name;
+        QString line;
+        QString shown;
+    } cases[] = {
+        {"plain", QStringLiteral("scan 1.tif is being Processed"),
+         QStringLiteral("scan 1.tif is being Processed")},
+        {"line feed", QStringLiteral("x\nAll Done.tif"), QStringLiteral("x\\nAll Done.tif")},
+        {"carriage return and tab", QStringLiteral("a\rb\tc"), QStringLiteral("a\\x0Db\\x09c")},
+        {"NUL, escape and DEL", nul + QStringLiteral("\x1b[2J\x7f"),
+         QStringLiteral("\\x00\\x1B[2J\\x7F")},
+        {"C1 control and separators", QStringLiteral("a\u0085b\u2028c\u2029"),
+         QStringLiteral("a\\u0085b\\u2028c\\u2029")},
+        {"backslashes as they are", QStringLiteral("C:\\new\\x41"), QStringLiteral("C:\\new\\x41")},
+        {"letters beyond ASCII", QStringLiteral("Größe €.tif"), QStringLiteral("Größe €.tif")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        JobStatus live;
+        live.addLine(c.line);
+        EXPECT_EQ(live.texttoadd(), c.shown + QLatin1Char('\n'));
+
+        JobStatus journal(JobStatus::Mode::Journal);
+        journal.addLine(c.line);
+        JobStatus replayed;
+        journal.replayInto(replayed);
+        EXPECT_EQ(replayed.logSince({}).lines, QStringList{c.shown});
+    }
+
+    JobStatus replaced;
+    replaced.setTexttoadd(QStringLiteral("No Text\nFound"));
+    EXPECT_EQ(replaced.texttoadd(), QStringLiteral("No Text\nFound"));
+}
+
 TEST(JobStatusLog, AReaderGetsOnlyWhatItHasNotSeen)
 {
     JobStatus status;

@@ -255,6 +255,11 @@ RunResult runJob(const QJsonObject& job, const QString& dir, const RunOptions& o
 {
     const QString jobPath = dir + QStringLiteral("/job.json");
     writeFile(jobPath, QJsonDocument(job).toJson());
+    return runJobFile(jobPath, options);
+}
+
+RunResult runJobFile(const QString& jobPath, const RunOptions& options)
+{
     QProcess process;
     if (!options.environment.isEmpty()) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

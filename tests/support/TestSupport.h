@@ -95,6 +95,8 @@ struct RunOptions
     QMap<QString, QString> environment; // set on top of this process's environment
 };
 RunResult runJob(const QJsonObject& job, const QString& dir, const RunOptions& options = {});
+// Runs build/bin/qrvn-run on the job file `jobPath` as it is, read or not.
+RunResult runJobFile(const QString& jobPath, const RunOptions& options = {});
 
 }  // namespace qrvn::test
 

@@ -59,8 +59,8 @@ struct Inputs
     }
 };
 
-// Every control a conversion reads, set to neutral values: the job starts from blank
-// controls, and a blank popup is not the window's default row.
+// Every control a conversion reads that these tests depend on, set to neutral values, so
+// that no start value of the window decides what they check.
 QJsonObject conversionControls(const QString& mode, const QString& saveIn)
 {
     return {

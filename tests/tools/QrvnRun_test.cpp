@@ -1,5 +1,11 @@
+#include "support/FileChecks.h"
+#include "support/ImageFixtures.h"
 #include "support/TestSupport.h"
 
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QProcess>
@@ -30,7 +36,9 @@ TEST(QrvnRun, RefusalsPrintTheMessage)
          job({{"imageformat", "Extract to Multiple Single Page TIFF"}, {"savein", dir.path()}}, {}),
          QStringLiteral("message: There is no file to process\n")},
         {"merge without a name",
-         job({{"imageformat", "Merge All Documents to a Single PDF File"}, {"savein", dir.path()}},
+         job({{"imageformat", "Merge All Documents to a Single PDF File"},
+              {"savein", dir.path()},
+              {"combinefilename", ""}},
              {dir.file(QStringLiteral("a.tif"))}),
          QStringLiteral("message: Please Enter the MultiTIFF/PDF Filename Before Proceeding\n")},
         {"no folder", job({{"imageformat", "Extract to Multiple Single Page TIFF"}}, {dir.file(QStringLiteral("a.tif"))}),
@@ -102,35 +110,176 @@ TEST(QrvnRun, RestartsOnceToLimitLibraryThreads)
               QStringLiteral("message: There is no file to process\n"));
 }
 
-TEST(QrvnRun, UnreadableJobsExitWithTwo)
+// A control the job does not name keeps its start value, as in a freshly opened window:
+// a JPEG job without a quality writes at the slider's start value, 85.
+TEST(QrvnRun, UnnamedControlsKeepTheirStartValues)
+{
+    TempDir in;
+    TempDir out;
+    const QString png = test::makeImage(in.file(QStringLiteral("photo.png")), 64, 48, "PNG");
+    const test::RunResult r = test::runJob(
+        job({{"imageformat", "Extract to Multiple Single Page JPEG"}, {"savein", out.path()}},
+            {png}),
+        in.path());
+    ASSERT_EQ(r.exitCode, 0) << qPrintable(r.err);
+    int firstQuantizer = -1;
+    for (const test::JpegSegment& s :
+         test::jpegSegments(test::fileBytes(out.file(QStringLiteral("photo.JPG"))))) {
+        if (s.marker == 0xDB && s.data.size() > 1) {
+            firstQuantizer = uchar(s.data[1]);
+            break;
+        }
+    }
+    // libjpeg's luminance DC entry 16 scaled for quality 85: 16 * 30 / 100, rounded.
+    EXPECT_EQ(firstQuantizer, 5) << qPrintable(r.out);
+}
+
+// A source name holding a line break and a control character shows them escaped in its
+// log lines, so it cannot forge a line of its own (here a second "All Done").
+TEST(QrvnRun, ControlCharactersInANameCannotForgeALogLine)
+{
+    TempDir in;
+    TempDir out;
+    const QString tiff = test::makeTiff(in.file(QStringLiteral("x\nAll Done\x07.tif")));
+    const test::RunResult r = test::runJob(
+        job({{"imageformat", "Extract to Multiple Single Page TIFF"}, {"savein", out.path()}},
+            {tiff}),
+        in.path());
+    ASSERT_EQ(r.exitCode, 0) << qPrintable(r.err);
+    EXPECT_EQ(r.out, QStringLiteral("\nAll Done\n"
+                                    "x\\nAll Done\\x07.TIF has been Saved\n"
+                                    "Page 1 is being Processed\n"
+                                    "x\\nAll Done\\x07.tif is being Processed\n"));
+    EXPECT_EQ(test::folderEntries(out.path()), QStringList{QStringLiteral("x\nAll Done\x07.TIF")});
+}
+
+// Every file under `folder`, as paths relative to it, sorted.
+QStringList filesUnder(const QString& folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << QDir(folder).relativeFilePath(it.next());
+    files.sort();
+    return files;
+}
+
+// With "Keep Tree Structure" an input listed through a base folder keeps its folder path
+// below that base under the save-in folder; one listed by itself goes to the save-in folder.
+TEST(QrvnRun, ABaseFolderKeepsTheTreeUnderTheSaveInFolder)
+{
+    TempDir in;
+    TempDir alone;
+    QJsonArray files;
+    for (const char* name : {"one/a.tif", "two/deeper/b.tif", "c.tif"}) {
+        const QString path = in.file(QString::fromLatin1(name));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+        files.append(QJsonObject{{"path", test::makeTiff(path)}, {"base", in.path()}});
+    }
+    files.append(test::makeTiff(alone.file(QStringLiteral("d.tif"))));
+    const QStringList kept{QStringLiteral("c.TIF"), QStringLiteral("d.TIF"),
+                           QStringLiteral("one/a.TIF"), QStringLiteral("two/deeper/b.TIF")};
+    for (const char* saveInEnd : {"", "/"}) {
+        SCOPED_TRACE(saveInEnd);
+        TempDir out;
+        const test::RunResult r =
+            test::runJob(job({{"imageformat", "Extract to Multiple Single Page TIFF"},
+                              {"savein", out.path() + QLatin1String(saveInEnd)},
+                              {"keeptree", true}},
+                             files),
+                         alone.path());
+        ASSERT_EQ(r.exitCode, 0) << qPrintable(r.err);
+        EXPECT_EQ(filesUnder(out.path()), kept) << qPrintable(r.out);
+    }
+}
+
+// The driver's own lines of its error output, without their "qrvn-run: " (Qt may warn
+// there as well).
+QString refusal(const QString& err)
+{
+    const QLatin1String prefix("qrvn-run: ");
+    QStringList reasons;
+    for (const QString& line : err.split(QLatin1Char('\n'))) {
+        if (line.startsWith(prefix))
+            reasons << line.mid(prefix.size());
+    }
+    return reasons.join(QLatin1Char('\n'));
+}
+
+// A job that cannot be read as written is refused before anything runs: a key of the
+// wrong type never reads as if it were empty.
+TEST(QrvnRun, BadJobsExitWithTwoAndTheReason)
 {
     TempDir dir;
-    const test::RunResult missing = [&] {
-        test::RunResult r;
-        QProcess p;
-        p.start(QStringLiteral(QRVN_RUN_BINARY), {dir.file(QStringLiteral("nothere.json"))});
-        p.waitForFinished();
-        r.exitCode = p.exitCode();
-        r.err = QString::fromUtf8(p.readAllStandardError());
-        return r;
-    }();
-    EXPECT_EQ(missing.exitCode, 2);
-    EXPECT_FALSE(missing.err.isEmpty());
-
+    const QString jobPath = dir.file(QStringLiteral("job.json"));
     const struct
     {
         const char* name;
-        QJsonObject job;
+        const char* text;  // the job file; nullptr: there is none
+        QString reason;
     } bad[] = {
-        {"unknown control", job({{"nosuchcontrol", 1}}, {})},
-        {"unknown popup row", job({{"imageformat", "Extract to Nowhere"}}, {})},
-        {"check box given text", job({{"grayscale", "yes"}}, {})},
+        {"no job file", nullptr,
+         QStringLiteral("cannot read %1: No such file or directory").arg(jobPath)},
+        {"not JSON", R"({"files": [)",
+         QStringLiteral("%1 is not valid JSON: unterminated array at offset 11").arg(jobPath)},
+        {"an array", R"([{"files": []}])", QStringLiteral("%1 is not a JSON object").arg(jobPath)},
+        {"unknown key", R"({"file": ["/in/a.tif"]})", QStringLiteral("unknown key \"file\"")},
+        {"controls an array", R"({"controls": [], "files": []})",
+         QStringLiteral("\"controls\" takes an object")},
+        {"files an object", R"({"files": {"path": "/in/a.tif"}})",
+         QStringLiteral("\"files\" takes an array")},
+        {"files a text", R"({"files": "/in/a.tif"})", QStringLiteral("\"files\" takes an array")},
+        {"stop_before_row a text", R"({"files": [], "stop_before_row": "2"})",
+         QStringLiteral("\"stop_before_row\" takes a whole number from 1 up")},
+        {"stop_before_row a fraction", R"({"files": [], "stop_before_row": 1.5})",
+         QStringLiteral("\"stop_before_row\" takes a whole number from 1 up")},
+        {"stop_before_row 0", R"({"files": [], "stop_before_row": 0})",
+         QStringLiteral("\"stop_before_row\" takes a whole number from 1 up")},
+        {"file entry a number", R"({"files": ["/in/a.tif", 3]})",
+         QStringLiteral("file entry 2 takes a path or an object")},
+        {"file entry null", R"({"files": [null]})",
+         QStringLiteral("file entry 1 takes a path or an object")},
+        {"file entry without path", R"({"files": [{"range": "1"}]})",
+         QStringLiteral("file entry 1 has no path")},
+        {"empty path", R"({"files": [""]})", QStringLiteral("file entry 1 has no path")},
+        {"path a number", R"({"files": [{"path": 3}]})",
+         QStringLiteral("file entry 1: \"path\" takes a text")},
+        {"range a number", R"({"files": [{"path": "/in/a.tif", "range": 2}]})",
+         QStringLiteral("file entry 1: \"range\" takes a text")},
+        {"password a boolean", R"({"files": [{"path": "/in/a.pdf", "password": true}]})",
+         QStringLiteral("file entry 1: \"password\" takes a text")},
+        {"base an array", R"({"files": [{"path": "/in/a.tif", "base": ["/in"]}]})",
+         QStringLiteral("file entry 1: \"base\" takes a text")},
+        {"unknown entry key", R"({"files": [{"path": "/in/a.pdf", "pasword": "x"}]})",
+         QStringLiteral("file entry 1: unknown key \"pasword\"")},
+        {"relative base", R"({"files": [{"path": "/in/sub/a.tif", "base": "in"}]})",
+         QStringLiteral("file entry 1: base \"in\" is not an absolute path")},
+        {"base elsewhere", R"({"files": [{"path": "/in/sub/a.tif", "base": "/out"}]})",
+         QStringLiteral("file entry 1: base \"/out\" is not a folder holding /in/sub/a.tif")},
+        {"base a name prefix", R"({"files": [{"path": "/in/sub/a.tif", "base": "/in/su"}]})",
+         QStringLiteral("file entry 1: base \"/in/su\" is not a folder holding /in/sub/a.tif")},
+        {"base the file itself", R"({"files": [{"path": "/in/a.tif", "base": "/in/a.tif"}]})",
+         QStringLiteral("file entry 1: base \"/in/a.tif\" is not a folder holding /in/a.tif")},
+        {"unknown control", R"({"controls": {"nosuchcontrol": 1}, "files": []})",
+         QStringLiteral("unknown control \"nosuchcontrol\"")},
+        {"unknown popup row", R"({"controls": {"imageformat": "Extract to Nowhere"}, "files": []})",
+         QStringLiteral("control \"imageformat\" has no row \"Extract to Nowhere\"")},
+        {"check box given text", R"({"controls": {"grayscale": "yes"}, "files": []})",
+         QStringLiteral("control \"grayscale\" takes true or false")},
+        {"text control given an object", R"({"controls": {"savein": {}}, "files": []})",
+         QStringLiteral("control \"savein\" takes a text")},
+        {"popup given null", R"({"controls": {"papersize": null}, "files": []})",
+         QStringLiteral("control \"papersize\" takes a text")},
     };
     for (const auto& c : bad) {
         SCOPED_TRACE(c.name);
-        const test::RunResult r = test::runJob(c.job, dir.path());
+        QFile::remove(jobPath);
+        if (c.text)
+            test::writeFile(jobPath, c.text);
+        const test::RunResult r = test::runJobFile(jobPath);
         EXPECT_EQ(r.exitCode, 2);
-        EXPECT_FALSE(r.err.isEmpty());
+        EXPECT_EQ(refusal(r.err), c.reason) << qPrintable(r.err);
+        EXPECT_EQ(r.out, QString());
     }
 }
 
