@@ -3,10 +3,11 @@
 #include "engine/run/ConversionContext.h"
 #include "engine/outputs/KeepDates.h"
 #include "engine/outputs/PageWriter.h"
+#include "platform/system/AtomicReplace.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace qrvn {
 
@@ -20,9 +21,9 @@ void writeDocument(const RunContext& run, InputState& input)
         return;
     }
     const QString path = QDir(input.textFolder).filePath(input.textName);
-    QSaveFile file(path);
+    platform::AtomicReplace file(path);
     const QByteArray bytes = input.documentText.toUtf8();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    if (!file.open() || file.file().write(bytes) != bytes.size() || !file.commit()) {
         run.status.addLine(unableToSaveLine(input.textName, file.errorString()));
         return;
     }

@@ -13,7 +13,8 @@ struct RunContext;
 // file, unchanged (no trimming, no line end added), under the page's output name, and
 // logs name + " has been Saved". A document that is blank (empty after trimming) writes
 // no file and replaces the whole log by "No Text Found". Earlier pages only note where
-// the file goes. The file is written atomically: a failure logs
+// the file goes. The file is written atomically (platform::AtomicReplace: a link at the
+// name is replaced, never written through): a failure logs
 // "Unable to Save <name>: <reason>" and leaves no file (an existing one stays as it was).
 // With `mkeepdates` the file gets the source's modification date.
 void writeTextPage(const RunContext& run, InputState& input, const PageState& page);

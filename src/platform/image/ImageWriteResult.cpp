@@ -1,6 +1,8 @@
 #include "platform/image/ImageWriteResult.h"
 
-#include <QSaveFile>
+#include "platform/system/AtomicReplace.h"
+
+#include <QFile>
 
 namespace qrvn::platform {
 
@@ -15,16 +17,14 @@ ImageWriteResult ImageWriteResult::failure(Status status, const QString& message
 ImageWriteResult writeFileAtomically(const QString& path,
                                      const std::function<ImageWriteResult(QIODevice&)>& encode)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    AtomicReplace file(path);
+    if (!file.open())
         return ImageWriteResult::failure(
             ImageWriteResult::Status::CannotCreate,
             QStringLiteral("cannot create %1: %2").arg(path, file.errorString()));
-    ImageWriteResult result = encode(file);
-    if (!result.ok()) {
-        file.cancelWriting();
-        return result;
-    }
+    ImageWriteResult result = encode(file.file());
+    if (!result.ok())
+        return result; // the temporary file goes with `file`
     if (!file.commit())
         return ImageWriteResult::failure(
             ImageWriteResult::Status::CannotCommit,

@@ -28,9 +28,10 @@ struct ImageWriteResult
     static ImageWriteResult failure(Status status, const QString& message);
 };
 
-// Writes `path` atomically: `encode` writes into a temporary file in the target's folder,
-// which then replaces `path` (an existing file is overwritten). When `encode` or the
-// rename fails, the temporary file is removed and `path` is left as it was. Any thread.
+// Writes `path` atomically through AtomicReplace: `encode` writes into a temporary file in
+// the target's folder, which then replaces `path` (an existing file, or a link there rather
+// than what it points to). When `encode` or the rename fails, the temporary file is removed
+// and `path` is left as it was. Any thread.
 ImageWriteResult writeFileAtomically(const QString& path,
                                      const std::function<ImageWriteResult(QIODevice&)>& encode);
 

@@ -2,22 +2,18 @@
 
 #include "platform/image/BilevelConversion.h"
 #include "platform/image/TiffHandle.h"
+#include "platform/system/AtomicReplace.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QTemporaryFile>
 
 #include <tiffio.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
 #include <cmath>
 #include <cstring>
 #include <new>
-#include <system_error>
 #include <vector>
 
 namespace qrvn::platform {
@@ -140,28 +136,15 @@ bool TiffWriter::open(const QString& path, bool multipage)
     if (!QFileInfo(folder).isDir())
         return fail(
             QStringLiteral("The folder %1 does not exist").arg(QDir::toNativeSeparators(folder)));
-    // A private, unique name beside the target, so the final rename stays on one file
-    // system and cannot meet another writer's file.
-    QTemporaryFile temp(folder + QStringLiteral("/.") + target.fileName() +
-                        QStringLiteral(".XXXXXX"));
-    temp.setAutoRemove(false);
-    if (!temp.open())
+    auto output = std::make_unique<AtomicReplace>(target.absoluteFilePath());
+    if (!output->open())
         return fail(QStringLiteral("Cannot create a file in %1: %2")
-                        .arg(QDir::toNativeSeparators(folder), temp.errorString()));
-    m_temp = temp.fileName();
-    temp.close();
-    // The temporary file is private (0600); give the result the permissions a new file
-    // would get, or those of the file it replaces.
-    QFile::setPermissions(m_temp, target.exists() ? QFile::permissions(path)
-                                                  : QFile::ReadOwner | QFile::WriteOwner |
-                                                        QFile::ReadGroup | QFile::ReadOther);
-    if (!m_handle->open(m_temp, "w")) {
-        const QString error = m_handle->errorText(
-            QStringLiteral("Cannot write %1").arg(QDir::toNativeSeparators(path)));
-        QFile::remove(m_temp);
-        m_temp.clear();
-        return fail(error);
-    }
+                        .arg(QDir::toNativeSeparators(folder), output->errorString()));
+    // libtiff writes the temporary file by name, through a handle of its own.
+    if (!m_handle->open(output->temporaryPath(), "w"))
+        return fail(m_handle->errorText(
+            QStringLiteral("Cannot write %1").arg(QDir::toNativeSeparators(path))));
+    m_output = std::move(output);
     m_target = target.absoluteFilePath();
     m_multipage = multipage;
     m_failed = false;
@@ -172,9 +155,7 @@ bool TiffWriter::open(const QString& path, bool multipage)
 void TiffWriter::abort()
 {
     m_handle->close();
-    if (!m_temp.isEmpty())
-        QFile::remove(m_temp);
-    m_temp.clear();
+    m_output.reset();
     m_pages = 0;
 }
 
@@ -352,17 +333,13 @@ bool TiffWriter::close()
         return fail(error);
     }
     m_handle->close();
-    if (std::rename(QFile::encodeName(m_temp).constData(),
-                    QFile::encodeName(m_target).constData()) != 0) {
-        const QString error =
-            QStringLiteral("Cannot replace %1: %2")
-                .arg(QDir::toNativeSeparators(m_target),
-                     QString::fromStdString(
-                         std::error_code(errno, std::generic_category()).message()));
+    if (!m_output->commit()) {
+        const QString error = QStringLiteral("Cannot replace %1: %2")
+                                  .arg(QDir::toNativeSeparators(m_target), m_output->errorString());
         abort();
         return fail(error);
     }
-    m_temp.clear();
+    m_output.reset();
     m_pages = 0;
     return true;
 }

@@ -8,6 +8,7 @@
 
 namespace qrvn::platform {
 
+class AtomicReplace;
 class TiffHandle;
 
 // How one page is stored.
@@ -38,11 +39,12 @@ struct TiffPageOptions
 // Writes TIFF files with libtiff, atomically.
 //
 // A file is written into a private temporary file in the target's folder and renamed
-// onto the target only by a successful close(): readers of the target never see a
-// half-written file, an existing target is replaced only then, and a failure (folder
-// missing or not writable, disk full, an unsupported compression code, a page that
-// cannot be encoded) leaves no output and no temporary file behind, the old target, if
-// any, untouched.
+// onto the target only by a successful close() (AtomicReplace): readers of the target
+// never see a half-written file, an existing target is replaced only then (a link there
+// is replaced itself, never written through), and a failure (folder missing or not
+// writable, disk full, an unsupported compression code, a page that cannot be encoded)
+// leaves no output and no temporary file behind, the old target, if any, untouched. The
+// file gets the permissions of the file it replaces, else those of any new file.
 //
 // Single page: writeFile(). Multipage: open(), appendPage() per page, close(). Each page
 // is encoded and written out at appendPage(); only one page is held at a time. A
@@ -91,8 +93,8 @@ private:
     bool writePixels(const QImage& image, int kind);
 
     std::unique_ptr<TiffHandle> m_handle;
+    std::unique_ptr<AtomicReplace> m_output; // the unfinished file
     QString m_target;
-    QString m_temp;
     QString m_error;
     bool m_multipage = true;
     bool m_failed = false;

@@ -2,18 +2,79 @@
 
 #include <QString>
 
+#include <memory>
+
+class QFile;
+class QTemporaryFile;
+
 namespace qrvn::platform {
 
-// Helpers for replacing a file by a new version made in the same folder (so the final
-// rename is atomic: a reader sees either the old file or the complete new one).
+// Replacing a file by a new version made in the same folder, so that the final rename is
+// atomic: a reader sees either the old file or the complete new one.
+//
+// The name itself is replaced, never what it points to: a symbolic link at the target is
+// replaced by the new file, and the file the link named (possibly outside the folder) is
+// left as it was. The new file gets the permissions of the regular file it replaces, or
+// those of any new file (0666 less the process's umask) when there was none (or a link).
+//
+// One AtomicReplace writes one new version, on one thread at a time:
+//
+//     AtomicReplace output(path);
+//     if (!output.open() || !write(output.file()) || !output.commit())
+//         report(output.errorString()); // the target is as it was, no temporary file left
+//
+// The temporary file is private (mode 0600) while it is written. Its name is short
+// (".qrvn-" and six random characters), so a target of the longest name the file system
+// takes still has one.
+class AtomicReplace
+{
+public:
+    explicit AtomicReplace(const QString& target);
+    // Removes the temporary file unless commit() succeeded.
+    ~AtomicReplace();
+    AtomicReplace(const AtomicReplace&) = delete;
+    AtomicReplace& operator=(const AtomicReplace&) = delete;
+
+    // Creates the temporary file in the target's folder and opens it for writing. False
+    // when the folder is missing or not writable, or when the target is a folder (a link
+    // to a folder is replaced like any link). Discards a temporary file opened before.
+    bool open();
+
+    // The open temporary file, from a successful open() until commit() or discard(). A
+    // writer that writes the file by name (libtiff) writes temporaryPath() instead and
+    // closes its own handle before commit(); file() stays open.
+    QFile& file();
+    QString temporaryPath() const;
+    QString targetPath() const { return m_target; }
+
+    // Flushes, syncs to disk and closes the temporary file, gives it its permissions and
+    // renames it over the target. On failure (a write error, the rename refused) the
+    // temporary file is removed and the target is left as it was.
+    bool commit();
+
+    // Removes the temporary file; the target is left as it was.
+    void discard();
+
+    // Why open() or commit() failed, or, after a write to file() failed, why that did.
+    QString errorString() const;
+
+private:
+    bool fail(const QString& reason);
+
+    QString m_target;
+    std::unique_ptr<QTemporaryFile> m_temp;
+    QString m_error;
+};
 
 // ".ext" of `path` when its extension is plain (1 to 10 letters or digits), else "".
 // Names made from it carry the file's kind without anything of a user's name that a
 // tool could read as a pattern.
 QString plainSuffix(const QString& path);
 
-// Gives `replacement` the permissions of `target` and renames it over `target`. False
-// (with both files as they were) when the rename fails. Both must be in one folder.
+// Gives `replacement` its permissions as AtomicReplace does (those of `target` when that
+// is a regular file, else a new file's) and renames it over `target`, replacing a link
+// there rather than what it points to. False (errno set, the target as it was) when the
+// rename fails. Both must be in one folder.
 bool replaceFile(const QString& replacement, const QString& target);
 
 }  // namespace qrvn::platform

@@ -9,6 +9,7 @@
 #include "platform/image/HeicWriter.h"
 #include "support/FileChecks.h"
 #include "support/ImageFixtures.h"
+#include "support/ScopedUmask.h"
 #include "support/StageHarness.h"
 #include "support/TestSupport.h"
 #include "support/TiffChecks.h"
@@ -481,6 +482,52 @@ TEST(SinglePageDriver, EveryListedPageBecomesItsOwnSavedFile)
             EXPECT_EQ(test::tiffDirectories(saveIn.file("scan 2.TIF")).value(0).compression, 4);
             EXPECT_EQ(test::tiffDirectories(saveIn.file("shot.TIF")).value(0).compression, 4);
         }
+    }
+}
+
+// An output name taken by a symbolic link: the link is replaced by the new file, which gets
+// a new file's mode, and whatever it pointed to outside the save-in folder stays as it was.
+TEST(OutputsOverLinks, EveryWriterReplacesTheLinkNotWhatItPointsTo)
+{
+    struct Case
+    {
+        QString mode;
+        const char* output;
+    };
+    const Case cases[] = {
+        {outputmode::SinglePageJpeg, "scan.JPG"},
+        {outputmode::SinglePagePng, "scan.PNG"},
+        {outputmode::SinglePageHeic, "scan.HEIC"},
+        {outputmode::SinglePageTiff, "scan.TIF"},
+        {outputmode::TextFiles, "scan.TXT"},
+        {outputmode::OneFileOneMultipageTiff, "scan.TIF"},
+        {outputmode::MergeMultipageTiff, "Combine.tif"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode.toStdString());
+        if (c.mode == outputmode::SinglePageHeic && !platform::HeicWriter::encoderAvailable())
+            continue;
+        WriterRun w;
+        w.h.snapshot.mimageformat = c.mode;
+        const TempDir elsewhere;
+        const QString outside = test::writeFile(elsewhere.file(QStringLiteral("kept")), "outside");
+        const QString path = w.output(c.output);
+        ASSERT_TRUE(QFile::link(outside, path));
+        const test::ScopedUmask umask(027);
+        InputState input = w.addInput(QStringLiteral("scan.jpg"));
+        input.documentText = QStringLiteral("some text");
+        w.write(input, colourPage());
+        w.finish(input);
+        w.closeRun();
+
+        EXPECT_EQ(test::fileBytes(outside), QByteArray("outside"));
+        EXPECT_FALSE(QFileInfo(path).isSymLink());
+        EXPECT_GT(QFileInfo(path).size(), 0);
+        EXPECT_EQ(test::fileMode(path), 0640);
+        EXPECT_EQ(test::folderEntries(w.out.path()), QStringList{c.output});
+        EXPECT_TRUE(
+            w.log().startsWith(QString::fromLatin1(c.output) + QStringLiteral(" has been Saved\n")))
+            << w.log().toStdString();
     }
 }
 

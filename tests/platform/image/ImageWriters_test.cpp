@@ -3,14 +3,19 @@
 #include "platform/image/JpegWriter.h"
 #include "platform/image/PngReader.h"
 #include "platform/image/PngWriter.h"
+#include "platform/image/TiffReader.h"
+#include "platform/image/TiffWriter.h"
 
+#include "support/FileChecks.h"
 #include "support/ImageFixtures.h"
+#include "support/ScopedUmask.h"
 #include "support/TestSupport.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 #include <QRandomGenerator>
 
@@ -18,8 +23,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace qrvn::platform {
 namespace {
@@ -400,6 +408,160 @@ TEST_P(ImageWriterContract, NullPictureIsInvalidAndWritesNothing)
 
 INSTANTIATE_TEST_SUITE_P(Contract, ImageWriterContract, testing::ValuesIn(kBackends),
                          [](const auto& info) { return backendName(info.param); });
+
+// --- the output file, for every writer (the TIFF ones too) ---------------------------
+
+struct FileWriter
+{
+    const char* name;
+    std::function<bool()> available;
+    // Writes a picture at the path; false, with the reason, when nothing was written.
+    std::function<bool(const QImage&, const QString&, QString& error)> write;
+    std::function<bool(const QString&)> readsBack;  // the file reads back as the writer's kind
+};
+
+// Rows print by name in test listings.
+void PrintTo(const FileWriter& row, std::ostream* os)
+{
+    *os << row.name;
+}
+
+std::function<bool(const QString&)> readsAsTiff(int pages)
+{
+    return [pages](const QString& path) {
+        TiffReader reader;
+        return reader.open(path) && reader.directoryCount() == pages;
+    };
+}
+
+std::vector<FileWriter> fileWriters()
+{
+    std::vector<FileWriter> writers;
+    for (const WriterBackend& b : kBackends)
+        writers.push_back(
+            {b.name, b.available,
+             [&b](const QImage& image, const QString& path, QString& error) {
+                 const ImageWriteResult result = b.toFile(image, path, false);
+                 error = result.message;
+                 return result.ok();
+             },
+             [&b](const QString& path) { return b.decode(readAll(path)).error.isEmpty(); }});
+    writers.push_back({"Tiff", [] { return true; },
+                       [](const QImage& image, const QString& path, QString& error) {
+                           return TiffWriter::writeFile(path, image, {}, &error);
+                       },
+                       readsAsTiff(1)});
+    writers.push_back({"MultipageTiff", [] { return true; },
+                       [](const QImage& image, const QString& path, QString& error) {
+                           TiffWriter writer;
+                           const bool ok = writer.open(path, true) &&
+                                           writer.appendPage(image, {}) &&
+                                           writer.appendPage(image, {}) && writer.close();
+                           error = writer.errorString();
+                           return ok;
+                       },
+                       readsAsTiff(2)});
+    return writers;
+}
+
+class ImageWriterOutputFile : public testing::TestWithParam<FileWriter>
+{
+};
+
+// An existing output that is a symbolic link is replaced by a new file of its own: what the
+// link points to, outside the folder, is never written.
+TEST_P(ImageWriterOutputFile, ReplacesALinkNeverWhatItPointsTo)
+{
+    const FileWriter& writer = GetParam();
+    SKIP_UNLESS_AVAILABLE(writer);
+    enum class Pointee { File, Missing, Folder };
+    const std::pair<const char*, Pointee> cases[] = {{"a file", Pointee::File},
+                                                     {"a missing file", Pointee::Missing},
+                                                     {"a folder", Pointee::Folder}};
+    for (const auto& [label, pointee] : cases) {
+        SCOPED_TRACE(label);
+        TempDir dir, elsewhere;
+        const QString target = elsewhere.file("pointee");
+        if (pointee == Pointee::File)
+            test::writeFile(target, "outside");
+        if (pointee == Pointee::Folder)
+            QDir(elsewhere.path()).mkdir("pointee");
+        const QString path = dir.file("out");
+        ASSERT_TRUE(QFile::link(target, path));
+        const test::ScopedUmask umask(027);
+        QString error;
+        ASSERT_TRUE(writer.write(pagePicture({32, 24}, QImage::Format_RGB32), path, error))
+            << error.toStdString();
+
+        EXPECT_FALSE(QFileInfo(path).isSymLink());
+        EXPECT_TRUE(writer.readsBack(path));
+        EXPECT_EQ(test::fileMode(path), 0640);  // a new file's
+        EXPECT_EQ(everything(dir.path()), QStringList{path});
+        EXPECT_EQ(everything(elsewhere.path()),
+                  pointee == Pointee::Missing ? QStringList() : QStringList{target});
+        if (pointee == Pointee::File) {
+            EXPECT_EQ(readAll(target), "outside");
+        }
+    }
+}
+
+// A new output gets the mode of any new file (0666 less the umask); a file it replaces
+// keeps its own.
+TEST_P(ImageWriterOutputFile, ModeIsANewFilesOrThatOfTheFileReplaced)
+{
+    const FileWriter& writer = GetParam();
+    SKIP_UNLESS_AVAILABLE(writer);
+    struct Case
+    {
+        const char* name;
+        mode_t umask;
+        int existingMode;  // -1: no file there yet
+        int mode;
+    };
+    const Case cases[] = {
+        {"umask 027", 027, -1, 0640},
+        {"umask 002", 002, -1, 0664},
+        {"umask 077", 077, -1, 0600},
+        {"replacing a file of mode 0604", 022, 0604, 0604},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const QString path = dir.file("out");
+        if (c.existingMode >= 0) {
+            test::writeFile(path, "old contents");
+            ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode_t(c.existingMode)), 0);
+        }
+        const test::ScopedUmask umask(c.umask);
+        QString error;
+        ASSERT_TRUE(writer.write(pagePicture({32, 24}, QImage::Format_RGB32), path, error))
+            << error.toStdString();
+        EXPECT_EQ(test::fileMode(path), c.mode);
+        EXPECT_TRUE(writer.readsBack(path));
+    }
+}
+
+TEST_P(ImageWriterOutputFile, TakesANameOfTheLongestLength)
+{
+    const FileWriter& writer = GetParam();
+    SKIP_UNLESS_AVAILABLE(writer);
+    TempDir dir;
+    // 255 bytes of UTF-8, the longest name a Linux file system takes.
+    const QString name = QString(125, QChar(0xE9)) + QStringLiteral("x.out");
+    ASSERT_EQ(QFile::encodeName(name).size(), 255);
+    const QString path = dir.file(name);
+    for (const char* pass : {"new", "replacing"}) {
+        SCOPED_TRACE(pass);
+        QString error;
+        ASSERT_TRUE(writer.write(pagePicture({32, 24}, QImage::Format_RGB32), path, error))
+            << error.toStdString();
+        EXPECT_TRUE(writer.readsBack(path));
+        EXPECT_EQ(everything(dir.path()), QStringList{path});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Contract, ImageWriterOutputFile, testing::ValuesIn(fileWriters()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // --- JPEG specifics -------------------------------------------------------------------
 
