@@ -2,6 +2,7 @@
 #include "engine/stages/LargeTiffPage.h"
 #include "engine/stages/PageStages.h"
 #include "engine/stages/TextRecognition.h"
+#include "engine/stages/WhitePaper.h"
 #include "engine/run/WorkerResources.h"
 #include "pdf/pages/PdfPageColour.h"
 #include "platform/image/BilevelConversion.h"
@@ -76,7 +77,7 @@ Acquisition acquireTiffPage(const RunContext& run, WorkerResources& resources,
         }
         picture = fallback.image;
     }
-    page.image = std::move(*picture);
+    page.image = onWhitePaper(*picture);
     if (textMode(run))
         recognise(run, resources, page);
     return Acquisition::Ok;
@@ -152,7 +153,7 @@ Acquisition acquirePage(const RunContext& run, const InputState& input, PageStat
     default:
         break;
     }
-    page.image = input.image;
+    page.image = onWhitePaper(input.image);
     if (textMode(run))
         recognise(run, resources, page);
     return Acquisition::Ok;
