@@ -2,11 +2,14 @@
 
 #include "support/TestSupport.h"
 
+#include <QFile>
+
 #include <jpeglib.h>
 #include <png.h>
 
 #include <algorithm>
 #include <csetjmp>
+#include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 #include <vector>
@@ -344,6 +347,43 @@ QByteArray pngBytes(const PngFixture& f)
 QString makePng(const QString& path, const PngFixture& fixture)
 {
     return writeFile(path, pngBytes(fixture));
+}
+
+namespace {
+
+// The libpng calls of makeBlankPng(), behind their own setjmp; `row` is prepared outside.
+bool writeBlankPng(png_structp png, png_infop info, int width, int height, png_bytep row)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 1, PNG_COLOR_TYPE_GRAY,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < height; ++y)
+        png_write_row(png, row);
+    png_write_end(png, nullptr);
+    return true;
+}
+
+}  // namespace
+
+QString makeBlankPng(const QString& path, int width, int height)
+{
+    FILE* file = std::fopen(QFile::encodeName(path).constData(), "wb");
+    if (!file)
+        throw std::runtime_error("cannot write " + path.toStdString());
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    std::vector<png_byte> row((size_t(width) + 7) / 8, 0xFF);
+    bool ok = png && info;
+    if (ok) {
+        png_init_io(png, file);
+        ok = writeBlankPng(png, info, width, height, row.data());
+    }
+    png_destroy_write_struct(&png, &info);
+    if (std::fclose(file) != 0 || !ok)
+        throw std::runtime_error("fixture PNG: cannot write " + path.toStdString());
+    return path;
 }
 
 // --- devices --------------------------------------------------------------------------

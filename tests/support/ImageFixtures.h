@@ -93,6 +93,9 @@ struct PngFixture
 };
 QByteArray pngBytes(const PngFixture& fixture);
 QString makePng(const QString& path, const PngFixture& fixture = {});
+// A white 1-bit gray PNG of any size, written a row at a time: a picture of 30000 x 30000
+// pixels makes a file of a few hundred kilobytes and costs the test one row of memory.
+QString makeBlankPng(const QString& path, int width, int height);
 
 // A write-only device that takes `capacity` bytes and then refuses every write, like a
 // disk that fills up.

@@ -139,6 +139,31 @@ QString makeTiff(const QString& path, const TiffOptions& o)
     return path;
 }
 
+QString makeRgbaTiff(const QString& path, const QImage& picture)
+{
+    const QImage rgba = picture.convertToFormat(QImage::Format_RGBA8888);
+    TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "w");
+    if (!tif)
+        throw std::runtime_error("cannot write " + path.toStdString());
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, rgba.width());
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, rgba.height());
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 4);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    const uint16_t extra[] = {EXTRASAMPLE_UNASSALPHA};
+    TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, extra);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 16);
+    std::vector<unsigned char> row(size_t(rgba.width()) * 4);
+    for (int y = 0; y < rgba.height(); ++y) {
+        std::memcpy(row.data(), rgba.constScanLine(y), row.size());
+        TIFFWriteScanline(tif, row.data(), uint32_t(y), 0);
+    }
+    TIFFWriteDirectory(tif);
+    TIFFClose(tif);
+    return path;
+}
+
 QString makeImage(const QString& path, int width, int height, const char* format, QColor fill)
 {
     QImage image(width, height, QImage::Format_RGB32);

@@ -58,6 +58,9 @@ struct TiffOptions
     int resolutionUnit = 2;   // 0: no ResolutionUnit tag
 };
 QString makeTiff(const QString& path, const TiffOptions& options = {});
+// A one-page TIFF of `picture` as 8-bit RGB with unassociated alpha, the way image editors
+// save a picture with transparency.
+QString makeRgbaTiff(const QString& path, const QImage& picture);
 QString makeImage(const QString& path, int width, int height, const char* format,
                   QColor fill = Qt::white);
 // A PDF of `pages` Letter pages, page n showing the text "Page n".

@@ -1,6 +1,7 @@
 #include "engine/stages/InputLoader.h"
 
 #include "engine/stages/LargeTiffPage.h"
+#include "engine/stages/PageSizeLimit.h"
 #include "engine/stages/PageStages.h"
 #include "pdf/pages/PdfPageColour.h"
 #include "platform/image/JpegReader.h"
@@ -96,7 +97,10 @@ bool loadTiff(const QString& path, InputState& input)
 
 bool loadPng(const QString& path, InputState& input)
 {
-    const platform::PngReadResult png = platform::PngReader::read(path);
+    // A picture too large for a page is reduced while it is decoded, as TIFF pages are.
+    platform::PngReadOptions options;
+    options.maxSide = int(ConversionPageLimit);
+    const platform::PngReadResult png = platform::PngReader::read(path, options);
     if (!png.ok())
         return false;
     input.image = png.image;
@@ -115,8 +119,9 @@ bool loadPdf(const QString& path, InputState& input)
     if (doc->isLocked() || doc->pageCount() < 1)
         return false;
     input.dpi = 72;
-    input.image = doc->render(0, 72.0);
-    // The first page rendered at 72 dpi is exactly what the colour test looks at.
+    input.image = doc->render(0, doc->resolutionWithin(0, 72.0, ConversionPageLimit));
+    // The first page rendered at 72 dpi (lower for a page beyond the page limit) is what
+    // the colour test looks at.
     input.ispdfcolor = isColourImage(input.image);
     return true;
 }

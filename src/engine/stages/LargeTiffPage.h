@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/stages/PageSizeLimit.h"
+
 #include <QImage>
 #include <QString>
 
@@ -19,8 +21,5 @@ struct LargeTiffPage
 
 // Runs on the calling thread with a reader of its own.
 LargeTiffPage loadtiff(const QString& path, qint64 maximum, qint64 page);
-
-// The longest side a conversion decodes a TIFF page at; larger pages are reduced.
-inline constexpr qint64 ConversionPageLimit = 20000;
 
 }  // namespace qrvn

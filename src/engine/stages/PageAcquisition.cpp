@@ -1,7 +1,9 @@
 #include "engine/stages/InputLoader.h"
 #include "engine/stages/LargeTiffPage.h"
+#include "engine/stages/PageSizeLimit.h"
 #include "engine/stages/PageStages.h"
 #include "engine/stages/TextRecognition.h"
+#include "engine/stages/WhitePaper.h"
 #include "engine/run/WorkerResources.h"
 #include "pdf/pages/PdfPageColour.h"
 #include "platform/image/BilevelConversion.h"
@@ -76,7 +78,7 @@ Acquisition acquireTiffPage(const RunContext& run, WorkerResources& resources,
         }
         picture = fallback.image;
     }
-    page.image = std::move(*picture);
+    page.image = onWhitePaper(*picture);
     if (textMode(run))
         recognise(run, resources, page);
     return Acquisition::Ok;
@@ -99,7 +101,10 @@ Acquisition acquirePdfPage(const RunContext& run, WorkerResources& resources,
     const qint64 zoom = qMax<qint64>(1, run.snapshot.mzoomfactor);
     platform::PdfRenderOptions options;
     options.antialias = !bilevelOutput(run.snapshot);
-    QImage rendered = doc->render(index, double(zoom * dpi), options);
+    // A page beyond the page limit is rendered at the resolution that brings it within; it
+    // keeps the run's resolution as its own, as a reduced TIFF page keeps its file's.
+    const double renderDpi = doc->resolutionWithin(index, double(zoom * dpi), ConversionPageLimit);
+    QImage rendered = doc->render(index, renderDpi, options);
     if (rendered.isNull()) {
         run.status.addLine(unableLine(page.pageNumber));
         return Acquisition::SkipPage;
@@ -121,12 +126,13 @@ Acquisition acquirePdfPage(const RunContext& run, WorkerResources& resources,
         } else if (resources.recognizer().available()) {
             run.status.addLine(QStringLiteral("Starting OCR .... "));
             // The page's own rendering serves when its resolution suits recognition.
-            const qint64 rendered = zoom * dpi;
-            if (rendered >= 200 && rendered <= 600) {
-                page.text += resources.recognizer().recognise(page.image, int(rendered));
+            if (renderDpi >= 200 && renderDpi <= 600) {
+                page.text += resources.recognizer().recognise(page.image, int(renderDpi));
             } else {
-                const QImage scan = doc->render(index, PdfRecognitionDpi);
-                page.text += resources.recognizer().recognise(scan, int(PdfRecognitionDpi));
+                const double scanDpi =
+                    doc->resolutionWithin(index, PdfRecognitionDpi, ConversionPageLimit);
+                const QImage scan = doc->render(index, scanDpi);
+                page.text += resources.recognizer().recognise(scan, int(scanDpi));
             }
         } else {
             page.text += text;
@@ -152,7 +158,7 @@ Acquisition acquirePage(const RunContext& run, const InputState& input, PageStat
     default:
         break;
     }
-    page.image = input.image;
+    page.image = onWhitePaper(input.image);
     if (textMode(run))
         recognise(run, resources, page);
     return Acquisition::Ok;

@@ -1,10 +1,11 @@
 #include "engine/stages/PageStages.h"
 
 #include "engine/stages/ImageScaler.h"
+#include "engine/stages/PageSizeLimit.h"
 #include "pdf/finishing/PaperSizes.h"
 
 #include <cmath>
-#include <limits>
+#include <new>
 #include <optional>
 
 namespace qrvn {
@@ -112,6 +113,16 @@ std::optional<Target> resizeTarget(const ConversionSnapshot& s, qint64 w, qint64
     return std::nullopt;
 }
 
+// A target the page can take: both sides at least 1, and neither growing beyond the page
+// limit (a page already larger than the limit may keep or shrink that side).
+bool isPossible(const Target& target, qint64 w, qint64 h)
+{
+    auto fits = [](qint64 side, qint64 own) {
+        return side >= 1 && (side <= ConversionPageLimit || side <= own);
+    };
+    return fits(target.width, w) && fits(target.height, h);
+}
+
 QString sizeText(qint64 w, qint64 h)
 {
     return QString::number(w) + QLatin1Char('x') + QString::number(h);
@@ -132,15 +143,17 @@ void resizePage(const RunContext& run, const InputState& input, PageState& page)
     const QString change = QStringLiteral("Resizing ") + input.fileName + QStringLiteral(" from ")
                            + sizeText(w, h) + QStringLiteral(" to ")
                            + sizeText(target->width, target->height);
-    constexpr qint64 maxSide = std::numeric_limits<int>::max();
     QImage scaled;
-    if (target->width >= 1 && target->height >= 1 && target->width <= maxSide
-        && target->height <= maxSide) {
-        scaled = scaleSmooth(page.image, static_cast<int>(target->width),
-                             static_cast<int>(target->height));
+    if (isPossible(*target, w, h)) {
+        try {
+            scaled = scaleSmooth(page.image, static_cast<int>(target->width),
+                                 static_cast<int>(target->height));
+        } catch (const std::bad_alloc&) {
+            scaled = QImage();
+        }
     }
-    // A page is never lost to its target: one too small to draw, or too large to allocate,
-    // keeps its size.
+    // A page is never lost to its target: one too small to draw, beyond the page limit, or
+    // too large to allocate, keeps its size.
     if (scaled.isNull()) {
         run.status.addLine(change + QStringLiteral(" is not possible: the page keeps its size"));
         return;

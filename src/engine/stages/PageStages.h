@@ -16,7 +16,8 @@ enum class Acquisition { Ok, SkipPage, EndInput };
 // Makes the page's picture (and, in the text mode, its text in `page.text`, which the
 // driver adds to the input's document text in page order). Reads the input's file with
 // readers of the calling thread's own, so pages of one input may be acquired on several
-// threads at once.
+// threads at once. A picture with transparency leaves this stage composed on white paper
+// (onWhitePaper), as PDF pages are rendered on white: no later stage or writer sees alpha.
 Acquisition acquirePage(const RunContext& run, const InputState& input, PageState& page);
 
 void resizePage(const RunContext& run, const InputState& input, PageState& page);

@@ -4,9 +4,10 @@
 
 namespace qrvn::platform {
 
-// Black and white from colour, the way fax-coded TIFF pages are made: a pixel is black
-// where its luminance (on linear light, as Qt's gray conversion computes it) is below
-// middle gray. Pure functions, safe from any thread.
+// Black and white from colour, the one rule of every fax-coded TIFF page whatever its
+// format and depth: a pixel is black where its luminance (Rec. 709 weights on linear light)
+// is below that of middle gray (sRGB 128). Gray pixels are black below 128, as a plain gray
+// threshold makes them. Pure functions, safe from any thread.
 
 // Packs a row of opaque 32-bit pixels into bits, most significant first, 1 = black.
 void thresholdRgbRow(const QRgb* pixels, int width, unsigned char* out);

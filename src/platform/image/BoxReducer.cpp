@@ -1,9 +1,41 @@
 #include "platform/image/BoxReducer.h"
 
+#include <QRgba64>
+
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 namespace qrvn::platform {
+
+QSize BoxReducer::reducedSize(qint64 srcWidth, qint64 srcHeight, int maxSide)
+{
+    if (std::max(srcWidth, srcHeight) <= maxSide)
+        return QSize(int(srcWidth), int(srcHeight));
+    if (srcWidth >= srcHeight)
+        return QSize(maxSide,
+                     int(std::max<qint64>(1, (srcHeight * maxSide + srcWidth / 2) / srcWidth)));
+    return QSize(int(std::max<qint64>(1, (srcWidth * maxSide + srcHeight / 2) / srcHeight)),
+                 maxSide);
+}
+
+BoxReducer::RowSink BoxReducer::imageSink(QImage& image, int channels, bool sixteenBit)
+{
+    return [&image, channels, sixteenBit](int y, const quint16* v) {
+        uchar* line = image.scanLine(y);
+        const int width = image.width();
+        if (!sixteenBit) {
+            for (int i = 0; i < width * channels; ++i)
+                line[i] = uchar(v[i]);
+        } else if (channels == 1) {
+            std::memcpy(line, v, size_t(width) * sizeof(quint16));
+        } else {
+            auto* out = reinterpret_cast<QRgba64*>(line);
+            for (int x = 0; x < width; ++x, v += channels)
+                out[x] = QRgba64::fromRgba64(v[0], v[1], v[2], channels == 4 ? v[3] : 65535);
+        }
+    };
+}
 
 BoxReducer::BoxReducer(qint64 srcWidth, qint64 srcHeight, int dstWidth, int dstHeight, int channels,
                        RowSink sink)

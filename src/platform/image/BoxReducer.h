@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QImage>
+#include <QSize>
 #include <QtGlobal>
 
 #include <cstdint>
@@ -20,6 +22,20 @@ class BoxReducer
 public:
     // Called once per output row, in order, with dstWidth * channels values.
     using RowSink = std::function<void(int outY, const quint16* values)>;
+
+    // The largest source, in pixels, whose sums of 16-bit values stay within 64 bits.
+    static constexpr qint64 kMaxSourcePixels = qint64(1) << 44;
+
+    // The size a srcWidth x srcHeight picture is reduced to so that its longer side is
+    // exactly `maxSide`, the other side in proportion (rounded, at least 1 pixel). A
+    // picture that fits keeps its size.
+    static QSize reducedSize(qint64 srcWidth, qint64 srcHeight, int maxSide);
+
+    // A sink that stores each output row in row `outY` of `image`: values as 8-bit samples
+    // of 1, 3 or 4 channels (Grayscale8, RGB888, RGBA8888 and the like) or, `sixteenBit`, as
+    // Grayscale16 (1 channel) or 64-bit RGB(A) pixels (3 channels get an opaque alpha). The
+    // image must outlive the reducer.
+    static RowSink imageSink(QImage& image, int channels, bool sixteenBit);
 
     // 1 <= dstWidth <= srcWidth and 1 <= dstHeight <= srcHeight; channels 1 to 4.
     BoxReducer(qint64 srcWidth, qint64 srcHeight, int dstWidth, int dstHeight, int channels,

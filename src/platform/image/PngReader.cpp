@@ -1,12 +1,15 @@
 #include "platform/image/PngReader.h"
 
+#include "platform/image/BoxReducer.h"
 #include "platform/image/ImageFileInput.h"
 
 #include <QIODevice>
 
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
+#include <new>
 #include <vector>
 
 namespace qrvn::platform {
@@ -107,6 +110,14 @@ public:
         return true;
     }
 
+    bool readRow(png_bytep row)
+    {
+        if (setjmp(png_jmpbuf(m_png)))
+            return false;
+        png_read_row(m_png, row, nullptr);
+        return true;
+    }
+
     bool readEnd()
     {
         if (setjmp(png_jmpbuf(m_png)))
@@ -176,8 +187,109 @@ PngInfo infoOf(png_structp png, png_infop info)
     return out;
 }
 
-PngReadResult decode(QIODevice& device, qint64 maxBytes, bool pixels)
+// One decoded row (channels samples per pixel, 8 or 16 bits) as the reducer's values; with
+// alpha (the last channel) the colours are premultiplied, so that what is transparent lends
+// no colour to the average.
+void unpackRow(const png_byte* row, size_t samples, int channels, bool sixteen, quint16* out)
 {
+    for (size_t i = 0; i < samples; ++i)
+        out[i] = sixteen ? reinterpret_cast<const quint16*>(row)[i] : quint16(row[i]);
+    if (channels != 4)
+        return;
+    const quint32 max = sixteen ? 0xffff : 0xff;
+    for (size_t i = 0; i < samples; i += 4) {
+        const quint32 alpha = out[i + 3];
+        for (size_t c = i; c < i + 3; ++c)
+            out[c] = quint16((out[c] * alpha + max / 2) / max);
+    }
+}
+
+// Decodes a picture whose longer side exceeds `maxSide` into its reduced size, a row at a
+// time (see PngReadOptions).
+PngReadResult decodeReduced(Decoder& decoder, PngReadResult result, qint64 maxBytes, int maxSide)
+{
+    const PngInfo& info = result.info;
+    const bool sixteen = info.bitDepth == 16;
+    const bool gray = !info.isRgb();
+    const bool alpha = info.hasTransparency;
+    const int channels = alpha ? 4 : gray ? 1 : 3;
+    QImage::Format format;
+    if (alpha)
+        format =
+            sixteen ? QImage::Format_RGBA64_Premultiplied : QImage::Format_RGBA8888_Premultiplied;
+    else if (gray)
+        format = sixteen ? QImage::Format_Grayscale16 : QImage::Format_Grayscale8;
+    else
+        format = sixteen ? QImage::Format_RGBX64 : QImage::Format_RGB888;
+
+    const qint64 width = info.width;
+    const qint64 height = info.height;
+    if (width * height > BoxReducer::kMaxSourcePixels)
+        return ImageFileInput::fail(result, ImageReadError::TooLarge,
+                                    ImageFileInput::exceedsLimitMessage(info.width, info.height));
+    const QSize size = BoxReducer::reducedSize(width, height, maxSide);
+    const int depth = QImage::toPixelFormat(format).bitsPerPixel();
+    if (qint64(size.width()) * size.height() * depth / 8 > maxBytes)
+        return ImageFileInput::fail(
+            result, ImageReadError::TooLarge,
+            ImageFileInput::exceedsLimitMessage(size.width(), size.height()));
+
+    const size_t samples = size_t(width) * size_t(channels);
+    const size_t rowBytes = decoder.configure(gray && alpha, false, sixteen);
+    if (rowBytes == 0)
+        return ImageFileInput::fail(result, decoder.error(), decoder.message());
+    if (rowBytes != samples * (sixteen ? 2 : 1))
+        return ImageFileInput::fail(result, ImageReadError::Unsupported,
+                                    QStringLiteral("unexpected decoder output"));
+    // Interlaced rows arrive in passes over the whole picture: it is held whole meanwhile.
+    const size_t heldRows = info.interlaced ? size_t(height) : 1;
+    if (info.interlaced && qint64(rowBytes) * height > maxBytes)
+        return ImageFileInput::fail(result, ImageReadError::TooLarge,
+                                    ImageFileInput::exceedsLimitMessage(info.width, info.height));
+
+    try {
+        QImage image(size, format);
+        if (image.isNull())
+            return ImageFileInput::fail(
+                result, ImageReadError::TooLarge,
+                ImageFileInput::cannotAllocateMessage(size.width(), size.height()));
+        BoxReducer reducer(width, height, size.width(), size.height(), channels,
+                           BoxReducer::imageSink(image, channels, sixteen));
+        std::vector<png_byte> held(rowBytes * heldRows);
+        std::vector<quint16> values(samples);
+        auto addRow = [&](const png_byte* row) {
+            unpackRow(row, samples, channels, sixteen, values.data());
+            reducer.addRow(values.data());
+        };
+        if (info.interlaced) {
+            std::vector<png_bytep> rows(heldRows);
+            for (size_t y = 0; y < heldRows; ++y)
+                rows[y] = held.data() + y * rowBytes;
+            if (!decoder.readImage(rows.data()))
+                return ImageFileInput::fail(result, decoder.error(), decoder.message());
+            for (png_bytep row : rows)
+                addRow(row);
+        } else {
+            for (qint64 y = 0; y < height; ++y) {
+                if (!decoder.readRow(held.data()))
+                    return ImageFileInput::fail(result, decoder.error(), decoder.message());
+                addRow(held.data());
+            }
+        }
+        decoder.readEnd();
+        if (info.xDpi > 0 && info.yDpi > 0)
+            ImageFileInput::setDotsPerInch(image, info.xDpi, info.yDpi);
+        result.image = std::move(image);
+        return result;
+    } catch (const std::bad_alloc&) {
+        return ImageFileInput::fail(result, ImageReadError::TooLarge,
+                                    ImageFileInput::cannotAllocateMessage(info.width, info.height));
+    }
+}
+
+PngReadResult decode(QIODevice& device, const PngReadOptions& options, bool pixels)
+{
+    const qint64 maxBytes = options.maxDecodedBytes;
     PngReadResult result;
     if (!ImageFileInput::checkFormat(device, ImageFormatSniffer::Format::Png, result))
         return result;
@@ -190,6 +302,8 @@ PngReadResult decode(QIODevice& device, qint64 maxBytes, bool pixels)
         return result;
 
     const PngInfo& info = result.info;
+    if (options.maxSide > 0 && std::max(info.width, info.height) > options.maxSide)
+        return decodeReduced(decoder, result, maxBytes, options.maxSide);
     const bool sixteen = info.bitDepth == 16;
     const bool gray = !info.isRgb();
     const bool alpha = info.hasTransparency;
@@ -241,32 +355,32 @@ PngReadResult decode(QIODevice& device, qint64 maxBytes, bool pixels)
     return result;
 }
 
-PngReadResult decodeFile(const QString& path, qint64 maxBytes, bool pixels)
+PngReadResult decodeFile(const QString& path, const PngReadOptions& options, bool pixels)
 {
     return ImageFileInput::decodeFile(
-        path, [=](QIODevice& file) { return decode(file, maxBytes, pixels); });
+        path, [&](QIODevice& file) { return decode(file, options, pixels); });
 }
 
 } // namespace
 
 PngReadResult PngReader::read(const QString& path, const PngReadOptions& options)
 {
-    return decodeFile(path, options.maxDecodedBytes, true);
+    return decodeFile(path, options, true);
 }
 
 PngReadResult PngReader::read(QIODevice& device, const PngReadOptions& options)
 {
-    return decode(device, options.maxDecodedBytes, true);
+    return decode(device, options, true);
 }
 
 PngReadResult PngReader::probe(const QString& path)
 {
-    return decodeFile(path, PngReadOptions().maxDecodedBytes, false);
+    return decodeFile(path, PngReadOptions(), false);
 }
 
 PngReadResult PngReader::probe(QIODevice& device)
 {
-    return decode(device, PngReadOptions().maxDecodedBytes, false);
+    return decode(device, PngReadOptions(), false);
 }
 
 } // namespace qrvn::platform

@@ -39,6 +39,12 @@ struct PngReadOptions
 {
     // Refuse pictures whose decoded raster would need more bytes than this.
     qint64 maxDecodedBytes = qint64(1) << 30;
+    // The longest side of the picture read; 0 for no limit. A larger picture is decoded row
+    // by row and reduced on the fly by area averaging (BoxReducer) so that its longer side
+    // is exactly maxSide, the other in proportion: only the reduced picture is held, and
+    // maxDecodedBytes applies to it (an interlaced file, whose rows come in several passes,
+    // is decoded whole first, within maxDecodedBytes).
+    int maxSide = 0;
 };
 
 struct PngReadResult
@@ -55,7 +61,9 @@ struct PngReadResult
     //   RGBA 8 bit         -> RGBA8888        RGBA 16 bit      -> RGBA64
     //   palette            -> RGB888, or RGBA8888 when it has transparency
     //   gray with alpha or tRNS -> RGBA8888 / RGBA64 (Qt has no gray-with-alpha format)
-    // Its dots-per-metre carry pHYs when that is in metres. Null unless ok().
+    // A picture reduced to maxSide has the same layouts, but with transparency it is
+    // RGBA8888_Premultiplied / RGBA64_Premultiplied: colours are averaged by how much they
+    // cover. Its dots-per-metre carry pHYs when that is in metres. Null unless ok().
     QImage image;
 
     bool ok() const { return error == ImageReadError::None; }

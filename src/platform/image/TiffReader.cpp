@@ -608,25 +608,19 @@ std::optional<QImage> TiffReader::readReduced(int maxSide)
     const qint64 height = m_page.height;
     if (std::max(width, height) <= maxSide)
         return readImage();
-    // Keeps the sums of the reducer within 64 bits for 16-bit samples.
-    if (width * height > (qint64(1) << 44)) {
+    if (width * height > BoxReducer::kMaxSourcePixels) {
         fail(QStringLiteral("The page is too large to decode (%1 x %2 pixels)")
                  .arg(width)
                  .arg(height));
         return std::nullopt;
     }
-    int dstWidth = maxSide;
-    int dstHeight = maxSide;
-    if (width >= height)
-        dstHeight = static_cast<int>(std::max<qint64>(1, (height * maxSide + width / 2) / width));
-    else
-        dstWidth = static_cast<int>(std::max<qint64>(1, (width * maxSide + height / 2) / height));
+    const QSize reduced = BoxReducer::reducedSize(width, height, maxSide);
     if (!rewindPage())
         return std::nullopt;
     try {
         if (nativeLayout(m_handle->get(), m_page).layout == Layout::Unsupported)
-            return reduceRgba(dstWidth, dstHeight);
-        return reduceNative(dstWidth, dstHeight);
+            return reduceRgba(reduced.width(), reduced.height());
+        return reduceNative(reduced.width(), reduced.height());
     } catch (const std::bad_alloc&) {
         fail(QStringLiteral("Not enough memory to reduce the page"));
         return std::nullopt;
@@ -650,25 +644,6 @@ QImage reducedImage(int width, int height, QImage::Format format, qint64 limit, 
     return image;
 }
 
-// Writes reduced rows of `channels` values into `image` (8-bit or 16-bit formats).
-BoxReducer::RowSink imageSink(QImage& image, int channels, bool sixteenBit)
-{
-    return [&image, channels, sixteenBit](int y, const quint16* v) {
-        uchar* line = image.scanLine(y);
-        const int width = image.width();
-        if (!sixteenBit) {
-            for (int i = 0; i < width * channels; ++i)
-                line[i] = uchar(v[i]);
-        } else if (channels == 1) {
-            std::memcpy(line, v, size_t(width) * sizeof(quint16));
-        } else {
-            auto* out = reinterpret_cast<QRgba64*>(line);
-            for (int x = 0; x < width; ++x, v += channels)
-                out[x] = QRgba64::fromRgba64(v[0], v[1], v[2], channels == 4 ? v[3] : 65535);
-        }
-    };
-}
-
 } // namespace
 
 std::optional<QImage> TiffReader::reduceNative(int dstWidth, int dstHeight)
@@ -688,7 +663,7 @@ std::optional<QImage> TiffReader::reduceNative(int dstWidth, int dstHeight)
     }
     std::vector<quint16> values(size_t(m_page.width) * n.channels);
     BoxReducer reducer(m_page.width, m_page.height, dstWidth, dstHeight, n.channels,
-                       imageSink(image, n.channels, sixteenBit));
+                       BoxReducer::imageSink(image, n.channels, sixteenBit));
     auto visit = [&](int, const unsigned char* row) {
         unpackRow(n, row, m_page.width, values.data());
         reducer.addRow(values.data());
@@ -728,7 +703,7 @@ std::optional<QImage> TiffReader::reduceRgba(int dstWidth, int dstHeight)
     const int width = m_page.width;
     const int height = m_page.height;
     BoxReducer reducer(width, height, dstWidth, dstHeight, channels,
-                       imageSink(image, channels, false));
+                       BoxReducer::imageSink(image, channels, false));
     std::vector<quint16> values(size_t(width) * channels);
     auto addRasterRow = [&](const uint32_t* px) {
         quint16* v = values.data();

@@ -77,15 +77,6 @@ unsigned char reverseBits(unsigned char b)
     return static_cast<unsigned char>((b & 0xAA) >> 1 | (b & 0x55) << 1);
 }
 
-// Packs a gray row into min-is-white bits (1 = black): dark below 50 %.
-void thresholdRow(const uchar* gray, int width, unsigned char* out)
-{
-    std::memset(out, 0, size_t(width + 7) / 8);
-    for (int x = 0; x < width; ++x)
-        if (gray[x] < 128)
-            out[x >> 3] |= static_cast<unsigned char>(0x80 >> (x & 7));
-}
-
 // An opaque 32-bit row as 8-bit RGB samples.
 void rgbRow(const QRgb* pixels, int width, unsigned char* out)
 {
@@ -294,7 +285,10 @@ bool TiffWriter::writePixels(const QImage& image, int kind)
         return true;
     }
 
-    const QImage::Format wanted = kind == Rgb ? QImage::Format_RGB888 : QImage::Format_Grayscale8;
+    // Bilevel pages of every other format are thresholded by the one rule of 32-bit pixels.
+    const QImage::Format wanted = kind == Rgb    ? QImage::Format_RGB888
+                                  : kind == Gray ? QImage::Format_Grayscale8
+                                                 : QImage::Format_RGB32;
     for (int y0 = 0; y0 < height; y0 += kBandRows) {
         const int rows = std::min(kBandRows, height - y0);
         // Convert a band at a time: never a second full-page copy.
@@ -307,7 +301,7 @@ bool TiffWriter::writePixels(const QImage& image, int kind)
         for (int r = 0; r < rows; ++r) {
             const uchar* line = band.constScanLine(offset + r);
             if (kind == Bilevel)
-                thresholdRow(line, width, row.data());
+                thresholdRgbRow(reinterpret_cast<const QRgb*>(line), width, row.data());
             else
                 std::memcpy(row.data(), line, rowBytes);
             if (!put(y0 + r))

@@ -19,8 +19,8 @@ class TiffHandle;
 //   7 JPEG                                      8-bit RGB, contiguous, FillOrder 2,
 //                                               RowsPerStrip 32, JPEGQuality = jpegQuality
 //   2 CCITT RLE, 3 CCITT G3, 4 CCITT G4         1-bit, Photometric 0 (min-is-white); the
-//                                               page's gray (Qt's Grayscale8 conversion)
-//                                               is thresholded: below 128 is black (a
+//                                               page is thresholded by thresholdRgbRow()
+//                                               whatever its format and depth (a
 //                                               Format_Mono/MonoLSB page is taken as is)
 //   55 LZW Grayscale                            LZW (Compression tag 5), 8-bit gray
 //                                               (Qt's Grayscale8 conversion), Photometric 1

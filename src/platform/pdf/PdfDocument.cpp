@@ -289,6 +289,34 @@ QImage PdfDocument::render(int index, double dotsPerInch, const PdfRenderOptions
     return image;
 }
 
+double PdfDocument::resolutionWithin(int index, double dotsPerInch, qint64 maxSide) const
+{
+    const QSizeF points = pageSize(index);
+    if (!points.isValid() || !std::isfinite(dotsPerInch) || dotsPerInch <= 0)
+        return dotsPerInch;
+    // The rendered size, as render() computes it.
+    auto pixels = [](double side, double dpi) { return std::round(side * dpi / 72.0); };
+    auto fits = [&](double dpi) {
+        const double width = pixels(points.width(), dpi);
+        const double height = pixels(points.height(), dpi);
+        return (maxSide <= 0 || std::max(width, height) <= double(maxSide)) &&
+               width * height <= double(m_maxRenderPixels);
+    };
+    if (fits(dotsPerInch))
+        return dotsPerInch;
+    double dpi = dotsPerInch;
+    const double longer = std::max(points.width(), points.height());
+    if (maxSide > 0 && pixels(longer, dpi) > double(maxSide))
+        dpi = double(maxSide) * 72.0 / longer;
+    const double area = pixels(points.width(), dpi) * pixels(points.height(), dpi);
+    if (area > double(m_maxRenderPixels))
+        dpi *= std::sqrt(double(m_maxRenderPixels) / area);
+    // Rounding to whole pixels may leave the page a pixel over.
+    while (dpi > 0 && !fits(dpi))
+        dpi *= 0.999;
+    return dpi;
+}
+
 QString PdfDocument::text(int index) const
 {
     const std::unique_ptr<Poppler::Page> shown = page(index);

@@ -87,6 +87,14 @@ public:
     QImage render(int index, double dotsPerInch, const PdfRenderOptions& options = {},
                   PdfError* error = nullptr) const;
 
+    // The resolution, at most `dotsPerInch`, at which render() gives page `index` within
+    // bounds: neither side above `maxSide` pixels (0: no bound) and at most
+    // maxRenderPixels() pixels in all. `dotsPerInch` itself, unchanged, when the page fits
+    // at it (and for a page that cannot be measured: render() then says why); otherwise the
+    // resolution at which the page's longer side is exactly `maxSide`, or lower still when
+    // the pixel count requires it.
+    double resolutionWithin(int index, double dotsPerInch, qint64 maxSide) const;
+
     // The text of page `index`, lines in reading order, each ending in "\n". Empty for a
     // page without text, a locked document or a bad index.
     QString text(int index) const;

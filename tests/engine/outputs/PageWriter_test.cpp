@@ -7,6 +7,7 @@
 #include "engine/stages/PageStages.h"
 #include "platform/system/FileDates.h"
 #include "platform/image/HeicWriter.h"
+#include "platform/image/TiffReader.h"
 #include "support/FileChecks.h"
 #include "support/ImageFixtures.h"
 #include "support/ScopedUmask.h"
@@ -216,6 +217,58 @@ int dqtFirstEntry(const QByteArray& jpeg)
         if (s.marker == 0xDB && s.data.size() > 1)
             return uchar(s.data[1]);
     return -1;
+}
+
+// A red caption turns black in every fax code, on every page depth: the page it is
+// stamped on (32-bit for 8-bit pages, 64-bit for 16-bit ones) does not change the rule.
+TEST(SinglePageTiff, ARedCaptionEndsTheSameInEveryFaxCodeWhateverThePagesDepth)
+{
+    struct Source
+    {
+        const char* label;
+        QImage::Format format;
+    };
+    const Source sources[] = {
+        {"8-bit RGB", QImage::Format_RGB888},
+        {"32-bit RGB", QImage::Format_RGB32},
+        {"8-bit gray", QImage::Format_Grayscale8},
+        {"16-bit gray", QImage::Format_Grayscale16},
+        {"16-bit RGB", QImage::Format_RGBX64},
+    };
+    for (const TiffCompression code :
+         {TiffCompression::CcittRle, TiffCompression::CcittG3, TiffCompression::CcittG4}) {
+        QImage first;
+        for (const Source& source : sources) {
+            SCOPED_TRACE(testing::Message()
+                         << source.label << ", code " << tiffCompressionCode(code));
+            WriterRun w;
+            w.h.snapshot.mimageformat = outputmode::SinglePageTiff;
+            w.h.snapshot.mtiffcompression = code;
+            w.h.snapshot.mtextcaption = QStringLiteral("FAX");
+            w.h.snapshot.mtextalignment = QStringLiteral("Center Middle");
+            w.h.snapshot.mtextappearon = QStringLiteral("Every Page");
+            w.h.snapshot.mtextfonttype = QStringLiteral("Helvetica");
+            w.h.snapshot.mtextsize = 40;
+            w.h.env.textRed = 255;
+            PageState page;
+            page.image = test::solidPage(160, 60, Qt::white, source.format);
+            page.position = 1;
+            page.listedCount = 1;
+            page.ordinal = 1;
+            stampCaption(w.run(), page);
+            InputState input = w.addInput(QStringLiteral("scan.tif"));
+            w.write(input, page.image);
+
+            platform::TiffReader reader;
+            ASSERT_TRUE(reader.open(w.output("scan.TIF")));
+            const std::optional<QImage> bits = reader.readBilevel();
+            ASSERT_TRUE(bits);
+            ASSERT_FALSE(test::inkBounds(*bits).isEmpty()) << "the caption vanished";
+            if (first.isNull())
+                first = *bits;
+            EXPECT_EQ(*bits, first);
+        }
+    }
 }
 
 TEST(SinglePageJpeg, BaselineWithTheRunsQualityColourAndDensity)

@@ -1,5 +1,6 @@
 #include "engine/stages/InputLoader.h"
 #include "engine/stages/PageStages.h"
+#include "support/AddressSpaceLimit.h"
 #include "support/ImageFixtures.h"
 #include "support/StageHarness.h"
 #include "support/TestSupport.h"
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 
 namespace qrvn {
@@ -140,6 +142,48 @@ TEST(InputLoader, EachInputTypeAsTheLoaderTableSays)
         EXPECT_EQ(in.toosmall, c.toosmall);
         EXPECT_EQ(in.ispdf, c.pdf);
         EXPECT_TRUE(h.status.texttoadd().isEmpty());
+    }
+}
+
+// A small file of a huge picture loads as a page of at most 20000 pixels a side, in memory
+// for that page only: whole, the PNG would need 240 MB and the PDF page twice 64 MB, more
+// than the loading may take here.
+TEST(InputLoader, PicturesBeyondThePageLimitAreReducedInBoundedMemory)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const struct
+    {
+        const char* name;
+        std::function<QString(const TempDir&)> make;
+        QSize size;
+    } cases[] = {
+        {"PNG of 60000 x 4000 pixels",
+         [](const TempDir& d) {
+             return test::makeBlankPng(d.file(QStringLiteral("wide.png")), 60000, 4000);
+         },
+         QSize(20000, 1333)},
+        {"PDF page of 40000 x 400 points",
+         [](const TempDir& d) {
+             return test::makeCroppedPdf(d.file(QStringLiteral("wide.pdf")),
+                                         QRectF(0, 0, 40000, 400), QRectF(0, 0, 40000, 400),
+                                         "1 0 0 rg 0 0 20000 400 re f");
+         },
+         QSize(20000, 200)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const QString path = c.make(dir);
+        auto loadWithinLimit = [&] {
+            test::StageHarness h;
+            InputState input;
+            {
+                const test::AddressSpaceLimit limit(std::size_t(96) << 20);
+                input = load(h, path);
+            }
+            std::_Exit(input.image.size() == c.size ? 0 : 1);
+        };
+        EXPECT_EXIT(loadWithinLimit(), ::testing::ExitedWithCode(0), "");
     }
 }
 

@@ -134,6 +134,32 @@ TEST_F(PageAcquisition, PdfPagesRenderAtTheRunResolutionTimesZoom)
     EXPECT_EQ(h.status.texttoadd(), QStringLiteral("Unable to Extract Page 4\n"));
 }
 
+// A page of 14400 x 144 points is 60000 pixels wide at 300 dpi: it is rendered at 100 dpi,
+// 20000 pixels wide, and keeps the run's resolution. Its red left half stays its left half.
+TEST_F(PageAcquisition, PdfPagesBeyondThePageLimitRenderAtAResolutionThatFits)
+{
+    open(test::makeCroppedPdf(dir.file(QStringLiteral("banner.pdf")), QRectF(0, 0, 14400, 144),
+                              QRectF(0, 0, 14400, 144), "1 0 0 rg 0 0 7200 144 re f"));
+    h.snapshot.mdotperinch = Resolution(300);
+    h.snapshot.mtiffcompression = TiffCompression::CcittG4;
+    const struct
+    {
+        const QString& mode;
+        QRgb red;  // as the mode's page holds it: a fax-coded page is black and white
+    } cases[] = {{outputmode::SinglePageJpeg, qRgb(255, 0, 0)},
+                 {outputmode::SinglePageTiff, qRgb(0, 0, 0)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode.toStdString());
+        h.snapshot.mimageformat = c.mode;
+        ASSERT_EQ(acquire(1), Acquisition::Ok);
+        EXPECT_EQ(page.image.size(), QSize(20000, 200));
+        EXPECT_EQ(page.dpi, 300);
+        EXPECT_EQ(page.image.pixel(9990, 100), c.red);
+        EXPECT_EQ(page.image.pixel(10010, 100), qRgb(255, 255, 255));
+    }
+    EXPECT_TRUE(h.status.texttoadd().isEmpty());
+}
+
 TEST_F(PageAcquisition, TextModeTakesEachPagesOwnText)
 {
     h.snapshot.mimageformat = outputmode::TextFiles;

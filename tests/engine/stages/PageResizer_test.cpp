@@ -1,10 +1,12 @@
 #include "engine/stages/PageStages.h"
 
+#include "support/AddressSpaceLimit.h"
 #include "support/StageHarness.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace qrvn {
 namespace {
@@ -121,11 +123,52 @@ const ResizeRow resizeRows[] = {
     {"PixelsPopupCaption", "Downsize by Pixels", 0, "As Is", 0, 400, 0, 800, 600, 150, 400, 300},
     {"PixelsNegativeIsRefused", "Downsize By Pixels", 0, "As Is", 0, -5, 0, 100, 50, 150, -5, -3, Line::Refused},
     {"PixelsBeyondRangeIsRefused", "Downsize By Pixels", 0, "As Is", 0, 3000000000, 1, 100, 50, 150, 3000000000, 1, Line::Refused},
+    // No target makes a page grow beyond 20000 pixels a side; a page already larger may
+    // keep or shrink that side.
+    {"PixelsTallestIntIsRefused", "Downsize By Pixels", 0, "As Is", 0, 3, 2147483647, 100, 50, 150, 3, 2147483647, Line::Refused},
+    {"PixelsBillionTallIsRefused", "Downsize By Pixels", 0, "As Is", 0, 1, 1000000000, 100, 50, 150, 1, 1000000000, Line::Refused},
+    {"PixelsUpToTheLimit", "Downsize By Pixels", 0, "As Is", 0, 20000, 2, 100, 50, 150, 20000, 2},
+    {"PixelsOneBeyondTheLimitIsRefused", "Downsize By Pixels", 0, "As Is", 0, 20001, 2, 100, 50, 150, 20001, 2, Line::Refused},
+    {"FactorBeyondTheLimitIsRefused", "5x", 0, "As Is", 0, 0, 0, 4001, 2, 150, 20005, 10, Line::Refused},
+    {"PaperBeyondTheLimitIsRefused", "By Paper Size", 0, "A3", 2400, 0, 0, 50, 100, 150, 28064, 39680, Line::Refused},
+    {"LargerPageMayKeepItsSide", "Downsize By Pixels", 0, "As Is", 0, 0, 0, 20500, 2, 150, 20500, 2},
+    {"LargerPageMayShrink", "1/2x", 0, "As Is", 0, 0, 0, 20500, 2, 150, 10250, 1},
 };
 // clang-format on
 
 INSTANTIATE_TEST_SUITE_P(PageResizer, ResizeMethod, ::testing::ValuesIn(resizeRows),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A target within the limit that memory cannot hold is that page's failure: the page keeps
+// its size with the line, and nothing is thrown at the run.
+TEST(PageResizer, TargetThatCannotBeAllocatedKeepsTheSize)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto resize = [] {
+        StageHarness h;
+        h.snapshot.mresizingmethod = QStringLiteral("Downsize by Pixels");
+        h.snapshot.mpicwidth = 20000;
+        h.snapshot.mpicheight = 20000;
+        InputState input;
+        input.fileName = QStringLiteral("page.png");
+        PageState page;
+        page.image = test::solidPage(100, 100);
+        bool kept = false;
+        {
+            const test::AddressSpaceLimit limit(std::size_t(256) << 20);
+            try {
+                resizePage(h.context(), input, page);
+                kept = page.image.size() == QSize(100, 100);
+            } catch (...) {
+            }
+        }
+        const bool logged = h.status.texttoadd()
+                            == QStringLiteral("Resizing page.png from 100x100 to 20000x20000 is "
+                                              "not possible: the page keeps its size\n");
+        std::_Exit(kept && logged ? 0 : 1);
+    };
+    EXPECT_EXIT(resize(), ::testing::ExitedWithCode(0), "");
+}
 
 TEST(PageResizer, TooSmallPageIsLeftAlone)
 {

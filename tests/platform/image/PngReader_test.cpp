@@ -52,9 +52,11 @@ std::vector<int> decodedSamples(const QImage& image, int x, int y)
     case QImage::Format_RGB888:
         return {line[3 * x], line[3 * x + 1], line[3 * x + 2]};
     case QImage::Format_RGBA8888:
+    case QImage::Format_RGBA8888_Premultiplied:
         return {line[4 * x], line[4 * x + 1], line[4 * x + 2], line[4 * x + 3]};
     case QImage::Format_RGBX64:
-    case QImage::Format_RGBA64: {
+    case QImage::Format_RGBA64:
+    case QImage::Format_RGBA64_Premultiplied: {
         const QRgba64 p = reinterpret_cast<const QRgba64*>(line)[x];
         return {p.red(), p.green(), p.blue(), p.alpha()};
     }
@@ -103,14 +105,21 @@ std::vector<int> expectedSamples(const PngFixture& f, int x, int y, QImage::Form
     return out;
 }
 
-TEST_P(PngReaderLayout, KeepsTheStoredSamples)
+// The default fixture with the layout of the case.
+PngFixture fixtureOf(const LayoutCase& c)
 {
-    const LayoutCase& c = GetParam();
     PngFixture f;
     f.colour = c.colour;
     f.bitDepth = c.bitDepth;
     f.transparencyChunk = c.transparencyChunk;
     f.interlaced = c.interlaced;
+    return f;
+}
+
+TEST_P(PngReaderLayout, KeepsTheStoredSamples)
+{
+    const LayoutCase& c = GetParam();
+    const PngFixture f = fixtureOf(c);
     TempDir dir;
     const PngReadResult r = PngReader::read(test::makePng(dir.file("in.png"), f));
     ASSERT_TRUE(r.ok()) << r.message.toStdString();
@@ -153,6 +162,77 @@ INSTANTIATE_TEST_SUITE_P(
                    true},
         LayoutCase{"PaletteWithTransparency", FC::Palette, 8, true, false, QImage::Format_RGBA8888,
                    CT::Palette, true},
+        LayoutCase{"InterlacedRgb8", FC::Rgb, 8, false, true, QImage::Format_RGB888, CT::Rgb, true},
+        LayoutCase{"InterlacedGray16", FC::Gray, 16, false, true, QImage::Format_Grayscale16,
+                   CT::Gray, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// --- reduction ------------------------------------------------------------------------
+
+class PngReaderReduced : public testing::TestWithParam<LayoutCase>
+{
+};
+
+// The 16 x 12 fixture read with a longest side of 8: every output pixel is the mean of a 2 x 2
+// block of the decoded samples, colours weighted by their alpha where there is one.
+TEST_P(PngReaderReduced, AveragesTheBlocksOfTheWholePicture)
+{
+    const LayoutCase& c = GetParam();
+    const PngFixture f = fixtureOf(c);
+    TempDir dir;
+    const QString path = test::makePng(dir.file("in.png"), f);
+    const PngReadResult whole = PngReader::read(path);
+    ASSERT_TRUE(whole.ok());
+    PngReadOptions options;
+    options.maxSide = 16;
+    EXPECT_EQ(PngReader::read(path, options).image, whole.image) << "a picture that fits";
+
+    options.maxSide = 8;
+    const PngReadResult r = PngReader::read(path, options);
+    ASSERT_TRUE(r.ok()) << r.message.toStdString();
+    EXPECT_EQ(r.info.width, 16);
+    ASSERT_EQ(r.image.format(), c.format);
+    ASSERT_EQ(r.image.size(), QSize(8, 6));
+    const bool alpha = whole.image.hasAlphaChannel();
+    const int max = c.bitDepth == 16 ? 0xFFFF : 0xFF;
+    for (int y = 0; y < 6; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            std::vector<double> mean(decodedSamples(whole.image, 0, 0).size(), 0.0);
+            for (const auto& [dx, dy] : {std::pair{0, 0}, {1, 0}, {0, 1}, {1, 1}}) {
+                const std::vector<int> v = decodedSamples(whole.image, 2 * x + dx, 2 * y + dy);
+                for (size_t i = 0; i < v.size(); ++i) {
+                    const bool colour = alpha && i < 3;
+                    mean[i] += (colour ? double(v[i]) * v[3] / max : v[i]) / 4.0;
+                }
+            }
+            const std::vector<int> reduced = decodedSamples(r.image, x, y);
+            ASSERT_EQ(reduced.size(), mean.size());
+            for (size_t i = 0; i < mean.size(); ++i)
+                EXPECT_NEAR(reduced[i], mean[i], 1.0) << "at " << x << "," << y << " channel " << i;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, PngReaderReduced,
+    testing::Values(
+        LayoutCase{"Gray1", FC::Gray, 1, false, false, QImage::Format_Grayscale8, CT::Gray, false},
+        LayoutCase{"Gray16", FC::Gray, 16, false, false, QImage::Format_Grayscale16, CT::Gray,
+                   false},
+        LayoutCase{"Gray8WithKey", FC::Gray, 8, true, false, QImage::Format_RGBA8888_Premultiplied,
+                   CT::Gray, false},
+        LayoutCase{"GrayAlpha16", FC::GrayAlpha, 16, false, false,
+                   QImage::Format_RGBA64_Premultiplied, CT::GrayAlpha, false},
+        LayoutCase{"Rgb8", FC::Rgb, 8, false, false, QImage::Format_RGB888, CT::Rgb, true},
+        LayoutCase{"Rgb16", FC::Rgb, 16, false, false, QImage::Format_RGBX64, CT::Rgb, true},
+        LayoutCase{"Rgba8", FC::RgbAlpha, 8, false, false, QImage::Format_RGBA8888_Premultiplied,
+                   CT::RgbAlpha, true},
+        LayoutCase{"Rgba16", FC::RgbAlpha, 16, false, false, QImage::Format_RGBA64_Premultiplied,
+                   CT::RgbAlpha, true},
+        LayoutCase{"Palette", FC::Palette, 8, false, false, QImage::Format_RGB888, CT::Palette,
+                   true},
+        LayoutCase{"PaletteWithTransparency", FC::Palette, 8, true, false,
+                   QImage::Format_RGBA8888_Premultiplied, CT::Palette, true},
         LayoutCase{"InterlacedRgb8", FC::Rgb, 8, false, true, QImage::Format_RGB888, CT::Rgb, true},
         LayoutCase{"InterlacedGray16", FC::Gray, 16, false, true, QImage::Format_Grayscale16,
                    CT::Gray, false}),
@@ -291,6 +371,26 @@ TEST(PngReaderMemoryGuard, RefusesPicturesOverTheLimit)
         EXPECT_EQ(r.error, ok ? ImageReadError::None : ImageReadError::TooLarge);
         EXPECT_EQ(r.info.width, 300);
     }
+}
+
+// Only the reduced picture counts against the limit: 300 x 200 RGB needs 180000 bytes whole,
+// 45000 reduced to 150 x 100.
+TEST(PngReaderMemoryGuard, AReducedPictureNeedsOnlyItsOwnBytes)
+{
+    QByteArray bytes = largePng();
+    QBuffer buffer(&bytes);
+    ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+    PngReadOptions options;
+    options.maxDecodedBytes = 45000;
+    options.maxSide = 150;
+    const PngReadResult r = PngReader::read(buffer, options);
+    ASSERT_TRUE(r.ok()) << r.message.toStdString();
+    EXPECT_EQ(r.image.size(), QSize(150, 100));
+    EXPECT_EQ(r.info.width, 300);
+
+    buffer.seek(0);
+    options.maxDecodedBytes = 44999;
+    EXPECT_EQ(PngReader::read(buffer, options).error, ImageReadError::TooLarge);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "platform/image/TiffWriter.h"
 
+#include "platform/image/BilevelConversion.h"
 #include "platform/image/TiffReader.h"
 #include "support/FileSizeLimit.h"
 #include "support/TestSupport.h"
@@ -379,6 +380,47 @@ TEST(TiffWriter, AbandonedOrFailedMultipageFilesLeaveNothingBehind)
     ASSERT_TRUE(writer.appendPage(stripes(), pageOptions(5)));
     writer.abort();
     EXPECT_TRUE(filesIn(dir.path()).isEmpty());
+}
+
+// A fax-coded page is black where its luminance on linear light is below middle gray,
+// whatever its format: pure red turns black, green 150 stays white, at every depth.
+TEST(TiffWriter, FaxCodesThresholdEveryFormatByOneRule)
+{
+    QImage page(48, 16, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    for (int y = 4; y < 12; ++y) {
+        for (int x = 4; x < 20; ++x)
+            page.setPixel(x, y, qRgb(255, 0, 0));
+        for (int x = 28; x < 44; ++x)
+            page.setPixel(x, y, qRgb(0, 150, 0));
+    }
+    const QImage expected = thresholdToMono(page);
+    ASSERT_EQ(expected.pixel(10, 8), qRgb(0, 0, 0));
+    ASSERT_EQ(expected.pixel(36, 8), qRgb(255, 255, 255));
+    const QImage::Format formats[] = {
+        QImage::Format_RGB32,  QImage::Format_RGB888,   QImage::Format_RGBX8888,
+        QImage::Format_RGBX64, QImage::Format_RGBA64,   QImage::Format_ARGB32,
+        QImage::Format_BGR888, QImage::Format_Indexed8,
+    };
+    TempDir dir;
+    for (const QImage::Format format : formats) {
+        for (const qint64 code : {2, 3, 4}) {
+            SCOPED_TRACE(testing::Message() << format << " code " << code);
+            const QString path = dir.file(QStringLiteral("%1-%2.tif").arg(int(format)).arg(code));
+            ASSERT_TRUE(
+                TiffWriter::writeFile(path, page.convertToFormat(format), pageOptions(code)));
+            TiffReader reader;
+            ASSERT_TRUE(reader.open(path));
+            const std::optional<QImage> bits = reader.readBilevel();
+            ASSERT_TRUE(bits);
+            int differing = 0;
+            for (int y = 0; y < page.height(); ++y) {
+                for (int x = 0; x < page.width(); ++x)
+                    differing += bits->pixel(x, y) != expected.pixel(x, y);
+            }
+            EXPECT_EQ(differing, 0);
+        }
+    }
 }
 
 TEST(TiffWriter, ConvertsPagesOfAnyFormat)

@@ -314,6 +314,52 @@ TEST(PdfDocumentRender, RefusesBadPagesResolutionsAndOversizedRenderings)
     EXPECT_FALSE(document->pageSize(2).isValid());
 }
 
+// A Letter page (612 x 792 pt) asked for at 300 dpi, with the bounds of each case: the
+// resolution stays when the page fits, else the rendering is as large as the bounds allow.
+TEST(PdfDocumentRender, ResolutionWithinBoundsFitsThePageOrKeepsTheResolution)
+{
+    TempDir dir;
+    const auto document = openOrFail(test::makePdf(dir.file(QStringLiteral("p.pdf")), 1));
+    ASSERT_TRUE(document);
+    constexpr qint64 anyCount = PdfDocument::kDefaultMaxRenderPixels;
+    struct Case
+    {
+        const char* name;
+        int page;
+        qint64 maxSide;
+        qint64 maxPixels;
+        bool keeps;      // the resolution asked for comes back
+        QSize size;      // of the rendering, when the side bound decides it
+        qint64 atLeast;  // pixels of the rendering, when the pixel bound decides it
+    };
+    const Case cases[] = {
+        {"fits", 0, 3300, anyCount, true, {}, 0},
+        {"no such page", 5, 1000, 500000, true, {}, 0},
+        {"longer side bound", 0, 1000, anyCount, false, QSize(773, 1000), 0},
+        {"pixel bound", 0, 0, 500000, false, {}, 495000},
+        {"both bounds, pixels tighter", 0, 1000, 500000, false, {}, 495000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        document->setMaxRenderPixels(c.maxPixels);
+        const double dpi = document->resolutionWithin(c.page, 300.0, c.maxSide);
+        if (c.keeps) {
+            EXPECT_EQ(dpi, 300.0);
+            continue;
+        }
+        PdfError error = PdfError::Unreadable;
+        const QImage image = document->render(c.page, dpi, {}, &error);
+        ASSERT_EQ(error, PdfError::None);
+        const qint64 pixels = qint64(image.width()) * image.height();
+        EXPECT_LE(pixels, c.maxPixels);
+        if (c.maxSide > 0)
+            EXPECT_LE(std::max(image.width(), image.height()), c.maxSide);
+        if (!c.size.isEmpty())
+            EXPECT_EQ(image.size(), c.size);
+        EXPECT_GE(pixels, c.atLeast);
+    }
+}
+
 TEST(PdfDocumentText, PageTextInReadingOrder)
 {
     TempDir dir;
