@@ -32,7 +32,7 @@ public:
     // The whole log as one text: the lines, each followed by "\n", newest first, then the
     // replaced text. Builds the text, so it costs the log's length.
     QString texttoadd() const;
-    // Replaces the whole log (the text mode's "No Text Found", "Clear List").
+    // Replaces the whole log ("Clear List").
     void setTexttoadd(const QString& text);
 
     // Where a reader of the log stands: the replacement it has seen (`generation`) and how
@@ -69,7 +69,8 @@ public:
     bool pleasestop() const { return m_pleasestop.load(); }
     void setPleasestop(bool value) { m_pleasestop.store(value); }
 
-    // Inputs with unreadable pages, each entry a line end followed by folder + "/" + name.
+    // The inputs which cannot be processed (not loaded, or with an unreadable page), each
+    // entry a line end followed by folder + "/" + name.
     void appendError(const QString& entry);
     QString errorlist() const;
     void setErrorlist(const QString& text);

@@ -28,6 +28,11 @@ QString loadErrorLine(const QString& fileName)
            + QStringLiteral(". Please Check that it is not faulty.");
 }
 
+QString errorListEntry(const InputState& input)
+{
+    return QLatin1Char('\n') + input.folderPath + QLatin1Char('/') + input.fileName;
+}
+
 ConversionDriver::ConversionDriver(const ConversionSnapshot& snapshot, const JobTable& table,
                                    JobStatus& status, const EngineEnvironment& env)
     : m_snapshot(snapshot), m_table(table), m_status(status), m_env(env)
@@ -417,6 +422,8 @@ void ConversionDriver::PageFlow::commitPages(RowWork& work, InputState& input, R
                                              qint64& totalpage)
 {
     const qint64 count = work.pages.size();
+    bool pictureLost = false;
+    bool unreadablePage = false;
     for (qint64 position = 1; position <= count; ++position) {
         waitFor([&] { return !work.jobs.empty() && work.jobs.front()->computed; });
         const std::shared_ptr<PageJob> job = work.jobs.front();
@@ -432,7 +439,9 @@ void ConversionDriver::PageFlow::commitPages(RowWork& work, InputState& input, R
             releasePage(*job);
             if (job->error)
                 std::rethrow_exception(job->error);
+            pictureLost = pictureLost || job->pictureLost;
             if (job->result == Acquisition::EndInput) {
+                unreadablePage = true;
                 // The rest of the input is skipped: drop what was worked on ahead, counting
                 // what is still in work until it ends.
                 for (const std::shared_ptr<PageJob>& ahead : work.jobs) {
@@ -473,6 +482,10 @@ void ConversionDriver::PageFlow::commitPages(RowWork& work, InputState& input, R
         job->log.replayInto(m_driver.m_status);
     }
     m_pipeline.commitAll();
+    // A page that lost its picture could not be loaded: its input is listed once, and not
+    // again when an unreadable page has listed it already.
+    if (pictureLost && !unreadablePage)
+        m_driver.m_status.appendError(errorListEntry(input));
 }
 
 void ConversionDriver::PageFlow::run(RunState& state)
@@ -501,6 +514,7 @@ void ConversionDriver::PageFlow::run(RunState& state)
         work.load->log.replayInto(status);
         if (!work.load->loaded) {
             status.addLine(loadErrorLine(work.load->input.fileName));
+            status.appendError(errorListEntry(work.load->input));
             finishRow();
             continue;
         }

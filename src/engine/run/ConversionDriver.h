@@ -58,5 +58,8 @@ private:
 
 // Log line of an input that cannot be loaded.
 QString loadErrorLine(const QString& fileName);
+// Error-list entry of an input that cannot be processed (it could not be loaded, or a page
+// of it could not be read), one per input: a line end, then folder + "/" + name.
+QString errorListEntry(const InputState& input);
 
 }  // namespace qrvn

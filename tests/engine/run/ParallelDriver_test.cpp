@@ -198,6 +198,23 @@ TEST_F(ParallelDriver, AStopEndsBothRunsAtTheSameRow)
     expectSameOutcome(3);
 }
 
+// broken.jpg cannot be loaded: it is one of the files which cannot be processed, whatever
+// the mode, listed once.
+TEST_F(ParallelDriver, AnInputThatCannotBeLoadedIsInTheErrorListInEveryMode)
+{
+    for (const QString& mode : outputmode::all()) {
+        if (isPdfMode(outputModeOf(mode)))
+            continue;
+        SCOPED_TRACE(mode.toStdString());
+        snapshot.mimageformat = mode;
+        snapshot.cformat = QStringLiteral("JPEG");
+        snapshot.bformat = QStringLiteral("TIFF");
+        const RunOutcome outcome = run(8);
+        EXPECT_EQ(outcome.errors, QLatin1Char('\n') + inputs.path() + QStringLiteral("/broken.jpg"));
+        EXPECT_EQ(outcome.log.count(loadErrorLine(QStringLiteral("broken.jpg"))), 1);
+    }
+}
+
 // A budget below one page: eight workers, yet one page in flight at a time.
 TEST_F(ParallelDriver, ATinyBudgetWorksOnOnePageAtATime)
 {
