@@ -1,8 +1,10 @@
-// qrvn-run [--threads N] JOB.json: the headless driver of one conversion run, for tests and checks.
+// qrvn-run [--threads N] [--memory-budget MiB] JOB.json: the headless driver of one
+// conversion run, for tests and checks.
 // It fills the "Control Center" controls from the job, lists the files as the list would,
 // calls dostart and, once the run has ended, prints the status log as the log control
 // shows it (newest line first). --threads sets how many pages are worked on at once
-// (default: one per core).
+// (default: one per core), --memory-budget how many MiB the pages in flight may take
+// (default: 1 GiB, or a quarter of the machine's memory where that is less).
 //
 // The job is a JSON object of these keys, each optional:
 //   "controls"         {name: value} by control name (the caption colour also by its settings
@@ -198,17 +200,28 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Quorvane"));
 
+    // Options, each with its value, come before the job file.
     QStringList args = QCoreApplication::arguments();
     int threads = 0;
-    if (args.size() == 4 && args.at(1) == QLatin1String("--threads")) {
+    qint64 budgetMiB = 0;
+    while (args.size() >= 4 && args.at(1).startsWith(QLatin1String("--"))) {
+        const QString option = args.at(1);
         bool ok = false;
-        threads = args.at(2).toInt(&ok);
-        if (!ok || threads < 1)
-            fail(QStringLiteral("--threads takes a whole number from 1 up"));
+        if (option == QLatin1String("--threads")) {
+            threads = args.at(2).toInt(&ok);
+            if (!ok || threads < 1)
+                fail(QStringLiteral("--threads takes a whole number from 1 up"));
+        } else if (option == QLatin1String("--memory-budget")) {
+            budgetMiB = args.at(2).toLongLong(&ok);
+            if (!ok || budgetMiB < 1 || budgetMiB > (qint64(1) << 40))
+                fail(QStringLiteral("--memory-budget takes a whole number of MiB from 1 up"));
+        } else {
+            fail(QStringLiteral("unknown option %1").arg(option));
+        }
         args.remove(1, 2);
     }
     if (args.size() != 2)
-        fail(QStringLiteral("usage: qrvn-run [--threads N] JOB.json"));
+        fail(QStringLiteral("usage: qrvn-run [--threads N] [--memory-budget MiB] JOB.json"));
     QFile jobFile(args.at(1));
     if (!jobFile.open(QIODevice::ReadOnly))
         fail(QStringLiteral("cannot read %1: %2").arg(args.at(1), jobFile.errorString()));
@@ -254,6 +267,8 @@ int main(int argc, char** argv)
     qrvn::ConversionController controller(*controls);
     if (threads > 0)
         controller.setThreadCount(threads);
+    if (budgetMiB > 0)
+        controller.setMemoryBudget(budgetMiB << 20);
     controller.setWatermark(qrvn::WatermarkStore::load());
     if (stopBeforeRow > 0) {
         qrvn::JobStatus* status = &controller.status();

@@ -38,8 +38,8 @@ public:
     // The whole log as one text: the lines, each followed by "\n", newest first, then the
     // replaced text. Builds the text, so it costs the log's length.
     QString texttoadd() const;
-    // Replaces the whole log (the text mode's "No Text Found", "Clear List"). The text is
-    // the program's own and is kept as given, line breaks included.
+    // Replaces the whole log ("Clear List"). The text is the program's own and is kept as
+    // given, line breaks included.
     void setTexttoadd(const QString& text);
 
     // Where a reader of the log stands: the replacement it has seen (`generation`) and how
@@ -76,7 +76,8 @@ public:
     bool pleasestop() const { return m_pleasestop.load(); }
     void setPleasestop(bool value) { m_pleasestop.store(value); }
 
-    // Inputs with unreadable pages, each entry a line end followed by folder + "/" + name.
+    // The inputs which cannot be processed (not loaded, or with an unreadable page), each
+    // entry a line end followed by folder + "/" + name.
     void appendError(const QString& entry);
     QString errorlist() const;
     void setErrorlist(const QString& text);

@@ -498,7 +498,7 @@ void expectSameOutput(const QString& a, const QString& b)
     }
 }
 
-TEST(Conversions, ThreadCountChangesNeitherLogNorOutputs)
+TEST(Conversions, ThreadCountAndMemoryBudgetChangeNeitherLogNorOutputs)
 {
     const Inputs in;
     const Runner runner;
@@ -520,6 +520,7 @@ TEST(Conversions, ThreadCountChangesNeitherLogNorOutputs)
         SCOPED_TRACE(mode);
         const TempDir one;
         const TempDir eight;
+        const TempDir tight;
         // Both stamps on some pages, so the stages that draw run on several pages at once.
         auto controls = [&](const QString& saveIn) {
             QJsonObject c = conversionControls(QString::fromLatin1(mode), saveIn);
@@ -536,16 +537,26 @@ TEST(Conversions, ThreadCountChangesNeitherLogNorOutputs)
                                               {QStringLiteral("--threads"), QStringLiteral("1")});
         const test::RunResult r8 = runner.run(job(controls(eight.path()), {in.pdf, in.jpeg}),
                                               {QStringLiteral("--threads"), QStringLiteral("8")});
+        // A budget of 1 MiB holds less than one page: one page at a time on eight threads.
+        const test::RunResult rt = runner.run(job(controls(tight.path()), {in.pdf, in.jpeg}),
+                                              {QStringLiteral("--threads"), QStringLiteral("8"),
+                                               QStringLiteral("--memory-budget"),
+                                               QStringLiteral("1")});
         ASSERT_EQ(r1.exitCode, 0) << qPrintable(r1.err);
         ASSERT_EQ(r8.exitCode, 0) << qPrintable(r8.err);
+        ASSERT_EQ(rt.exitCode, 0) << qPrintable(rt.err);
         EXPECT_EQ(r8.out, r1.out);
+        EXPECT_EQ(rt.out, r1.out);
         EXPECT_FALSE(savedNames(r1.out).isEmpty()) << qPrintable(r1.out);
         const QStringList files = test::folderEntries(one.path());
         EXPECT_EQ(test::folderEntries(eight.path()), files);
+        EXPECT_EQ(test::folderEntries(tight.path()), files);
         EXPECT_EQ(sorted(savedNames(r1.out)), files);
         for (const QString& name : files) {
-            if (QFileInfo::exists(eight.file(name)))
-                expectSameOutput(one.file(name), eight.file(name));
+            for (const TempDir* other : {&eight, &tight}) {
+                if (QFileInfo::exists(other->file(name)))
+                    expectSameOutput(one.file(name), other->file(name));
+            }
         }
     }
 }

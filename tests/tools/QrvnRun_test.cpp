@@ -52,6 +52,32 @@ TEST(QrvnRun, RefusalsPrintTheMessage)
     }
 }
 
+TEST(QrvnRun, BadOptionsExitWithTwo)
+{
+    TempDir dir;
+    const QJsonObject j = job({{"savein", dir.path()}}, {});
+    const struct
+    {
+        const char* option;
+        const char* value;
+    } bad[] = {
+        {"--threads", "0"},
+        {"--memory-budget", "0"},
+        {"--memory-budget", "-5"},
+        {"--memory-budget", "lots"},
+        {"--speed", "2"},
+    };
+    for (const auto& c : bad) {
+        SCOPED_TRACE(std::string(c.option) + " " + c.value);
+        test::RunOptions options;
+        options.arguments = {QString::fromLatin1(c.option), QString::fromLatin1(c.value)};
+        const test::RunResult r = test::runJob(j, dir.path(), options);
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_TRUE(r.err.contains(QString::fromLatin1(c.option))) << qPrintable(r.err);
+        EXPECT_TRUE(r.out.isEmpty()) << qPrintable(r.out);
+    }
+}
+
 TEST(QrvnRun, StopBeforeRowEndsTheRunThere)
 {
     TempDir dir;

@@ -17,7 +17,7 @@ void writeDocument(const RunContext& run, InputState& input)
 {
     input.textFinished = true;
     if (input.documentText.trimmed().isEmpty()) {
-        run.status.setTexttoadd(QStringLiteral("No Text Found"));
+        run.status.addLine(QStringLiteral("No Text Found"));
         return;
     }
     const QString path = QDir(input.textFolder).filePath(input.textName);

@@ -12,7 +12,7 @@ struct RunContext;
 // listed page it writes the gathered document text (`input.documentText`) as one UTF-8
 // file, unchanged (no trimming, no line end added), under the page's output name, and
 // logs name + " has been Saved". A document that is blank (empty after trimming) writes
-// no file and replaces the whole log by "No Text Found". Earlier pages only note where
+// no file and logs "No Text Found" (the earlier lines stay). Earlier pages only note where
 // the file goes. The file is written atomically (platform::AtomicReplace: a link at the
 // name is replaced, never written through): a failure logs
 // "Unable to Save <name>: <reason>" and leaves no file (an existing one stays as it was).

@@ -86,10 +86,12 @@ void ConversionController::dostart()
     std::shared_ptr<const EngineEnvironment> environment = env;
     std::function<void(qint64)> observer = m_rowStartObserver;
     const int threads = m_threadCount > 0 ? m_threadCount : QThread::idealThreadCount();
+    const qint64 budget = m_memoryBudget;
     JobHost::Run run;
-    run.work = [snapshot, table, environment, observer, threads](JobStatus& status) {
+    run.work = [snapshot, table, environment, observer, threads, budget](JobStatus& status) {
         ConversionDriver driver(*snapshot, *table, status, *environment);
         driver.setThreadCount(threads);
+        driver.setMemoryBudget(budget);
         driver.setRowStartObserver(observer);
         driver.processall();
     };

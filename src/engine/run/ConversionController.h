@@ -49,6 +49,9 @@ public:
 
     // How many pages a run works on at once; 0 (the default) means one per core.
     void setThreadCount(int threads) { m_threadCount = threads; }
+    // The bytes the pages in flight may take at once; 0 (the default) is the driver's own
+    // budget (ConversionDriver::setMemoryBudget).
+    void setMemoryBudget(qint64 bytes) { m_memoryBudget = bytes; }
 
     // See ConversionDriver::setRowStartObserver; called on the worker thread.
     void setRowStartObserver(std::function<void(qint64)> observer);
@@ -76,6 +79,7 @@ private:
     std::shared_ptr<const JobTable> m_filelist;
     std::function<void(qint64)> m_rowStartObserver;
     int m_threadCount = 0;
+    qint64 m_memoryBudget = 0;
     QImage m_watermark;
 };
 

@@ -1,6 +1,7 @@
 #include "engine/run/ConversionDriver.h"
 
 #include "engine/run/LeadingNumber.h"
+#include "engine/run/PageMemory.h"
 #include "engine/run/PageRange.h"
 #include "engine/stages/PageStages.h"
 #include "engine/outputs/PageWriter.h"
@@ -12,10 +13,12 @@
 
 #include <QDir>
 
+#include <algorithm>
 #include <atomic>
 #include <deque>
 #include <exception>
 #include <utility>
+#include <vector>
 
 namespace qrvn {
 
@@ -23,6 +26,11 @@ QString loadErrorLine(const QString& fileName)
 {
     return QStringLiteral("There is an error loading ") + fileName
            + QStringLiteral(". Please Check that it is not faulty.");
+}
+
+QString errorListEntry(const InputState& input)
+{
+    return QLatin1Char('\n') + input.folderPath + QLatin1Char('/') + input.fileName;
 }
 
 ConversionDriver::ConversionDriver(const ConversionSnapshot& snapshot, const JobTable& table,
@@ -39,6 +47,7 @@ void ConversionDriver::setRowStartObserver(std::function<void(qint64)> observer)
 void ConversionDriver::processall()
 {
     RunState state;
+    m_peak = InFlightPeak();
     const qint64 last = m_table.llistcount();
     for (qint64 r = 0; r <= last; ++r) {
         if (m_table.cell(r, JobTable::FileName)
@@ -77,6 +86,10 @@ struct LoadJob
     JobStatus log{JobStatus::Mode::Journal};
     bool loaded = false;
     std::atomic<bool> done{false};
+    // Driver thread only: what the window counts the loaded picture at, and whether that
+    // is still the estimate made before the load.
+    qint64 cost = 0;
+    bool estimated = true;
 };
 
 // One listed page. Its log is a journal: every line it would have written goes there and
@@ -91,6 +104,10 @@ struct PageJob
     std::exception_ptr error;
     std::atomic<bool> computed{false};
     QString outputPath;
+    // Driver thread only: what the window counts the page at, and whether that is still
+    // the estimate made before the page was acquired.
+    qint64 cost = 0;
+    bool estimated = true;
 };
 
 struct RowWork
@@ -132,14 +149,24 @@ bool writtenApart(const PageState& page)
 // happens on the driver's thread in row and page order: the stop test, naming, multipage
 // and text outputs, and the log, into which each page's journal is replayed when the page
 // is committed.
+//
+// The window is the memory budget in bytes. A page counts its estimate (PageMemory.h)
+// until its picture exists, then that picture and the copy its stamping and writing may
+// make (only the copy while the picture is still the input's own), and never less than
+// the budget's share of a count window (workers + 2), so small pages keep that window. An
+// input loaded ahead counts its first picture, estimated as the last input's before it is
+// loaded. When no page is in flight one page is always started, however large: the
+// inputs loaded ahead only wait for the row being committed, so the run never waits for
+// itself.
 class ConversionDriver::PageFlow
 {
 public:
-    PageFlow(ConversionDriver& driver, int threads)
+    PageFlow(ConversionDriver& driver, int threads, qint64 budget)
         : m_driver(driver),
           m_last(driver.m_table.llistcount()),
           m_rowsAhead(OrderedPipeline::countBudget(threads)),
-          m_pipeline(threads, OrderedPipeline::countBudget(threads))
+          m_leastPageCost(std::max<qint64>(1, budget / OrderedPipeline::countBudget(threads))),
+          m_pipeline(threads, budget)
     {
         m_pipeline.setPump([this] { pump(); });
     }
@@ -158,10 +185,24 @@ private:
     }
 
     void waitFor(const std::function<bool()>& ready) { m_pipeline.waitFor(ready); }
-    // Hands out loads and pages, in run order, as far as the windows allow.
+    // Hands out pages and then loads, in run order, as far as the window allows.
     void pump();
+    void handOutPages();
+    void startLoads();
     void startLoad(RowWork& work);
-    void startPage(RowWork& work);
+    void startPage(RowWork& work, qint64 cost);
+
+    // The window's accounts, all on the driver's thread: `held` is made to count `cost`,
+    // and a page gives back what it counts.
+    qint64 pageCost(qint64 bytes) const { return std::max(bytes, m_leastPageCost); }
+    void recount(qint64& held, qint64 cost);
+    void releasePage(PageJob& job);
+    // Counts loads and pages whose pictures now exist at those pictures, and lets go of
+    // dropped pages that have ended.
+    void settle();
+    void settlePage(PageJob& job);
+    // Lets go of what the row being committed still holds and takes it off the rows.
+    void finishRow();
     // Starts writing a single-page file; its journal is replayed when the write is
     // committed, in the order the writes were started.
     void startWrite(const std::shared_ptr<PageJob>& job, const InputState& input,
@@ -171,8 +212,12 @@ private:
     ConversionDriver& m_driver;
     const qint64 m_last;
     const qint64 m_rowsAhead;  // inputs loaded ahead at once, each holding its first picture
+    const qint64 m_leastPageCost;
     mutable WorkerResources m_resources;  // outlives the pool: freed only after every worker stopped
-    OrderedPipeline m_pipeline;  // each page alive (in work or waiting to commit) costs 1
+    OrderedPipeline m_pipeline;  // the bytes of the pages alive and of the inputs loaded ahead
+    qint64 m_pagesAlive = 0;     // started and not yet committed or dropped and ended
+    qint64 m_loadEstimate = -1;  // the last loaded input's picture bytes, -1 before the first
+    std::vector<std::shared_ptr<PageJob>> m_dropped;  // dropped while still in work
     std::deque<RowWork> m_rows;  // the row being committed first, then rows ahead
     // Single-page files in work, in start order, with their output paths.
     std::deque<std::pair<QString, std::shared_ptr<const OrderedPipeline::Ticket>>> m_writes;
@@ -191,6 +236,7 @@ void ConversionDriver::PageFlow::startLoad(RowWork& work)
     work.load = job;
     work.pages = threadgetpages(table.cell(work.row, JobTable::PageRange),
                                 leadingNumber(table.cell(work.row, JobTable::PageCount)));
+    recount(job->cost, std::max<qint64>(0, m_loadEstimate));
     m_pipeline.start([this, job] {
         const RunContext run = journalContext(job->log);
         try {
@@ -203,7 +249,7 @@ void ConversionDriver::PageFlow::startLoad(RowWork& work)
     });
 }
 
-void ConversionDriver::PageFlow::startPage(RowWork& work)
+void ConversionDriver::PageFlow::startPage(RowWork& work, qint64 cost)
 {
     auto job = std::make_shared<PageJob>();
     job->input = work.load->input;
@@ -216,7 +262,8 @@ void ConversionDriver::PageFlow::startPage(RowWork& work)
     page.ispdfcolor = job->input.ispdfcolor;
     page.dpi = job->input.dpi;
     ++work.nextPosition;
-    m_pipeline.take();
+    ++m_pagesAlive;
+    recount(job->cost, cost);
     work.jobs.push_back(job);
     m_pipeline.start([this, job] {
         PageState& page = job->page;
@@ -243,25 +290,97 @@ void ConversionDriver::PageFlow::startPage(RowWork& work)
     });
 }
 
-void ConversionDriver::PageFlow::pump()
+void ConversionDriver::PageFlow::recount(qint64& held, qint64 cost)
 {
-    while (m_nextRow <= m_last && qint64(m_rows.size()) < m_rowsAhead) {
-        RowWork work;
-        work.row = m_nextRow++;
-        m_rows.push_back(std::move(work));
-        startLoad(m_rows.back());
+    m_pipeline.give(held);
+    held = cost;
+    m_pipeline.take(held);
+    InFlightPeak& peak = m_driver.m_peak;
+    peak.pages = std::max(peak.pages, m_pagesAlive);
+    peak.bytes = std::max(peak.bytes, m_pipeline.alive());
+}
+
+void ConversionDriver::PageFlow::releasePage(PageJob& job)
+{
+    m_pipeline.give(std::exchange(job.cost, 0));
+    --m_pagesAlive;
+}
+
+void ConversionDriver::PageFlow::settlePage(PageJob& job)
+{
+    if (!job.estimated || !job.computed)
+        return;
+    job.estimated = false;
+    // The picture and the copy that stamping and writing may make of it; a picture still
+    // shared with the input is counted with the input, so only the copy is left.
+    const QImage& picture = std::as_const(job.page.image);
+    const bool shared = picture.constBits() == std::as_const(job.input.image).constBits();
+    recount(job.cost, pageCost((shared ? 1 : 2) * pictureBytes(picture)));
+}
+
+void ConversionDriver::PageFlow::settle()
+{
+    for (RowWork& work : m_rows) {
+        LoadJob& load = *work.load;
+        if (load.estimated && load.done) {
+            load.estimated = false;
+            m_loadEstimate = pictureBytes(load.input.image);
+            recount(load.cost, m_loadEstimate);
+        }
+        for (const std::shared_ptr<PageJob>& job : work.jobs)
+            settlePage(*job);
     }
+    const auto ended = std::partition(m_dropped.begin(), m_dropped.end(),
+                                      [](const auto& job) { return !job->computed; });
+    for (auto it = ended; it != m_dropped.end(); ++it)
+        releasePage(**it);
+    m_dropped.erase(ended, m_dropped.end());
+}
+
+void ConversionDriver::PageFlow::handOutPages()
+{
     // Pages are handed out in run order, as far as the window allows.
     for (RowWork& work : m_rows) {
         if (!work.load->done)
             return;
         if (!work.load->loaded)
             continue;
-        while (work.nextPosition <= work.pages.size() && m_pipeline.admits())
-            startPage(work);
-        if (work.nextPosition <= work.pages.size())
-            return;
+        while (work.nextPosition <= work.pages.size()) {
+            const qint64 cost =
+                pageCost(estimatedPageBytes(m_driver.m_snapshot, work.load->input));
+            if (m_pagesAlive > 0 && !m_pipeline.admits(cost))
+                return;
+            startPage(work, cost);
+        }
     }
+}
+
+void ConversionDriver::PageFlow::startLoads()
+{
+    // Until one input has been loaded there is nothing to estimate the next one by.
+    while (m_nextRow <= m_last && qint64(m_rows.size()) < m_rowsAhead
+           && (m_rows.empty() || (m_loadEstimate >= 0 && m_pipeline.admits(m_loadEstimate)))) {
+        RowWork work;
+        work.row = m_nextRow++;
+        m_rows.push_back(std::move(work));
+        startLoad(m_rows.back());
+    }
+}
+
+void ConversionDriver::PageFlow::pump()
+{
+    settle();
+    handOutPages();
+    startLoads();
+}
+
+void ConversionDriver::PageFlow::finishRow()
+{
+    RowWork& work = m_rows.front();
+    for (const std::shared_ptr<PageJob>& job : work.jobs)
+        releasePage(*job);
+    m_pipeline.give(work.load->cost);
+    m_rows.pop_front();
 }
 
 void ConversionDriver::PageFlow::startWrite(const std::shared_ptr<PageJob>& job,
@@ -291,7 +410,7 @@ void ConversionDriver::PageFlow::startWrite(const std::shared_ptr<PageJob>& job,
     };
     auto commit = [this, job] {
         job->log.replayInto(m_driver.m_status);
-        m_pipeline.give();
+        releasePage(*job);
         if (job->error)
             std::rethrow_exception(job->error);
     };
@@ -303,10 +422,13 @@ void ConversionDriver::PageFlow::commitPages(RowWork& work, InputState& input, R
                                              qint64& totalpage)
 {
     const qint64 count = work.pages.size();
+    bool pictureLost = false;
+    bool unreadablePage = false;
     for (qint64 position = 1; position <= count; ++position) {
         waitFor([&] { return !work.jobs.empty() && work.jobs.front()->computed; });
         const std::shared_ptr<PageJob> job = work.jobs.front();
         work.jobs.pop_front();
+        settlePage(*job);
         PageState& page = job->page;
         page.totalpage = ++totalpage;
 
@@ -314,12 +436,20 @@ void ConversionDriver::PageFlow::commitPages(RowWork& work, InputState& input, R
         if (!writes) {
             m_pipeline.commitAll();
             job->log.replayInto(m_driver.m_status);
-            m_pipeline.give();
+            releasePage(*job);
             if (job->error)
                 std::rethrow_exception(job->error);
+            pictureLost = pictureLost || job->pictureLost;
             if (job->result == Acquisition::EndInput) {
-                // The rest of the input is skipped: drop what was worked on ahead.
-                m_pipeline.give(qint64(work.jobs.size()));
+                unreadablePage = true;
+                // The rest of the input is skipped: drop what was worked on ahead, counting
+                // what is still in work until it ends.
+                for (const std::shared_ptr<PageJob>& ahead : work.jobs) {
+                    if (ahead->computed)
+                        releasePage(*ahead);
+                    else
+                        m_dropped.push_back(ahead);
+                }
                 work.jobs.clear();
                 work.nextPosition = count + 1;
                 break;
@@ -340,7 +470,7 @@ void ConversionDriver::PageFlow::commitPages(RowWork& work, InputState& input, R
 
         // Multipage and text outputs are written here, in page order.
         m_pipeline.commitAll();
-        m_pipeline.give();
+        releasePage(*job);
         try {
             stampCaption(run, page);
             stampWatermark(run, page);
@@ -352,6 +482,10 @@ void ConversionDriver::PageFlow::commitPages(RowWork& work, InputState& input, R
         job->log.replayInto(m_driver.m_status);
     }
     m_pipeline.commitAll();
+    // A page that lost its picture could not be loaded: its input is listed once, and not
+    // again when an unreadable page has listed it already.
+    if (pictureLost && !unreadablePage)
+        m_driver.m_status.appendError(errorListEntry(input));
 }
 
 void ConversionDriver::PageFlow::run(RunState& state)
@@ -380,7 +514,8 @@ void ConversionDriver::PageFlow::run(RunState& state)
         work.load->log.replayInto(status);
         if (!work.load->loaded) {
             status.addLine(loadErrorLine(work.load->input.fileName));
-            m_rows.pop_front();
+            status.appendError(errorListEntry(work.load->input));
+            finishRow();
             continue;
         }
         InputState input = work.load->input;
@@ -399,14 +534,13 @@ void ConversionDriver::PageFlow::run(RunState& state)
         finishInput(live, input, state);
 
         status.setNowvalue(r + 1);
-        m_pipeline.give(qint64(work.jobs.size()));
-        m_rows.pop_front();
+        finishRow();
     }
 }
 
 void ConversionDriver::runRows(RunState& state)
 {
-    PageFlow flow(*this, m_threads);
+    PageFlow flow(*this, m_threads, m_memoryBudget > 0 ? m_memoryBudget : defaultMemoryBudget());
     flow.run(state);
 }
 

@@ -25,6 +25,21 @@ public:
     // the log and the error list are those of a one-page-at-a-time run.
     void setThreadCount(int threads) { m_threads = threads < 1 ? 1 : threads; }
 
+    // The bytes the pages in flight may take at once (as PageMemory.h counts them); 0, the
+    // default, is defaultMemoryBudget(). One page is always worked on, however large, so a
+    // budget below one page works on one page at a time. Whatever the budget, the outputs,
+    // the log and the error list are those of a one-page-at-a-time run.
+    void setMemoryBudget(qint64 bytes) { m_memoryBudget = bytes < 0 ? 0 : bytes; }
+
+    // The most the last processall() had in flight at once: pages started and not yet
+    // committed, and the bytes they and the inputs loaded ahead were counted at.
+    struct InFlightPeak
+    {
+        qint64 pages = 0;
+        qint64 bytes = 0;
+    };
+    InFlightPeak inFlightPeak() const { return m_peak; }
+
     void processall();
 
 private:
@@ -37,9 +52,14 @@ private:
     const EngineEnvironment& m_env;
     std::function<void(qint64)> m_rowStartObserver;
     int m_threads = 1;
+    qint64 m_memoryBudget = 0;
+    InFlightPeak m_peak;
 };
 
 // Log line of an input that cannot be loaded.
 QString loadErrorLine(const QString& fileName);
+// Error-list entry of an input that cannot be processed (it could not be loaded, or a page
+// of it could not be read), one per input: a line end, then folder + "/" + name.
+QString errorListEntry(const InputState& input);
 
 }  // namespace qrvn

@@ -27,11 +27,13 @@ QString layoutText(QString text)
 }
 
 // Lays the text out in lines one below the other, each line's top at the previous line's
-// bottom; wraps at word boundaries when `wrapWidth` is given. Returns the block's height.
+// bottom; when `wrapWidth` is given, wraps at word boundaries, or inside a word too long
+// for a line, so that no line is wider. Returns the block's height.
 qreal layOut(QTextLayout& layout, std::optional<qreal> wrapWidth)
 {
     QTextOption option;
-    option.setWrapMode(wrapWidth ? QTextOption::WordWrap : QTextOption::NoWrap);
+    option.setWrapMode(wrapWidth ? QTextOption::WrapAtWordBoundaryOrAnywhere
+                                 : QTextOption::NoWrap);
     layout.setTextOption(option);
     layout.setCacheEnabled(true);
     qreal y = 0;
@@ -80,13 +82,15 @@ void stampCaption(const RunContext& run, PageState& page)
     const qreal hp = canvas.height();
     const qreal wrapWidth = wp - 20;
 
-    // W: width without wrapping; H: height wrapped at the page width less 20; A: ascent;
-    // F: the font size in pixels.
+    // The diagonal is drawn unwrapped, the other positions wrapped at the page width less
+    // 20 and placed by the width they are drawn at. W: that width; H: the wrapped height;
+    // A: ascent; F: the font size in pixels.
     QTextLayout unwrapped(text, font);
     const qreal unwrappedHeight = layOut(unwrapped, std::nullopt);
-    const qreal textWidth = std::trunc(widestLine(unwrapped));
+    const qreal unwrappedWidth = std::trunc(widestLine(unwrapped));
     QTextLayout wrapped(text, font);
     const qreal textHeight = std::trunc(layOut(wrapped, wrapWidth));
+    const qreal textWidth = diagonal ? unwrappedWidth : std::trunc(widestLine(wrapped));
     const qreal ascent = QFontMetricsF(font).ascent();
     const qreal fontSize = font.pixelSize();
 
@@ -102,7 +106,10 @@ void stampCaption(const RunContext& run, PageState& page)
     } else if (const std::optional<GridCell> cell = gridCellOf(s.captionPosition)) {
         const qreal xs[] = {left, centre, right};
         const qreal ys[] = {top, middle, bottom};
-        at = QPointF(xs[cell->column], ys[cell->row]);
+        // Every line on the page: the block starts right of the left edge, and lies between
+        // the top and the bottom place; a block taller than the page starts at the top.
+        at = QPointF(std::max(xs[cell->column], left),
+                     std::clamp(ys[cell->row], top, std::max(top, bottom)));
     }
 
     const bool opaque = stampsOpaque(s.outputMode, s.mtiffcompression);

@@ -66,7 +66,8 @@ TEST(TextFileOutput, TheDocumentIsWrittenWhole)
             EXPECT_EQ(w.log(), QStringLiteral("doc.TXT has been Saved\nearlier line\n"));
         } else {
             EXPECT_TRUE(test::folderEntries(w.out.path()).isEmpty());
-            EXPECT_EQ(w.log(), QStringLiteral("No Text Found"));
+            // Said as a line of its own: the earlier lines stay.
+            EXPECT_EQ(w.log(), QStringLiteral("No Text Found\nearlier line\n"));
         }
     }
 }
@@ -143,8 +144,35 @@ TEST(TextFileDriver, APdfsTextBecomesOneFileAndABlankDocumentNone)
     blankTable.appendRow(test::jobRow(QStringLiteral("blank.pdf"), 1, in.path()));
     JobStatus blankStatus;
     ConversionDriver(snap, blankTable, blankStatus, env).processall();
-    EXPECT_EQ(blankStatus.texttoadd(), QStringLiteral("No Text Found"));
+    EXPECT_TRUE(blankStatus.texttoadd().startsWith(QStringLiteral("No Text Found\n")))
+        << blankStatus.texttoadd().toStdString();
+    EXPECT_TRUE(blankStatus.texttoadd().contains(QStringLiteral("blank.pdf is being Processed\n")));
     EXPECT_EQ(test::folderEntries(saveIn.path()), QStringList{"doc.TXT"});
+}
+
+TEST(TextFileDriver, AFileThatCannotBeLoadedStaysOnRecordBeforeABlankDocument)
+{
+    TempDir in, saveIn;
+    test::writeFile(in.file(QStringLiteral("broken.jpg")), "\xff\xd8\xff\xe0 nothing");
+    test::makePdf(in.file(QStringLiteral("blank.pdf")), 1, [](QPainter&, int) {});
+    ConversionSnapshot snap;
+    snap.mimageformat = outputmode::TextFiles;
+    snap.msavein = saveIn.path() + QLatin1Char('/');
+    snap.mdotperinch = Resolution(72);
+    parseChoices(snap);
+    JobTable table;
+    table.appendRow(test::jobRow(QStringLiteral("broken.jpg"), 1, in.path()));
+    table.appendRow(test::jobRow(QStringLiteral("blank.pdf"), 1, in.path()));
+    JobStatus status;
+    EngineEnvironment env;
+    ConversionDriver(snap, table, status, env).processall();
+
+    const QString log = status.texttoadd();
+    EXPECT_TRUE(log.startsWith(QStringLiteral("No Text Found\n"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(loadErrorLine(QStringLiteral("broken.jpg")) + QLatin1Char('\n')))
+        << log.toStdString();
+    EXPECT_EQ(status.errorlist(), QLatin1Char('\n') + in.path() + QStringLiteral("/broken.jpg"));
+    EXPECT_TRUE(test::folderEntries(saveIn.path()).isEmpty());
 }
 
 } // namespace

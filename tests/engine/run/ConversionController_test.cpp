@@ -33,12 +33,17 @@ protected:
         controls->text(QStringLiteral("savein")).setText(out.path() + QLatin1Char('/'));
     }
 
-    // Rows of files that do not exist: each row fails to load, which is all the frame needs.
-    void addRows(int count)
+    // Rows of files that do not exist: each row fails to load (and is listed in the error
+    // list), which is all most of the frame needs. With `readable`, one-page TIFF files
+    // named in1.tif ... that convert.
+    void addRows(int count, bool readable = false)
     {
         for (int i = 0; i < count; ++i) {
             QStringList cells(JobTable::ConversionColumns);
-            cells[JobTable::FileName] = QStringLiteral("missing%1.tif").arg(i + 1);
+            cells[JobTable::FileName] = readable ? QStringLiteral("in%1.tif").arg(i + 1)
+                                                 : QStringLiteral("missing%1.tif").arg(i + 1);
+            if (readable)
+                test::makeTiff(out.file(cells[JobTable::FileName]));
             cells[JobTable::PageCount] = QStringLiteral("1");
             cells[JobTable::PageRange] = QStringLiteral("1");
             cells[JobTable::Folder] = out.path();
@@ -53,6 +58,16 @@ protected:
     {
         return QDir(out.path()).entryList({QStringLiteral("QRVN Error List *.txt")}, QDir::Files,
                                           QDir::Name);
+    }
+    // The log line of the run's one error-list file.
+    QString errorListLine() const
+    {
+        const QStringList files = errorLists();
+        return files.size() != 1 ? QStringLiteral("(not one error list)")
+                                 : QStringLiteral("There are some files which cannot be processed. "
+                                                  "You can find the list at ")
+                                       + QFileInfo(out.file(files.first())).absoluteFilePath()
+                                       + QLatin1Char('\n');
     }
 
     TempDir out;
@@ -150,11 +165,11 @@ TEST_F(ControlCenterRun, PreparesTheRunAndRefusesASecondStart)
 
 TEST_F(ControlCenterRun, EndOfRunWithoutErrorsWritesNoFile)
 {
-    addRows(2);
+    addRows(2, true);
     controller.dostart();
     ASSERT_TRUE(runToEnd());
     EXPECT_TRUE(log().startsWith(QStringLiteral("\nAll Done\n")));
-    EXPECT_TRUE(log().contains(QStringLiteral("There is an error loading missing2.tif. Please Check that it is not faulty.\n")));
+    EXPECT_TRUE(log().contains(QStringLiteral("in2.tif is being Processed\n")));
     EXPECT_EQ(controls->range(QStringLiteral("ProgressBar1")).value(), 2);
     EXPECT_FALSE(controls->control(QStringLiteral("ProgressWheel1")).isVisible());
     EXPECT_FALSE(controller.status().isrunning());
@@ -180,11 +195,11 @@ TEST_F(ControlCenterRun, ErrorListFileNameAndContent)
     ASSERT_EQ(files.size(), 1);
     QFile file(QDir(out.path()).filePath(files.first()));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), QByteArray("\n/scans/in1.tif\n/scans/in2.tif\n"));
-    EXPECT_TRUE(log().startsWith(
-        QStringLiteral("\nAll Done\nThere are some files which cannot be processed. "
-                       "You can find the list at ")
-        + QFileInfo(file).absoluteFilePath() + QLatin1Char('\n')));
+    // The observer's entries, and each row that failed to load.
+    EXPECT_EQ(QString::fromUtf8(file.readAll()),
+              QStringLiteral("\n/scans/in1.tif\n%1/missing1.tif\n/scans/in2.tif\n%1/missing2.tif\n")
+                  .arg(out.path()));
+    EXPECT_TRUE(log().startsWith(QStringLiteral("\nAll Done\n") + errorListLine()));
     EXPECT_TRUE(controller.status().errorlist().isEmpty());
 }
 
@@ -238,8 +253,9 @@ TEST_F(ControlCenterRun, StopEndsTheRunBeforeTheNextRow)
     controller.status().setPleasestop(true);  // a stop before the run has no effect
     controller.dostart();
     ASSERT_TRUE(runToEnd());
-    EXPECT_TRUE(log().startsWith(QStringLiteral("\nAll Done\nProcessing Terminated by User \n"
-                                                "There is an error loading missing2.tif")));
+    EXPECT_TRUE(log().startsWith(QStringLiteral("\nAll Done\n") + errorListLine()
+                                 + QStringLiteral("Processing Terminated by User \n"
+                                                  "There is an error loading missing2.tif")));
     EXPECT_FALSE(log().contains(QStringLiteral("missing3.tif")));
     // The second row failed to load, so its row end never ran.
     EXPECT_EQ(controller.status().nowvalue(), 1);
@@ -256,7 +272,8 @@ TEST_F(ControlCenterRun, AnUnexpectedErrorEndsTheRunVisibly)
     controller.dostart();
     ASSERT_TRUE(runToEnd());
     EXPECT_TRUE(log().startsWith(
-        QStringLiteral("\nAll Done\nThe run was ended by an unexpected error: disk on fire\n")));
+        QStringLiteral("\nAll Done\n") + errorListLine()
+        + QStringLiteral("The run was ended by an unexpected error: disk on fire\n")));
     EXPECT_FALSE(controller.status().isrunning());
     EXPECT_FALSE(controller.runActive());
 

@@ -1,5 +1,7 @@
 #include "engine/run/ConversionDriver.h"
 #include "engine/run/OutputModes.h"
+#include "engine/run/PageMemory.h"
+#include "engine/stages/PageStages.h"
 #include "support/TestSupport.h"
 
 #include <QCryptographicHash>
@@ -27,6 +29,7 @@ struct RunOutcome
     QString errors;
     qint64 nowvalue = 0;
     std::map<QString, QByteArray> files;  // relative path -> fingerprint of the content
+    ConversionDriver::InFlightPeak peak;
 };
 
 // A fingerprint that ignores what legitimately differs between two runs: the time at
@@ -108,7 +111,7 @@ protected:
         table.appendRow(cells);
     }
 
-    RunOutcome run(int threads, qint64 stopAtRow = -1)
+    RunOutcome run(int threads, qint64 stopAtRow = -1, qint64 memoryBudget = 0)
     {
         TempDir out;
         ConversionSnapshot s = snapshot;
@@ -117,6 +120,7 @@ protected:
         JobStatus status;
         ConversionDriver driver(s, table, status, env);
         driver.setThreadCount(threads);
+        driver.setMemoryBudget(memoryBudget);
         if (stopAtRow >= 0) {
             driver.setRowStartObserver([&status, stopAtRow](qint64 row) {
                 if (row == stopAtRow)
@@ -129,6 +133,7 @@ protected:
         outcome.log = status.texttoadd();
         outcome.errors = status.errorlist();
         outcome.nowvalue = status.nowvalue();
+        outcome.peak = driver.inFlightPeak();
         QDirIterator it(out.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString path = it.next();
@@ -137,17 +142,21 @@ protected:
         return outcome;
     }
 
+    static void expectSame(const RunOutcome& many, const RunOutcome& one)
+    {
+        EXPECT_EQ(many.log, one.log);
+        EXPECT_EQ(many.errors, one.errors);
+        EXPECT_EQ(many.nowvalue, one.nowvalue);
+        EXPECT_EQ(many.files, one.files);
+    }
+
     void expectSameOutcome(qint64 stopAtRow = -1)
     {
         const RunOutcome one = run(1, stopAtRow);
         ASSERT_FALSE(one.files.empty()) << qPrintable(one.log);
         for (const int threads : {2, 8}) {
             SCOPED_TRACE(threads);
-            const RunOutcome many = run(threads, stopAtRow);
-            EXPECT_EQ(many.log, one.log);
-            EXPECT_EQ(many.errors, one.errors);
-            EXPECT_EQ(many.nowvalue, one.nowvalue);
-            EXPECT_EQ(many.files, one.files);
+            expectSame(run(threads, stopAtRow), one);
         }
     }
 
@@ -187,6 +196,66 @@ TEST_F(ParallelDriver, AStopEndsBothRunsAtTheSameRow)
     expectSameOutcome(2);
     snapshot.mimageformat = outputmode::MergeMultipageTiff;
     expectSameOutcome(3);
+}
+
+// broken.jpg cannot be loaded: it is one of the files which cannot be processed, whatever
+// the mode, listed once.
+TEST_F(ParallelDriver, AnInputThatCannotBeLoadedIsInTheErrorListInEveryMode)
+{
+    for (const QString& mode : outputmode::all()) {
+        if (isPdfMode(outputModeOf(mode)))
+            continue;
+        SCOPED_TRACE(mode.toStdString());
+        snapshot.mimageformat = mode;
+        snapshot.cformat = QStringLiteral("JPEG");
+        snapshot.bformat = QStringLiteral("TIFF");
+        const RunOutcome outcome = run(8);
+        EXPECT_EQ(outcome.errors, QLatin1Char('\n') + inputs.path() + QStringLiteral("/broken.jpg"));
+        EXPECT_EQ(outcome.log.count(loadErrorLine(QStringLiteral("broken.jpg"))), 1);
+    }
+}
+
+// A budget below one page: eight workers, yet one page in flight at a time.
+TEST_F(ParallelDriver, ATinyBudgetWorksOnOnePageAtATime)
+{
+    const QString modes[] = {outputmode::SinglePageJpeg, outputmode::MergeMultipageTiff,
+                             outputmode::TextFiles};
+    for (const QString& mode : modes) {
+        SCOPED_TRACE(mode.toStdString());
+        snapshot.mimageformat = mode;
+        const RunOutcome one = run(1);
+        const RunOutcome tiny = run(8, -1, 1);
+        expectSame(tiny, one);
+        EXPECT_EQ(tiny.peak.pages, 1);
+    }
+}
+
+// The pages in flight are bounded by their bytes, not their number: a page counts its
+// picture and a copy, so a budget of three pages' estimate keeps eight workers at three
+// pages, where the count window would hold ten.
+TEST_F(ParallelDriver, TheBudgetBoundsThePagesInFlightByTheirBytes)
+{
+    table = JobTable();
+    addRow(QStringLiteral("report.pdf"), QStringLiteral("5"), QStringLiteral("1-5,5-1,2-4"));
+    snapshot.mimageformat = outputmode::SinglePagePng;
+    snapshot.mdotperinch = Resolution(150);
+    ConversionSnapshot parsed = snapshot;
+    parseChoices(parsed);
+    JobStatus log;
+    InputState report;
+    report.folderPath = inputs.path();
+    report.fileName = QStringLiteral("report.pdf");
+    loadpicture(RunContext{parsed, table, log, env}, report);
+    const qint64 page = estimatedPageBytes(parsed, report);
+    ASSERT_GT(page, 0);
+    const qint64 budget = 3 * page;
+
+    const RunOutcome one = run(1);
+    const RunOutcome bounded = run(8, -1, budget);
+    expectSame(bounded, one);
+    EXPECT_GE(bounded.peak.pages, 2);
+    EXPECT_LE(bounded.peak.pages, 3);
+    EXPECT_LE(bounded.peak.bytes, budget);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "engine/run/OutputModes.h"
 #include "support/StageHarness.h"
 
+#include <QCryptographicHash>
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QRegularExpression>
@@ -214,15 +215,114 @@ TEST(CaptionStamp, BottomLeavesRoomForWrappedLines)
     EXPECT_GT(ink.bottom(), 400 - 5 - fontSize / 2);
 }
 
-TEST(CaptionStamp, CaptionWiderThanThePageStartsLeftOfIt)
+// The ink of a picture: how far it is from white, summed over its pixels. Moving a caption
+// by a fraction of a pixel changes its edges, not its ink.
+double inkOf(const QImage& image)
 {
-    StageHarness h;
-    captionSettings(h, "Top Right", "HHHHHHHHHH");
-    const QRect ink = stampedInk(h, whitePage(200, 100));
-    ASSERT_FALSE(ink.isEmpty());
-    EXPECT_EQ(ink.left(), 0);
-    EXPECT_LE(ink.right(), 200 - 5);
-    EXPECT_GE(ink.right(), 200 - 13);
+    double ink = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            ink += 255 - qGray(image.pixel(x, y));
+    }
+    return ink;
+}
+
+// A caption too long for one line wraps at the page's width less 20 and is placed by the
+// width it is drawn at: at every position all of its lines are on the page, as whole as
+// at Top Left, and no line reaches the page's edge, where a cut line would.
+TEST(CaptionStamp, AWrappedCaptionLiesWhollyOnThePage)
+{
+    const struct
+    {
+        const char* label;
+        const char* text;
+        int size;
+        int width;
+        int height;
+    } captions[] = {
+        {"a sentence of three lines",
+         "Quorvane stamps this rather long caption on every page that it converts", 40, 600, 400},
+        {"a large size, a word a line", "Large caption text", 150, 600, 900},
+        {"a word wider than the page", "HHHHHHHHHH", 40, 200, 100},
+    };
+    const char* alignments[] = {"Top Left",    "Top Middle",    "Top Right",
+                                "Center Left", "Center Middle", "Center Right",
+                                "Bottom Left", "Bottom Middle", "Bottom Right"};
+    for (const auto& caption : captions) {
+        StageHarness h;
+        captionSettings(h, "Top Left", caption.text);
+        h.snapshot.mtextsize = caption.size;
+        PageState whole = whitePage(caption.width, caption.height);
+        stampCaption(h.context(), whole);
+        const QRect wholeInk = inkBounds(whole.image);
+        ASSERT_GT(wholeInk.height(), caption.size) << caption.label;  // more than one line
+        for (const char* alignment : alignments) {
+            SCOPED_TRACE(std::string(caption.label) + ", " + alignment);
+            captionSettings(h, alignment, caption.text);
+            h.snapshot.mtextsize = caption.size;
+            PageState page = whitePage(caption.width, caption.height);
+            stampCaption(h.context(), page);
+            const QRect ink = inkBounds(page.image);
+            if (ink.isEmpty()) {
+                ADD_FAILURE() << "nothing is drawn";
+                continue;
+            }
+            EXPECT_GT(ink.left(), 0);
+            EXPECT_GT(ink.top(), 0);
+            EXPECT_LT(ink.right(), caption.width - 1);
+            EXPECT_LT(ink.bottom(), caption.height - 1);
+            EXPECT_EQ(ink.size(), wholeInk.size());
+            EXPECT_NEAR(inkOf(page.image), inkOf(whole.image), inkOf(whole.image) * 0.01);
+        }
+    }
+}
+
+std::string pictureHash(const QImage& image)
+{
+    return QCryptographicHash::hash(QByteArrayView(reinterpret_cast<const char*>(image.constBits()),
+                                                   image.sizeInBytes()),
+                                    QCryptographicHash::Sha1)
+        .toHex()
+        .toStdString();
+}
+
+// A caption that fits the page is drawn exactly where and as it always was: these are the
+// pictures of the placement before wrapped captions were placed by their drawn width.
+TEST(CaptionStamp, ACaptionThatFitsIsDrawnAsBefore)
+{
+    const struct
+    {
+        const char* alignment;
+        const char* text;
+        qint64 xpad;
+        qint64 ypad;
+        const char* sha1;
+    } rows[] = {
+        {"Top Left", "HHHH", 0, 0, "4faede4c292564a5c0ee3582939fff7566b590cd"},
+        {"Top Middle", "HHHH", 0, 0, "21404d3fd5fe2977c17123332508e852705371f4"},
+        {"Top Right", "HHHH", 0, 0, "47f67ec32730cef7192c615fcd1e627c4e0c985c"},
+        {"Center Left", "HHHH", 0, 0, "9c6168f962103543ee85d1f0ce5bc3770f921f06"},
+        {"Center Middle", "HHHH", 0, 0, "d1cf4d5d408e011bca7c3a5b2bf9616674d237dc"},
+        {"Center Right", "HHHH", 0, 0, "1642c95d1380a3a9710dcc71541750871b62abe4"},
+        {"Bottom Left", "HHHH", 0, 0, "8c05f265694593980de0fee990700212525a70d7"},
+        {"Bottom Middle", "HHHH", 0, 0, "1d7f0af8a58d249cb0c9b417a86fca1d5c63f6d0"},
+        {"Bottom Right", "HHHH", 0, 0, "606c67c22486d875c3decd5250942846c961eb99"},
+        {"Diagonal", "HHHH", 0, 0, "761d5cf25d9888515bc5c2b98912b16a3fbc532c"},
+        {"Top Right", "Quorvane 5.1 \nsecond line, longer", 0, 0, "5ad45545963ba6c571012b781628967c7985c516"},
+        {"Center Middle", "Two\r\nlines", 0, 0, "4fc1e2b260745e724db315d81ae41a0379ffe6aa"},
+        {"Bottom Middle", "Padded", 15, -10, "b9c1e815ea0c93882cbacbd918d468fdacb80c75"},
+        {"Top Middle", "Moved aside", -30, 20, "8e8fc00f350ba53e4b1d64aa050cd6dfd8f3e011"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.alignment) + " " + row.text);
+        StageHarness h;
+        captionSettings(h, row.alignment, row.text);
+        h.snapshot.mtextxpad = row.xpad;
+        h.snapshot.mtextypad = row.ypad;
+        PageState page = whitePage();
+        stampCaption(h.context(), page);
+        EXPECT_EQ(pictureHash(page.image), row.sha1);
+    }
 }
 
 TEST(CaptionStamp, DiagonalRisesToTheRightThroughTheCentre)

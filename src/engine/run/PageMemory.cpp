@@ -1,0 +1,30 @@
+#include "engine/run/PageMemory.h"
+
+#include "engine/run/ConversionContext.h"
+#include "platform/system/PhysicalMemory.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace qrvn {
+
+qint64 defaultMemoryBudget()
+{
+    constexpr qint64 oneGiB = qint64(1) << 30;
+    const qint64 machine = platform::physicalMemoryBytes();
+    return machine > 0 ? std::min(oneGiB, machine / 4) : oneGiB;
+}
+
+qint64 estimatedPageBytes(const ConversionSnapshot& snapshot, const InputState& input)
+{
+    if (!input.ispdf)
+        return 2 * pictureBytes(input.image);
+    // The loader renders the first page at 72 dpi: one pixel a point.
+    const double scale = double(std::max<qint64>(1, snapshot.mzoomfactor)) *
+                         double(snapshot.mdotperinch.forPdfRendering()) / 72.0;
+    const double width = std::round(input.image.width() * scale);
+    const double height = std::round(input.image.height() * scale);
+    return 2 * qint64(width * height * 4.0);
+}
+
+}  // namespace qrvn

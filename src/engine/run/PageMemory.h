@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QImage>
+
+namespace qrvn {
+
+struct ConversionSnapshot;
+struct InputState;
+
+// What the conversion driver counts the pages in flight at against its memory budget.
+// Plain functions of their arguments; any thread.
+
+// The budget when none is set: 1 GiB, or a quarter of the machine's memory where that is
+// less.
+qint64 defaultMemoryBudget();
+
+// The bytes `picture` holds.
+inline qint64 pictureBytes(const QImage& picture)
+{
+    return qint64(picture.sizeInBytes());
+}
+
+// The bytes a page of the loaded `input` is expected to take while it is acquired,
+// resized and converted, before its picture exists: its picture plus one working copy
+// (the renderer's bitmap beside its result, a stage's copy beside its source). A PDF page
+// is taken to be the size of the first page (the loader's 72 dpi picture is its size in
+// points) at the run's rendering resolution and zoom, in 32-bit pixels; any other page the
+// size of the loader's picture.
+qint64 estimatedPageBytes(const ConversionSnapshot& snapshot, const InputState& input);
+
+}  // namespace qrvn

@@ -1,0 +1,59 @@
+#include "engine/run/PageMemory.h"
+
+#include "engine/run/ConversionContext.h"
+#include "platform/system/PhysicalMemory.h"
+
+#include <gtest/gtest.h>
+
+namespace qrvn {
+namespace {
+
+TEST(PageMemory, APageIsEstimatedFromWhatTheLoaderKnows)
+{
+    constexpr qint64 rgb32 = 4;
+    const struct
+    {
+        const char* name;
+        bool pdf;
+        QImage loaded;  // the loader's picture: a PDF's first page at 72 dpi
+        Resolution resolution;
+        qint64 zoom;
+        qint64 bytes;  // the picture and one working copy
+    } rows[] = {
+        {"Letter PDF, As Is: 600 dpi", true, QImage(612, 792, QImage::Format_RGB32), Resolution(),
+         1, 2 * 5100 * 6600 * rgb32},
+        {"Letter PDF, 300 dpi zoomed twice", true, QImage(612, 792, QImage::Format_RGB32),
+         Resolution(300), 2, 2 * 5100 * 6600 * rgb32},
+        {"A6 PDF, 150 dpi, rounded", true, QImage(298, 420, QImage::Format_RGB32), Resolution(150),
+         1, 2 * 621 * 875 * rgb32},
+        {"zoom 0 counts as 1", true, QImage(100, 100, QImage::Format_RGB32), Resolution(72), 0,
+         2 * 100 * 100 * rgb32},
+        {"colour TIFF: its own picture", false, QImage(1000, 800, QImage::Format_RGB32),
+         Resolution(), 1, 2 * 1000 * 800 * rgb32},
+        {"bilevel TIFF: its bits", false, QImage(1000, 800, QImage::Format_Mono), Resolution(300),
+         1, 2 * 128 * 800},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ConversionSnapshot snapshot;
+        snapshot.mdotperinch = row.resolution;
+        snapshot.mzoomfactor = row.zoom;
+        InputState input;
+        input.ispdf = row.pdf;
+        input.image = row.loaded;
+        EXPECT_EQ(estimatedPageBytes(snapshot, input), row.bytes);
+    }
+}
+
+TEST(PageMemory, TheDefaultBudgetIsAGibibyteOrAQuarterOfTheMachine)
+{
+    const qint64 budget = defaultMemoryBudget();
+    EXPECT_GT(budget, 0);
+    EXPECT_LE(budget, qint64(1) << 30);
+    const qint64 machine = platform::physicalMemoryBytes();
+    ASSERT_GT(machine, 0);
+    EXPECT_LE(budget, machine / 4);
+}
+
+}  // namespace
+}  // namespace qrvn
