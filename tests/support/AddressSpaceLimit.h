@@ -14,6 +14,17 @@ namespace qrvn::test {
 class AddressSpaceLimit
 {
 public:
+    // False where such a limit means nothing: under AddressSanitizer, which reserves its
+    // memory up front and ends the program when an allocation fails.
+    static constexpr bool available()
+    {
+#ifdef __SANITIZE_ADDRESS__
+        return false;
+#else
+        return true;
+#endif
+    }
+
     explicit AddressSpaceLimit(std::size_t headroom);
     ~AddressSpaceLimit();
     AddressSpaceLimit(const AddressSpaceLimit&) = delete;

@@ -146,7 +146,7 @@ TEST(InputLoader, EachInputTypeAsTheLoaderTableSays)
 }
 
 // A small file of a huge picture loads as a page of at most 20000 pixels a side, in memory
-// for that page only: whole, the PNG would need 240 MB and the PDF page twice 64 MB, more
+// for that page only: whole, the PNG would need 80 MB and the PDF page twice 64 MB, more
 // than the loading may take here.
 TEST(InputLoader, PicturesBeyondThePageLimitAreReducedInBoundedMemory)
 {
@@ -157,11 +157,11 @@ TEST(InputLoader, PicturesBeyondThePageLimitAreReducedInBoundedMemory)
         std::function<QString(const TempDir&)> make;
         QSize size;
     } cases[] = {
-        {"PNG of 60000 x 4000 pixels",
+        {"PNG of 40000 x 2000 pixels",
          [](const TempDir& d) {
-             return test::makeBlankPng(d.file(QStringLiteral("wide.png")), 60000, 4000);
+             return test::makeBlankPng(d.file(QStringLiteral("wide.png")), 40000, 2000);
          },
-         QSize(20000, 1333)},
+         QSize(20000, 1000)},
         {"PDF page of 40000 x 400 points",
          [](const TempDir& d) {
              return test::makeCroppedPdf(d.file(QStringLiteral("wide.pdf")),
@@ -174,11 +174,16 @@ TEST(InputLoader, PicturesBeyondThePageLimitAreReducedInBoundedMemory)
         SCOPED_TRACE(c.name);
         TempDir dir;
         const QString path = c.make(dir);
+        if (!test::AddressSpaceLimit::available()) {
+            test::StageHarness h;
+            EXPECT_EQ(load(h, path).image.size(), c.size);
+            continue;
+        }
         auto loadWithinLimit = [&] {
             test::StageHarness h;
             InputState input;
             {
-                const test::AddressSpaceLimit limit(std::size_t(96) << 20);
+                const test::AddressSpaceLimit limit(std::size_t(64) << 20);
                 input = load(h, path);
             }
             std::_Exit(input.image.size() == c.size ? 0 : 1);

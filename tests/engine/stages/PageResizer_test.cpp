@@ -143,6 +143,8 @@ INSTANTIATE_TEST_SUITE_P(PageResizer, ResizeMethod, ::testing::ValuesIn(resizeRo
 // its size with the line, and nothing is thrown at the run.
 TEST(PageResizer, TargetThatCannotBeAllocatedKeepsTheSize)
 {
+    if (!test::AddressSpaceLimit::available())
+        GTEST_SKIP() << "no address-space limit in this build";
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     auto resize = [] {
         StageHarness h;
