@@ -17,6 +17,7 @@
 #include <atomic>
 #include <deque>
 #include <exception>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -79,6 +80,12 @@ void ConversionDriver::processall()
 
 namespace {
 
+// The line of a page or file that memory could not hold: `what` + ": not enough memory".
+QString memoryLine(const QString& what)
+{
+    return what + QStringLiteral(": not enough memory");
+}
+
 // One input's loading, done ahead on a worker.
 struct LoadJob
 {
@@ -100,7 +107,7 @@ struct PageJob
     PageState page;
     JobStatus log{JobStatus::Mode::Journal};
     Acquisition result = Acquisition::Ok;
-    bool pictureLost = false;
+    bool pictureLost = false;  // includes a page that memory could not hold
     std::exception_ptr error;
     std::atomic<bool> computed{false};
     QString outputPath;
@@ -283,6 +290,12 @@ void ConversionDriver::PageFlow::startPage(RowWork& work, qint64 cost)
                     job->pictureLost = true;
                 }
             }
+        } catch (const std::bad_alloc&) {
+            // Memory that one page cannot have fails that page, not the run.
+            page.image = QImage();
+            run.status.addLine(memoryLine(QStringLiteral("Unable to Extract Page ")
+                                          + QString::number(page.pageNumber)));
+            job->pictureLost = true;
         } catch (...) {
             job->error = std::current_exception();
         }
@@ -403,6 +416,10 @@ void ConversionDriver::PageFlow::startWrite(const std::shared_ptr<PageJob>& job,
             InputState source = frozen->first;
             RunState runState = frozen->second;
             writePage(run, source, job->page, runState);
+        } catch (const std::bad_alloc&) {
+            job->page.image = QImage();
+            run.status.addLine(
+                memoryLine(QStringLiteral("Unable to Save ") + job->page.outputName));
         } catch (...) {
             job->error = std::current_exception();
         }
@@ -475,6 +492,9 @@ void ConversionDriver::PageFlow::commitPages(RowWork& work, InputState& input, R
             stampCaption(run, page);
             stampWatermark(run, page);
             writePage(run, input, page, state);
+        } catch (const std::bad_alloc&) {
+            page.image = QImage();
+            run.status.addLine(memoryLine(QStringLiteral("Unable to Save ") + page.outputName));
         } catch (...) {
             job->log.replayInto(m_driver.m_status);
             throw;
