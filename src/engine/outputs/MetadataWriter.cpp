@@ -22,19 +22,30 @@ bool writeThroughXmp(const QString& path, const MetadataTexts& t)
     platform::XmpFile xmp(path);
     if (!xmp.isOpen())
         return false;
+    // tiff:Copyright and xmp:Description stand for the language alternatives dc:rights and
+    // dc:description; the toolkit refuses a plain text under them once the packet holds
+    // them (as a copy of the source's tags or a TIFF copyright tag leaves it), so they are
+    // set as what they are.
     const struct
     {
         Ns ns;
         const char* name;
         const QString& value;
+        bool localized;
     } properties[] = {
-        {Ns::Tiff, "XResolution", t.resolution},  {Ns::Tiff, "YResolution", t.resolution},
-        {Ns::Tiff, "Artist", t.author},           {Ns::Tiff, "Keywords", t.keywords},
-        {Ns::Tiff, "Copyright", t.copyright},     {Ns::Tiff, "Description", t.subject},
-        {Ns::XmpBasic, "Description", t.subject}, {Ns::Tiff, "Software", t.software},
+        {Ns::Tiff, "XResolution", t.resolution, false},
+        {Ns::Tiff, "YResolution", t.resolution, false},
+        {Ns::Tiff, "Artist", t.author, false},
+        {Ns::Tiff, "Keywords", t.keywords, false},
+        {Ns::DublinCore, "rights", t.copyright, true},
+        {Ns::Tiff, "Description", t.subject, false},
+        {Ns::DublinCore, "description", t.subject, true},
+        {Ns::Tiff, "Software", t.software, false},
     };
     for (const auto& p : properties) {
-        if (!xmp.setProperty(p.ns, QLatin1String(p.name), p.value))
+        const QString name = QLatin1String(p.name);
+        if (!(p.localized ? xmp.setLocalizedText(p.ns, name, p.value)
+                          : xmp.setProperty(p.ns, name, p.value)))
             return false;
     }
     // tiff:Keywords is no standard property and the toolkit drops it from JPEG and TIFF;

@@ -43,11 +43,13 @@ MetadataTexts metadataTexts(const ConversionSnapshot& snapshot, const JobTable& 
 // Artist, Copyright, ImageDescription (the title), XResolution, YResolution and Software
 // and the XMP dc:rights and dc:subject. Any other format goes through the XMP toolkit,
 // which creates the packet when there is none and sets, in order: tiff:XResolution,
-// tiff:YResolution, tiff:Artist (stored as dc:creator), tiff:Keywords, tiff:Copyright
-// (dc:rights), tiff:Description, xmp:Description (dc:description), tiff:Software
-// (xmp:CreatorTool), and dc:subject (the keywords text as one item, where readers look
-// for keywords); the title is not written on this route. For JPEG and TIFF the toolkit
-// also carries them into the native tags.
+// tiff:YResolution, tiff:Artist (stored as dc:creator), tiff:Keywords, the x-default
+// entry of the language alternative dc:rights (what tiff:Copyright stands for),
+// tiff:Description, that of dc:description (what xmp:Description stands for),
+// tiff:Software (xmp:CreatorTool), and dc:subject (the keywords text as one item, where
+// readers look for keywords); the title is not written on this route. Values already in
+// the packet (copied from the source, or reconciled from a TIFF or EXIF copyright tag)
+// are replaced. For JPEG and TIFF the toolkit also carries them into the native tags.
 //
 // When that route fails (the toolkit cannot open or cannot write the file, exiftool
 // fails on the HEIC), exiftool writes "-artist=", "-copyright=", "-xmp:title=",

@@ -4,6 +4,7 @@
 #include "engine/outputs/ResolutionStamp.h"
 #include "inputlist/JobTable.h"
 #include "pdf/finishing/MetadataTools.h"
+#include "platform/metadata/XmpFile.h"
 #include "support/ExiftoolTags.h"
 #include "support/FileChecks.h"
 #include "support/TestSupport.h"
@@ -215,6 +216,73 @@ INSTANTIATE_TEST_SUITE_P(
                     WrittenFile{"Tiff", "out.tif", "tif", "IFD0:XResolution"},
                     WrittenFile{"FormatOtherThanHeic", "out.jpeg", "jpeg", "IFD0:XResolution"}),
     [](const testing::TestParamInfo<WrittenFile>& info) { return std::string(info.param.name); });
+
+// What a copy of the source's tags (or the writer's own copyright tag) leaves in an output
+// before the texts are written: the language alternatives dc:rights and dc:description,
+// also in a form another writer may have left. The texts go in without exiftool.
+TEST_F(MetadataWriterTest, APacketThatHoldsRightsAndDescriptionTakesTheTextsInProcess)
+{
+    using Ns = platform::XmpFile::Namespace;
+    enum class Holds { LanguageAlternatives, PlainTexts, NativeCopyright };
+    const struct Case
+    {
+        const char* what;
+        const char* fileName;
+        Holds holds;
+        bool nativeTags;  // the toolkit carries the values into the file's own tags
+    } cases[] = {
+        {"jpeg", "held.jpg", Holds::LanguageAlternatives, true},
+        {"png", "held.png", Holds::LanguageAlternatives, false},
+        {"tiff", "held.tif", Holds::LanguageAlternatives, true},
+        {"jpeg, plain texts", "plain.jpg", Holds::PlainTexts, true},
+        {"tiff copyright tag", "tagged.tif", Holds::NativeCopyright, true},
+    };
+    const platform::Exiftool missing{QString()};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString fileName = QString::fromLatin1(c.fileName);
+        const QString path = m_dir.file(fileName);
+        test::TiffOptions tiff;
+        if (c.holds == Holds::NativeCopyright)
+            tiff.copyright = QStringLiteral("Source rights");
+        if (fileName.endsWith(QLatin1String(".tif")))
+            test::makeTiff(path, tiff);
+        else
+            test::makeImage(path, 40, 30, fileName.endsWith(QLatin1String(".png")) ? "PNG" : "JPEG");
+        if (c.holds != Holds::NativeCopyright) {
+            platform::XmpFile xmp(path);
+            for (const char* name : {"rights", "description"}) {
+                const QString text = QStringLiteral("Source ") + QLatin1String(name);
+                ASSERT_TRUE(c.holds == Holds::PlainTexts
+                                ? xmp.setProperty(Ns::DublinCore, QLatin1String(name), text)
+                                : xmp.setLocalizedText(Ns::DublinCore, QLatin1String(name), text));
+            }
+            ASSERT_TRUE(xmp.commit()) << xmp.errorString().toStdString();
+        }
+
+        EXPECT_EQ(updatenotesnew(fileName, m_dir.path(), QStringLiteral("tif"), sampleTexts(),
+                                 missing),
+                  MetadataRoute::Xmp);
+
+        const QJsonObject tags = test::exiftoolTags(path);
+        const QString copyright = QStringLiteral("\u00a9 2024 \"Us\"");
+        EXPECT_EQ(tagText(tags, QStringLiteral("XMP-dc:Rights")), copyright);
+        EXPECT_EQ(tagText(tags, QStringLiteral("XMP-dc:Description")),
+                  QStringLiteral("-The subject"));
+        EXPECT_EQ(tagText(tags, QStringLiteral("XMP-dc:Creator")), Author);
+        EXPECT_EQ(tagText(tags, QStringLiteral("XMP-dc:Subject")), QStringLiteral("k1, k2"));
+        EXPECT_EQ(tagText(tags, QStringLiteral("XMP-xmp:CreatorTool")), Software);
+        if (c.nativeTags) {
+            EXPECT_EQ(tagText(tags, QStringLiteral("IFD0:Copyright")), copyright);
+            EXPECT_EQ(tagText(tags, QStringLiteral("IFD0:Artist")), Author);
+            EXPECT_EQ(tagText(tags, QStringLiteral("IFD0:Software")), Software);
+        }
+    }
+    EXPECT_EQ(test::folderEntries(m_dir.path()),
+              (QStringList{QStringLiteral("held.jpg"), QStringLiteral("held.png"),
+                           QStringLiteral("held.tif"), QStringLiteral("plain.jpg"),
+                           QStringLiteral("tagged.tif")}));
+}
 
 TEST_F(MetadataWriterTest, OwnValuesOverwriteTheCopiedSourceTagsAndTheRestStays)
 {
