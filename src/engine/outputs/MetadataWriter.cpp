@@ -6,6 +6,7 @@
 #include "platform/metadata/XmpFile.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace qrvn {
 
@@ -115,6 +116,9 @@ MetadataRoute updatenotesnew(const QString& fileName, const QString& folderPath,
                              const platform::Exiftool& exiftool)
 {
     const QString path = QDir(folderPath).filePath(fileName);
+    // An output is a file just written here; through a link the edit would land elsewhere.
+    if (QFileInfo(path).isSymLink())
+        return MetadataRoute::Refused;
     if (format.compare(QLatin1String("heic"), Qt::CaseInsensitive) == 0) {
         if (writeHeic(path, texts, exiftool).written())
             return MetadataRoute::Heic;

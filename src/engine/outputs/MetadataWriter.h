@@ -56,6 +56,9 @@ MetadataTexts metadataTexts(const ConversionSnapshot& snapshot, const JobTable& 
 // "-keywords=", "-xmp:description=" (the subject), "-XResolution=", "-YResolution=" and
 // "-software=Quorvane". A missing exiftool skips what needs it, silently.
 //
+// An image that is a link is refused (MetadataRoute::Refused) before any route runs:
+// neither the link nor the file it points to is edited, and exiftool does not run.
+//
 // The file is only ever replaced by a complete new version, so whatever fails leaves a
 // readable image. Runs on the calling (worker) thread, blocking while exiftool runs;
 // reads no shared state. Reports nothing to the user; the result names the route.

@@ -29,7 +29,8 @@ OutputSource outputSourceOf(const InputState& input);
 // the resolution and software stamp (`updatedpi`). `format` is "jpg", "png", "heic" or
 // "tif"; `dpi` the output resolution. Worker thread; blocks while exiftool runs. Each
 // step replaces the file only by a complete new version, so a failure leaves the file as
-// it was; throws only for a row outside the job table.
+// it was, and each refuses an output that is a link, so no file outside the save-in
+// folder is edited through one; throws only for a row outside the job table.
 void metadataStep(const RunContext& run, const OutputSource& source, const QString& folder,
                   const QString& name, const QString& format, qint64 dpi);
 

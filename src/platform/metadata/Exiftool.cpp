@@ -46,9 +46,11 @@ Exiftool::Result Exiftool::rewrite(const QString& target, const QStringList& opt
     if (!isAvailable())
         return {Outcome::ToolMissing, QStringLiteral("exiftool is not installed")};
 
-    // Work on the real file behind a link, so the link stays a link.
-    const QString targetPath = QFileInfo(target).canonicalFilePath();
-    if (targetPath.isEmpty() || !QFileInfo(targetPath).isFile())
+    const QString targetPath = QFileInfo(target).absoluteFilePath();
+    const QFileInfo targetInfo(targetPath);
+    if (targetInfo.isSymLink())
+        return {Outcome::Refused, QStringLiteral("%1 is a link: it is not rewritten").arg(target)};
+    if (!targetInfo.isFile())
         return failure(QStringLiteral("%1 does not exist").arg(target));
 
     QTemporaryDir work(QFileInfo(targetPath).absolutePath() +

@@ -16,12 +16,15 @@ namespace qrvn::platform {
 // absolute path after "--", so no file name is read as an option, and tag assignments are
 // single "-TAG=value" arguments, so a value starting with "-" stays a value.
 //
+// A target that is a link is refused (Refused) before anything runs: neither the link
+// nor the file it points to is touched. A source may be a link; it is only read.
+//
 // Blocks the calling thread until exiftool ends; usable from any thread. A missing tool
 // is reported as ToolMissing, which callers treat as a silent no-op.
 class Exiftool
 {
 public:
-    enum class Outcome { Written, Failed, ToolMissing };
+    enum class Outcome { Written, Failed, ToolMissing, Refused };
     struct Result
     {
         Outcome outcome = Outcome::Failed;

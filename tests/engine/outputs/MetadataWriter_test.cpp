@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <libheif/heif.h>
 
+#include <functional>
 #include <stdexcept>
 
 namespace qrvn {
@@ -364,6 +365,59 @@ TEST_F(MetadataWriterTest, WithoutExiftoolAFileTheToolkitCannotWriteStaysAsItWas
               MetadataRoute::NotWritten);
     EXPECT_EQ(test::fileBytes(path), before);
     EXPECT_EQ(test::folderEntries(m_dir.path()), QStringList{QStringLiteral("out.pdf")});
+}
+
+// An output is a file the writer has just made; one that is a link is refused, so that no
+// metadata step edits the file it points to (which lies outside the save-in folder).
+TEST_F(MetadataWriterTest, AnOutputThatIsALinkIsRefusedAndTheFileBehindItStaysAsItWas)
+{
+    const test::TempDir elsewhere;
+    const QString source = test::makeImage(m_dir.file(QStringLiteral("source.jpg")), 40, 30, "JPEG");
+    ASSERT_TRUE(m_tool.writeTags(source, {QStringLiteral("-Artist=Source artist")}).written());
+    const struct Case
+    {
+        const char* what;
+        const char* fileName;
+        std::function<bool(const QString& name)> step;
+    } cases[] = {
+        {"updatenotesnew", "out.jpg",
+         [&](const QString& name) {
+             return updatenotesnew(name, m_dir.path(), QStringLiteral("jpg"), sampleTexts(),
+                                   m_tool) == MetadataRoute::Refused;
+         }},
+        {"updatenotesnew, heic", "out.heic",
+         [&](const QString& name) {
+             return updatenotesnew(name, m_dir.path(), QStringLiteral("heic"), sampleTexts(),
+                                   m_tool) == MetadataRoute::Refused;
+         }},
+        {"updatedpi", "out.png",
+         [&](const QString& name) {
+             return updatedpi(name, m_dir.path(), 300, Software, m_tool) == MetadataRoute::Refused;
+         }},
+        {"copyexif", "out.jpg",
+         [&](const QString& name) {
+             return !copyexif(QStringLiteral("source.jpg"), m_dir.path(), name, m_dir.path(),
+                              m_tool);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString fileName = QString::fromLatin1(c.fileName);
+        const QString real = test::makeImage(elsewhere.file(fileName), 40, 30,
+                                             fileName.endsWith(QLatin1String(".png")) ? "PNG" : "JPEG");
+        const QByteArray before = test::fileBytes(real);
+        const QString link = m_dir.file(fileName);
+        ASSERT_TRUE(QFile::link(real, link));
+
+        EXPECT_TRUE(c.step(fileName));
+
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
+        EXPECT_EQ(test::fileBytes(real), before);
+        EXPECT_EQ(test::folderEntries(elsewhere.path()), QStringList{fileName});
+        ASSERT_TRUE(QFile::remove(link));
+        ASSERT_TRUE(QFile::remove(real));
+    }
+    EXPECT_EQ(test::folderEntries(m_dir.path()), QStringList{QStringLiteral("source.jpg")});
 }
 
 struct StampCase
