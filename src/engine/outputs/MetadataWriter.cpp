@@ -2,6 +2,7 @@
 
 #include "engine/run/ConversionContext.h"
 #include "engine/run/ConversionSnapshot.h"
+#include "engine/run/WorkerResources.h"
 #include "inputlist/JobTable.h"
 #include "platform/metadata/XmpFile.h"
 
@@ -129,13 +130,18 @@ MetadataRoute updatenotesnew(const QString& fileName, const QString& folderPath,
                                                           : MetadataRoute::NotWritten;
 }
 
+platform::Exiftool exiftoolFor(const RunContext& run)
+{
+    return run.resources ? platform::Exiftool(run.resources->exiftool()) : platform::Exiftool();
+}
+
 MetadataRoute updatenotesnew(const RunContext& run, const QString& ocopyright,
                              const QString& fileName, const QString& folderPath, qint64 row,
                              const QString& format, qint64 dpi)
 {
     const MetadataTexts texts =
         metadataTexts(run.snapshot, run.table, row, ocopyright, dpi, run.env.softwareText);
-    return updatenotesnew(fileName, folderPath, format, texts);
+    return updatenotesnew(fileName, folderPath, format, texts, exiftoolFor(run));
 }
 
 }  // namespace qrvn

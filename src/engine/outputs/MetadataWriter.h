@@ -66,14 +66,19 @@ MetadataRoute updatenotesnew(const QString& fileName, const QString& folderPath,
                              const QString& format, const MetadataTexts& texts,
                              const platform::Exiftool& exiftool = platform::Exiftool());
 
+// The exiftool the post-write steps of `run` use: the run's sessions (started once for
+// all its files), or outside a run one exiftool started for each call.
+platform::Exiftool exiftoolFor(const RunContext& run);
+
 // The same for the writer stage: the texts of `row` (see metadataTexts) from the run's
 // snapshot, job table and software text, `ocopyright` of the current input and the
 // output resolution `dpi` the writer put into the file.
 //
-// Order of the post-write steps of one output file: the file is written and closed;
-// `copyexif` (when the run copies source tags) then `updatenotesnew`, or `updatedpi`;
-// `writergb48` for TIFF in 48-bit runs (it keeps XMP and text tags); the source's dates
-// last of all, so that no later rewrite gives the file a new modification date.
+// Through the run's exiftool (see exiftoolFor). Order of the post-write steps of one
+// output file: the file is written and closed; `copyexif` (when the run copies source
+// tags) then `updatenotesnew`, or `updatedpi`; `writergb48` for TIFF in 48-bit runs (it
+// keeps XMP and text tags); the source's dates last of all, so that no later rewrite
+// gives the file a new modification date.
 MetadataRoute updatenotesnew(const RunContext& run, const QString& ocopyright,
                              const QString& fileName, const QString& folderPath, qint64 row,
                              const QString& format, qint64 dpi);
