@@ -9,6 +9,7 @@ enum class MetadataRoute {
     Heic,        // the HEIC rewrite carried the values in EXIF and XMP
     Exiftool,    // the in-process route failed and exiftool wrote the fallback tags
     NotWritten,  // every route failed or exiftool is missing: the file is unchanged
+    Refused,     // the output is a link: neither it nor the file it points to was touched
 };
 
 }  // namespace qrvn

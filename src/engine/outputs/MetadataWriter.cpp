@@ -2,10 +2,12 @@
 
 #include "engine/run/ConversionContext.h"
 #include "engine/run/ConversionSnapshot.h"
+#include "engine/run/WorkerResources.h"
 #include "inputlist/JobTable.h"
 #include "platform/metadata/XmpFile.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace qrvn {
 
@@ -22,19 +24,30 @@ bool writeThroughXmp(const QString& path, const MetadataTexts& t)
     platform::XmpFile xmp(path);
     if (!xmp.isOpen())
         return false;
+    // tiff:Copyright and xmp:Description stand for the language alternatives dc:rights and
+    // dc:description; the toolkit refuses a plain text under them once the packet holds
+    // them (as a copy of the source's tags or a TIFF copyright tag leaves it), so they are
+    // set as what they are.
     const struct
     {
         Ns ns;
         const char* name;
         const QString& value;
+        bool localized;
     } properties[] = {
-        {Ns::Tiff, "XResolution", t.resolution},  {Ns::Tiff, "YResolution", t.resolution},
-        {Ns::Tiff, "Artist", t.author},           {Ns::Tiff, "Keywords", t.keywords},
-        {Ns::Tiff, "Copyright", t.copyright},     {Ns::Tiff, "Description", t.subject},
-        {Ns::XmpBasic, "Description", t.subject}, {Ns::Tiff, "Software", t.software},
+        {Ns::Tiff, "XResolution", t.resolution, false},
+        {Ns::Tiff, "YResolution", t.resolution, false},
+        {Ns::Tiff, "Artist", t.author, false},
+        {Ns::Tiff, "Keywords", t.keywords, false},
+        {Ns::DublinCore, "rights", t.copyright, true},
+        {Ns::Tiff, "Description", t.subject, false},
+        {Ns::DublinCore, "description", t.subject, true},
+        {Ns::Tiff, "Software", t.software, false},
     };
     for (const auto& p : properties) {
-        if (!xmp.setProperty(p.ns, QLatin1String(p.name), p.value))
+        const QString name = QLatin1String(p.name);
+        if (!(p.localized ? xmp.setLocalizedText(p.ns, name, p.value)
+                          : xmp.setProperty(p.ns, name, p.value)))
             return false;
     }
     // tiff:Keywords is no standard property and the toolkit drops it from JPEG and TIFF;
@@ -104,6 +117,9 @@ MetadataRoute updatenotesnew(const QString& fileName, const QString& folderPath,
                              const platform::Exiftool& exiftool)
 {
     const QString path = QDir(folderPath).filePath(fileName);
+    // An output is a file just written here; through a link the edit would land elsewhere.
+    if (QFileInfo(path).isSymLink())
+        return MetadataRoute::Refused;
     if (format.compare(QLatin1String("heic"), Qt::CaseInsensitive) == 0) {
         if (writeHeic(path, texts, exiftool).written())
             return MetadataRoute::Heic;
@@ -114,13 +130,18 @@ MetadataRoute updatenotesnew(const QString& fileName, const QString& folderPath,
                                                           : MetadataRoute::NotWritten;
 }
 
+platform::Exiftool exiftoolFor(const RunContext& run)
+{
+    return run.resources ? platform::Exiftool(run.resources->exiftool()) : platform::Exiftool();
+}
+
 MetadataRoute updatenotesnew(const RunContext& run, const QString& ocopyright,
                              const QString& fileName, const QString& folderPath, qint64 row,
                              const QString& format, qint64 dpi)
 {
     const MetadataTexts texts =
         metadataTexts(run.snapshot, run.table, row, ocopyright, dpi, run.env.softwareText);
-    return updatenotesnew(fileName, folderPath, format, texts);
+    return updatenotesnew(fileName, folderPath, format, texts, exiftoolFor(run));
 }
 
 }  // namespace qrvn

@@ -137,7 +137,8 @@ void MultipageTiffOutput::finishMergedFile(const RunContext& run, const RunState
     if (QFileInfo::exists(path))
         run.status.addLine(savedLine(m_name));
     // The merged file always gets the job-wide texts (row -1), never the source's tags.
-    updatenotesnew(run, m_lastSource.ocopyright, m_name, m_folder, -1, QStringLiteral("tif"),
+    // Its metadata lands on the first page, so the copyright is that page's source's.
+    updatenotesnew(run, m_openedBy.ocopyright, m_name, m_folder, -1, QStringLiteral("tif"),
                    m_fileDpi);
     if (snap.mkeepdates) {
         // The first input's dates; when the first row did not load, those of the input

@@ -36,7 +36,8 @@ public:
     void finishInput(const RunContext& run, qint64 row, const RunState& state);
 
     // After the last row: finishes whatever file is open (the merged file). Nothing
-    // happens when no page reached the writer.
+    // happens when no page reached the writer. The merged file gets the job-wide texts,
+    // with the copyright of the source of its first page, where they land.
     void finishRun(const RunContext& run, const RunState& state);
 
     bool isOpen() const { return m_writer.isOpen(); }

@@ -3,6 +3,7 @@
 #include "platform/metadata/XmpFile.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace qrvn {
 
@@ -23,6 +24,9 @@ MetadataRoute updatedpi(const QString& fileName, const QString& folderPath, qint
                         const QString& softwareText, const platform::Exiftool& exiftool)
 {
     const QString path = QDir(folderPath).filePath(fileName);
+    // An output is a file just written here; through a link the stamp would land elsewhere.
+    if (QFileInfo(path).isSymLink())
+        return MetadataRoute::Refused;
     const QString resolution = QString::number(dpi);
     if (stampThroughXmp(path, resolution, softwareText))
         return MetadataRoute::Xmp;

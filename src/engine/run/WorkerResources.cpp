@@ -1,8 +1,10 @@
 #include "engine/run/WorkerResources.h"
 
+#include "platform/metadata/ExiftoolPool.h"
 #include "platform/pdf/PdfDocument.h"
 #include "platform/ocr/TextRecognizer.h"
 #include "platform/image/TiffReader.h"
+#include "platform/system/ToolLocator.h"
 
 #include <QFileInfo>
 
@@ -68,6 +70,14 @@ platform::TextRecognizer& WorkerResources::recognizer()
     if (!s.recognizer)
         s.recognizer = std::make_unique<platform::TextRecognizer>();
     return *s.recognizer;
+}
+
+platform::ExiftoolPool& WorkerResources::exiftool()
+{
+    const std::lock_guard lock(m_lock);
+    if (!m_exiftool)
+        m_exiftool = std::make_unique<platform::ExiftoolPool>(platform::ToolLocator::exiftool());
+    return *m_exiftool;
 }
 
 }  // namespace qrvn

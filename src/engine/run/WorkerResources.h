@@ -11,15 +11,17 @@
 namespace qrvn {
 
 namespace platform {
+class ExiftoolPool;
 class PdfDocument;
 class TextRecognizer;
 class TiffReader;
 }  // namespace platform
 
-// Readers and recognisers that the workers of one run keep between pages: each thread
-// gets its own set (they are not thread-safe), so the pages of one input share an open
-// file without sharing a reader. The run owns them and frees them after its workers have
-// stopped; nothing lives in thread-local storage, which a pool thread would tear down
+// Readers, recognisers and exiftool sessions that the workers of one run keep between
+// pages: each thread gets its own readers and recogniser (they are not thread-safe), so
+// the pages of one input share an open file without sharing a reader, and borrows an
+// exiftool session for each command. The run owns them and frees them after its workers
+// have stopped; nothing lives in thread-local storage, which a pool thread would tear down
 // only after the run (or the process) has gone.
 class WorkerResources
 {
@@ -35,6 +37,9 @@ public:
     const platform::PdfDocument* pdf(const QString& path, const QString& password);
     // The calling thread's text recogniser.
     platform::TextRecognizer& recognizer();
+    // The run's exiftool sessions, lent to one thread per command; started at the first
+    // command, ended when the resources are freed. Any thread.
+    platform::ExiftoolPool& exiftool();
 
 private:
     struct FileKey
@@ -50,6 +55,7 @@ private:
 
     std::mutex m_lock;
     std::map<std::thread::id, std::unique_ptr<Slot>> m_slots;
+    std::unique_ptr<platform::ExiftoolPool> m_exiftool;
 };
 
 }  // namespace qrvn

@@ -17,7 +17,8 @@ namespace qrvn {
 // folder `sourceFolder`) into the target (`targetName` in `targetFolder`). Names and
 // folders may hold blanks, quotes or "%": each reaches exiftool as one argument and a
 // source name is never read as a name pattern. A missing source leaves the target as it
-// was. The conversion writers call it just before `updatenotesnew`, which then writes its
+// was; a target that is a link is refused (false), and the file it points to is not
+// touched. The conversion writers call it just before `updatenotesnew`, which then writes its
 // own values over the copied ones.
 bool copyexif(const QString& sourceName, const QString& sourceFolder, const QString& targetName,
               const QString& targetFolder,

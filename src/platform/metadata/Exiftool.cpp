@@ -1,7 +1,8 @@
 #include "platform/metadata/Exiftool.h"
 
+#include "platform/metadata/ExiftoolPool.h"
+#include "platform/metadata/ExiftoolSession.h"
 #include "platform/system/AtomicReplace.h"
-#include "platform/system/ProcessRunner.h"
 #include "platform/system/ToolLocator.h"
 
 #include <QFile>
@@ -11,8 +12,6 @@
 namespace qrvn::platform {
 
 namespace {
-
-constexpr int ExiftoolTimeoutMs = 120000;
 
 Exiftool::Result failure(const QString& message)
 {
@@ -24,6 +23,8 @@ Exiftool::Result failure(const QString& message)
 Exiftool::Exiftool() : m_program(ToolLocator::exiftool()) {}
 
 Exiftool::Exiftool(QString program) : m_program(std::move(program)) {}
+
+Exiftool::Exiftool(ExiftoolPool& pool) : m_program(pool.program()), m_pool(&pool) {}
 
 Exiftool::Result Exiftool::writeTags(const QString& target, const QStringList& assignments) const
 {
@@ -46,16 +47,22 @@ Exiftool::Result Exiftool::rewrite(const QString& target, const QStringList& opt
     if (!isAvailable())
         return {Outcome::ToolMissing, QStringLiteral("exiftool is not installed")};
 
-    // Work on the real file behind a link, so the link stays a link.
-    const QString targetPath = QFileInfo(target).canonicalFilePath();
-    if (targetPath.isEmpty() || !QFileInfo(targetPath).isFile())
+    const QString targetPath = QFileInfo(target).absoluteFilePath();
+    const QFileInfo targetInfo(targetPath);
+    if (targetInfo.isSymLink())
+        return {Outcome::Refused, QStringLiteral("%1 is a link: it is not rewritten").arg(target)};
+    if (!targetInfo.isFile())
         return failure(QStringLiteral("%1 does not exist").arg(target));
 
-    QTemporaryDir work(QFileInfo(targetPath).absolutePath() +
-                       QStringLiteral("/.qrvn-exiftool-XXXXXX"));
+    QTemporaryDir work(targetInfo.absolutePath() + QStringLiteral("/.qrvn-exiftool-XXXXXX"));
     if (!work.isValid())
         return failure(QStringLiteral("cannot make a working folder beside %1").arg(target));
 
+    // exiftool picks the kind of file it reads and writes from the names' extension.
+    const QString suffix = plainSuffix(targetPath);
+    const QString inName = QStringLiteral("in") + suffix;
+    if (!QFile::link(targetPath, work.filePath(inName)))
+        return failure(QStringLiteral("cannot link %1").arg(target));
     QStringList arguments;
     if (!source.isEmpty()) {
         const QString sourcePath = QFileInfo(source).canonicalFilePath();
@@ -64,21 +71,22 @@ Exiftool::Result Exiftool::rewrite(const QString& target, const QStringList& opt
         const QString alias = QStringLiteral("source") + plainSuffix(sourcePath);
         if (!QFile::link(sourcePath, work.filePath(alias)))
             return failure(QStringLiteral("cannot link %1").arg(source));
-        arguments << QStringLiteral("-TagsFromFile") << alias;
+        arguments << QStringLiteral("-TagsFromFile") << ExiftoolSession::inFolder(alias);
     }
-    // exiftool picks the kind of file it writes from the output name's extension.
-    const QString outName = QStringLiteral("out") + plainSuffix(targetPath);
-    arguments << options << QStringLiteral("-o") << outName << QStringLiteral("--") << targetPath;
+    const QString outName = QStringLiteral("out") + suffix;
+    arguments << options << QStringLiteral("-o") << ExiftoolSession::inFolder(outName)
+              << ExiftoolSession::inFolder(inName);
 
-    const ProcessRunner::Result run =
-        ProcessRunner::run(m_program, arguments, {}, ExiftoolTimeoutMs, work.path());
+    const ExiftoolSession::Reply reply =
+        m_pool ? m_pool->execute(work.path(), arguments)
+               : ExiftoolSession(m_program).execute(work.path(), arguments);
     const QString output = work.filePath(outName);
     const QFileInfo written(output);
-    if (!run.ok() || !written.isFile() || written.size() == 0) {
-        QString why = QString::fromLocal8Bit(run.standardError).trimmed();
+    if (!reply.ok() || !written.isFile() || written.size() == 0) {
+        QString why = QString::fromUtf8(reply.errorOutput).trimmed();
         if (why.isEmpty())
-            why = run.started ? QStringLiteral("exiftool wrote nothing")
-                              : QStringLiteral("exiftool could not be started");
+            why = !reply.failure.isEmpty() ? reply.failure
+                                           : QStringLiteral("exiftool wrote nothing");
         return failure(why);
     }
 

@@ -5,23 +5,32 @@
 
 namespace qrvn::platform {
 
-// Runs exiftool on one file from an argument list (never a shell) and puts the result in
-// place atomically.
+class ExiftoolPool;
+
+// Runs exiftool on one file and puts the result in place atomically.
 //
 // exiftool writes its output into a private folder made beside the target (so the final
 // rename stays on one file system), under a name of ours; only when it succeeded is that
 // file given the target's permissions and renamed over the target. A failed or refused
 // run leaves the target exactly as it was, and exiftool never makes an "<file>_original"
-// backup, so a user's own file of that name is never touched. The target is given as an
-// absolute path after "--", so no file name is read as an option, and tag assignments are
-// single "-TAG=value" arguments, so a value starting with "-" stays a value.
+// backup, so a user's own file of that name is never touched. exiftool sees the target
+// and the source only through links of ours with plain names in that folder, so no file
+// name is read as an option or a name pattern; tag assignments are single "-TAG=value"
+// arguments, so a value starting with "-" stays a value, and the arguments reach exiftool
+// as lines of its standard input (see ExiftoolSession), never through a shell.
 //
-// Blocks the calling thread until exiftool ends; usable from any thread. A missing tool
-// is reported as ToolMissing, which callers treat as a silent no-op.
+// A target that is a link is refused (Refused) before anything runs: neither the link
+// nor the file it points to is touched. A source may be a link; it is only read.
+//
+// Each call runs one command: in a session of `pool` when the object was made with one
+// (the run's exiftool, started once for many files), else in an exiftool started for the
+// call and ended after it. Blocks the calling thread until exiftool has answered; usable
+// from any thread. A missing tool is reported as ToolMissing, which callers treat as a
+// silent no-op.
 class Exiftool
 {
 public:
-    enum class Outcome { Written, Failed, ToolMissing };
+    enum class Outcome { Written, Failed, ToolMissing, Refused };
     struct Result
     {
         Outcome outcome = Outcome::Failed;
@@ -33,6 +42,8 @@ public:
     Exiftool();
     // A given program; an empty path means the tool is missing.
     explicit Exiftool(QString program);
+    // The pool's program, run in the pool's sessions; the pool must outlive the object.
+    explicit Exiftool(ExiftoolPool& pool);
 
     bool isAvailable() const { return !m_program.isEmpty(); }
     const QString& program() const { return m_program; }
@@ -57,6 +68,7 @@ private:
     Result rewrite(const QString& target, const QStringList& options, const QString& source) const;
 
     QString m_program;
+    ExiftoolPool* m_pool = nullptr;
 };
 
 }  // namespace qrvn::platform

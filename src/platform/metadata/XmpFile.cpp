@@ -112,9 +112,14 @@ void spellDatesInFull(XmpPtr meta)
 
 }  // namespace
 
-XmpFile::XmpFile(const QString& path) : m_path(QFileInfo(path).canonicalFilePath())
+XmpFile::XmpFile(const QString& path) : m_path(QFileInfo(path).absoluteFilePath())
 {
-    if (m_path.isEmpty() || !QFileInfo(m_path).isFile()) {
+    const QFileInfo info(m_path);
+    if (info.isSymLink()) {
+        m_error = QStringLiteral("%1 is a link: it is not updated").arg(path);
+        return;
+    }
+    if (!info.isFile()) {
         m_error = QStringLiteral("%1 does not exist").arg(path);
         return;
     }

@@ -23,7 +23,7 @@ namespace qrvn::platform {
 //
 // The toolkit is initialised once per process and every call into it is serialised, so
 // objects on different threads are safe; one object belongs to one thread. A link is
-// followed: the file it points to is updated, the link stays.
+// refused (the object does not open): the file it points to is never updated.
 class XmpFile
 {
 public:
@@ -72,7 +72,7 @@ private:
     _XmpFile* m_file = nullptr;
     _Xmp* m_meta = nullptr;
     bool m_hadPacket = false;
-    QString m_path;  // the file, links resolved
+    QString m_path;  // the file, as an absolute path
     std::unique_ptr<QTemporaryFile> m_copy;
     QString m_error;
 };

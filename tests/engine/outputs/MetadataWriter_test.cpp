@@ -4,6 +4,7 @@
 #include "engine/outputs/ResolutionStamp.h"
 #include "inputlist/JobTable.h"
 #include "pdf/finishing/MetadataTools.h"
+#include "platform/metadata/XmpFile.h"
 #include "support/ExiftoolTags.h"
 #include "support/FileChecks.h"
 #include "support/TestSupport.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <libheif/heif.h>
 
+#include <functional>
 #include <stdexcept>
 
 namespace qrvn {
@@ -216,6 +218,73 @@ INSTANTIATE_TEST_SUITE_P(
                     WrittenFile{"FormatOtherThanHeic", "out.jpeg", "jpeg", "IFD0:XResolution"}),
     [](const testing::TestParamInfo<WrittenFile>& info) { return std::string(info.param.name); });
 
+// What a copy of the source's tags (or the writer's own copyright tag) leaves in an output
+// before the texts are written: the language alternatives dc:rights and dc:description,
+// also in a form another writer may have left. The texts go in without exiftool.
+TEST_F(MetadataWriterTest, APacketThatHoldsRightsAndDescriptionTakesTheTextsInProcess)
+{
+    using Ns = platform::XmpFile::Namespace;
+    enum class Holds { LanguageAlternatives, PlainTexts, NativeCopyright };
+    const struct Case
+    {
+        const char* what;
+        const char* fileName;
+        Holds holds;
+        bool nativeTags;  // the toolkit carries the values into the file's own tags
+    } cases[] = {
+        {"jpeg", "held.jpg", Holds::LanguageAlternatives, true},
+        {"png", "held.png", Holds::LanguageAlternatives, false},
+        {"tiff", "held.tif", Holds::LanguageAlternatives, true},
+        {"jpeg, plain texts", "plain.jpg", Holds::PlainTexts, true},
+        {"tiff copyright tag", "tagged.tif", Holds::NativeCopyright, true},
+    };
+    const platform::Exiftool missing{QString()};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString fileName = QString::fromLatin1(c.fileName);
+        const QString path = m_dir.file(fileName);
+        test::TiffOptions tiff;
+        if (c.holds == Holds::NativeCopyright)
+            tiff.copyright = QStringLiteral("Source rights");
+        if (fileName.endsWith(QLatin1String(".tif")))
+            test::makeTiff(path, tiff);
+        else
+            test::makeImage(path, 40, 30, fileName.endsWith(QLatin1String(".png")) ? "PNG" : "JPEG");
+        if (c.holds != Holds::NativeCopyright) {
+            platform::XmpFile xmp(path);
+            for (const char* name : {"rights", "description"}) {
+                const QString text = QStringLiteral("Source ") + QLatin1String(name);
+                ASSERT_TRUE(c.holds == Holds::PlainTexts
+                                ? xmp.setProperty(Ns::DublinCore, QLatin1String(name), text)
+                                : xmp.setLocalizedText(Ns::DublinCore, QLatin1String(name), text));
+            }
+            ASSERT_TRUE(xmp.commit()) << xmp.errorString().toStdString();
+        }
+
+        EXPECT_EQ(updatenotesnew(fileName, m_dir.path(), QStringLiteral("tif"), sampleTexts(),
+                                 missing),
+                  MetadataRoute::Xmp);
+
+        const QJsonObject tags = test::exiftoolTags(path);
+        const QString copyright = QStringLiteral("\u00a9 2024 \"Us\"");
+        EXPECT_EQ(tagText(tags, QStringLiteral("XMP-dc:Rights")), copyright);
+        EXPECT_EQ(tagText(tags, QStringLiteral("XMP-dc:Description")),
+                  QStringLiteral("-The subject"));
+        EXPECT_EQ(tagText(tags, QStringLiteral("XMP-dc:Creator")), Author);
+        EXPECT_EQ(tagText(tags, QStringLiteral("XMP-dc:Subject")), QStringLiteral("k1, k2"));
+        EXPECT_EQ(tagText(tags, QStringLiteral("XMP-xmp:CreatorTool")), Software);
+        if (c.nativeTags) {
+            EXPECT_EQ(tagText(tags, QStringLiteral("IFD0:Copyright")), copyright);
+            EXPECT_EQ(tagText(tags, QStringLiteral("IFD0:Artist")), Author);
+            EXPECT_EQ(tagText(tags, QStringLiteral("IFD0:Software")), Software);
+        }
+    }
+    EXPECT_EQ(test::folderEntries(m_dir.path()),
+              (QStringList{QStringLiteral("held.jpg"), QStringLiteral("held.png"),
+                           QStringLiteral("held.tif"), QStringLiteral("plain.jpg"),
+                           QStringLiteral("tagged.tif")}));
+}
+
 TEST_F(MetadataWriterTest, OwnValuesOverwriteTheCopiedSourceTagsAndTheRestStays)
 {
     const QString source =
@@ -296,6 +365,59 @@ TEST_F(MetadataWriterTest, WithoutExiftoolAFileTheToolkitCannotWriteStaysAsItWas
               MetadataRoute::NotWritten);
     EXPECT_EQ(test::fileBytes(path), before);
     EXPECT_EQ(test::folderEntries(m_dir.path()), QStringList{QStringLiteral("out.pdf")});
+}
+
+// An output is a file the writer has just made; one that is a link is refused, so that no
+// metadata step edits the file it points to (which lies outside the save-in folder).
+TEST_F(MetadataWriterTest, AnOutputThatIsALinkIsRefusedAndTheFileBehindItStaysAsItWas)
+{
+    const test::TempDir elsewhere;
+    const QString source = test::makeImage(m_dir.file(QStringLiteral("source.jpg")), 40, 30, "JPEG");
+    ASSERT_TRUE(m_tool.writeTags(source, {QStringLiteral("-Artist=Source artist")}).written());
+    const struct Case
+    {
+        const char* what;
+        const char* fileName;
+        std::function<bool(const QString& name)> step;
+    } cases[] = {
+        {"updatenotesnew", "out.jpg",
+         [&](const QString& name) {
+             return updatenotesnew(name, m_dir.path(), QStringLiteral("jpg"), sampleTexts(),
+                                   m_tool) == MetadataRoute::Refused;
+         }},
+        {"updatenotesnew, heic", "out.heic",
+         [&](const QString& name) {
+             return updatenotesnew(name, m_dir.path(), QStringLiteral("heic"), sampleTexts(),
+                                   m_tool) == MetadataRoute::Refused;
+         }},
+        {"updatedpi", "out.png",
+         [&](const QString& name) {
+             return updatedpi(name, m_dir.path(), 300, Software, m_tool) == MetadataRoute::Refused;
+         }},
+        {"copyexif", "out.jpg",
+         [&](const QString& name) {
+             return !copyexif(QStringLiteral("source.jpg"), m_dir.path(), name, m_dir.path(),
+                              m_tool);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString fileName = QString::fromLatin1(c.fileName);
+        const QString real = test::makeImage(elsewhere.file(fileName), 40, 30,
+                                             fileName.endsWith(QLatin1String(".png")) ? "PNG" : "JPEG");
+        const QByteArray before = test::fileBytes(real);
+        const QString link = m_dir.file(fileName);
+        ASSERT_TRUE(QFile::link(real, link));
+
+        EXPECT_TRUE(c.step(fileName));
+
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
+        EXPECT_EQ(test::fileBytes(real), before);
+        EXPECT_EQ(test::folderEntries(elsewhere.path()), QStringList{fileName});
+        ASSERT_TRUE(QFile::remove(link));
+        ASSERT_TRUE(QFile::remove(real));
+    }
+    EXPECT_EQ(test::folderEntries(m_dir.path()), QStringList{QStringLiteral("source.jpg")});
 }
 
 struct StampCase

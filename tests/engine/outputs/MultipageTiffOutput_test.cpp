@@ -251,6 +251,47 @@ TEST(MultipageCopyright, TheSettingAsTypedElseTheSourcesElseNone)
     }
 }
 
+// The merged file's metadata lands on its first page, which carries the copyright of its
+// own source: a later source's copyright (or its lack of one) never replaces it.
+TEST(MergedCopyright, TheFirstPageKeepsItsSourcesCopyright)
+{
+    struct Case
+    {
+        const char* label;
+        const char* setting;
+        const char* first;
+        const char* last;
+        const char* tag;  // the first directory's copyright
+    };
+    const Case cases[] = {
+        {"the first source's, the last has none", "", "First's", " ", "First's"},
+        {"the first source's, the last has its own", "", "First's", "Last's", "First's"},
+        {"the setting over both", "Mine", "First's", "Last's", "Mine"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        WriterHarness w;
+        w.h.snapshot.mimageformat = outputmode::MergeMultipageTiff;
+        w.h.snapshot.mcopyrighttag = QString::fromLatin1(c.setting);
+        InputState first = w.addInput(QStringLiteral("first.tif"));
+        first.ocopyright = QString::fromLatin1(c.first);
+        w.write(first, pageOfWidth(10));
+        InputState last = w.addInput(QStringLiteral("last.tif"));
+        last.ocopyright = QString::fromLatin1(c.last);
+        w.write(last, pageOfWidth(11));
+        w.closeRun();
+
+        const QList<test::TiffDirectory> dirs = test::tiffDirectories(w.output("Combine.tif"));
+        ASSERT_EQ(dirs.size(), 2);
+        EXPECT_EQ(dirs[0].copyright, QString::fromLatin1(c.tag));
+        if (test::haveExiftool()) {
+            EXPECT_EQ(test::tagText(test::exiftoolTags(w.output("Combine.tif")),
+                                    QStringLiteral("XMP-dc:Rights")),
+                      QString::fromLatin1(c.tag));
+        }
+    }
+}
+
 // "LZW Grayscale" makes every page one 8-bit gray sample under LZW; a PNG input's RGB
 // page is LZW RGB, and only that page.
 TEST(MultipageCompression, EveryDirectoryByItsOwnPage)

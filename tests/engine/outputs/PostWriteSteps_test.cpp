@@ -4,12 +4,18 @@
 #include "engine/run/ConversionDriver.h"
 #include "engine/run/OutputModes.h"
 
+#include "platform/metadata/Exiftool.h"
+
+#include "support/ExiftoolTags.h"
 #include "support/FileChecks.h"
 #include "support/FileSizeLimit.h"
 #include "support/StageHarness.h"
 #include "support/TestSupport.h"
 #include "support/TiffChecks.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
@@ -126,6 +132,71 @@ TEST(PostWriteSteps, AFailedRewriteIsLoggedAndTheRunGoesOn)
         ASSERT_EQ(rewritten.size(), 1);
         EXPECT_EQ(rewritten.first().bitsPerSample, 16);
         EXPECT_EQ(rewritten.first().samplesPerPixel, 3);
+    }
+}
+
+// The processes this one has started and not yet reaped.
+QList<qint64> childProcesses()
+{
+    QList<qint64> children;
+    const QString self = QString::number(QCoreApplication::applicationPid());
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state ppid ...": the name may hold blanks and parentheses.
+        const QString text = QString::fromLatin1(stat.readAll());
+        const QStringList fields =
+            text.mid(text.lastIndexOf(QLatin1Char(')')) + 2).split(QLatin1Char(' '));
+        if (fields.size() > 1 && fields.at(1) == self)
+            children << entry.toLongLong();
+    }
+    return children;
+}
+
+// A run that copies its sources' tags does so through exiftool processes of its own,
+// which serve all its files and are gone when the run has ended.
+TEST(PostWriteSteps, TheRunsExiftoolCopiesEverySourcesTagsAndEndsWithTheRun)
+{
+    if (!test::haveExiftool())
+        GTEST_SKIP() << "exiftool is needed to tag the sources";
+    const test::TempDir in;
+    const test::TempDir out;
+    JobTable table;
+    const platform::Exiftool tool{QStringLiteral("/usr/bin/exiftool")};
+    for (int i = 1; i <= 6; ++i) {
+        const QString name = QStringLiteral("photo %1.jpg").arg(i);
+        test::makeImage(in.file(name), 40, 30, "JPEG");
+        ASSERT_TRUE(tool.writeTags(in.file(name), {QStringLiteral("-Make=Camera %1").arg(i)})
+                        .written());
+        table.appendRow(test::jobRow(name, 1, in.path()));
+    }
+    ConversionSnapshot snapshot;
+    snapshot.mimageformat = outputmode::SinglePageJpeg;
+    snapshot.msavein = out.path() + QLatin1Char('/');
+    snapshot.msinglenameformat = QStringLiteral("{Filename}");
+    snapshot.mzeropadding = 1;
+    snapshot.mquality = 80;
+    snapshot.mjpegcolorspace = QStringLiteral("Color");
+    snapshot.mincludeexif = true;
+    EngineEnvironment env;
+    env.softwareText = QStringLiteral("Quorvane v5.1.9");
+    JobStatus status;
+    const QList<qint64> before = childProcesses();
+    {
+        ConversionDriver driver(snapshot, table, status, env);
+        driver.setThreadCount(3);
+        driver.processall();
+    }
+
+    EXPECT_EQ(childProcesses(), before);
+    for (int i = 1; i <= 6; ++i) {
+        const QString output = out.file(QStringLiteral("photo %1.JPG").arg(i));
+        SCOPED_TRACE(output.toStdString());
+        const QJsonObject tags = test::exiftoolTags(output);
+        EXPECT_EQ(test::tagText(tags, QStringLiteral("IFD0:Make")),
+                  QStringLiteral("Camera %1").arg(i));
+        EXPECT_EQ(test::tagText(tags, QStringLiteral("XMP-xmp:CreatorTool")), env.softwareText);
     }
 }
 

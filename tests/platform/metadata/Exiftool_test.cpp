@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -113,6 +114,9 @@ TEST_F(ExiftoolTest, AFailedRunLeavesTheTargetAsItWas)
     const QString broken = test::writeFile(m_dir.file(QStringLiteral("broken.jpg")),
                                            QByteArray("\xff\xd8\xff\xe0 not a jpeg", 15));
     const QString text = test::writeFile(m_dir.file(QStringLiteral("notes.txt")), "plain text");
+    // A link is never followed to the file behind it.
+    const QString link = m_dir.file(QStringLiteral("link.jpg"));
+    EXPECT_TRUE(QFile::link(target, link));
     struct Case
     {
         const char* what;
@@ -136,6 +140,8 @@ TEST_F(ExiftoolTest, AFailedRunLeavesTheTargetAsItWas)
          {},
          Exiftool::Outcome::Failed},
         {"tool missing", Exiftool(QString()), target, {}, Exiftool::Outcome::ToolMissing},
+        {"link written to", m_tool, link, {}, Exiftool::Outcome::Refused},
+        {"link copied into", m_tool, link, target, Exiftool::Outcome::Refused},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -147,6 +153,7 @@ TEST_F(ExiftoolTest, AFailedRunLeavesTheTargetAsItWas)
         EXPECT_EQ(result.outcome, c.outcome);
         EXPECT_EQ(fileBytes(c.target), before);
         EXPECT_EQ(folderEntries(m_dir.path()), entries);
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
     }
 }
 

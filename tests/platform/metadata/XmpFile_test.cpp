@@ -110,22 +110,43 @@ TEST(XmpFile, AFailedUpdateLeavesTheFileAsItWasAndNothingBeside)
     }
 }
 
-TEST(XmpFile, UpdatesTheFileBehindALinkAndKeepsItsPermissions)
+TEST(XmpFile, UpdatesTheFileAndKeepsItsPermissions)
 {
     const test::TempDir dir;
-    const QString real = test::makeImage(dir.file(QStringLiteral("real.png")), 20, 20, "PNG");
-    const QString link = dir.file(QStringLiteral("link.png"));
-    ASSERT_TRUE(QFile::link(real, link));
+    const QString path = test::makeImage(dir.file(QStringLiteral("real.png")), 20, 20, "PNG");
     ASSERT_TRUE(
-        QFile::setPermissions(real, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
 
-    XmpFile xmp(link);
+    XmpFile xmp(path);
     ASSERT_TRUE(xmp.setProperty(Ns::Tiff, QStringLiteral("Artist"), QStringLiteral("someone")));
     ASSERT_TRUE(xmp.commit()) << xmp.errorString().toStdString();
 
+    EXPECT_EQ(test::fileMode(path), 0640);
+    EXPECT_TRUE(fileBytes(path).contains("someone"));
+}
+
+// A link is not followed: the file it points to may be anyone's.
+TEST(XmpFile, RefusesALinkAndLeavesTheFileBehindItAsItWas)
+{
+    const test::TempDir dir;
+    const test::TempDir elsewhere;
+    const QString real =
+        test::makeImage(elsewhere.file(QStringLiteral("real.png")), 20, 20, "PNG");
+    const QByteArray before = fileBytes(real);
+    const QString link = dir.file(QStringLiteral("link.png"));
+    ASSERT_TRUE(QFile::link(real, link));
+
+    XmpFile xmp(link);
+    EXPECT_FALSE(xmp.isOpen());
+    EXPECT_FALSE(xmp.setProperty(Ns::Tiff, QStringLiteral("Artist"), QStringLiteral("someone")));
+    EXPECT_FALSE(xmp.commit());
+    EXPECT_TRUE(xmp.errorString().contains(QStringLiteral("is a link")))
+        << xmp.errorString().toStdString();
+
     EXPECT_TRUE(QFileInfo(link).isSymLink());
-    EXPECT_EQ(test::fileMode(real), 0640);
-    EXPECT_TRUE(fileBytes(real).contains("someone"));
+    EXPECT_EQ(fileBytes(real), before);
+    EXPECT_EQ(folderEntries(dir.path()), QStringList{QStringLiteral("link.png")});
+    EXPECT_EQ(folderEntries(elsewhere.path()), QStringList{QStringLiteral("real.png")});
 }
 
 // The toolkit turns a TIFF's DateTime into an XMP date and back on every update; a time
