@@ -179,6 +179,7 @@ TEST(PostWriteSteps, TheRunsExiftoolCopiesEverySourcesTagsAndEndsWithTheRun)
     snapshot.mquality = 80;
     snapshot.mjpegcolorspace = QStringLiteral("Color");
     snapshot.mincludeexif = true;
+    parseChoices(snapshot);
     EngineEnvironment env;
     env.softwareText = QStringLiteral("Quorvane v5.1.9");
     JobStatus status;
