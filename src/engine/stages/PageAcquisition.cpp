@@ -38,13 +38,28 @@ bool textMode(const RunContext& run)
     return run.snapshot.outputMode == OutputMode::TextFiles;
 }
 
-void recognise(const RunContext& run, WorkerResources& resources, PageState& page)
+// A page whose reader process hung, crashed or ran out of memory fails as an unreadable
+// page does, and its input goes on the error list.
+Acquisition readerFailed(const RunContext& run, const InputState& input, const PageState& page)
+{
+    run.status.addLine(unableLine(page.pageNumber));
+    listUnreadableInput(run, input);
+    return Acquisition::SkipPage;
+}
+
+Acquisition recognise(const RunContext& run, WorkerResources& resources, const InputState& input,
+                      PageState& page)
 {
     platform::TextRecognizer& recognizer = resources.recognizer();
     if (!recognizer.available())
-        return;
+        return Acquisition::Ok;
     run.status.addLine(QStringLiteral("Starting OCR .... "));
-    page.text += recognizer.recognise(page.image, int(page.dpi));
+    bool failed = false;
+    const QString text = recognizer.recognise(page.image, int(page.dpi), &failed);
+    if (failed)
+        return readerFailed(run, input, page);
+    page.text += text;
+    return Acquisition::Ok;
 }
 
 Acquisition acquireTiffPage(const RunContext& run, WorkerResources& resources,
@@ -77,17 +92,18 @@ Acquisition acquireTiffPage(const RunContext& run, WorkerResources& resources,
         picture = fallback.image;
     }
     page.image = std::move(*picture);
-    if (textMode(run))
-        recognise(run, resources, page);
-    return Acquisition::Ok;
+    return textMode(run) ? recognise(run, resources, input, page) : Acquisition::Ok;
 }
 
 Acquisition acquirePdfPage(const RunContext& run, WorkerResources& resources,
                            const InputState& input, PageState& page)
 {
+    platform::PdfError error = platform::PdfError::None;
     const platform::PdfDocument* doc =
-        resources.pdf(QDir(input.folderPath).filePath(input.fileName), input.password);
+        resources.pdf(QDir(input.folderPath).filePath(input.fileName), input.password, &error);
     const int index = int(page.pageNumber - 1);
+    if (error == platform::PdfError::ReaderFailed)
+        return readerFailed(run, input, page);
     if (!doc || doc->isLocked() || page.pageNumber < 1 || index >= doc->pageCount()) {
         run.status.addLine(unableLine(page.pageNumber));
         return Acquisition::SkipPage;
@@ -99,7 +115,9 @@ Acquisition acquirePdfPage(const RunContext& run, WorkerResources& resources,
     const qint64 zoom = qMax<qint64>(1, run.snapshot.mzoomfactor);
     platform::PdfRenderOptions options;
     options.antialias = !bilevelOutput(run.snapshot);
-    QImage rendered = doc->render(index, double(zoom * dpi), options);
+    QImage rendered = doc->render(index, double(zoom * dpi), options, &error);
+    if (error == platform::PdfError::ReaderFailed)
+        return readerFailed(run, input, page);
     if (rendered.isNull()) {
         run.status.addLine(unableLine(page.pageNumber));
         return Acquisition::SkipPage;
@@ -110,24 +128,36 @@ Acquisition acquirePdfPage(const RunContext& run, WorkerResources& resources,
                                              : std::move(rendered);
     page.dpi = dpi;
     // Only the custom page format reads a page's colour, and the test renders it again.
-    if (run.snapshot.outputMode == OutputMode::CustomPageFormat)
-        page.ispdfcolor = PDFisColor(*doc, index).colour;
+    if (run.snapshot.outputMode == OutputMode::CustomPageFormat) {
+        const PageColour colour = PDFisColor(*doc, index);
+        if (colour.error == platform::PdfError::ReaderFailed)
+            return readerFailed(run, input, page);
+        page.ispdfcolor = colour.colour;
+    }
 
     if (textMode(run)) {
         run.status.addLine(QStringLiteral("Trying to Extract Text .... "));
-        const QString text = doc->text(index);
+        const QString text = doc->text(index, &error);
+        if (error == platform::PdfError::ReaderFailed)
+            return readerFailed(run, input, page);
         if (!text.trimmed().isEmpty()) {
             page.text += text;
         } else if (resources.recognizer().available()) {
             run.status.addLine(QStringLiteral("Starting OCR .... "));
             // The page's own rendering serves when its resolution suits recognition.
             const qint64 rendered = zoom * dpi;
+            bool failed = false;
             if (rendered >= 200 && rendered <= 600) {
-                page.text += resources.recognizer().recognise(page.image, int(rendered));
+                page.text += resources.recognizer().recognise(page.image, int(rendered), &failed);
             } else {
-                const QImage scan = doc->render(index, PdfRecognitionDpi);
-                page.text += resources.recognizer().recognise(scan, int(PdfRecognitionDpi));
+                const QImage scan = doc->render(index, PdfRecognitionDpi, {}, &error);
+                failed = error == platform::PdfError::ReaderFailed;
+                if (!failed)
+                    page.text += resources.recognizer().recognise(scan, int(PdfRecognitionDpi),
+                                                                  &failed);
             }
+            if (failed)
+                return readerFailed(run, input, page);
         } else {
             page.text += text;
         }
@@ -153,9 +183,7 @@ Acquisition acquirePage(const RunContext& run, const InputState& input, PageStat
         break;
     }
     page.image = input.image;
-    if (textMode(run))
-        recognise(run, resources, page);
-    return Acquisition::Ok;
+    return textMode(run) ? recognise(run, resources, input, page) : Acquisition::Ok;
 }
 
 }  // namespace qrvn
