@@ -14,19 +14,74 @@
 
 #include "platform/system/ProcessConfinement.h"
 #include "platform/system/ProcessEnvironment.h"
+#include "platform/worker/ClaimedAllocation.h"
 #include "platform/worker/WorkerServer.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
 
 #include <unistd.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define QRVN_OWN_ALLOCATOR 0  // the sanitizer's allocator must stay in charge
+#elif defined(__GLIBC__)
+#define QRVN_OWN_ALLOCATOR 1
+#else
+#define QRVN_OWN_ALLOCATOR 0
+#endif
+
+#if QRVN_OWN_ALLOCATOR
+// The C library's allocator with one exception: an armed ClaimedAllocation, by which
+// poppler draws a page straight into the engine's shared memory. Replacing malloc, free,
+// calloc and realloc this way is what the C library allows; everything but the claimed
+// memory goes to its own functions.
+extern "C" {
+void* __libc_malloc(size_t size);
+void __libc_free(void* pointer);
+void* __libc_calloc(size_t count, size_t size);
+void* __libc_realloc(void* pointer, size_t size);
+
+void* malloc(size_t size) noexcept
+{
+    if (void* claimed = qrvn::platform::ClaimedAllocation::claim(size))
+        return claimed;
+    return __libc_malloc(size);
+}
+
+void free(void* pointer) noexcept
+{
+    if (!qrvn::platform::ClaimedAllocation::release(pointer))
+        __libc_free(pointer);
+}
+
+void* calloc(size_t count, size_t size) noexcept
+{
+    return __libc_calloc(count, size);
+}
+
+void* realloc(void* pointer, size_t size) noexcept
+{
+    const size_t claimed = qrvn::platform::ClaimedAllocation::sizeOf(pointer);
+    if (claimed == 0)
+        return __libc_realloc(pointer, size);
+    void* moved = __libc_malloc(size);
+    if (moved) {
+        std::memcpy(moved, pointer, std::min(claimed, size));
+        qrvn::platform::ClaimedAllocation::release(pointer);
+    }
+    return moved;
+}
+}
+#endif
 
 namespace {
 

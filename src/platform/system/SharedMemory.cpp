@@ -40,6 +40,11 @@ bool fill(int fd, const void* data, qint64 size)
             return false;
         done += n;
     }
+    return true;
+}
+
+bool seal(int fd)
+{
     return fcntl(fd, F_ADD_SEALS, kSeals) == 0;
 }
 
@@ -86,6 +91,11 @@ bool fill(int fd, const void* data, qint64 size)
     return true;
 }
 
+bool seal(int)
+{
+    return true;
+}
+
 bool sealed(int)
 {
     return true;
@@ -97,12 +107,22 @@ constexpr int kMapFlags = MAP_SHARED;
 
 }  // namespace
 
+UniqueFd SharedMemory::create(qint64 size)
+{
+    if (size < 1)
+        return {};
+    UniqueFd fd = newBlock(size);
+    if (!fd.valid() || !seal(fd.get()))
+        return {};
+    return fd;
+}
+
 UniqueFd SharedMemory::createFrom(const void* data, qint64 size)
 {
     if (size < 1)
         return {};
     UniqueFd fd = newBlock(size);
-    if (!fd.valid() || !fill(fd.get(), data, size))
+    if (!fd.valid() || !fill(fd.get(), data, size) || !seal(fd.get()))
         return {};
     return fd;
 }
@@ -114,6 +134,12 @@ void* SharedMemory::map(int fd, qint64 size)
         return nullptr;
     void* address = mmap(nullptr, size_t(size), PROT_READ | PROT_WRITE, kMapFlags, fd, 0);
     return address == MAP_FAILED ? nullptr : address;
+}
+
+qint64 SharedMemory::sizeOf(int fd)
+{
+    struct stat info;
+    return fstat(fd, &info) == 0 ? qint64(info.st_size) : -1;
 }
 
 void SharedMemory::unmap(void* address, qint64 size)

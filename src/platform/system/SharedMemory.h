@@ -20,6 +20,8 @@ namespace qrvn::platform {
 class SharedMemory
 {
 public:
+    // A new block of `size` zero bytes, sealed where the system allows. Invalid on failure.
+    static UniqueFd create(qint64 size);
     // A new block holding a copy of the `size` bytes at `data`, sealed where the system
     // allows. Invalid on failure (or for a `size` under 1).
     static UniqueFd createFrom(const void* data, qint64 size);
@@ -28,6 +30,8 @@ public:
     // own memory, not a copy); the descriptor may be closed afterwards. Null when the block
     // is smaller than `size`, could still shrink, or cannot be mapped.
     static void* map(int fd, qint64 size);
+    // The size of block `fd` in bytes; -1 when it cannot be told.
+    static qint64 sizeOf(int fd);
     static void unmap(void* address, qint64 size);
 };
 

@@ -43,6 +43,12 @@ UniqueFd SharedImage::share(const QImage& image, ImageHeader* header)
 {
     if (image.isNull())
         return {};
+    describe(image, header);
+    return SharedMemory::createFrom(image.constBits(), image.sizeInBytes());
+}
+
+void SharedImage::describe(const QImage& image, ImageHeader* header)
+{
     header->width = image.width();
     header->height = image.height();
     header->format = image.format();
@@ -50,30 +56,27 @@ UniqueFd SharedImage::share(const QImage& image, ImageHeader* header)
     header->dotsPerMeterX = image.dotsPerMeterX();
     header->dotsPerMeterY = image.dotsPerMeterY();
     header->colorTable = image.colorTable();
-    return SharedMemory::createFrom(image.constBits(), image.sizeInBytes());
 }
 
-QImage SharedImage::adopt(int fd, const ImageHeader& header)
+bool SharedImage::fits(const ImageHeader& header, qint64 size)
 {
     if (header.width < 1 || header.height < 1 || header.format <= QImage::Format_Invalid ||
-        header.format >= QImage::NImageFormats)
-        return {};
+        header.format >= QImage::NImageFormats || header.colorTable.size() > 256)
+        return false;
     const auto format = QImage::Format(header.format);
     const qint64 bitsPerLine = qint64(header.width) * QImage::toPixelFormat(format).bitsPerPixel();
     // QImage takes outside memory only with 32-bit aligned scan lines.
-    if (header.bytesPerLine % 4 != 0 || qint64(header.bytesPerLine) * 8 < bitsPerLine)
-        return {};
-    if (header.colorTable.size() > 256)
-        return {};
-    const qint64 size = qint64(header.bytesPerLine) * header.height;
-    void* address = SharedMemory::map(fd, size);
-    if (!address)
-        return {};
-    auto* mapping = new Mapping{address, size};
-    QImage image(static_cast<uchar*>(address), header.width, header.height, header.bytesPerLine,
-                 format, unmapImage, mapping);
+    return header.bytesPerLine % 4 == 0 && qint64(header.bytesPerLine) * 8 >= bitsPerLine &&
+           qint64(header.bytesPerLine) * header.height <= size;
+}
+
+QImage SharedImage::over(uchar* bits, const ImageHeader& header, QImageCleanupFunction cleanup,
+                         void* info)
+{
+    const auto format = QImage::Format(header.format);
+    QImage image(bits, header.width, header.height, header.bytesPerLine, format, cleanup, info);
     if (image.isNull()) {
-        unmapImage(mapping);
+        cleanup(info);
         return {};
     }
     if (isIndexed(format) && !header.colorTable.isEmpty())
@@ -81,6 +84,17 @@ QImage SharedImage::adopt(int fd, const ImageHeader& header)
     image.setDotsPerMeterX(header.dotsPerMeterX);
     image.setDotsPerMeterY(header.dotsPerMeterY);
     return image;
+}
+
+QImage SharedImage::adopt(int fd, const ImageHeader& header)
+{
+    const qint64 size = qint64(header.bytesPerLine) * header.height;
+    if (!fits(header, size))
+        return {};
+    void* address = SharedMemory::map(fd, size);
+    if (!address)
+        return {};
+    return over(static_cast<uchar*>(address), header, unmapImage, new Mapping{address, size});
 }
 
 }  // namespace qrvn::platform

@@ -9,6 +9,8 @@
 #include <atomic>
 #include <cmath>
 
+#include <fcntl.h>
+
 namespace qrvn::platform {
 
 namespace {
@@ -77,11 +79,11 @@ PdfError WorkerPdfBackend::attach() const
 }
 
 std::optional<WorkerMessage> WorkerPdfBackend::ask(worker::Op op, const QByteArray& fields,
-                                                   int timeoutMs) const
+                                                   int timeoutMs, UniqueFd block) const
 {
     if (attach() != PdfError::None)
         return std::nullopt;
-    return m_worker.call({op, worker::pack(m_id) + fields, {}}, timeoutMs);
+    return m_worker.call({op, worker::pack(m_id) + fields, std::move(block)}, timeoutMs);
 }
 
 bool WorkerPdfBackend::unlock(const QString& password)
@@ -117,27 +119,40 @@ QSizeF WorkerPdfBackend::pageSize(int index) const
 QImage WorkerPdfBackend::render(int index, double dotsPerInch, const PdfRenderOptions& options,
                                 qint64 maxPixels, PdfError* error) const
 {
-    // The time limit grows with the rendering; one refused as too large is cut short.
+    // The time limit grows with the rendering; one refused as too large is cut short. The
+    // picture is to come in a block of ours, kept from earlier pages where one fits.
     const QSizeF points = pageSize(index);
-    const double pixels = std::round(points.width() * dotsPerInch / 72.0) *
-                          std::round(points.height() * dotsPerInch / 72.0);
-    const int timeoutMs = m_worker.limits().renderMs(
-        points.isValid() ? qint64(std::min(pixels, double(maxPixels))) : 0);
+    const qint64 width = std::llround(points.width() * dotsPerInch / 72.0);
+    const qint64 height = std::llround(points.height() * dotsPerInch / 72.0);
+    const bool sized = points.isValid() && width * height <= maxPixels;
+    const int timeoutMs = m_worker.limits().renderMs(sized ? width * height : 0);
+    SharedBlockPool& blocks = m_worker.blocks();
+    std::unique_ptr<SharedBlockPool::Block> block =
+        sized && width > 0 && height > 0 ? blocks.take(width * 4 * height) : nullptr;
     const std::optional<WorkerMessage> reply =
         ask(worker::Op::Render,
-            worker::pack(qint32(index), dotsPerInch, options.antialias, maxPixels), timeoutMs);
+            worker::pack(qint32(index), dotsPerInch, options.antialias, maxPixels,
+                         block ? block->id : quint32(0), blocks.retired()),
+            timeoutMs, block ? UniqueFd(fcntl(block->fd.get(), F_DUPFD_CLOEXEC, 0)) : UniqueFd());
     qint32 reason = 0;
     ImageHeader header;
-    QImage image;
-    if (!reply || !worker::unpack(reply->body, reason, header)) {
+    bool inBlock = false;
+    if (!reply || !worker::unpack(reply->body, reason, header, inBlock)) {
+        blocks.give(std::move(block));
         *error = PdfError::ReaderFailed;
         return {};
     }
     *error = errorFrom(reason);
-    if (*error != PdfError::None)
-        return {};
-    image = reply->block.valid() ? SharedImage::adopt(reply->block.get(), header) : QImage();
-    if (image.isNull())
+    QImage image;
+    if (*error != PdfError::None) {
+        blocks.give(std::move(block));
+    } else if (inBlock && block) {
+        image = blocks.wrap(std::move(block), header);
+    } else {
+        blocks.give(std::move(block));
+        image = reply->block.valid() ? SharedImage::adopt(reply->block.get(), header) : QImage();
+    }
+    if (*error == PdfError::None && image.isNull())
         *error = PdfError::ReaderFailed;
     return image;
 }

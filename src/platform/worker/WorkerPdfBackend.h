@@ -43,7 +43,8 @@ private:
     // Opens the file in the running helper unless it is open there. Error: as open().
     PdfError attach() const;
     // Sends a request about this document; null when the helper failed.
-    std::optional<WorkerMessage> ask(worker::Op op, const QByteArray& fields, int timeoutMs) const;
+    std::optional<WorkerMessage> ask(worker::Op op, const QByteArray& fields, int timeoutMs,
+                                     UniqueFd block = {}) const;
 
     WorkerProcess& m_worker;
     QString m_path;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/system/UniqueFd.h"
+#include "platform/worker/SharedBlockPool.h"
 #include "platform/worker/WorkerChannel.h"
 #include "platform/worker/WorkerLimits.h"
 #include "platform/worker/WorkerMessage.h"
@@ -8,6 +9,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace qrvn::platform {
@@ -68,6 +70,8 @@ public:
     // The running helper's process id, -1 when none runs.
     qint64 pid() const { return m_pid; }
     Failure lastFailure() const { return m_failure; }
+    // The blocks this helper renders into (and the helpers after it).
+    SharedBlockPool& blocks() { return *m_blocks; }
 
 private:
     bool start();
@@ -90,6 +94,7 @@ private:
     quint64 m_generation = 0;
     Failure m_failure = Failure::None;
     QString m_request;  // what the open request was, for the log
+    std::shared_ptr<SharedBlockPool> m_blocks = SharedBlockPool::create();
 };
 
 }  // namespace qrvn::platform

@@ -23,8 +23,11 @@ enum class Op : quint16 {
     Open = 2,      // quint32 document, QString path -> qint32 PdfError, bool locked, qint32 pages
     Unlock = 3,    // quint32 document, QString password -> bool unlocked, qint32 pages
     PageSize = 4,  // quint32 document, qint32 index -> QSizeF points
-    // quint32 document, qint32 index, double dpi, bool antialias, qint64 maximum pixels
-    // -> qint32 PdfError, ImageHeader, with the picture's block when the error is None
+    // quint32 document, qint32 index, double dpi, bool antialias, qint64 maximum pixels,
+    // quint32 block, QList<quint32> gone blocks, with the block (when its number is not 0)
+    // to render into; the helper keeps its mapping of a block by number until told it is
+    // gone -> qint32 PdfError, ImageHeader, bool in the block; when the error is None and
+    // the picture did not fit the block, with a new block holding it
     Render = 5,
     Text = 6,                 // quint32 document, qint32 index -> QString text
     Close = 7,                // quint32 document -> nothing

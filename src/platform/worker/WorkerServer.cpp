@@ -2,10 +2,17 @@
 
 #include "platform/ocr/TextRecognizer.h"
 #include "platform/pdf/PdfDocument.h"
+#include "platform/system/SharedMemory.h"
+#include "platform/worker/ClaimedAllocation.h"
 #include "platform/worker/SharedImage.h"
 
 #include <QFileInfo>
+#include <QList>
 #include <QSizeF>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 
 #include <unistd.h>
 
@@ -27,7 +34,17 @@ WorkerMessage refused(const QString& reason)
     return reply(Op::Refused, pack(reason));
 }
 
+// Blocks kept mapped: what the engine keeps free for reuse, and one more.
+constexpr size_t kMappedBlocks = 3;
+
 }  // namespace
+
+struct WorkerServer::MappedBlock
+{
+    void* address = nullptr;
+    qint64 size = 0;
+    ~MappedBlock() { SharedMemory::unmap(address, size); }
+};
 
 WorkerServer::WorkerServer(UniqueFd channel, Hook beforeEachRequest)
     : m_channel(std::move(channel)), m_hook(std::move(beforeEachRequest))
@@ -134,23 +151,54 @@ WorkerMessage WorkerServer::answerDocument(const WorkerMessage& request)
         double dpi = 0;
         PdfRenderOptions options;
         qint64 maxPixels = 0;
-        if (!unpack(rest, index, dpi, options.antialias, maxPixels))
+        quint32 blockId = 0;
+        QList<quint32> gone;
+        if (!unpack(rest, index, dpi, options.antialias, maxPixels, blockId, gone))
             break;
+        for (const quint32 id : gone)
+            forgetBlock(id, false);
+        MappedBlock* target =
+            blockId != 0 && request.block.valid() ? block(blockId, request.block.get()) : nullptr;
         if (m_hook)
             m_hook({request.op, fileName, index + 1});
         document.setMaxRenderPixels(maxPixels);
         PdfError error = PdfError::None;
         ImageHeader header;
-        UniqueFd block;
+        UniqueFd fresh;
+        bool inBlock = false;
         {
+            // Poppler's page bitmap is allocated in the engine's block when the helper's
+            // allocator lets it (see ClaimedAllocation); otherwise the picture is copied
+            // there, or into a new block when it does not fit.
+            const QSizeF points = document.pageSize(index);
+            const qint64 bytes = std::llround(points.width() * dpi / 72.0) * 4 *
+                                 std::llround(points.height() * dpi / 72.0);
+            const bool armed = target && bytes > 0 && bytes <= target->size &&
+                               ClaimedAllocation::arm(target->address, size_t(bytes));
             const QImage image = document.render(index, dpi, options, &error);
-            if (!image.isNull()) {
-                block = SharedImage::share(image, &header);
-                if (!block.valid())
+            const ClaimedAllocation::Outcome claim =
+                armed ? ClaimedAllocation::disarm() : ClaimedAllocation::Outcome::Unused;
+            const bool rendered = !image.isNull();
+            if (rendered && target && image.constBits() == target->address) {
+                inBlock = true;
+            } else if (rendered && target && claim != ClaimedAllocation::Outcome::Held &&
+                       image.sizeInBytes() <= target->size) {
+                std::memcpy(target->address, image.constBits(), size_t(image.sizeInBytes()));
+                inBlock = true;
+            }
+            if (claim == ClaimedAllocation::Outcome::Held && !inBlock) {
+                // Something else lives in the block now: it stays mapped, and is not used.
+                forgetBlock(blockId, true);
+            }
+            if (inBlock) {
+                SharedImage::describe(image, &header);
+            } else if (rendered) {
+                fresh = SharedImage::share(image, &header);
+                if (!fresh.valid())
                     error = PdfError::RenderFailed;
             }
         }
-        return reply(Op::Render, pack(qint32(error), header), std::move(block));
+        return reply(Op::Render, pack(qint32(error), header, inBlock), std::move(fresh));
     }
     case Op::Text: {
         qint32 index = 0;
@@ -188,6 +236,41 @@ WorkerMessage WorkerServer::answerPicture(const WorkerMessage& request)
     if (picture.isNull())
         return refused(QStringLiteral("picture not readable"));
     return reply(Op::Recognise, pack(recognizer().recognise(picture, dpi)));
+}
+
+WorkerServer::MappedBlock* WorkerServer::block(quint32 id, int fd)
+{
+    if (m_spoiled.count(id))
+        return nullptr;
+    auto kept = std::find_if(m_blocks.begin(), m_blocks.end(),
+                             [id](const auto& entry) { return entry.first == id; });
+    if (kept == m_blocks.end()) {
+        auto mapped = std::make_unique<MappedBlock>();
+        mapped->size = SharedMemory::sizeOf(fd);
+        mapped->address = mapped->size > 0 ? SharedMemory::map(fd, mapped->size) : nullptr;
+        if (!mapped->address)
+            return nullptr;
+        if (m_blocks.size() >= kMappedBlocks)
+            m_blocks.pop_back();
+        m_blocks.emplace(m_blocks.begin(), id, std::move(mapped));
+        return m_blocks.front().second.get();
+    }
+    std::rotate(m_blocks.begin(), kept, kept + 1);
+    return m_blocks.front().second.get();
+}
+
+void WorkerServer::forgetBlock(quint32 id, bool keepMapped)
+{
+    const auto kept = std::find_if(m_blocks.begin(), m_blocks.end(),
+                                   [id](const auto& entry) { return entry.first == id; });
+    if (kept == m_blocks.end())
+        return;
+    if (keepMapped) {
+        // Leaked on purpose: unmapping would pull the memory from under its user.
+        static_cast<void>(kept->second.release());
+        m_spoiled.insert(id);
+    }
+    m_blocks.erase(kept);
 }
 
 TextRecognizer& WorkerServer::recognizer()

@@ -8,6 +8,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
+#include <utility>
+#include <vector>
 
 namespace qrvn::platform {
 
@@ -38,15 +41,26 @@ public:
     int run();
 
 private:
+    struct MappedBlock;
+
     WorkerMessage answer(const WorkerMessage& request);
     WorkerMessage answerDocument(const WorkerMessage& request);
     WorkerMessage answerPicture(const WorkerMessage& request);
     TextRecognizer& recognizer();
+    // The engine's block `id`, passed as `fd`, mapped here: kept from an earlier request or
+    // mapped now. Null when it cannot be mapped.
+    MappedBlock* block(quint32 id, int fd);
+    // Drops the mapping of block `id`; with `keepMapped` only forgets it (something of this
+    // process still uses the memory).
+    void forgetBlock(quint32 id, bool keepMapped);
 
     WorkerChannel m_channel;
     Hook m_hook;
     std::map<quint32, std::unique_ptr<PdfDocument>> m_documents;  // by the engine's number
     std::unique_ptr<TextRecognizer> m_recognizer;
+    // The engine's blocks mapped here, the last used first; a few at most.
+    std::vector<std::pair<quint32, std::unique_ptr<MappedBlock>>> m_blocks;
+    std::set<quint32> m_spoiled;  // blocks something else of this process took: never used
 };
 
 }  // namespace qrvn::platform
