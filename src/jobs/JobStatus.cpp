@@ -58,6 +58,9 @@ void JobStatus::replayInto(JobStatus& target)
         case Entry::Kind::Error:
             target.appendError(entry.text);
             break;
+        case Entry::Kind::ErrorOnce:
+            target.appendErrorOnce(entry.text);
+            break;
         case Entry::Kind::SetErrors:
             target.setErrorlist(entry.text);
             break;
@@ -120,6 +123,15 @@ void JobStatus::appendError(const QString& entry)
     if (m_journaling)
         m_journal.push_back({Entry::Kind::Error, entry});
     m_errorlist += entry;
+}
+
+void JobStatus::appendErrorOnce(const QString& entry)
+{
+    QMutexLocker lock(&m_lock);
+    if (m_journaling)
+        m_journal.push_back({Entry::Kind::ErrorOnce, entry});
+    if (!m_errorlist.endsWith(entry))
+        m_errorlist += entry;
 }
 
 QString JobStatus::errorlist() const

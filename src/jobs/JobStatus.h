@@ -79,6 +79,9 @@ public:
     // The inputs which cannot be processed (not loaded, or with an unreadable page), each
     // entry a line end followed by folder + "/" + name.
     void appendError(const QString& entry);
+    // Adds `entry` unless the error list already ends with it, so an input whose pages fail
+    // one after another is listed once.
+    void appendErrorOnce(const QString& entry);
     QString errorlist() const;
     void setErrorlist(const QString& text);
 
@@ -88,7 +91,7 @@ private:
 
     struct Entry
     {
-        enum class Kind { Line, Replace, Error, SetErrors } kind;
+        enum class Kind { Line, Replace, Error, ErrorOnce, SetErrors } kind;
         QString text;
     };
 

@@ -149,5 +149,16 @@ TEST(JobStatusLog, AJournalKeepsItsLinesForTheReplayOnly)
     EXPECT_EQ(run.texttoadd(), QStringLiteral("page 2\npage 1\nstart\n"));
 }
 
+TEST(JobStatusErrors, AnInputWhosePagesFailInTurnIsListedOnce)
+{
+    JobStatus run;
+    for (const char* entry : {"\n/in/a.pdf", "\n/in/a.pdf", "\n/in/b.pdf", "\n/in/a.pdf"}) {
+        JobStatus page(JobStatus::Mode::Journal);
+        page.appendErrorOnce(QString::fromLatin1(entry));
+        page.replayInto(run);
+    }
+    EXPECT_EQ(run.errorlist(), QStringLiteral("\n/in/a.pdf\n/in/b.pdf\n/in/a.pdf"));
+}
+
 }  // namespace
 }  // namespace qrvn

@@ -505,7 +505,7 @@ void ConversionDriver::PageFlow::commitPages(RowWork& work, InputState& input, R
     // A page that lost its picture could not be loaded: its input is listed once, and not
     // again when an unreadable page has listed it already.
     if (pictureLost && !unreadablePage)
-        m_driver.m_status.appendError(errorListEntry(input));
+        m_driver.m_status.appendErrorOnce(errorListEntry(input));
 }
 
 void ConversionDriver::PageFlow::run(RunState& state)
@@ -534,7 +534,7 @@ void ConversionDriver::PageFlow::run(RunState& state)
         work.load->log.replayInto(status);
         if (!work.load->loaded) {
             status.addLine(loadErrorLine(work.load->input.fileName));
-            status.appendError(errorListEntry(work.load->input));
+            status.appendErrorOnce(errorListEntry(work.load->input));
             finishRow();
             continue;
         }

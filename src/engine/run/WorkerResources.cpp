@@ -5,6 +5,8 @@
 #include "platform/ocr/TextRecognizer.h"
 #include "platform/image/TiffReader.h"
 #include "platform/system/ToolLocator.h"
+#include "platform/worker/WorkerLog.h"
+#include "platform/worker/WorkerProcess.h"
 
 #include <QFileInfo>
 
@@ -14,13 +16,33 @@ struct WorkerResources::Slot
 {
     FileKey tiffKey;
     std::unique_ptr<platform::TiffReader> tiff;
+    // Before the document and recogniser that use it, so it goes after them.
+    std::unique_ptr<platform::WorkerProcess> worker;
     FileKey pdfKey;
     QString pdfPassword;
     std::unique_ptr<platform::PdfDocument> pdf;
     std::unique_ptr<platform::TextRecognizer> recognizer;
 };
 
-WorkerResources::WorkerResources() = default;
+namespace {
+
+QString workerProgram()
+{
+    const QString program = platform::ToolLocator::worker();
+    static std::once_flag warned;
+    if (program.isEmpty()) {
+        std::call_once(warned, [] {
+            qCWarning(platform::workerLog)
+                << "qrvn-worker not found beside the program: PDF files and text recognition"
+                   " are read inside it";
+        });
+    }
+    return program;
+}
+
+}  // namespace
+
+WorkerResources::WorkerResources() : m_workerProgram(workerProgram()) {}
 WorkerResources::~WorkerResources() = default;
 
 WorkerResources::FileKey WorkerResources::keyOf(const QString& path)
@@ -33,8 +55,11 @@ WorkerResources::Slot& WorkerResources::slot()
 {
     const std::lock_guard lock(m_lock);
     std::unique_ptr<Slot>& slot = m_slots[std::this_thread::get_id()];
-    if (!slot)
+    if (!slot) {
         slot = std::make_unique<Slot>();
+        if (!m_workerProgram.isEmpty())
+            slot->worker = std::make_unique<platform::WorkerProcess>(m_workerProgram);
+    }
     return *slot;
 }
 
@@ -50,12 +75,17 @@ platform::TiffReader* WorkerResources::tiff(const QString& path)
     return s.tiff.get();
 }
 
-const platform::PdfDocument* WorkerResources::pdf(const QString& path, const QString& password)
+const platform::PdfDocument* WorkerResources::pdf(const QString& path, const QString& password,
+                                                  platform::PdfError* error)
 {
     Slot& s = slot();
     const FileKey key = keyOf(path);
+    if (error)
+        *error = platform::PdfError::None;
     if (!s.pdf || !(s.pdfKey == key) || s.pdfPassword != password) {
-        s.pdf = platform::PdfDocument::open(path);
+        s.pdf.reset();
+        s.pdf = s.worker ? platform::PdfDocument::open(path, *s.worker, error)
+                         : platform::PdfDocument::open(path, error);
         if (s.pdf && s.pdf->isLocked())
             s.pdf->unlock(password);
         s.pdfKey = key;
@@ -68,7 +98,8 @@ platform::TextRecognizer& WorkerResources::recognizer()
 {
     Slot& s = slot();
     if (!s.recognizer)
-        s.recognizer = std::make_unique<platform::TextRecognizer>();
+        s.recognizer = s.worker ? std::make_unique<platform::TextRecognizer>(*s.worker)
+                                : std::make_unique<platform::TextRecognizer>();
     return *s.recognizer;
 }
 

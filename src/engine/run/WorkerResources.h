@@ -12,6 +12,7 @@ namespace qrvn {
 
 namespace platform {
 class ExiftoolPool;
+enum class PdfError;
 class PdfDocument;
 class TextRecognizer;
 class TiffReader;
@@ -23,6 +24,11 @@ class TiffReader;
 // exiftool session for each command. The run owns them and frees them after its workers
 // have stopped; nothing lives in thread-local storage, which a pool thread would tear down
 // only after the run (or the process) has gone.
+//
+// PDF files and text recognition are read in a helper process per thread (qrvn-worker,
+// found beside the program; WorkerProcess), kept from page to page and file to file and
+// replaced when it fails. Without the helper program they are read in this process, and a
+// warning says so once.
 class WorkerResources
 {
 public:
@@ -33,8 +39,10 @@ public:
     // opened. A file changed on disk since it was opened is opened afresh.
     platform::TiffReader* tiff(const QString& path);
     // The calling thread's document for `path`, unlocked with `password` when locked;
-    // null when it cannot be opened.
-    const platform::PdfDocument* pdf(const QString& path, const QString& password);
+    // null when it cannot be opened (the reason in *error when given: ReaderFailed when the
+    // helper failed).
+    const platform::PdfDocument* pdf(const QString& path, const QString& password,
+                                     platform::PdfError* error = nullptr);
     // The calling thread's text recogniser.
     platform::TextRecognizer& recognizer();
     // The run's exiftool sessions, lent to one thread per command; started at the first
@@ -53,6 +61,7 @@ private:
     Slot& slot();
     static FileKey keyOf(const QString& path);
 
+    const QString m_workerProgram;  // "": read in this process
     std::mutex m_lock;
     std::map<std::thread::id, std::unique_ptr<Slot>> m_slots;
     std::unique_ptr<platform::ExiftoolPool> m_exiftool;

@@ -3,6 +3,7 @@
 #include "engine/stages/LargeTiffPage.h"
 #include "engine/stages/PageSizeLimit.h"
 #include "engine/stages/PageStages.h"
+#include "engine/run/WorkerResources.h"
 #include "pdf/pages/PdfPageColour.h"
 #include "platform/image/JpegReader.h"
 #include "platform/pdf/PdfDocument.h"
@@ -12,6 +13,7 @@
 #include <QDir>
 
 #include <cmath>
+#include <memory>
 
 namespace qrvn {
 
@@ -34,6 +36,12 @@ InputKind inputKindOf(const QString& fileName)
 QString unsupportedFormatLine(const QString& fileName)
 {
     return fileName + QStringLiteral(" is not a Supported Image Format");
+}
+
+void listUnreadableInput(const RunContext& run, const InputState& input)
+{
+    run.status.appendErrorOnce(QLatin1Char('\n') + input.folderPath + QLatin1Char('/')
+                               + input.fileName);
 }
 
 namespace {
@@ -108,18 +116,25 @@ bool loadPng(const QString& path, InputState& input)
     return true;
 }
 
-bool loadPdf(const QString& path, InputState& input)
+bool loadPdf(const RunContext& run, const QString& path, InputState& input)
 {
     input.ispdf = true;
-    std::unique_ptr<platform::PdfDocument> doc = platform::PdfDocument::open(path);
-    if (!doc)
+    // The worker's reader, kept for the pages; outside a run's workers one for this call.
+    std::unique_ptr<WorkerResources> own;
+    if (!run.resources)
+        own = std::make_unique<WorkerResources>();
+    WorkerResources& resources = run.resources ? *run.resources : *own;
+    platform::PdfError error = platform::PdfError::None;
+    const platform::PdfDocument* doc = resources.pdf(path, input.password, &error);
+    if (!doc || doc->isLocked() || doc->pageCount() < 1) {
+        if (error == platform::PdfError::ReaderFailed)
+            listUnreadableInput(run, input);
         return false;
-    if (doc->isLocked())
-        doc->unlock(input.password);
-    if (doc->isLocked() || doc->pageCount() < 1)
-        return false;
+    }
     input.dpi = 72;
-    input.image = doc->render(0, doc->resolutionWithin(0, 72.0, ConversionPageLimit));
+    input.image = doc->render(0, doc->resolutionWithin(0, 72.0, ConversionPageLimit), {}, &error);
+    if (error == platform::PdfError::ReaderFailed)
+        listUnreadableInput(run, input);
     // The first page rendered at 72 dpi (lower for a page beyond the page limit) is what
     // the colour test looks at.
     input.ispdfcolor = isColourImage(input.image);
@@ -152,7 +167,7 @@ void loadpicture(const RunContext& run, InputState& input)
         loadPng(path, input);
         return;
     case InputKind::Pdf:
-        ok = loadPdf(path, input);
+        ok = loadPdf(run, path, input);
         break;
     case InputKind::Unknown:
         return;

@@ -4,6 +4,9 @@
 
 namespace qrvn {
 
+struct InputState;
+struct RunContext;
+
 // How the loader and the page acquisition treat an input, from the end of its name
 // (ignoring case). ".JPE" is a JPEG like ".JPG": the list accepts it.
 enum class InputKind { Jpeg, Tiff, Png, Pdf, Unknown };
@@ -11,5 +14,9 @@ InputKind inputKindOf(const QString& fileName);
 
 // The loader's line for an input it could not read.
 QString unsupportedFormatLine(const QString& fileName);
+
+// Puts `input` on the run's error list: its reader process hung, crashed or ran out of
+// memory. Pages of one input failing in turn list it once.
+void listUnreadableInput(const RunContext& run, const InputState& input);
 
 }  // namespace qrvn

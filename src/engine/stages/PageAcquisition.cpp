@@ -40,13 +40,28 @@ bool textMode(const RunContext& run)
     return run.snapshot.outputMode == OutputMode::TextFiles;
 }
 
-void recognise(const RunContext& run, WorkerResources& resources, PageState& page)
+// A page whose reader process hung, crashed or ran out of memory fails as an unreadable
+// page does, and its input goes on the error list.
+Acquisition readerFailed(const RunContext& run, const InputState& input, const PageState& page)
+{
+    run.status.addLine(unableLine(page.pageNumber));
+    listUnreadableInput(run, input);
+    return Acquisition::SkipPage;
+}
+
+Acquisition recognise(const RunContext& run, WorkerResources& resources, const InputState& input,
+                      PageState& page)
 {
     platform::TextRecognizer& recognizer = resources.recognizer();
     if (!recognizer.available())
-        return;
+        return Acquisition::Ok;
     run.status.addLine(QStringLiteral("Starting OCR .... "));
-    page.text += recognizer.recognise(page.image, int(page.dpi));
+    bool failed = false;
+    const QString text = recognizer.recognise(page.image, int(page.dpi), &failed);
+    if (failed)
+        return readerFailed(run, input, page);
+    page.text += text;
+    return Acquisition::Ok;
 }
 
 Acquisition acquireTiffPage(const RunContext& run, WorkerResources& resources,
@@ -79,17 +94,18 @@ Acquisition acquireTiffPage(const RunContext& run, WorkerResources& resources,
         picture = fallback.image;
     }
     page.image = onWhitePaper(*picture);
-    if (textMode(run))
-        recognise(run, resources, page);
-    return Acquisition::Ok;
+    return textMode(run) ? recognise(run, resources, input, page) : Acquisition::Ok;
 }
 
 Acquisition acquirePdfPage(const RunContext& run, WorkerResources& resources,
                            const InputState& input, PageState& page)
 {
+    platform::PdfError error = platform::PdfError::None;
     const platform::PdfDocument* doc =
-        resources.pdf(QDir(input.folderPath).filePath(input.fileName), input.password);
+        resources.pdf(QDir(input.folderPath).filePath(input.fileName), input.password, &error);
     const int index = int(page.pageNumber - 1);
+    if (error == platform::PdfError::ReaderFailed)
+        return readerFailed(run, input, page);
     if (!doc || doc->isLocked() || page.pageNumber < 1 || index >= doc->pageCount()) {
         run.status.addLine(unableLine(page.pageNumber));
         return Acquisition::SkipPage;
@@ -104,7 +120,9 @@ Acquisition acquirePdfPage(const RunContext& run, WorkerResources& resources,
     // A page beyond the page limit is rendered at the resolution that brings it within; it
     // keeps the run's resolution as its own, as a reduced TIFF page keeps its file's.
     const double renderDpi = doc->resolutionWithin(index, double(zoom * dpi), ConversionPageLimit);
-    QImage rendered = doc->render(index, renderDpi, options);
+    QImage rendered = doc->render(index, renderDpi, options, &error);
+    if (error == platform::PdfError::ReaderFailed)
+        return readerFailed(run, input, page);
     if (rendered.isNull()) {
         run.status.addLine(unableLine(page.pageNumber));
         return Acquisition::SkipPage;
@@ -115,25 +133,36 @@ Acquisition acquirePdfPage(const RunContext& run, WorkerResources& resources,
                                              : std::move(rendered);
     page.dpi = dpi;
     // Only the custom page format reads a page's colour, and the test renders it again.
-    if (run.snapshot.outputMode == OutputMode::CustomPageFormat)
-        page.ispdfcolor = PDFisColor(*doc, index).colour;
+    if (run.snapshot.outputMode == OutputMode::CustomPageFormat) {
+        const PageColour colour = PDFisColor(*doc, index);
+        if (colour.error == platform::PdfError::ReaderFailed)
+            return readerFailed(run, input, page);
+        page.ispdfcolor = colour.colour;
+    }
 
     if (textMode(run)) {
         run.status.addLine(QStringLiteral("Trying to Extract Text .... "));
-        const QString text = doc->text(index);
+        const QString text = doc->text(index, &error);
+        if (error == platform::PdfError::ReaderFailed)
+            return readerFailed(run, input, page);
         if (!text.trimmed().isEmpty()) {
             page.text += text;
         } else if (resources.recognizer().available()) {
             run.status.addLine(QStringLiteral("Starting OCR .... "));
             // The page's own rendering serves when its resolution suits recognition.
+            bool failed = false;
             if (renderDpi >= 200 && renderDpi <= 600) {
-                page.text += resources.recognizer().recognise(page.image, int(renderDpi));
+                page.text += resources.recognizer().recognise(page.image, int(renderDpi), &failed);
             } else {
                 const double scanDpi =
                     doc->resolutionWithin(index, PdfRecognitionDpi, ConversionPageLimit);
-                const QImage scan = doc->render(index, scanDpi);
-                page.text += resources.recognizer().recognise(scan, int(scanDpi));
+                const QImage scan = doc->render(index, scanDpi, {}, &error);
+                failed = error == platform::PdfError::ReaderFailed;
+                if (!failed)
+                    page.text += resources.recognizer().recognise(scan, int(scanDpi), &failed);
             }
+            if (failed)
+                return readerFailed(run, input, page);
         } else {
             page.text += text;
         }
@@ -159,9 +188,7 @@ Acquisition acquirePage(const RunContext& run, const InputState& input, PageStat
         break;
     }
     page.image = onWhitePaper(input.image);
-    if (textMode(run))
-        recognise(run, resources, page);
-    return Acquisition::Ok;
+    return textMode(run) ? recognise(run, resources, input, page) : Acquisition::Ok;
 }
 
 }  // namespace qrvn

@@ -1,291 +1,73 @@
 #include "platform/pdf/PdfDocument.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include "platform/pdf/PdfBackend.h"
+#include "platform/pdf/PopplerPdfBackend.h"
+#include "platform/worker/WorkerPdfBackend.h"
 
-#include <poppler-qt6.h>
-#ifndef POINTERHOLDER_TRANSITION
-#define POINTERHOLDER_TRANSITION 4  // std::shared_ptr only, no PointerHolder
-#endif
-#include <qpdf/Buffer.hh>
-#include <qpdf/QPDF.hh>
-#include <qpdf/QPDFPageDocumentHelper.hh>
-#include <qpdf/QPDFPageObjectHelper.hh>
-#include <qpdf/QPDFWriter.hh>
-
-#include <algorithm>
 #include <cmath>
-#include <cstring>
-#include <exception>
-#include <mutex>
-#include <vector>
 
 namespace qrvn::platform {
 
-namespace {
-
-void ignorePopplerMessage(const QString&, const QVariant&) {}
-
-// Poppler keeps one process-wide message hook; install it once, before the first document.
-void silencePoppler()
+PdfDocument::PdfDocument(const QString& path, std::unique_ptr<PdfBackend> backend)
+    : m_path(path), m_backend(std::move(backend))
 {
-    static std::once_flag once;
-    std::call_once(once, [] { Poppler::setDebugErrorFunction(ignorePopplerMessage, QVariant()); });
-}
-
-struct Box
-{
-    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-};
-
-Box normalised(QPDFObjectHandle box, const Box& fallback)
-{
-    if (!box.isRectangle())
-        return fallback;
-    const QPDFObjectHandle::Rectangle r = box.getArrayAsRectangle();
-    return {std::min(r.llx, r.urx), std::min(r.lly, r.ury), std::max(r.llx, r.urx),
-            std::max(r.lly, r.ury)};
-}
-
-// Whether poppler would show less than the media box of `page`: it shows the /CropBox
-// (the media box when there is none; Letter stands in for an unusable media box).
-bool isCropped(QPDFPageObjectHelper& page)
-{
-    constexpr double kTolerance = 0.01;
-    const Box letter{0, 0, 612, 792};
-    const Box media = normalised(page.getMediaBox(), letter);
-    const Box crop = normalised(page.getCropBox(), media);
-    // Poppler clips the crop box to the media box.
-    const Box shown{std::max(crop.x1, media.x1), std::max(crop.y1, media.y1),
-                    std::min(crop.x2, media.x2), std::min(crop.y2, media.y2)};
-    return std::abs(shown.x1 - media.x1) > kTolerance ||
-           std::abs(shown.y1 - media.y1) > kTolerance ||
-           std::abs(shown.x2 - media.x2) > kTolerance || std::abs(shown.y2 - media.y2) > kTolerance;
-}
-
-// False when no page of the file can have a crop box: dictionary keys are never encrypted,
-// so without "/CropBox" in the bytes only an object stream could hide one.
-bool mayHaveCropBoxes(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() <= 0)
-        return true;
-    const uchar* bytes = file.map(0, file.size());
-    if (!bytes)
-        return true;
-    auto holds = [&](const char* key) {
-        return memmem(bytes, size_t(file.size()), key, strlen(key)) != nullptr;
-    };
-    return holds("/CropBox") || holds("/ObjStm");
-}
-
-void configure(Poppler::Document& document)
-{
-    document.setRenderBackend(Poppler::Document::SplashBackend);
-    document.setPaperColor(Qt::white);
-}
-
-}  // namespace
-
-// Which pages poppler would show cropped, and the one-page copy of the last one asked for.
-struct PdfDocument::Cropping
-{
-    std::unique_ptr<QPDF> pdf;  // null when no page is cropped
-    std::vector<QPDFPageObjectHelper> pages;
-    std::vector<bool> cropped;
-    int copyIndex = -1;
-    std::unique_ptr<Poppler::Document> copy;
-
-    static std::unique_ptr<Cropping> find(const QString& path, const QByteArray& password,
-                                          int pageCount);
-    // A one-page PDF of page `index` without its crop box; empty when qpdf fails.
-    QByteArray uncroppedPage(int index);
-};
-
-std::unique_ptr<PdfDocument::Cropping>
-PdfDocument::Cropping::find(const QString& path, const QByteArray& password, int pageCount)
-{
-    auto cropping = std::make_unique<Cropping>();
-    if (!mayHaveCropBoxes(path))
-        return cropping;
-    try {
-        auto pdf = std::make_unique<QPDF>();
-        pdf->setSuppressWarnings(true);
-        pdf->processFile(QFile::encodeName(path).constData(),
-                         password.isEmpty() ? nullptr : password.constData());
-        std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(*pdf).getAllPages();
-        // A damaged page tree that the two libraries read differently: trust neither.
-        if (pages.size() != size_t(pageCount))
-            return cropping;
-        std::vector<bool> cropped(pages.size());
-        bool any = false;
-        for (size_t i = 0; i < pages.size(); ++i) {
-            cropped[i] = isCropped(pages[i]);
-            any = any || cropped[i];
-        }
-        if (any) {
-            cropping->pdf = std::move(pdf);
-            cropping->pages = std::move(pages);
-            cropping->cropped = std::move(cropped);
-        }
-    } catch (const std::exception&) {
-    }
-    return cropping;
-}
-
-QByteArray PdfDocument::Cropping::uncroppedPage(int index)
-{
-    try {
-        QPDF out;
-        out.setSuppressWarnings(true);
-        out.emptyPDF();
-        // Copies the page with what it uses, inherited attributes included.
-        QPDFPageDocumentHelper(out).addPage(pages[size_t(index)], false);
-        for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(out).getAllPages())
-            page.getObjectHandle().removeKey("/CropBox");
-        QPDFWriter writer(out);
-        writer.setOutputMemory();
-        writer.setDecodeLevel(qpdf_dl_none);
-        writer.setCompressStreams(false);
-        writer.write();
-        const std::shared_ptr<Buffer> buffer = writer.getBufferSharedPointer();
-        return QByteArray(reinterpret_cast<const char*>(buffer->getBuffer()),
-                          qsizetype(buffer->getSize()));
-    } catch (const std::exception&) {
-        return {};
-    }
-}
-
-PdfDocument::PdfDocument(const QString& path, std::unique_ptr<Poppler::Document> document)
-    : m_path(path), m_document(std::move(document))
-{
-    configure(*m_document);
 }
 
 PdfDocument::~PdfDocument() = default;
 
 std::unique_ptr<PdfDocument> PdfDocument::open(const QString& path, PdfError* error)
 {
-    auto fail = [error](PdfError reason) {
-        if (error)
-            *error = reason;
-        return std::unique_ptr<PdfDocument>();
-    };
-    silencePoppler();
-    const QFileInfo info(path);
-    if (!info.isFile())
-        return fail(PdfError::NotFound);
-    if (info.size() == 0)
-        return fail(PdfError::Unreadable);
-    std::unique_ptr<Poppler::Document> poppler = Poppler::Document::load(path);
-    if (!poppler || (!poppler->isLocked() && poppler->numPages() <= 0))
-        return fail(PdfError::Unreadable);
-    if (error)
-        *error = PdfError::None;
-    return std::unique_ptr<PdfDocument>(new PdfDocument(path, std::move(poppler)));
+    std::unique_ptr<PdfBackend> backend = PopplerPdfBackend::open(path, error);
+    return backend ? std::unique_ptr<PdfDocument>(new PdfDocument(path, std::move(backend)))
+                   : nullptr;
+}
+
+std::unique_ptr<PdfDocument> PdfDocument::open(const QString& path, WorkerProcess& worker,
+                                               PdfError* error)
+{
+    std::unique_ptr<PdfBackend> backend = WorkerPdfBackend::open(path, worker, error);
+    return backend ? std::unique_ptr<PdfDocument>(new PdfDocument(path, std::move(backend)))
+                   : nullptr;
 }
 
 bool PdfDocument::isLocked() const
 {
-    return m_document->isLocked();
+    return m_backend->isLocked();
 }
 
 bool PdfDocument::unlock(const QString& password)
 {
-    if (!isLocked())
-        return true;
-    const QByteArray bytes = password.toUtf8();
-    // Poppler's unlock() returns true when the document stays locked.
-    if (m_document->unlock(bytes, bytes) || m_document->isLocked())
-        return false;
-    m_password = bytes;
-    m_cropping.reset();
-    return true;
+    return !isLocked() || m_backend->unlock(password);
 }
 
 int PdfDocument::pageCount() const
 {
-    return isLocked() ? 0 : std::max(0, m_document->numPages());
-}
-
-Poppler::Document* PdfDocument::documentFor(int index, int* pageIndex) const
-{
-    if (index < 0 || index >= pageCount())
-        return nullptr;
-    if (!m_cropping)
-        m_cropping = Cropping::find(m_path, m_password, m_document->numPages());
-    Cropping& cropping = *m_cropping;
-    if (cropping.pdf && cropping.cropped[size_t(index)]) {
-        if (cropping.copyIndex != index) {
-            cropping.copy.reset();
-            cropping.copyIndex = index;
-            const QByteArray bytes = cropping.uncroppedPage(index);
-            std::unique_ptr<Poppler::Document> copy =
-                bytes.isEmpty() ? nullptr : Poppler::Document::loadFromData(bytes);
-            if (copy && !copy->isLocked() && copy->numPages() == 1) {
-                configure(*copy);
-                cropping.copy = std::move(copy);
-            }
-        }
-        if (cropping.copy) {
-            *pageIndex = 0;
-            return cropping.copy.get();
-        }
-    }
-    *pageIndex = index;
-    return m_document.get();
-}
-
-std::unique_ptr<Poppler::Page> PdfDocument::page(int index) const
-{
-    int pageIndex = 0;
-    Poppler::Document* document = documentFor(index, &pageIndex);
-    return document ? document->page(pageIndex) : nullptr;
+    return isLocked() ? 0 : std::max(0, m_backend->pageCount());
 }
 
 QSizeF PdfDocument::pageSize(int index) const
 {
-    const std::unique_ptr<Poppler::Page> shown = page(index);
-    return shown ? shown->pageSizeF() : QSizeF();
+    return pageError(index) == PdfError::None ? m_backend->pageSize(index) : QSizeF();
+}
+
+PdfError PdfDocument::pageError(int index) const
+{
+    if (isLocked())
+        return PdfError::Locked;
+    return index < 0 || index >= pageCount() ? PdfError::NoSuchPage : PdfError::None;
 }
 
 QImage PdfDocument::render(int index, double dotsPerInch, const PdfRenderOptions& options,
                            PdfError* error) const
 {
-    auto fail = [error](PdfError reason) {
-        if (error)
-            *error = reason;
-        return QImage();
-    };
-    if (isLocked())
-        return fail(PdfError::Locked);
-    if (index < 0 || index >= pageCount())
-        return fail(PdfError::NoSuchPage);
-    if (!std::isfinite(dotsPerInch) || dotsPerInch <= 0)
-        return fail(PdfError::RenderFailed);
-    int pageIndex = 0;
-    Poppler::Document* document = documentFor(index, &pageIndex);
-    const std::unique_ptr<Poppler::Page> shown = document->page(pageIndex);
-    if (!shown)
-        return fail(PdfError::RenderFailed);
-    const QSizeF points = shown->pageSizeF();
-    const double width = std::round(points.width() * dotsPerInch / 72.0);
-    const double height = std::round(points.height() * dotsPerInch / 72.0);
-    if (width * height > double(m_maxRenderPixels))
-        return fail(PdfError::TooLarge);
-
-    document->setRenderHint(Poppler::Document::Antialiasing, options.antialias);
-    document->setRenderHint(Poppler::Document::TextAntialiasing, options.antialias);
-    QImage image = shown->renderToImage(dotsPerInch, dotsPerInch);
-    if (image.isNull())
-        return fail(PdfError::RenderFailed);
-    if (image.format() != QImage::Format_RGB32)
-        image = image.convertToFormat(QImage::Format_RGB32);
-    const int dotsPerMeter = int(std::lround(dotsPerInch / 0.0254));
-    image.setDotsPerMeterX(dotsPerMeter);
-    image.setDotsPerMeterY(dotsPerMeter);
+    PdfError reason = pageError(index);
+    if (reason == PdfError::None && (!std::isfinite(dotsPerInch) || dotsPerInch <= 0))
+        reason = PdfError::RenderFailed;
+    QImage image;
+    if (reason == PdfError::None)
+        image = m_backend->render(index, dotsPerInch, options, m_maxRenderPixels, &reason);
     if (error)
-        *error = PdfError::None;
+        *error = image.isNull() ? reason : PdfError::None;
     return image;
 }
 
@@ -317,10 +99,13 @@ double PdfDocument::resolutionWithin(int index, double dotsPerInch, qint64 maxSi
     return dpi;
 }
 
-QString PdfDocument::text(int index) const
+QString PdfDocument::text(int index, PdfError* error) const
 {
-    const std::unique_ptr<Poppler::Page> shown = page(index);
-    return shown ? shown->text(QRectF()) : QString();
+    PdfError reason = pageError(index);
+    const QString text = reason == PdfError::None ? m_backend->text(index, &reason) : QString();
+    if (error)
+        *error = reason;
+    return text;
 }
 
 }  // namespace qrvn::platform

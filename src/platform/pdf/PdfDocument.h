@@ -1,18 +1,15 @@
 #pragma once
 
-#include <QByteArray>
 #include <QImage>
 #include <QSizeF>
 #include <QString>
 
 #include <memory>
 
-namespace Poppler {
-class Document;
-class Page;
-}  // namespace Poppler
-
 namespace qrvn::platform {
+
+class PdfBackend;
+class WorkerProcess;
 
 // Why a PDF could not be opened or a page not rendered.
 enum class PdfError {
@@ -23,6 +20,7 @@ enum class PdfError {
     NoSuchPage,    // page index outside 0 .. pageCount() - 1
     TooLarge,      // the rendering would exceed maxRenderPixels()
     RenderFailed,  // the renderer gave no picture (or the resolution is not positive)
+    ReaderFailed,  // the helper process reading the file hung, crashed or ran out of memory
 };
 
 struct PdfRenderOptions
@@ -33,6 +31,12 @@ struct PdfRenderOptions
 };
 
 // One PDF file opened for reading, rendering and text extraction (poppler).
+//
+// The file is read either in this process or in a helper process (WorkerProcess) that the
+// caller owns, with the same results to the pixel. Through a helper, a request that hangs
+// is cut off by the helper's time limit and one that crashes the helper costs that
+// request: it fails with PdfError::ReaderFailed (text, sizes and renderings come back
+// empty), and the next request opens the file again, with its password, in a fresh helper.
 //
 // Pages are always shown whole: size, rendering and text cover the page's media box, also
 // where the page has a smaller crop box. Poppler shows only the crop box, so a page whose
@@ -46,7 +50,8 @@ struct PdfRenderOptions
 // Threads: an object is used by one thread at a time, including its const functions (they
 // fill caches); give every worker its own document (several threads may open the same file
 // at once). Nothing is shared between documents; poppler's diagnostic output is silenced
-// once for the whole process.
+// once for the whole process. A document read through a helper uses that WorkerProcess,
+// which must outlive it, on the same thread.
 class PdfDocument
 {
 public:
@@ -58,6 +63,10 @@ public:
     // A file with a damaged cross-reference table is repaired on the fly and opens. An
     // encrypted file that needs a password opens locked (see unlock()).
     static std::unique_ptr<PdfDocument> open(const QString& path, PdfError* error = nullptr);
+    // The same, read in `worker`'s helper process; PdfError::ReaderFailed when the helper
+    // failed (or cannot be started).
+    static std::unique_ptr<PdfDocument> open(const QString& path, WorkerProcess& worker,
+                                             PdfError* error = nullptr);
 
     ~PdfDocument();
     PdfDocument(const PdfDocument&) = delete;
@@ -96,26 +105,20 @@ public:
     double resolutionWithin(int index, double dotsPerInch, qint64 maxSide) const;
 
     // The text of page `index`, lines in reading order, each ending in "\n". Empty for a
-    // page without text, a locked document or a bad index.
-    QString text(int index) const;
+    // page without text, a locked document or a bad index, and when the helper failed (then
+    // *error is PdfError::ReaderFailed when given; otherwise None, Locked or NoSuchPage).
+    QString text(int index, PdfError* error = nullptr) const;
 
     qint64 maxRenderPixels() const { return m_maxRenderPixels; }
     void setMaxRenderPixels(qint64 pixels) { m_maxRenderPixels = pixels; }
 
 private:
-    struct Cropping;
-
-    PdfDocument(const QString& path, std::unique_ptr<Poppler::Document> document);
-
-    // The poppler document and page index that show page `index` whole; null for a bad
-    // index or while locked.
-    Poppler::Document* documentFor(int index, int* pageIndex) const;
-    std::unique_ptr<Poppler::Page> page(int index) const;
+    PdfDocument(const QString& path, std::unique_ptr<PdfBackend> backend);
+    // Locked, NoSuchPage or None: whether page `index` can be asked for.
+    PdfError pageError(int index) const;
 
     QString m_path;
-    QByteArray m_password;  // the one that unlocked the document, for qpdf
-    std::unique_ptr<Poppler::Document> m_document;
-    mutable std::unique_ptr<Cropping> m_cropping;  // made at the first page call
+    std::unique_ptr<PdfBackend> m_backend;
     qint64 m_maxRenderPixels = kDefaultMaxRenderPixels;
 };
 

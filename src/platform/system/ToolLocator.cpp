@@ -2,6 +2,7 @@
 
 #include "platform/system/AppInfo.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QStringList>
 
@@ -36,6 +37,16 @@ QString ToolLocator::qpdf()
 QString ToolLocator::perl()
 {
     return firstExecutable({QStringLiteral("/usr/bin/perl")});
+}
+
+QString ToolLocator::worker()
+{
+    const QString beside = QCoreApplication::instance()
+                               ? QCoreApplication::applicationDirPath() + QStringLiteral("/qrvn-worker")
+                               : QString();
+    const QString res = AppInfo::resourcesFolder();
+    return firstExecutable(
+        {beside, res.isEmpty() ? QString() : res + QStringLiteral("/qrvn-worker")});
 }
 
 }  // namespace qrvn::platform

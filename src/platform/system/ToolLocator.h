@@ -17,6 +17,9 @@ public:
     static QString qpdf();
     // perl: /usr/bin/perl.
     static QString perl();
+    // qrvn-worker, our helper that reads untrusted documents in a process of its own: beside
+    // the running program, then in the resources folder.
+    static QString worker();
 
     // First existing executable file among the candidates, or "".
     static QString firstExecutable(const QStringList& candidates);

@@ -1,0 +1,97 @@
+#include "platform/worker/SharedBlockPool.h"
+
+#include "platform/system/SharedMemory.h"
+
+namespace qrvn::platform {
+
+namespace {
+
+// Kept free blocks: enough for a page and its small 72 dpi rendering, so a worker keeps
+// about what a rendering in its own process keeps on the heap.
+constexpr size_t kKeptBlocks = 2;
+
+struct Loan
+{
+    std::shared_ptr<SharedBlockPool> pool;
+    std::unique_ptr<SharedBlockPool::Block> block;
+};
+
+void giveBack(void* info)
+{
+    std::unique_ptr<Loan> loan(static_cast<Loan*>(info));
+    loan->pool->give(std::move(loan->block));
+}
+
+}  // namespace
+
+SharedBlockPool::Block::~Block()
+{
+    SharedMemory::unmap(address, size);
+}
+
+std::shared_ptr<SharedBlockPool> SharedBlockPool::create()
+{
+    return std::shared_ptr<SharedBlockPool>(new SharedBlockPool);
+}
+
+std::unique_ptr<SharedBlockPool::Block> SharedBlockPool::take(qint64 size)
+{
+    quint32 id = 0;
+    {
+        const std::lock_guard lock(m_lock);
+        // The smallest kept block that holds `size`, unless it would waste most of itself;
+        // of equal ones the last given back, whose pages are likeliest still in the cache.
+        auto best = m_free.end();
+        for (auto it = m_free.begin(); it != m_free.end(); ++it) {
+            if ((*it)->size >= size && (*it)->size <= 2 * size
+                && (best == m_free.end() || (*it)->size <= (*best)->size))
+                best = it;
+        }
+        if (best != m_free.end()) {
+            std::unique_ptr<Block> block = std::move(*best);
+            m_free.erase(best);
+            return block;
+        }
+        id = m_nextId++;
+    }
+    auto block = std::make_unique<Block>();
+    block->id = id;
+    block->fd = SharedMemory::create(size);
+    block->address = block->fd.valid() ? SharedMemory::map(block->fd.get(), size) : nullptr;
+    if (!block->address)
+        return nullptr;
+    block->size = size;
+    return block;
+}
+
+void SharedBlockPool::give(std::unique_ptr<Block> block)
+{
+    if (!block)
+        return;
+    const std::lock_guard lock(m_lock);
+    // The block given back longest ago goes first: renderings of the sizes in use stay.
+    if (m_free.size() >= kKeptBlocks) {
+        m_retired.append(m_free.front()->id);
+        m_free.erase(m_free.begin());
+    }
+    m_free.push_back(std::move(block));
+}
+
+QImage SharedBlockPool::wrap(std::unique_ptr<Block> block, const ImageHeader& header)
+{
+    if (!SharedImage::fits(header, block->size)) {
+        give(std::move(block));
+        return {};
+    }
+    uchar* bits = static_cast<uchar*>(block->address);
+    auto* loan = new Loan{shared_from_this(), std::move(block)};
+    return SharedImage::over(bits, header, giveBack, loan);
+}
+
+QList<quint32> SharedBlockPool::retired()
+{
+    const std::lock_guard lock(m_lock);
+    return std::exchange(m_retired, {});
+}
+
+}  // namespace qrvn::platform

@@ -1,0 +1,57 @@
+#include "platform/worker/WorkerLimits.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <climits>
+
+namespace qrvn::platform {
+
+namespace {
+
+constexpr double kBaseMs = 20000;
+constexpr double kLetterAt300 = 2550.0 * 3300.0;
+
+}  // namespace
+
+WorkerLimits WorkerLimits::fromEnvironment()
+{
+    WorkerLimits limits;
+    bool ok = false;
+    const double scale = qEnvironmentVariable("QRVN_WORKER_TIMEOUT_SCALE").toDouble(&ok);
+    if (ok && scale > 0)
+        limits.timeScale = scale;
+    return limits;
+}
+
+int WorkerLimits::scaled(double ms) const
+{
+    return int(std::clamp(ms * std::max(timeScale, 0.01), 1.0, double(INT_MAX / 2)));
+}
+
+int WorkerLimits::startMs() const
+{
+    return scaled(kBaseMs);
+}
+
+int WorkerLimits::openMs(qint64 fileBytes) const
+{
+    return scaled(kBaseMs + 1000.0 * double(std::max<qint64>(fileBytes, 0)) / (10 << 20));
+}
+
+int WorkerLimits::renderMs(qint64 pixels) const
+{
+    return scaled(kBaseMs + 40000.0 * double(std::max<qint64>(pixels, 0)) / kLetterAt300);
+}
+
+int WorkerLimits::recogniseMs(qint64 pixels) const
+{
+    return scaled(60000.0 + 60000.0 * double(std::max<qint64>(pixels, 0)) / kLetterAt300);
+}
+
+int WorkerLimits::requestMs() const
+{
+    return scaled(kBaseMs);
+}
+
+}  // namespace qrvn::platform

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QtGlobal>
+
+namespace qrvn::platform {
+
+// What one helper process may take: its address space, and the wall-clock time each kind
+// of request may last before the helper is taken for hung and killed. Times grow with the
+// work a request asks for: a Letter page at 300 dpi may render for 60 s, a page of a
+// quarter of that size for 30 s, and no request is cut short under 20 s.
+struct WorkerLimits
+{
+    static constexpr qint64 kDefaultMemoryBytes = qint64(2) * 1024 * 1024 * 1024;
+
+    // The helper's address space (RLIMIT_AS); 0: no limit.
+    qint64 memoryBytes = kDefaultMemoryBytes;
+    // Every time limit is multiplied by this (at least 0.01).
+    double timeScale = 1.0;
+
+    // The defaults, with the time scale from QRVN_WORKER_TIMEOUT_SCALE when that holds a
+    // positive number (a slow machine may need more time; tests of hung helpers less).
+    static WorkerLimits fromEnvironment();
+
+    // Milliseconds for the helper to start and greet.
+    int startMs() const;
+    // Opening a file of `fileBytes` bytes: 20 s, and 1 s more per 10 MiB.
+    int openMs(qint64 fileBytes) const;
+    // A rendering of `pixels` pixels: 20 s, and 40 s more per Letter page at 300 dpi.
+    int renderMs(qint64 pixels) const;
+    // Recognising the text of a picture of `pixels` pixels (tesseract starts on the first
+    // call): 60 s, and 60 s more per Letter page at 300 dpi.
+    int recogniseMs(qint64 pixels) const;
+    // Anything else: a page's size or text, unlocking, closing: 20 s.
+    int requestMs() const;
+
+private:
+    int scaled(double ms) const;
+};
+
+}  // namespace qrvn::platform

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "platform/system/UniqueFd.h"
+#include "platform/worker/SharedBlockPool.h"
+#include "platform/worker/WorkerChannel.h"
+#include "platform/worker/WorkerLimits.h"
+#include "platform/worker/WorkerMessage.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace qrvn::platform {
+
+// The engine's end of one qrvn-worker helper process, which reads untrusted documents so
+// that a file that hangs, crashes or floods the library costs only that file.
+//
+// The helper starts on first use and then serves one request at a time for as long as
+// this object lives: its open documents and loaded fonts stay warm from page to page and
+// file to file. Each call waits for the answer within the time the caller gives. A helper
+// that does not answer in time is killed; one that crashes (a signal, also the abort of
+// running out of its memory limit), exits or breaks the protocol is reaped. Either way
+// the call returns no answer, lastFailure() says why, and the next call starts a fresh
+// helper, which knows nothing of what the old one had open (generation() tells).
+//
+// The helper never outlives this object, nor the program: it ends when its channel or its
+// lifeline closes, is killed when it does not, and on Linux also dies with the program.
+// What it writes to its error output is read while waiting and goes to the debug log
+// (WorkerLog.h), never to the terminal. Passwords and other secrets go in requests only.
+//
+// Threads: used by one thread at a time (a conversion keeps one per worker thread).
+class WorkerProcess
+{
+public:
+    // Why the last call got no answer.
+    enum class Failure {
+        None,
+        NotStarted,  // could not be started, or did not greet in time in this version
+        TimedOut,    // gave no answer in time: killed
+        Crashed,     // ended by a signal
+        Exited,      // ended by itself while a request was open
+        Malformed,   // answered what is not an answer to the request: killed
+    };
+
+    // `program`: the helper's absolute path (ToolLocator::worker()). Starts nothing yet.
+    explicit WorkerProcess(const QString& program,
+                           const WorkerLimits& limits = WorkerLimits::fromEnvironment());
+    // Lets the helper go; it ends at once, and is killed when it has not within a second.
+    ~WorkerProcess();
+    WorkerProcess(const WorkerProcess&) = delete;
+    WorkerProcess& operator=(const WorkerProcess&) = delete;
+
+    const QString& program() const { return m_program; }
+    const WorkerLimits& limits() const { return m_limits; }
+
+    // Starts a helper unless one is running (a helper found ended between requests is
+    // reaped and replaced). False when none can be started.
+    bool ensureStarted();
+
+    // Sends `request` to the helper (starting one first if needed) and waits up to
+    // `timeoutMs` for its answer, which has the request's type. Without an answer the
+    // helper is gone and lastFailure() says why.
+    std::optional<WorkerMessage> call(const WorkerMessage& request, int timeoutMs);
+
+    // How many helpers have been started; a document opened in an earlier one must be
+    // opened again.
+    quint64 generation() const { return m_generation; }
+    // The running helper's process id, -1 when none runs.
+    qint64 pid() const { return m_pid; }
+    Failure lastFailure() const { return m_failure; }
+    // The blocks this helper renders into (and the helpers after it).
+    SharedBlockPool& blocks() { return *m_blocks; }
+
+private:
+    bool start();
+    std::optional<WorkerMessage> exchange(const WorkerMessage& request, int timeoutMs);
+    // The helper closed its channel: waits for it to end, then reaps it.
+    void ended();
+    // Ends the helper for `failure`: kills it unless `graceMs` lets it end by itself, reaps
+    // it, and logs what happened.
+    void stop(Failure failure, int graceMs = 0);
+    // Moves the helper's error output into the debug log; with `toEnd`, until it closes.
+    void drainErrors(bool toEnd);
+
+    QString m_program;
+    WorkerLimits m_limits;
+    qint64 m_pid = -1;
+    WorkerChannel m_channel;
+    UniqueFd m_lifeline;  // the only write end of the helper's lifeline pipe
+    UniqueFd m_errors;    // read end of the helper's error output
+    QByteArray m_errorLine;
+    quint64 m_generation = 0;
+    Failure m_failure = Failure::None;
+    QString m_request;  // what the open request was, for the log
+    std::shared_ptr<SharedBlockPool> m_blocks = SharedBlockPool::create();
+};
+
+}  // namespace qrvn::platform

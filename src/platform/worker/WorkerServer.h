@@ -1,0 +1,66 @@
+#pragma once
+
+#include "platform/system/UniqueFd.h"
+#include "platform/worker/WorkerChannel.h"
+
+#include <QString>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <utility>
+#include <vector>
+
+namespace qrvn::platform {
+
+class PdfDocument;
+class TextRecognizer;
+
+// The helper's side of the protocol: answers the engine's requests one at a time, reading
+// documents with poppler (PdfDocument in this process) and pictures with tesseract
+// (TextRecognizer in this process), and keeping both open between requests. Runs on the
+// helper's main thread.
+class WorkerServer
+{
+public:
+    // What a request is about, for a hook that runs before it is served.
+    struct Request
+    {
+        worker::Op op = worker::Op::Refused;
+        QString fileName;  // of the document asked about; "" for none
+        int page = 0;      // 1-based page asked about; 0 for none
+    };
+    using Hook = std::function<void(const Request&)>;
+
+    explicit WorkerServer(UniqueFd channel, Hook beforeEachRequest = {});
+    ~WorkerServer();
+
+    // Serves until the engine closes the channel (returns 0) or sends what is not a frame
+    // (returns 1).
+    int run();
+
+private:
+    struct MappedBlock;
+
+    WorkerMessage answer(const WorkerMessage& request);
+    WorkerMessage answerDocument(const WorkerMessage& request);
+    WorkerMessage answerPicture(const WorkerMessage& request);
+    TextRecognizer& recognizer();
+    // The engine's block `id`, passed as `fd`, mapped here: kept from an earlier request or
+    // mapped now. Null when it cannot be mapped.
+    MappedBlock* block(quint32 id, int fd);
+    // Drops the mapping of block `id`; with `keepMapped` only forgets it (something of this
+    // process still uses the memory).
+    void forgetBlock(quint32 id, bool keepMapped);
+
+    WorkerChannel m_channel;
+    Hook m_hook;
+    std::map<quint32, std::unique_ptr<PdfDocument>> m_documents;  // by the engine's number
+    std::unique_ptr<TextRecognizer> m_recognizer;
+    // The engine's blocks mapped here, the last used first; a few at most.
+    std::vector<std::pair<quint32, std::unique_ptr<MappedBlock>>> m_blocks;
+    std::set<quint32> m_spoiled;  // blocks something else of this process took: never used
+};
+
+}  // namespace qrvn::platform

@@ -1,0 +1,229 @@
+// A helper that hangs, crashes, exits or runs out of memory costs the request it was given:
+// the request fails, the helper is gone, and the next request is served by a fresh one.
+
+#include "platform/ocr/TextRecognizer.h"
+#include "platform/pdf/PdfDocument.h"
+#include "platform/system/ProcessConfinement.h"
+#include "platform/system/ToolLocator.h"
+#include "platform/worker/WorkerLog.h"
+#include "platform/worker/WorkerProcess.h"
+
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMutex>
+#include <QMutexLocker>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <ostream>
+#include <set>
+
+namespace qrvn::platform {
+namespace {
+
+using test::TempDir;
+using Failure = WorkerProcess::Failure;
+
+bool isGone(qint64 pid)
+{
+    return kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+}
+
+// Sets QRVN_WORKER_FAULT for the helpers started while it lives.
+class ScopedFault
+{
+public:
+    explicit ScopedFault(const QByteArray& fault) { qputenv("QRVN_WORKER_FAULT", fault); }
+    ~ScopedFault() { qunsetenv("QRVN_WORKER_FAULT"); }
+};
+
+// Short time limits, so a hung helper is given up after seconds, not minutes.
+WorkerLimits quickLimits(qint64 memoryBytes = WorkerLimits::kDefaultMemoryBytes)
+{
+    WorkerLimits limits;
+    limits.timeScale = 0.25;
+    limits.memoryBytes = memoryBytes;
+    return limits;
+}
+
+struct FaultCase
+{
+    const char* name;
+    const char* fault;
+    Failure failure;  // what the failed request reports
+    qint64 memoryBytes = WorkerLimits::kDefaultMemoryBytes;
+};
+
+void PrintTo(const FaultCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class WorkerFaults : public testing::TestWithParam<FaultCase>
+{
+};
+
+// Pages 1 and 3 of "faulty.pdf" are read through one worker; page 2 meets the fault.
+TEST_P(WorkerFaults, TheFaultyRequestFailsAndAFreshHelperServesTheNext)
+{
+    const FaultCase& c = GetParam();
+    ASSERT_FALSE(ToolLocator::worker().isEmpty());
+    TempDir dir;
+    const QString path = test::makePdf(dir.file(QStringLiteral("faulty.pdf")), 3);
+    const auto local = PdfDocument::open(path);
+    ASSERT_TRUE(local);
+
+    std::set<qint64> pids;
+    {
+        const ScopedFault fault(c.fault);
+        WorkerProcess worker(ToolLocator::worker(), quickLimits(c.memoryBytes));
+        const auto document = PdfDocument::open(path, worker);
+        ASSERT_TRUE(document);
+        EXPECT_TRUE(document->render(0, 72) == local->render(0, 72));
+        const qint64 first = worker.pid();
+        pids.insert(first);
+        const quint64 generation = worker.generation();
+
+        PdfError error = PdfError::None;
+        const bool text = QByteArray(c.fault).contains(":text:");
+        if (text)
+            EXPECT_EQ(document->text(1, &error), QString());
+        else
+            EXPECT_TRUE(document->render(1, 72, {}, &error).isNull());
+        EXPECT_EQ(error, PdfError::ReaderFailed);
+        EXPECT_EQ(worker.lastFailure(), c.failure);
+        EXPECT_EQ(worker.pid(), -1);
+        EXPECT_TRUE(isGone(first));
+
+        // The document opens again by itself in the next helper.
+        EXPECT_TRUE(document->render(2, 72, {}, &error) == local->render(2, 72));
+        EXPECT_EQ(error, PdfError::None);
+        EXPECT_EQ(document->text(2), local->text(2));
+        EXPECT_EQ(worker.generation(), generation + 1);
+        pids.insert(worker.pid());
+    }
+    EXPECT_EQ(pids.size(), 2u);
+    for (const qint64 pid : pids)
+        EXPECT_TRUE(isGone(pid)) << pid;
+}
+
+// Without a working memory limit (AddressSanitizer builds) the helper gives up by itself.
+const Failure kOutOfMemory =
+    ProcessConfinement::limitsMemory() ? Failure::Crashed : Failure::Exited;
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, WorkerFaults,
+    testing::Values(FaultCase{"hangs", "hang:render:faulty.pdf:2", Failure::TimedOut},
+                    FaultCase{"crashes", "segv:render:faulty.pdf:2", Failure::Crashed},
+                    FaultCase{"exits", "exit:render:faulty.pdf:2", Failure::Exited},
+                    FaultCase{"runs out of memory", "alloc:render:faulty.pdf:2", kOutOfMemory,
+                              qint64(512) << 20},
+                    FaultCase{"crashes extracting text", "segv:text:faulty.pdf:2",
+                              Failure::Crashed}),
+    [](const testing::TestParamInfo<FaultCase>& info) {
+        QString name = QString::fromLatin1(info.param.name);
+        name.replace(QLatin1Char(' '), QLatin1Char('_'));
+        return name.toStdString();
+    });
+
+TEST(WorkerProcess, AFileWhoseOpeningKillsTheHelperFailsToOpen)
+{
+    TempDir dir;
+    const QString path = test::makePdf(dir.file(QStringLiteral("faulty.pdf")), 1);
+    const QString other = test::makePdf(dir.file(QStringLiteral("other.pdf")), 1);
+    const ScopedFault fault("hang:open:faulty.pdf");
+    WorkerProcess worker(ToolLocator::worker(), quickLimits());
+    PdfError error = PdfError::None;
+    EXPECT_EQ(PdfDocument::open(path, worker, &error), nullptr);
+    EXPECT_EQ(error, PdfError::ReaderFailed);
+    EXPECT_EQ(worker.lastFailure(), Failure::TimedOut);
+    const auto next = PdfDocument::open(other, worker, &error);
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->text(0).trimmed(), QStringLiteral("Page 1"));
+}
+
+TEST(WorkerProcess, ARecognitionThatKillsTheHelperFailsThatPicture)
+{
+    const ScopedFault fault("exit:recognise");
+    WorkerProcess worker(ToolLocator::worker(), quickLimits());
+    TextRecognizer recognizer(worker);
+    if (!recognizer.available())
+        GTEST_SKIP() << "tesseract has no English data here";
+    QImage picture(200, 100, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    // Each picture meets the fault in a helper of its own.
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        bool failed = false;
+        EXPECT_EQ(recognizer.recognise(picture, 300, &failed), QString());
+        EXPECT_TRUE(failed);
+        EXPECT_EQ(worker.lastFailure(), Failure::Exited);
+        EXPECT_EQ(worker.generation(), quint64(i + 1));
+    }
+}
+
+TEST(WorkerProcess, APasswordGoesNeitherOnTheCommandLineNorInTheEnvironment)
+{
+    TempDir dir;
+    const QString plain = test::makePdf(dir.file(QStringLiteral("plain.pdf")), 1);
+    const QByteArray password = "s3cret-Passw0rd";
+    const QString locked = test::makeLockedPdf(plain, dir.file(QStringLiteral("locked.pdf")),
+                                               QString::fromLatin1(password), QStringLiteral("o"));
+    WorkerProcess worker(ToolLocator::worker());
+    const auto document = PdfDocument::open(locked, worker);
+    ASSERT_TRUE(document);
+    ASSERT_TRUE(document->unlock(QString::fromLatin1(password)));
+    const QString proc = QStringLiteral("/proc/%1/").arg(worker.pid());
+    if (!QDir(proc).exists())
+        GTEST_SKIP() << "no /proc to look at the helper through";
+    for (const char* part : {"cmdline", "environ"}) {
+        SCOPED_TRACE(part);
+        QFile file(proc + QLatin1String(part));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray content = file.readAll();
+        EXPECT_FALSE(content.isEmpty());
+        EXPECT_FALSE(content.contains(password));
+    }
+}
+
+QMutex capturedLock;
+QStringList captured;
+
+void capture(QtMsgType, const QMessageLogContext& context, const QString& message)
+{
+    if (QByteArray(context.category) == "qrvn.worker") {
+        QMutexLocker lock(&capturedLock);
+        captured.append(message);
+    }
+}
+
+// What a helper writes to its error output is read as it comes (so a flood does not block
+// it) and goes to the debug log only.
+TEST(WorkerProcess, TheHelpersErrorOutputGoesToTheDebugLog)
+{
+    TempDir dir;
+    const QString path = test::makePdf(dir.file(QStringLiteral("noisy.pdf")), 1);
+    const auto local = PdfDocument::open(path);
+    ASSERT_TRUE(local);
+    const ScopedFault fault("noise:render:noisy.pdf");
+    const QtMessageHandler previous = qInstallMessageHandler(capture);
+    QLoggingCategory::setFilterRules(QStringLiteral("qrvn.worker.debug=true"));
+    {
+        WorkerProcess worker(ToolLocator::worker(), quickLimits());
+        const auto document = PdfDocument::open(path, worker);
+        ASSERT_TRUE(document);
+        EXPECT_TRUE(document->render(0, 72) == local->render(0, 72));
+    }
+    QLoggingCategory::setFilterRules(QString());
+    qInstallMessageHandler(previous);
+    QMutexLocker lock(&capturedLock);
+    EXPECT_EQ(captured.filter(QStringLiteral("Illegal character in content stream")).size(), 4000);
+    EXPECT_EQ(captured.filter(QStringLiteral(" started")).size(), 1);
+}
+
+}  // namespace
+}  // namespace qrvn::platform
