@@ -43,7 +43,14 @@ QString workerProgram()
 }  // namespace
 
 WorkerResources::WorkerResources() : m_workerProgram(workerProgram()) {}
-WorkerResources::~WorkerResources() = default;
+WorkerResources::~WorkerResources()
+{
+    // Every helper is told to end first, so that they end together, not one after another.
+    for (auto& [thread, slot] : m_slots) {
+        if (slot->worker)
+            slot->worker->letGo();
+    }
+}
 
 WorkerResources::FileKey WorkerResources::keyOf(const QString& path)
 {

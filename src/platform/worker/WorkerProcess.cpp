@@ -46,15 +46,23 @@ WorkerProcess::WorkerProcess(const QString& program, const WorkerLimits& limits)
 
 WorkerProcess::~WorkerProcess()
 {
-    if (m_pid <= 0)
-        return;
+    letGo();
+    stop(Failure::None, kExitGraceMs);
+}
+
+void WorkerProcess::letGo()
+{
+    m_letGo = true;
     m_channel.close();
     m_lifeline.reset();
-    stop(Failure::None, kExitGraceMs);
 }
 
 bool WorkerProcess::ensureStarted()
 {
+    if (m_letGo) {
+        m_failure = Failure::NotStarted;
+        return false;
+    }
     if (m_pid > 0) {
         int status = 0;
         if (waitpid(pid_t(m_pid), &status, WNOHANG) != pid_t(m_pid))

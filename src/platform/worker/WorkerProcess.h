@@ -47,10 +47,15 @@ public:
     // `program`: the helper's absolute path (ToolLocator::worker()). Starts nothing yet.
     explicit WorkerProcess(const QString& program,
                            const WorkerLimits& limits = WorkerLimits::fromEnvironment());
-    // Lets the helper go; it ends at once, and is killed when it has not within a second.
+    // Lets the helper go (unless letGo() did) and reaps it: it ends at once, and is killed
+    // when it has not within a second.
     ~WorkerProcess();
     WorkerProcess(const WorkerProcess&) = delete;
     WorkerProcess& operator=(const WorkerProcess&) = delete;
+
+    // Tells the helper to end without waiting for it, so that many end together; every call
+    // after it fails at once. The destructor reaps it.
+    void letGo();
 
     const QString& program() const { return m_program; }
     const WorkerLimits& limits() const { return m_limits; }
@@ -93,6 +98,7 @@ private:
     QByteArray m_errorLine;
     quint64 m_generation = 0;
     Failure m_failure = Failure::None;
+    bool m_letGo = false;
     QString m_request;  // what the open request was, for the log
     std::shared_ptr<SharedBlockPool> m_blocks = SharedBlockPool::create();
 };
