@@ -2,6 +2,8 @@
 
 #include "platform/system/SharedMemory.h"
 
+#include <thread>
+
 namespace qrvn::platform {
 
 namespace {
@@ -43,8 +45,8 @@ std::unique_ptr<SharedBlockPool::Block> SharedBlockPool::take(qint64 size)
         // of equal ones the last given back, whose pages are likeliest still in the cache.
         auto best = m_free.end();
         for (auto it = m_free.begin(); it != m_free.end(); ++it) {
-            if ((*it)->size >= size && (*it)->size <= 2 * size
-                && (best == m_free.end() || (*it)->size <= (*best)->size))
+            if ((*it)->size >= size && (*it)->size <= 2 * size &&
+                (best == m_free.end() || (*it)->size <= (*best)->size))
                 best = it;
         }
         if (best != m_free.end()) {
@@ -68,13 +70,23 @@ void SharedBlockPool::give(std::unique_ptr<Block> block)
 {
     if (!block)
         return;
+    std::unique_ptr<Block> evicted;  // unmapped after the lock is let go
     const std::lock_guard lock(m_lock);
     // The block given back longest ago goes first: renderings of the sizes in use stay.
     if (m_free.size() >= kKeptBlocks) {
-        m_retired.append(m_free.front()->id);
+        evicted = std::move(m_free.front());
         m_free.erase(m_free.begin());
+        m_retired.append(evicted->id);
     }
     m_free.push_back(std::move(block));
+}
+
+SharedBlockPool::~SharedBlockPool()
+{
+    // The kernel takes milliseconds to free a large block's pages: the end of a run need not
+    // wait for that.
+    if (!m_free.empty())
+        std::thread([blocks = std::move(m_free)]() mutable { blocks.clear(); }).detach();
 }
 
 QImage SharedBlockPool::wrap(std::unique_ptr<Block> block, const ImageHeader& header)

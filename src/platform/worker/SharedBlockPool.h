@@ -34,6 +34,8 @@ public:
     };
 
     static std::shared_ptr<SharedBlockPool> create();
+    // The kept blocks are unmapped on a thread of their own.
+    ~SharedBlockPool();
 
     // A block of at least `size` bytes, mapped here: a kept one that is not much larger, or
     // a new one. Null when none can be made.
