@@ -1,5 +1,8 @@
 #include "platform/system/PipedProcess.h"
 
+#include "platform/system/ProcessLauncher.h"
+#include "platform/system/UniqueFd.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -13,7 +16,9 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#if defined(__linux__)
 #include <sys/prctl.h>
+#endif
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -101,9 +106,11 @@ struct ChildSetup
 
 [[noreturn]] void runChild(const ChildSetup& s)
 {
+#if defined(__linux__)
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != s.parent)
         _exit(127);
+#endif
     if (dup2(s.io, STDIN_FILENO) < 0 || dup2(s.io, STDOUT_FILENO) < 0 ||
         dup2(s.error, STDERR_FILENO) < 0)
         failChild(s.report);
@@ -125,6 +132,14 @@ void closeFd(int& fd)
         ::close(fd);
     fd = -1;
 }
+
+// Writes to a child that has ended fail rather than raise SIGPIPE: per call where the
+// system allows it, else through the socket's own option (makeSocketPair).
+#if defined(MSG_NOSIGNAL)
+constexpr int NoSignal = MSG_NOSIGNAL;
+#else
+constexpr int NoSignal = 0;
+#endif
 
 int remainingMs(const QDeadlineTimer& deadline)
 {
@@ -158,23 +173,17 @@ bool PipedProcess::start(const QString& program, const QStringList& arguments,
         argv.push_back(word.data());
     argv.push_back(nullptr);
 
-    int io[2], error[2], report[2];
-    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, io) != 0) {
+    // Every end is close-on-exec; the child's ends reach it only through its dup2 calls.
+    UniqueFd ioParent, ioChild, errorRead, errorWrite, reportRead, reportWrite;
+    if (!ProcessLauncher::makeSocketPair(ioParent, ioChild)
+        || !ProcessLauncher::makePipe(errorRead, errorWrite)
+        || !ProcessLauncher::makePipe(reportRead, reportWrite)) {
         m_errorString = QString::fromLocal8Bit(std::strerror(errno));
         return false;
     }
-    if (pipe2(error, O_CLOEXEC) != 0) {
-        m_errorString = QString::fromLocal8Bit(std::strerror(errno));
-        ::close(io[0]);
-        ::close(io[1]);
-        return false;
-    }
-    if (pipe2(report, O_CLOEXEC) != 0) {
-        m_errorString = QString::fromLocal8Bit(std::strerror(errno));
-        for (int fd : {io[0], io[1], error[0], error[1]})
-            ::close(fd);
-        return false;
-    }
+    int io[2] = {ioParent.release(), ioChild.release()};
+    int error[2] = {errorRead.release(), errorWrite.release()};
+    int report[2] = {reportRead.release(), reportWrite.release()};
     const ChildSetup setup{programPath.constData(),
                            argv.data(),
                            folder.constData(),
@@ -245,7 +254,7 @@ bool PipedProcess::write(const QByteArray& bytes, QDeadlineTimer deadline)
         if (m_ioFd < 0)
             return false;
         const ssize_t n =
-            ::send(m_ioFd, bytes.constData() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL);
+            ::send(m_ioFd, bytes.constData() + sent, size_t(bytes.size() - sent), NoSignal);
         if (n > 0) {
             sent += n;
             continue;
