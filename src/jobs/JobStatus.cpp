@@ -38,6 +38,14 @@ QString oneLine(const QString& line)
     return shown;
 }
 
+// An error-list entry: its leading line end, then the file's path as one line.
+QString oneEntry(const QString& entry)
+{
+    if (!entry.startsWith(QLatin1Char('\n')))
+        return oneLine(entry);
+    return QLatin1Char('\n') + oneLine(entry.mid(1));
+}
+
 }  // namespace
 
 void JobStatus::replayInto(JobStatus& target)
@@ -117,16 +125,18 @@ JobStatus::LogChanges JobStatus::logSince(const LogPosition& from) const
     return changes;
 }
 
-void JobStatus::appendError(const QString& entry)
+void JobStatus::appendError(const QString& given)
 {
+    const QString entry = oneEntry(given);
     QMutexLocker lock(&m_lock);
     if (m_journaling)
         m_journal.push_back({Entry::Kind::Error, entry});
     m_errorlist += entry;
 }
 
-void JobStatus::appendErrorOnce(const QString& entry)
+void JobStatus::appendErrorOnce(const QString& given)
 {
+    const QString entry = oneEntry(given);
     QMutexLocker lock(&m_lock);
     if (m_journaling)
         m_journal.push_back({Entry::Kind::ErrorOnce, entry});

@@ -77,7 +77,8 @@ public:
     void setPleasestop(bool value) { m_pleasestop.store(value); }
 
     // The inputs which cannot be processed (not loaded, or with an unreadable page), each
-    // entry a line end followed by folder + "/" + name.
+    // entry a line end followed by folder + "/" + name. Control characters in the path show
+    // escaped as in log lines, so a file's name can never add an entry of its own.
     void appendError(const QString& entry);
     // Adds `entry` unless the error list already ends with it, so an input whose pages fail
     // one after another is listed once.

@@ -56,8 +56,9 @@ TEST(JobStatusLog, WholeTextIsNewestLineFirstOverTheLastReplacement)
     }
 }
 
-// A line holding control characters stays one line, live or replayed from a journal;
-// a replacement text is the program's own and keeps its line breaks.
+// A line holding control characters stays one line, live or replayed from a journal, and so
+// does an error-list entry naming such a file; a replacement text is the program's own and
+// keeps its line breaks.
 TEST(JobStatusLog, ControlCharactersInALineShowEscaped)
 {
     const QString nul(QChar(0));
@@ -89,6 +90,18 @@ TEST(JobStatusLog, ControlCharactersInALineShowEscaped)
         JobStatus replayed;
         journal.replayInto(replayed);
         EXPECT_EQ(replayed.logSince({}).lines, QStringList{c.shown});
+
+        const QString entry = QStringLiteral("\n/in/") + c.line;
+        const QString listed = QStringLiteral("\n/in/") + c.shown;
+        JobStatus errors;
+        errors.appendError(entry);
+        errors.appendErrorOnce(entry);
+        EXPECT_EQ(errors.errorlist(), listed);
+        journal.appendErrorOnce(entry);
+        journal.appendErrorOnce(entry);
+        JobStatus replayedErrors;
+        journal.replayInto(replayedErrors);
+        EXPECT_EQ(replayedErrors.errorlist(), listed);
     }
 
     JobStatus replaced;

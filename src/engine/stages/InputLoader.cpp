@@ -58,7 +58,10 @@ qint64 jpegDpi(const platform::JpegResolution& resolution)
 
 bool loadJpeg(const QString& path, InputState& input)
 {
-    const platform::JpegReadResult jpeg = platform::JpegReader::read(path);
+    // A picture too large for a page is reduced while it is decoded, as TIFF pages are.
+    platform::JpegReadOptions options;
+    options.maxSide = int(ConversionPageLimit);
+    const platform::JpegReadResult jpeg = platform::JpegReader::read(path, options);
     if (!jpeg.ok())
         return false;
     input.image = jpeg.image;

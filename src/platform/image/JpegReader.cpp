@@ -1,14 +1,17 @@
 #include "platform/image/JpegReader.h"
 
+#include "platform/image/BoxReducer.h"
 #include "platform/image/ImageFileInput.h"
 #include "platform/image/JpegErrorManager.h"
 
 #include <QIODevice>
 
+#include <algorithm>
 #include <climits>
 #include <csetjmp>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 #include <jerror.h>
 #include <jpeglib.h>
@@ -143,16 +146,23 @@ public:
     // are turned into RGB32 in place after each scanline.
     bool readRows(uchar* bits, qsizetype stride, bool cmyk, bool inverted)
     {
+        while (m_cinfo.output_scanline < m_cinfo.output_height) {
+            if (!readRow(bits + qsizetype(m_cinfo.output_scanline) * stride, cmyk, inverted))
+                return false;
+        }
+        return true;
+    }
+
+    // Decodes the next scanline into `line` (the same layout as readRows gives a row).
+    bool readRow(uchar* line, bool cmyk, bool inverted)
+    {
         if (setjmp(m_err.jump))
             return false;
-        while (m_cinfo.output_scanline < m_cinfo.output_height) {
-            uchar* line = bits + qsizetype(m_cinfo.output_scanline) * stride;
-            JSAMPROW row = line;
-            if (jpeg_read_scanlines(&m_cinfo, &row, 1) != 1)
-                ERREXIT(&m_cinfo, JERR_INPUT_EOF);
-            if (cmyk)
-                cmykToRgb32(line, int(m_cinfo.output_width), inverted);
-        }
+        JSAMPROW row = line;
+        if (jpeg_read_scanlines(&m_cinfo, &row, 1) != 1)
+            ERREXIT(&m_cinfo, JERR_INPUT_EOF);
+        if (cmyk)
+            cmykToRgb32(line, int(m_cinfo.output_width), inverted);
         return true;
     }
 
@@ -267,7 +277,27 @@ JpegInfo infoOf(const jpeg_decompress_struct& cinfo)
     return info;
 }
 
-JpegReadResult decode(QIODevice& device, qint64 maxBytes, bool pixels)
+// Decodes the rows one at a time into `image`, smaller than the picture, by area
+// averaging. The 32-bit rows (0xffRRGGBB) are averaged as four byte channels, so the pad
+// stays 0xff.
+bool readReduced(Decoder& decoder, QImage& image, int bytesPerPixel, bool cmyk, bool inverted)
+{
+    const jpeg_decompress_struct& c = decoder.cinfo();
+    const size_t samples = size_t(c.output_width) * size_t(bytesPerPixel);
+    std::vector<uchar> line(samples);
+    std::vector<quint16> values(samples);
+    BoxReducer reducer(c.output_width, c.output_height, image.width(), image.height(),
+                       bytesPerPixel, BoxReducer::imageSink(image, bytesPerPixel, false));
+    while (c.output_scanline < c.output_height) {
+        if (!decoder.readRow(line.data(), cmyk, inverted))
+            return false;
+        std::copy(line.begin(), line.end(), values.begin());
+        reducer.addRow(values.data());
+    }
+    return true;
+}
+
+JpegReadResult decode(QIODevice& device, qint64 maxBytes, int maxSide, bool pixels)
 {
     JpegReadResult result;
     if (!ImageFileInput::checkFormat(device, ImageFormatSniffer::Format::Jpeg, result))
@@ -307,14 +337,20 @@ JpegReadResult decode(QIODevice& device, qint64 maxBytes, bool pixels)
             QStringLiteral("unsupported JPEG colour layout (%1 components)").arg(info.components));
     }
 
-    const qint64 bytes = qint64(info.width) * info.height * bytesPerPixel;
+    const bool reduce = maxSide > 0 && std::max(info.width, info.height) > maxSide;
+    const QSize size =
+        reduce ? BoxReducer::reducedSize(info.width, info.height, maxSide)
+               : QSize(info.width, info.height);
+    const qint64 bytes = qint64(size.width()) * size.height() * bytesPerPixel;
     if (bytes > maxBytes)
-        return ImageFileInput::fail(result, ImageReadError::TooLarge,
-                                    ImageFileInput::exceedsLimitMessage(info.width, info.height));
-    QImage image(info.width, info.height, format);
+        return ImageFileInput::fail(
+            result, ImageReadError::TooLarge,
+            ImageFileInput::exceedsLimitMessage(size.width(), size.height()));
+    QImage image(size, format);
     if (image.isNull())
-        return ImageFileInput::fail(result, ImageReadError::TooLarge,
-                                    ImageFileInput::cannotAllocateMessage(info.width, info.height));
+        return ImageFileInput::fail(
+            result, ImageReadError::TooLarge,
+            ImageFileInput::cannotAllocateMessage(size.width(), size.height()));
 
     if (!decoder.start(outSpace))
         return ImageFileInput::fail(result, decoder.error(), decoder.message());
@@ -323,7 +359,10 @@ JpegReadResult decode(QIODevice& device, qint64 maxBytes, bool pixels)
         c.output_components != (cmyk ? 4 : bytesPerPixel))
         return ImageFileInput::fail(result, ImageReadError::Unsupported,
                                     QStringLiteral("unexpected decoder output"));
-    if (!decoder.readRows(image.bits(), image.bytesPerLine(), cmyk, info.adobeMarker))
+    const bool rowsRead =
+        reduce ? readReduced(decoder, image, bytesPerPixel, cmyk, info.adobeMarker)
+               : decoder.readRows(image.bits(), image.bytesPerLine(), cmyk, info.adobeMarker);
+    if (!rowsRead)
         return ImageFileInput::fail(result, decoder.error(), decoder.message());
     if (decoder.truncated())
         return ImageFileInput::fail(result, ImageReadError::Truncated,
@@ -337,32 +376,32 @@ JpegReadResult decode(QIODevice& device, qint64 maxBytes, bool pixels)
     return result;
 }
 
-JpegReadResult decodeFile(const QString& path, qint64 maxBytes, bool pixels)
+JpegReadResult decodeFile(const QString& path, qint64 maxBytes, int maxSide, bool pixels)
 {
     return ImageFileInput::decodeFile(
-        path, [=](QIODevice& file) { return decode(file, maxBytes, pixels); });
+        path, [=](QIODevice& file) { return decode(file, maxBytes, maxSide, pixels); });
 }
 
 } // namespace
 
 JpegReadResult JpegReader::read(const QString& path, const JpegReadOptions& options)
 {
-    return decodeFile(path, options.maxDecodedBytes, true);
+    return decodeFile(path, options.maxDecodedBytes, options.maxSide, true);
 }
 
 JpegReadResult JpegReader::read(QIODevice& device, const JpegReadOptions& options)
 {
-    return decode(device, options.maxDecodedBytes, true);
+    return decode(device, options.maxDecodedBytes, options.maxSide, true);
 }
 
 JpegReadResult JpegReader::probe(const QString& path)
 {
-    return decodeFile(path, JpegReadOptions().maxDecodedBytes, false);
+    return decodeFile(path, JpegReadOptions().maxDecodedBytes, 0, false);
 }
 
 JpegReadResult JpegReader::probe(QIODevice& device)
 {
-    return decode(device, JpegReadOptions().maxDecodedBytes, false);
+    return decode(device, JpegReadOptions().maxDecodedBytes, 0, false);
 }
 
 } // namespace qrvn::platform

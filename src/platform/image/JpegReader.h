@@ -57,6 +57,11 @@ struct JpegReadOptions
     // Refuse pictures whose decoded raster (or the decoder's working memory) would need
     // more bytes than this.
     qint64 maxDecodedBytes = qint64(1) << 30;
+    // The longest side of the picture read; 0 for no limit. A larger picture is decoded a
+    // row at a time and reduced on the fly by area averaging (BoxReducer) so that its longer
+    // side is exactly maxSide, the other in proportion: only the reduced picture is held,
+    // and maxDecodedBytes applies to it (and to the decoder's own buffers).
+    int maxSide = 0;
 };
 
 struct JpegReadResult
@@ -68,7 +73,8 @@ struct JpegReadResult
     JpegInfo info; // filled as far as the headers were read
     // Grayscale8 for a one-channel file, RGB32 for all others (YCbCr, RGB, CMYK and YCCK,
     // the last two converted without a colour profile, Adobe-inverted samples honoured).
-    // Its dots-per-metre carry info.resolution when that is known. Null unless ok().
+    // A picture reduced to maxSide has the same formats. Its dots-per-metre carry
+    // info.resolution when that is known. Null unless ok().
     QImage image;
 
     bool ok() const { return error == ImageReadError::None; }

@@ -1,5 +1,7 @@
 #include "platform/image/PngWriter.h"
 
+#include "platform/image/GrayConversion.h"
+
 #include <QIODevice>
 
 #include <png.h>
@@ -129,7 +131,8 @@ ImageWriteResult PngWriter::write(const QImage& image, QIODevice& device,
         colourType = PNG_COLOR_TYPE_GRAY;
         break;
     }
-    const QImage source = image.convertToFormat(format);
+    const QImage source = format == QImage::Format_Grayscale8 ? toGrayscale8(image)
+                                                              : image.convertToFormat(format);
     if (source.isNull())
         return ImageWriteResult::failure(ImageWriteResult::Status::InvalidImage,
                                          QStringLiteral("cannot convert the picture"));

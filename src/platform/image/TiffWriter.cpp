@@ -1,6 +1,7 @@
 #include "platform/image/TiffWriter.h"
 
 #include "platform/image/BilevelConversion.h"
+#include "platform/image/GrayConversion.h"
 #include "platform/image/TiffHandle.h"
 #include "platform/system/AtomicReplace.h"
 
@@ -292,8 +293,9 @@ bool TiffWriter::writePixels(const QImage& image, int kind)
     for (int y0 = 0; y0 < height; y0 += kBandRows) {
         const int rows = std::min(kBandRows, height - y0);
         // Convert a band at a time: never a second full-page copy.
-        const QImage band = image.format() == wanted
-                                ? image
+        const QImage band = image.format() == wanted ? image
+                            : kind == Gray
+                                ? toGrayscale8(image.copy(0, y0, width, rows))
                                 : image.copy(0, y0, width, rows).convertToFormat(wanted);
         if (band.isNull())
             return fail(QStringLiteral("Not enough memory to encode the page"));

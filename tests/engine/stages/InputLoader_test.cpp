@@ -146,8 +146,8 @@ TEST(InputLoader, EachInputTypeAsTheLoaderTableSays)
 }
 
 // A small file of a huge picture loads as a page of at most 20000 pixels a side, in memory
-// for that page only: whole, the PNG would need 80 MB and the PDF page twice 64 MB, more
-// than the loading may take here.
+// for that page only: whole, the PNG or the gray JPEG would need 80 MB and the PDF page twice
+// 64 MB, more than the loading may take here.
 TEST(InputLoader, PicturesBeyondThePageLimitAreReducedInBoundedMemory)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -160,6 +160,15 @@ TEST(InputLoader, PicturesBeyondThePageLimitAreReducedInBoundedMemory)
         {"PNG of 40000 x 2000 pixels",
          [](const TempDir& d) {
              return test::makeBlankPng(d.file(QStringLiteral("wide.png")), 40000, 2000);
+         },
+         QSize(20000, 1000)},
+        {"gray JPEG of 40000 x 2000 pixels",
+         [](const TempDir& d) {
+             test::JpegFixture f;
+             f.width = 40000;
+             f.height = 2000;
+             f.colour = test::JpegFixture::Colour::Gray;
+             return test::makeJpeg(d.file(QStringLiteral("wide.jpg")), f);
          },
          QSize(20000, 1000)},
         {"PDF page of 40000 x 400 points",

@@ -206,6 +206,45 @@ std::string backendName(const WriterBackend& b)
     if (!(backend).available())                                                                    \
     GTEST_SKIP() << (backend).name << " encoding is not available here"
 
+// --- gray from colour ----------------------------------------------------------------
+
+class ImageWriterGray : public testing::TestWithParam<WriterBackend>
+{
+};
+
+// One colour picture asked for in gray comes out with the same grays whatever the format of
+// its pixels: pure red, green and blue, a mixed colour and a gray.
+TEST_P(ImageWriterGray, IsOneRuleForEveryColourFormat)
+{
+    const WriterBackend& backend = GetParam();
+    SKIP_UNLESS_AVAILABLE(backend);
+    if (!backend.writesGray)
+        GTEST_SKIP() << backend.name << " writes no gray files";
+    QImage colours(40, 8, QImage::Format_RGB32);
+    const QColor bands[] = {Qt::red, Qt::green, Qt::blue, kFill, QColor(128, 128, 128)};
+    for (int i = 0; i < 5; ++i)
+        QPainter(&colours).fillRect(8 * i, 0, 8, 8, bands[i]);
+
+    TempDir dir;
+    QImage first;
+    for (const QImage::Format format :
+         {QImage::Format_RGB32, QImage::Format_RGB888, QImage::Format_RGBX8888,
+          QImage::Format_RGBX64, QImage::Format_ARGB32_Premultiplied}) {
+        SCOPED_TRACE(format);
+        const QString path = dir.file(QStringLiteral("out%1").arg(int(format)));
+        ASSERT_TRUE(backend.toFile(colours.convertToFormat(format), path, true).ok());
+        const Decoded d = backend.decode(readAll(path));
+        ASSERT_TRUE(d.error.isEmpty()) << d.error.toStdString();
+        ASSERT_TRUE(d.gray);
+        if (first.isNull())
+            first = d.rgb;
+        EXPECT_EQ(d.rgb, first);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Contract, ImageWriterGray, testing::ValuesIn(kBackends),
+                         [](const auto& info) { return backendName(info.param); });
+
 // --- round trip -----------------------------------------------------------------------
 
 struct RoundTripCase

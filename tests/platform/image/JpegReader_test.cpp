@@ -1,5 +1,6 @@
 #include "platform/image/JpegReader.h"
 
+#include "platform/image/BoxReducer.h"
 #include "support/ImageFixtures.h"
 #include "support/TestSupport.h"
 
@@ -71,6 +72,42 @@ TEST_P(JpegReaderDecode, GivesThePictureInItsPromisedFormat)
     if (c.format == QImage::Format_RGB32) {
         EXPECT_EQ(qAlpha(r.image.pixel(3 * w / 4, 3 * h / 4)), 255);
     }
+}
+
+// A picture longer than maxSide comes out as the whole picture reduced by area averaging,
+// row by row while it is decoded, in the same format and with the same resolution.
+TEST_P(JpegReaderDecode, ReducesAPictureLongerThanMaxSide)
+{
+    const DecodeCase& c = GetParam();
+    JpegFixture f = c.fixture;
+    f.jfifUnit = 1;
+    f.jfifX = f.jfifY = 300;
+    TempDir dir;
+    const QString path = test::makeJpeg(dir.file("in.jpg"), f);
+    const JpegReadResult whole = JpegReader::read(path);
+    ASSERT_TRUE(whole.ok()) << whole.message.toStdString();
+    JpegReadOptions options;
+    options.maxSide = std::max(f.width, f.height);
+    EXPECT_EQ(JpegReader::read(path, options).image, whole.image) << "a picture that fits";
+
+    options.maxSide = std::max(f.width, f.height) / 2;
+    const JpegReadResult r = JpegReader::read(path, options);
+    ASSERT_TRUE(r.ok()) << r.message.toStdString();
+    EXPECT_EQ(r.info.width, f.width);
+    const QSize size = BoxReducer::reducedSize(f.width, f.height, options.maxSide);
+    QImage expected(size, whole.image.format());
+    const int channels = whole.image.depth() / 8;
+    BoxReducer reducer(f.width, f.height, size.width(), size.height(), channels,
+                       BoxReducer::imageSink(expected, channels, false));
+    std::vector<quint16> values(size_t(f.width) * channels);
+    for (int y = 0; y < f.height; ++y) {
+        const uchar* row = whole.image.constScanLine(y);
+        std::copy(row, row + values.size(), values.begin());
+        reducer.addRow(values.data());
+    }
+    EXPECT_EQ(r.image.convertToFormat(expected.format()), expected);
+    EXPECT_EQ(r.image.format(), c.format);
+    EXPECT_EQ(r.image.dotsPerMeterX(), whole.image.dotsPerMeterX());
 }
 
 JpegFixture fixture(JpegFixture::Colour colour, bool progressive = false, int width = 64,
@@ -449,14 +486,18 @@ TEST(JpegReaderMemoryGuard, RefusesPicturesOverTheLimit)
         bool progressive;
         qint64 limit;
         bool ok;
+        int maxSide = 0;
     };
     // 200 x 100: 80000 bytes as RGB32, 20000 as gray. A progressive file also needs its
-    // coefficients (2 bytes per sample) in memory.
+    // coefficients (2 bytes per sample) in memory. Reduced to 100 x 50, only the reduced
+    // picture counts: 20000 bytes as RGB32.
     const Row rows[] = {
         {"RgbAtTheLimit", JpegFixture::Colour::Rgb, false, 80000, true},
         {"RgbOverTheLimit", JpegFixture::Colour::Rgb, false, 79999, false},
         {"BaselineGrayUnderTheLimit", JpegFixture::Colour::Gray, false, 30000, true},
         {"ProgressiveGrayCoefficientsOverTheLimit", JpegFixture::Colour::Gray, true, 30000, false},
+        {"ReducedRgbAtTheLimit", JpegFixture::Colour::Rgb, false, 20000, true, 100},
+        {"ReducedRgbOverTheLimit", JpegFixture::Colour::Rgb, false, 19999, false, 100},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -470,6 +511,7 @@ TEST(JpegReaderMemoryGuard, RefusesPicturesOverTheLimit)
         ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
         JpegReadOptions options;
         options.maxDecodedBytes = row.limit;
+        options.maxSide = row.maxSide;
         const JpegReadResult r = JpegReader::read(buffer, options);
         EXPECT_EQ(r.ok(), row.ok) << r.message.toStdString();
         if (!row.ok) {

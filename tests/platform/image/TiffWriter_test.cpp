@@ -423,6 +423,30 @@ TEST(TiffWriter, FaxCodesThresholdEveryFormatByOneRule)
     }
 }
 
+// "LZW Grayscale" gives one colour page the same grays whatever the format of its pixels.
+TEST(TiffWriter, GrayPagesAreOneRuleForEveryColourFormat)
+{
+    QImage colours(40, 8, QImage::Format_RGB32);
+    const QColor bands[] = {Qt::red, Qt::green, Qt::blue, QColor(200, 100, 50)};
+    for (int i = 0; i < 4; ++i)
+        QPainter(&colours).fillRect(10 * i, 0, 10, 8, bands[i]);
+    TempDir dir;
+    std::optional<QImage> first;
+    for (const QImage::Format format :
+         {QImage::Format_RGB32, QImage::Format_RGB888, QImage::Format_RGBX64}) {
+        SCOPED_TRACE(format);
+        const QString path = dir.file(QStringLiteral("gray%1.tif").arg(int(format)));
+        ASSERT_TRUE(TiffWriter::writeFile(path, colours.convertToFormat(format), pageOptions(55)));
+        TiffReader reader;
+        ASSERT_TRUE(reader.open(path));
+        const std::optional<QImage> image = reader.readImage();
+        ASSERT_TRUE(image);
+        if (!first)
+            first = image;
+        EXPECT_EQ(*image, *first);
+    }
+}
+
 TEST(TiffWriter, ConvertsPagesOfAnyFormat)
 {
     QImage alpha(40, 10, QImage::Format_ARGB32);
