@@ -11,4 +11,5 @@ pkg_check_modules(EXEMPI REQUIRED IMPORTED_TARGET exempi-2.0)
 pkg_check_modules(TESSERACT REQUIRED IMPORTED_TARGET tesseract)
 pkg_check_modules(LEPTONICA REQUIRED IMPORTED_TARGET lept)
 pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
-find_package(Qt6Keychain QUIET)
+# The platform's credential store (the default PDF passwords).
+find_package(Qt6Keychain REQUIRED)

@@ -272,9 +272,10 @@ void addMainWindowControls(ControlModel& m)
 
     // "Preferences": PDF settings and permissions.
     m.addPopup(cn::pdfcompressionlevel, numbers(1, 9), 0);
-    m.addTextField(cn::pdfuserpassword);
+    // The default passwords are masked from the start; their "Show" boxes unmask them.
+    m.addTextField(cn::pdfuserpassword).setMasked(true);
     m.addCheckBox(cn::showuserpassword);
-    m.addTextField(cn::pdfmasterpassword);
+    m.addTextField(cn::pdfmasterpassword).setMasked(true);
     m.addCheckBox(cn::showmasterpassword);
     m.addPopup(cn::pdfpasswordoptions,
                {u"None"_s, u"Use Original Passwords"_s, u"Use Default Passwords"_s,

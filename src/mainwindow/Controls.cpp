@@ -136,6 +136,14 @@ void TextControl::prependLines(const QStringList& lines)
     Q_EMIT linesPrepended(lines);
 }
 
+void TextControl::setMasked(bool masked)
+{
+    if (m_masked == masked)
+        return;
+    m_masked = masked;
+    Q_EMIT maskedChanged(masked);
+}
+
 RangeControl::RangeControl(const QString& name, Kind kind, qint64 minimum, qint64 maximum,
                            qint64 value, QObject* parent)
     : Control(name, kind, parent), m_minimum(minimum), m_maximum(std::max(minimum, maximum)),

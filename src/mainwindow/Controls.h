@@ -137,6 +137,10 @@ public:
     void prependLines(const QStringList& lines);
     void clear() override { setText(QString()); }
 
+    // A masked field shows its text as bullets (a password); the text is the same either way.
+    bool isMasked() const { return m_masked; }
+    void setMasked(bool masked);
+
 Q_SIGNALS:
     // A text changes through exactly one of these two signals.
     // The text was replaced (setText, clear); `text` is the whole new text.
@@ -144,11 +148,13 @@ Q_SIGNALS:
     // prependLines put `lines` in front, one after the other in this order (the last is
     // now the first line); a view inserts them at its top without re-reading the text.
     void linesPrepended(const QStringList& lines);
+    void maskedChanged(bool masked);
 
 private:
     mutable QString m_text;
     // Lines prepended since text() last joined them, oldest first.
     mutable QStringList m_prepended;
+    bool m_masked = false;
 };
 
 // Sliders, progress bars and window values: an integer value that always lies within

@@ -1,6 +1,6 @@
 #include "engine/run/ConversionChoices.h"
 
-#include "engine/run/LeadingNumber.h"
+#include "mainwindow/LeadingNumber.h"
 #include "engine/run/OutputModes.h"
 
 #include <initializer_list>

@@ -42,6 +42,8 @@ void ConversionController::dostart()
 {
     if (runActive())
         return;
+    if (m_beforeStart)
+        m_beforeStart();
     if (m_controls.text(controlname::savein).text().trimmed().isEmpty()) {
         refuse(QStringLiteral("Please Enter the Save In Folder Details Before Proceeding"),
                controlname::saveinbtn);

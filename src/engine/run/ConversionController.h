@@ -28,6 +28,13 @@ public:
     // Starts a run, or refuses it with a message box. A call while a run is being
     // prepared or is running does nothing, so a worker is never started twice.
     void dostart();
+    // Runs at every dostart that is not ignored, before the request is checked: the
+    // window saves its settings there (with the typed fields followed first), so a run
+    // and the stored settings see the same values. None by default.
+    void setBeforeStart(std::function<void()> beforeStart)
+    {
+        m_beforeStart = std::move(beforeStart);
+    }
     // Starts the bundled exiftool once with "-ver", without waiting for it.
     void startengine();
     // The toolbar's "Stop": the worker ends before its next row.
@@ -78,6 +85,7 @@ private:
     std::shared_ptr<const ConversionSnapshot> m_snapshot;
     std::shared_ptr<const JobTable> m_filelist;
     std::function<void(qint64)> m_rowStartObserver;
+    std::function<void()> m_beforeStart;
     int m_threadCount = 0;
     qint64 m_memoryBudget = 0;
     QImage m_watermark;

@@ -1,6 +1,6 @@
 #include "engine/run/ConversionDriver.h"
 
-#include "engine/run/LeadingNumber.h"
+#include "mainwindow/LeadingNumber.h"
 #include "engine/run/PageMemory.h"
 #include "engine/run/PageRange.h"
 #include "engine/stages/PageStages.h"

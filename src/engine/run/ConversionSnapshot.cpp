@@ -1,6 +1,6 @@
 #include "engine/run/ConversionSnapshot.h"
 
-#include "engine/run/LeadingNumber.h"
+#include "mainwindow/LeadingNumber.h"
 #include "mainwindow/ControlModel.h"
 #include "mainwindow/ControlNames.h"
 

@@ -1,6 +1,6 @@
 #include "engine/stages/PageStages.h"
 
-#include "engine/run/LeadingNumber.h"
+#include "mainwindow/LeadingNumber.h"
 #include "engine/stages/NamePattern.h"
 #include "engine/outputs/PageWriter.h"
 #include "engine/run/OutputModeHelpers.h"

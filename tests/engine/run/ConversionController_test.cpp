@@ -142,6 +142,8 @@ TEST_F(ControlCenterRun, PreparesTheRunAndRefusesASecondStart)
             QThread::yieldCurrentThread();
     });
     controller.status().setBoliao(true);  // left over from an earlier run
+    int saves = 0;
+    controller.setBeforeStart([&saves] { ++saves; });
 
     controller.dostart();
     const RangeControl& bar = controls->range(QStringLiteral("ProgressBar1"));
@@ -161,6 +163,22 @@ TEST_F(ControlCenterRun, PreparesTheRunAndRefusesASecondStart)
     EXPECT_EQ(rowsSeen.load(), 7);
     EXPECT_EQ(ended.count(), 1);
     EXPECT_EQ(messages.count(), 0);
+    // Only the Start that was not ignored saved the settings.
+    EXPECT_EQ(saves, 1);
+}
+
+TEST_F(ControlCenterRun, TheSettingsAreSavedBeforeTheRequestIsChecked)
+{
+    // What the window does before the checks (typed fields followed, settings saved) is
+    // what the checks and the run see.
+    controller.setBeforeStart(
+        [this] { controls->text(QStringLiteral("savein")).setText(QString()); });
+    addRows(1);
+    controller.dostart();
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_EQ(messages.at(0).at(0).toString(),
+              QStringLiteral("Please Enter the Save In Folder Details Before Proceeding"));
+    EXPECT_FALSE(controller.runActive());
 }
 
 TEST_F(ControlCenterRun, EndOfRunWithoutErrorsWritesNoFile)

@@ -1,5 +1,5 @@
 #include "engine/run/ConversionSnapshot.h"
-#include "engine/run/LeadingNumber.h"
+#include "mainwindow/LeadingNumber.h"
 #include "mainwindow/ControlModel.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "engine/run/LeadingNumber.h"
+#include "mainwindow/LeadingNumber.h"
 
 #include <QString>
 

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+namespace qrvn {
+
+class ControlModel;
+
+// The merged-output name as the "PDF Merger" keeps it: the name trimmed, with its stem
+// (the text before the first "." + its extension, found ignoring case) and ".pdf"; a
+// name already ending in ".pdf" in any case is returned unchanged, a blank name or a
+// blank stem gives "".
+QString mergeFileName(const QString& name);
+
+// Normalises the text of "mergefilename" with mergeFileName(). Main thread.
+void mergecheckext(ControlModel& controls);
+
+}  // namespace qrvn

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "settings/SettingsFollowUps.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace qrvn {
+
+class ControlModel;
+namespace platform {
+class CredentialStore;
+class PreferencesStore;
+}  // namespace platform
+
+// The settings of the main window from one run to the next: every stored control of the
+// model (ControlModel::storedControls(), with its key, place and form) is written to the
+// preferences store, the two default PDF passwords to the credential store, at every
+// save, and read back once when the window opens. Main thread only; the model and both
+// stores must outlive this object.
+class SettingsStore
+{
+public:
+    SettingsStore(ControlModel& controls, platform::PreferencesStore& preferences,
+                  platform::CredentialStore& credentials, SettingsFollowUps followUps = {});
+
+    // The preference key that keeps the caption font's family name beside its row index,
+    // so the same font is found again when the list of installed fonts has changed.
+    static const QString FontFamilyKey;
+
+    // Normalises the merged-output name, writes every stored control in the registry's
+    // order and synchronises the preferences once. Returns "" when everything was kept,
+    // else one text that says what was not (the preferences, the passwords or both); the
+    // values that could be written stay written. A password whose read failed at the
+    // restore is not written back while its field still holds what the restore left
+    // there, so a locked or absent credential store never gets empty passwords over the
+    // real ones.
+    QString savesettings();
+    // Runs first at every save: the window lets typed fields reach their sliders there
+    // (PreferencesBehaviour::followFields).
+    void setBeforeSave(std::function<void()> beforeSave) { m_beforeSave = std::move(beforeSave); }
+
+    // The start-up restore: fills the caption font menu with `fontFamilies` (skipping
+    // names that contain "al "), reads every restored key into its control, then gives
+    // blank and unselected controls their defaults and brings the dependent controls into
+    // step. Returns "" or one text naming the passwords that could not be read (their
+    // fields keep their texts).
+    QString loadsettings(const QStringList& fontFamilies);
+
+    // The families the platform's font database lists, in its order.
+    static QStringList installedFontFamilies();
+
+private:
+    void restoreSecret(const QString& key, QStringList& problems);
+
+    ControlModel& m_controls;
+    platform::PreferencesStore& m_preferences;
+    platform::CredentialStore& m_credentials;
+    SettingsFollowUps m_followUps;
+    std::function<void()> m_beforeSave;
+    // Passwords whose read failed, with the text their field held afterwards.
+    QHash<QString, QString> m_unreadSecrets;
+};
+
+}  // namespace qrvn
