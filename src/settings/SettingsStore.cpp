@@ -5,6 +5,7 @@
 #include "mainwindow/LeadingNumber.h"
 #include "platform/system/CredentialStore.h"
 #include "platform/system/PreferencesStore.h"
+#include "settings/SettingValues.h"
 #include "settings/StartupDefaults.h"
 
 #include <QFontDatabase>
@@ -20,103 +21,28 @@ namespace cn = controlname;
 
 // The keys the restore reads, in the order it reads them. The six folders (savein,
 // savein1, batessavein and the automator's three) are saved but never read back.
-const char* const RestoreOrder[] = {"resizingmethod",
-                                    "imageformat",
-                                    "jpegcolorspace",
-                                    "colorformat",
-                                    "bwformat",
-                                    "combinefilename",
-                                    "keepsubfolderstructure",
-                                    "colordepth48",
-                                    "usefirstname",
-                                    "onefileonefolder",
-                                    "papersize",
-                                    "picwidth",
-                                    "picheight",
-                                    "keepaspectratio",
-                                    "keepdates",
-                                    "percentage",
-                                    "quality",
-                                    "dotperinch",
-                                    "tiffcompression",
-                                    "pdfpasswordoptions",
-                                    "copyrighttag",
-                                    "textcaption",
-                                    "textred",
-                                    "textgreen",
-                                    "textblue",
-                                    "batesstartnumber",
-                                    "batesnoofdigits",
-                                    "batesprefix",
-                                    "batessuffix",
-                                    "batesalignment",
-                                    "batesfonttype",
-                                    "batesfontsize",
-                                    "batespagemanipulation",
-                                    "batesred",
-                                    "batesgreen",
-                                    "batesblue",
-                                    "textfonttype",
-                                    "textsize",
-                                    "textalignment",
-                                    "pdfcompressionlevel",
-                                    "pdfuserpassword",
-                                    "pdfcreatortag",
-                                    "pdfmasterpassword",
-                                    "showuserpassword",
-                                    "grayscale",
-                                    "colorinversion",
-                                    "keeptree",
-                                    "useforallmeta",
-                                    "showmasterpassword",
-                                    "pdfauthorname",
-                                    "pdfsubject",
-                                    "pdftitle",
-                                    "pdfkeywords",
-                                    "includeexif",
-                                    "allowcopy",
-                                    "allowprint",
-                                    "allowannotation",
-                                    "zoomfactor",
-                                    "singlenameformat",
-                                    "zeropadding",
-                                    "textappearon",
-                                    "watermarkxalignment",
-                                    "watermarkyalignment",
-                                    "textxalignment",
-                                    "textyalignment",
-                                    "texttransparency",
-                                    "watermarkalignment",
-                                    "watermarkappearon",
-                                    "watermarkresizeto",
-                                    "watermarktransparency",
-                                    "pdfversionnumber",
-                                    "pdfversionnumber1",
-                                    "compressionlevel1",
-                                    "mergemethod",
-                                    "mergeinterval",
-                                    "mergefilename",
-                                    "mergemetadata",
-                                    "retaindates",
-                                    "dateformat",
-                                    "dateformat2",
-                                    "dontmesswiththelist",
-                                    "justcheckthefilecase",
-                                    "restartnumber",
-                                    "filecase",
-                                    "filenameformat",
-                                    "fcnoofdigits",
-                                    "datetouse1",
-                                    "datetouse2",
-                                    "fcprefix",
-                                    "fcsuffix",
-                                    "fcstartno",
-                                    "autodpi",
-                                    "autotiffcompression",
-                                    "Auto48BitColor",
-                                    "AutoSplit",
-                                    "cquality",
-                                    "autoafterprocessing"};
+// clang-format off
+const char* const RestoreOrder[] = {
+    "resizingmethod", "imageformat", "jpegcolorspace", "colorformat", "bwformat",
+    "combinefilename", "keepsubfolderstructure", "colordepth48", "usefirstname",
+    "onefileonefolder", "papersize", "picwidth", "picheight", "keepaspectratio", "keepdates",
+    "percentage", "quality", "dotperinch", "tiffcompression", "pdfpasswordoptions",
+    "copyrighttag", "textcaption", "textred", "textgreen", "textblue", "batesstartnumber",
+    "batesnoofdigits", "batesprefix", "batessuffix", "batesalignment", "batesfonttype",
+    "batesfontsize", "batespagemanipulation", "batesred", "batesgreen", "batesblue",
+    "textfonttype", "textsize", "textalignment", "pdfcompressionlevel", "pdfuserpassword",
+    "pdfcreatortag", "pdfmasterpassword", "showuserpassword", "grayscale", "colorinversion",
+    "keeptree", "useforallmeta", "showmasterpassword", "pdfauthorname", "pdfsubject", "pdftitle",
+    "pdfkeywords", "includeexif", "allowcopy", "allowprint", "allowannotation", "zoomfactor",
+    "singlenameformat", "zeropadding", "textappearon", "watermarkxalignment",
+    "watermarkyalignment", "textxalignment", "textyalignment", "texttransparency",
+    "watermarkalignment", "watermarkappearon", "watermarkresizeto", "watermarktransparency",
+    "pdfversionnumber", "pdfversionnumber1", "compressionlevel1", "mergemethod", "mergeinterval",
+    "mergefilename", "mergemetadata", "retaindates", "dateformat", "dateformat2",
+    "dontmesswiththelist", "justcheckthefilecase", "restartnumber", "filecase", "filenameformat",
+    "fcnoofdigits", "datetouse1", "datetouse2", "fcprefix", "fcsuffix", "fcstartno", "autodpi",
+    "autotiffcompression", "Auto48BitColor", "AutoSplit", "cquality", "autoafterprocessing"};
+// clang-format on
 
 // A stored value read as a text; a boolean where a text is read counts as absent.
 std::optional<QString> asText(const std::optional<QVariant>& value)
@@ -276,22 +202,6 @@ private:
     qint64 m_bates[3] = {0, 0, 0};
 };
 
-// The value a control is stored as, in its form.
-QVariant storedValue(const Control& control)
-{
-    switch (control.setting().form) {
-    case ControlSetting::Form::RowIndex:
-        return QString::number(static_cast<const PopupControl&>(control).selectedIndex());
-    case ControlSetting::Form::Boolean:
-        return static_cast<const CheckBoxControl&>(control).isChecked();
-    case ControlSetting::Form::Text:
-        return static_cast<const TextControl&>(control).text();
-    case ControlSetting::Form::Number:
-        return QString::number(static_cast<const RangeControl&>(control).value());
-    }
-    return {};
-}
-
 }  // namespace
 
 const QString SettingsStore::FontFamilyKey = u"textfontfamily"_s;
@@ -324,7 +234,7 @@ QString SettingsStore::savesettings()
                                .arg(setting.key, error);
             continue;
         }
-        m_preferences.setValue(setting.key, storedValue(*control));
+        m_preferences.setValue(setting.key, settingValue(*control));
         if (control->name() == cn::textfonttype)
             m_preferences.setValue(FontFamilyKey,
                                    static_cast<const PopupControl*>(control)->selectedText());

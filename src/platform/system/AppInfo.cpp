@@ -26,13 +26,18 @@ QString AppInfo::softwareText()
     return QStringLiteral("Quorvane v") + version();
 }
 
+QString AppInfo::copyrightNotice()
+{
+    return softwareText() + QStringLiteral(", copyright the Quorvane developers");
+}
+
 QString AppInfo::resourcesFolder()
 {
     const QByteArray overridden = qgetenv("QRVN_RESOURCES_DIR");
     if (!overridden.isEmpty())
         return QDir::cleanPath(QString::fromLocal8Bit(overridden));
-    const QString appDir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath()
-                                                        : QString();
+    const QString appDir =
+        QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
     if (!appDir.isEmpty()) {
         const QString beside = appDir + QStringLiteral("/resources");
         if (QFileInfo(beside).isDir())

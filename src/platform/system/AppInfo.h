@@ -13,6 +13,8 @@ public:
     static QString version();           // "5.1.9"
     static QString bundleIdentifier();  // reverse-DNS identifier, names the working folder
     static QString softwareText();      // "Quorvane v" + version, stamped into outputs
+    // The copyright notice of this build; settings profiles carry it as their version mark.
+    static QString copyrightNotice();
 
     // The folder holding the application's resources (help document, bundled tools).
     // QRVN_RESOURCES_DIR overrides it; otherwise the folder "resources" beside the
