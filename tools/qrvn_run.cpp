@@ -20,14 +20,33 @@
 //                      output goes into the save-in folder + the file's folder below the base.
 //                      Without it the file was listed by itself.
 //   "stop_before_row"  N: the run is asked to stop as its row N (from 1) starts.
+//   "settings"         "/abs/folder": the preferences store is the file "Quorvane.conf" in that
+//                      folder (never the user's own); each Start saves the settings there, as
+//                      the window's Start does. Passwords are not kept: the driver reaches no
+//                      credential store, and says so.
+//   "restore"          true: the settings are restored from "settings" as the window does when
+//                      it opens, before the job's controls apply. Needs "settings".
+//   "profile"          "/abs/x.vlz": a settings profile loaded as the menu command loads it,
+//                      after the restore and before the job's controls apply.
+//   "save_profile"     "/abs/y.vlz": the settings written to a profile once the job's controls
+//                      and files are set, as the menu command writes it.
+// Every Start lets typed fields reach their sliders first, as the window does. Messages of
+// the settings (a loaded or saved profile, a failed save) are printed as "message: " lines.
 // Exit 0 when the run ended or was refused, 2 when the job file cannot be read, holds a key
 // not named here or a value of the wrong type; the reason goes to the error output.
 
 #include "engine/run/ConversionController.h"
+#include "engine/run/OutputModeHelpers.h"
 #include "inputlist/JobTable.h"
 #include "mainwindow/ControlModel.h"
+#include "merge/MergeFileName.h"
 #include "platform/pdf/PageCounter.h"
+#include "platform/system/PreferencesFile.h"
 #include "platform/system/ProcessEnvironment.h"
+#include "platform/system/UnavailableCredentialStore.h"
+#include "settings/PreferencesBehaviour.h"
+#include "settings/SettingsProfile.h"
+#include "settings/SettingsStore.h"
 #include "settings/WatermarkStore.h"
 
 #include <QCoreApplication>
@@ -41,6 +60,7 @@
 #include <QJsonObject>
 
 #include <cstdio>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -189,6 +209,83 @@ void addFile(qrvn::ListControl& list, const FileEntry& entry)
     list.addRow(cells);
 }
 
+// Each line of a settings message as "message: " + the line; nothing for "".
+void printMessage(const QString& text)
+{
+    if (text.isEmpty())
+        return;
+    for (const QString& line : text.split(QLatin1Char('\n')))
+        std::printf("message: %s\n", qPrintable(line));
+}
+
+// The settings side of a job: the Preferences page's behaviour, the optional preferences
+// folder and the profiles. Built once the controls exist, before the job sets them.
+class DriverSettings
+{
+public:
+    DriverSettings(const QJsonObject& job, qrvn::ControlModel& controls)
+        : m_controls(controls), m_behaviour(controls),
+          m_credentials(QStringLiteral("qrvn-run keeps no passwords")),
+          m_followUps{[&controls] { qrvn::changefilenamebasedonimageformat(controls); },
+                      [&controls] { qrvn::checkcolorformat(controls); },
+                      [&controls] { qrvn::mergecheckext(controls); },
+                      [this] { m_behaviour.followFields(); }}
+    {
+        const QString folder = absolutePath(job, "settings");
+        m_profile = absolutePath(job, "profile");
+        m_saveProfile = absolutePath(job, "save_profile");
+        const QJsonValue restore = job.value(QStringLiteral("restore"));
+        if (!restore.isUndefined() && !restore.isBool())
+            fail(QStringLiteral("\"restore\" takes true or false"));
+        if (restore.toBool() && folder.isEmpty())
+            fail(QStringLiteral("\"restore\" needs \"settings\""));
+        if (!folder.isEmpty()) {
+            m_preferences = std::make_unique<qrvn::platform::PreferencesFile>(folder);
+            m_store = std::make_unique<qrvn::SettingsStore>(controls, *m_preferences, m_credentials,
+                                                            m_followUps);
+        }
+        if (restore.toBool())
+            printMessage(m_store->loadsettings(qrvn::SettingsStore::installedFontFamilies()));
+        if (!m_profile.isEmpty())
+            printMessage(qrvn::SettingsProfile(controls, m_followUps).load(m_profile).message);
+    }
+
+    // Once the job's controls and files are set: writes "save_profile" and makes every
+    // Start save the settings first (typed fields followed).
+    void bind(qrvn::ConversionController& controller)
+    {
+        if (!m_saveProfile.isEmpty())
+            printMessage(
+                qrvn::SettingsProfile(m_controls, m_followUps).save(m_saveProfile).message);
+        controller.setBeforeStart([this] {
+            if (m_store)
+                printMessage(m_store->savesettings());
+            else
+                m_behaviour.followFields();
+        });
+    }
+
+private:
+    static QString absolutePath(const QJsonObject& job, const char* key)
+    {
+        const QJsonValue value = job.value(QLatin1String(key));
+        if (value.isUndefined())
+            return QString();
+        if (!value.isString() || !QDir::isAbsolutePath(value.toString()))
+            fail(QStringLiteral("\"%1\" takes an absolute path").arg(QLatin1String(key)));
+        return value.toString();
+    }
+
+    qrvn::ControlModel& m_controls;
+    qrvn::PreferencesBehaviour m_behaviour;
+    qrvn::platform::UnavailableCredentialStore m_credentials;
+    qrvn::SettingsFollowUps m_followUps;
+    std::unique_ptr<qrvn::platform::PreferencesFile> m_preferences;
+    std::unique_ptr<qrvn::SettingsStore> m_store;
+    QString m_profile;
+    QString m_saveProfile;
+};
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -236,7 +333,9 @@ int main(int argc, char** argv)
     const QJsonObject job = doc.object();
     refuseUnknownKeys(
         job,
-        {QStringLiteral("controls"), QStringLiteral("files"), QStringLiteral("stop_before_row")},
+        {QStringLiteral("controls"), QStringLiteral("files"), QStringLiteral("stop_before_row"),
+         QStringLiteral("settings"), QStringLiteral("restore"), QStringLiteral("profile"),
+         QStringLiteral("save_profile")},
         QString());
     const QJsonValue controlValues = job.value(QStringLiteral("controls"));
     if (!controlValues.isUndefined() && !controlValues.isObject())
@@ -253,6 +352,7 @@ int main(int argc, char** argv)
         files.push_back(readFileEntry(entry, qsizetype(files.size()) + 1));
 
     std::unique_ptr<qrvn::ControlModel> controls(qrvn::ControlModel::createMainWindow());
+    DriverSettings settings(job, *controls);
     const QJsonObject values = controlValues.toObject();
     // The caption colour may also be named by its settings keys.
     const QHash<QString, QString> aliases{{QStringLiteral("textred"), QStringLiteral("mtextred")},
@@ -270,6 +370,7 @@ int main(int argc, char** argv)
     if (budgetMiB > 0)
         controller.setMemoryBudget(budgetMiB << 20);
     controller.setWatermark(qrvn::WatermarkStore::load());
+    settings.bind(controller);
     if (stopBeforeRow > 0) {
         qrvn::JobStatus* status = &controller.status();
         controller.setRowStartObserver([status, stopBeforeRow](qint64 row) {

@@ -16,6 +16,10 @@ struct SettingsFollowUps
     std::function<void()> checkcolorformat;
     // The merged-output name in "mergefilename" ends in ".pdf", or is emptied when blank.
     std::function<void()> mergecheckext;
+    // Runs first at every save of the settings or of a profile: the window lets typed
+    // fields reach their sliders there (PreferencesBehaviour::followFields), so what is
+    // saved is what was typed.
+    std::function<void()> beforeSave;
 
     static void run(const std::function<void()>& routine)
     {

@@ -455,6 +455,7 @@ SettingsProfile::SettingsProfile(ControlModel& controls, SettingsFollowUps follo
 
 SettingsProfile::Result SettingsProfile::save(const QString& path)
 {
+    SettingsFollowUps::run(m_followUps.beforeSave);
     SettingsFollowUps::run(m_followUps.mergecheckext);
     QHash<QString, const Control*> byKey;
     for (const Control* control : m_controls.storedControls())

@@ -36,7 +36,8 @@ public:
 
     SettingsProfile(ControlModel& controls, SettingsFollowUps followUps = {});
 
-    // savetoxml after the save panel: normalises the merged-output name, then writes
+    // savetoxml after the save panel: runs the before-save step, normalises the
+    // merged-output name, then writes
     // every profile setting to `path`, replacing the file atomically. On failure the file
     // is as it was.
     Result save(const QString& path);

@@ -215,7 +215,7 @@ SettingsStore::SettingsStore(ControlModel& controls, platform::PreferencesStore&
 
 QString SettingsStore::savesettings()
 {
-    SettingsFollowUps::run(m_beforeSave);
+    SettingsFollowUps::run(m_followUps.beforeSave);
     SettingsFollowUps::run(m_followUps.mergecheckext);
     QStringList unsaved;
     for (const Control* control : m_controls.storedControls()) {

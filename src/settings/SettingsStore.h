@@ -6,8 +6,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
-
 namespace qrvn {
 
 class ControlModel;
@@ -31,17 +29,14 @@ public:
     // so the same font is found again when the list of installed fonts has changed.
     static const QString FontFamilyKey;
 
-    // Normalises the merged-output name, writes every stored control in the registry's
-    // order and synchronises the preferences once. Returns "" when everything was kept,
-    // else one text that says what was not (the preferences, the passwords or both); the
+    // Runs the before-save step, normalises the merged-output name, writes every stored control in
+    // the registry's order and synchronises the preferences once. Returns "" when everything was
+    // kept, else one text that says what was not (the preferences, the passwords or both); the
     // values that could be written stay written. A password whose read failed at the
     // restore is not written back while its field still holds what the restore left
     // there, so a locked or absent credential store never gets empty passwords over the
     // real ones.
     QString savesettings();
-    // Runs first at every save: the window lets typed fields reach their sliders there
-    // (PreferencesBehaviour::followFields).
-    void setBeforeSave(std::function<void()> beforeSave) { m_beforeSave = std::move(beforeSave); }
 
     // The start-up restore: fills the caption font menu with `fontFamilies` (skipping
     // names that contain "al "), reads every restored key into its control, then gives
@@ -60,7 +55,6 @@ private:
     platform::PreferencesStore& m_preferences;
     platform::CredentialStore& m_credentials;
     SettingsFollowUps m_followUps;
-    std::function<void()> m_beforeSave;
     // Passwords whose read failed, with the text their field held afterwards.
     QHash<QString, QString> m_unreadSecrets;
 };

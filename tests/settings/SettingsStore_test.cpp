@@ -147,8 +147,9 @@ TEST(SettingsStore, AFieldTypedIntoBeforeASaveIsStoredAsTyped)
     PreferencesBehaviour behaviour(*c);
     test::MemoryPreferences preferences;
     test::FakeCredentialStore credentials;
-    SettingsStore store(*c, preferences, credentials);
-    store.setBeforeSave([&behaviour] { behaviour.followFields(); });
+    SettingsFollowUps followUps;
+    followUps.beforeSave = [&behaviour] { behaviour.followFields(); };
+    SettingsStore store(*c, preferences, credentials, followUps);
     c->text(cn::percentage).setText(u"42"_s);
     c->text(cn::quality).setText(u"91"_s);
     c->text(cn::cquality).setText(u"12"_s);

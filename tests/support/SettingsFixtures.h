@@ -10,11 +10,12 @@
 namespace qrvn::test {
 
 // The follow-up routines of the output modes and the merger, on `controls`, as the window
-// hands them to the settings store.
+// hands them to the settings store (no before-save step).
 inline SettingsFollowUps followUpsOf(ControlModel& controls)
 {
     return {[&controls] { changefilenamebasedonimageformat(controls); },
-            [&controls] { checkcolorformat(controls); }, [&controls] { mergecheckext(controls); }};
+            [&controls] { checkcolorformat(controls); }, [&controls] { mergecheckext(controls); },
+            {}};
 }
 
 inline std::unique_ptr<ControlModel> mainWindowControls()
