@@ -92,8 +92,10 @@ std::string startValue(const Control& control)
     switch (control.kind()) {
     case Control::Kind::TextField:
     case Control::Kind::TextArea:
-    case Control::Kind::Label:
-        return static_cast<const TextControl&>(control).text().toStdString();
+    case Control::Kind::Label: {
+        const auto& text = static_cast<const TextControl&>(control);
+        return (text.isMasked() ? "masked: " : "") + text.text().toStdString();
+    }
     case Control::Kind::CheckBox:
         return static_cast<const CheckBoxControl&>(control).isChecked() ? "checked" : "unchecked";
     case Control::Kind::Slider:
@@ -149,6 +151,8 @@ const StartState kStartStates[] = {
     {"allowannotation", K::CheckBox, "checked"},
     {"showmasterpassword", K::CheckBox, "unchecked"},
     {"texttransparency", K::TextField, "0"},
+    {"pdfuserpassword", K::TextField, "masked: "},
+    {"pdfmasterpassword", K::TextField, "masked: "},
     {"mtextred", K::Value, "0..255 at 0"},
     {"mtextblue", K::Value, "0..255 at 0"},
     {"bgreen", K::Value, "0..255 at 0"},

@@ -46,6 +46,8 @@ public:
             QObject::connect(text, &TextControl::linesPrepended, [this](const QStringList& lines) {
                 add("prepended " + lines.join(u'|').toStdString());
             });
+            QObject::connect(text, &TextControl::maskedChanged,
+                             [this](bool on) { add("masked " + yesNo(on)); });
         }
         if (auto* range = qobject_cast<RangeControl*>(&control)) {
             QObject::connect(range, &RangeControl::rangeChanged,
@@ -138,6 +140,7 @@ const SignalCase kSignalCases[] = {
     {"type", field, [](Control& c) { text(c).setText(u"new"_s); }, {"text new"}},
     {"clear a text", field, [](Control& c) { c.clear(); }, {"text "}},
     {"prepend nothing", field, [](Control& c) { text(c).prependLines({}); }, {}},
+    {"mask a field", field, [](Control& c) { text(c).setMasked(true); }, {"masked on"}},
     {"move a slider", slider, [](Control& c) { range(c).setValue(30); }, {"value 30"}},
     {"clear a slider", slider, [](Control& c) { c.clear(); }, {"value 0"}},
     {"widen a range",

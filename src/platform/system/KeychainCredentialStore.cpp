@@ -16,9 +16,14 @@ void runToEnd(QKeychain::Job& job)
     job.setAutoDelete(false);
     job.setInsecureFallback(false);
     QEventLoop loop;
-    QObject::connect(&job, &QKeychain::Job::finished, &loop, &QEventLoop::quit);
+    bool finished = false;
+    QObject::connect(&job, &QKeychain::Job::finished, &loop, [&finished, &loop] {
+        finished = true;
+        loop.quit();
+    });
     job.start();
-    loop.exec();
+    if (!finished)
+        loop.exec();
 }
 
 }  // namespace
