@@ -52,15 +52,16 @@ const char* const WrittenKeys[] = {
 
 // How the reader applies one setting.
 enum class Apply {
-    Row,              // selected row := numeric value (a row the menu lacks changes nothing)
-    TiffRow,          // as Row, and 8 (a row since removed) selects row 7
-    Check,            // checked := the value is "true", ignoring case
-    TrimmedCheck,     // as Check, the value trimmed first
-    Text,             // text := the value
-    FirstName,        // as Check, then "combinefilename" enabled := not checked
-    SliderThenField,  // slider := numeric value, then the field := the value
-    FieldThenSlider,  // the field := the value, then slider := its numeric value
-    QualityOr70,      // as FieldThenSlider; a blank value gives "70" and 70
+    Row,           // selected row := numeric value (a row the menu lacks changes nothing)
+    TiffRow,       // as Row, and 8 (a row since removed) selects row 7
+    Check,         // checked := the value is "true", ignoring case
+    TrimmedCheck,  // as Check, the value trimmed first
+    Text,          // text := the value
+    FirstName,     // as Check, then "combinefilename" enabled := not checked
+    // slider := numeric value, then the field beside it := the value; in this order the
+    // slider's write-back into its field gives way to the value as written
+    Slider,
+    QualityOr70,      // as Slider; a blank value gives 70 and "70"
     RowOr,            // a blank value selects `fallback`, any other as Row
     RowUnlessBlank,   // a blank value changes nothing, any other as Row
     WholeRow,         // a blank value changes nothing; a whole number selects its row
@@ -101,8 +102,8 @@ const ReadRow ReadRows[] = {
     {"keepaspectratio", cn::keepaspectratio, Apply::Check},
     {"usefirstname", cn::UseFirstName, Apply::FirstName},
     {"useforallmeta", cn::useforallmeta, Apply::Check},
-    {"percentage", cn::percentageslider, Apply::SliderThenField, 0, cn::percentage},
-    {"quality", cn::qualityslider, Apply::FieldThenSlider, 0, cn::quality},
+    {"percentage", cn::percentageslider, Apply::Slider, 0, cn::percentage},
+    {"quality", cn::qualityslider, Apply::Slider, 0, cn::quality},
     {"dotperinch", cn::dotperinch, Apply::Row},
     {"tiffcompression", cn::tiffcompression, Apply::TiffRow},
     {"copyrighttag", cn::copyrighttag, Apply::Text},
@@ -113,12 +114,11 @@ const ReadRow ReadRows[] = {
     {"textblue", cn::mtextblue, Apply::Colour},
     {"textsize", cn::textsize, Apply::Row},
     {"textalignment", cn::textalignment, Apply::Row},
-    {"texttransparency", cn::texttransparencyslider, Apply::FieldThenSlider, 0,
-     cn::texttransparency},
+    {"texttransparency", cn::texttransparencyslider, Apply::Slider, 0, cn::texttransparency},
     {"watermarkalignment", cn::watermarkalignment, Apply::Row},
     {"watermarkappearon", cn::watermarkappearon, Apply::Row},
     {"watermarkresizeto", cn::watermarkresizeto, Apply::Row},
-    {"watermarktransparency", cn::watermarktransparencyslider, Apply::FieldThenSlider, 0,
+    {"watermarktransparency", cn::watermarktransparencyslider, Apply::Slider, 0,
      cn::watermarktransparency},
     {"jpegcolorspace", cn::jpegcolorspace, Apply::Row},
     {"pdfcompressionlevel", cn::pdfcompressionlevel, Apply::Row},
@@ -352,20 +352,16 @@ private:
             m_controls.checkBox(row.control).setChecked(isTrue(value));
             m_controls.control(cn::combinefilename).setEnabled(!isTrue(value));
             break;
-        case Apply::SliderThenField:
-            m_controls.range(row.control).setValue(number);
-            m_controls.text(row.partner).setText(value);
-            break;
         case Apply::QualityOr70:
             if (isBlank(value)) {
-                m_controls.text(row.partner).setText(u"70"_s);
                 m_controls.range(row.control).setValue(70);
+                m_controls.text(row.partner).setText(u"70"_s);
                 break;
             }
             [[fallthrough]];
-        case Apply::FieldThenSlider:
-            m_controls.text(row.partner).setText(value);
+        case Apply::Slider:
             m_controls.range(row.control).setValue(number);
+            m_controls.text(row.partner).setText(value);
             break;
         case Apply::RowOr:
             selectRow(row.control, isBlank(value) ? row.fallback : number);

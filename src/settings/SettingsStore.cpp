@@ -149,11 +149,11 @@ private:
             popup.selectText(*family);
     }
 
-    // The field beside the slider takes the stored text; the slider its number.
+    // The field beside the slider takes the stored text, the slider its number. The slider
+    // is set first, so the field keeps the stored text over the slider's write-back.
     void restoreSlider(const QString& key, RangeControl& slider,
                        const std::optional<QVariant>& value)
     {
-        TextControl& field = m_controls.text(key);
         std::optional<QString> text = asText(value);
         if (!text && key == cn::cquality)
             text = u"70"_s;
@@ -161,8 +161,8 @@ private:
             return;
         if (key == cn::percentage && *text == u"0"_s)
             text = u"75"_s;
-        field.setText(*text);
-        slider.setValue(leadingNumber(field.text()));
+        slider.setValue(leadingNumber(*text));
+        m_controls.text(key).setText(*text);
     }
 
     // Colour components are gathered and reach the window at the last of their three

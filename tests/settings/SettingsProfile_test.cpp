@@ -214,10 +214,9 @@ TEST(SettingsProfile, EachElementSetsItsControl)
         {"percentage field", R"(<VL percentage="50.5"/>)", cn::percentage, u"50.5"_s},
         {"percentage slider", R"(<VL percentage="50.5"/>)", cn::percentageslider, u"50"_s},
         {"percentage 0", R"(<VL percentage="0"/>)", cn::percentageslider, u"80"_s},
-        // The slider at 0 writes "0" back into the field, which then settles to 75.
-        {"quality without a number", R"(<VL quality="abc"/>)", cn::quality, u"75"_s},
-        {"its slider", R"(<VL quality="abc"/>)", cn::qualityslider, u"75"_s},
-        {"quality with a number", R"(<VL quality="12abc"/>)", cn::quality, u"12"_s},
+        {"quality without a number", R"(<VL quality="abc"/>)", cn::quality, u"abc"_s},
+        {"its slider", R"(<VL quality="abc"/>)", cn::qualityslider, u"0"_s},
+        {"quality with a number", R"(<VL quality="12abc"/>)", cn::quality, u"12abc"_s},
         {"quality 0", R"(<VL quality="0"/>)", cn::qualityslider, u"75"_s},
         {"caption transparency", R"(<VL texttransparency="33"/>)", cn::texttransparencyslider,
          u"33"_s},

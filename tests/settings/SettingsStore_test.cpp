@@ -300,6 +300,25 @@ TEST(SettingsStore, SlidersAndColoursTakeTheLeadingNumber)
     }
 }
 
+TEST(SettingsStore, ThePagesCoupledControlsLeaveTheRestoredTextsAlone)
+{
+    const auto c = test::mainWindowControls();
+    PreferencesBehaviour behaviour(*c);
+    test::MemoryPreferences preferences;
+    test::FakeCredentialStore credentials;
+    preferences.values.insert(u"quality"_s, u"0.0"_s);
+    preferences.values.insert(u"percentage"_s, u"0"_s);
+    preferences.values.insert(u"texttransparency"_s, u"37.9"_s);
+    SettingsStore(*c, preferences, credentials).loadsettings({});
+    behaviour.followFields();
+    EXPECT_EQ(c->text(cn::quality).text(), u"0.0"_s);
+    EXPECT_EQ(c->range(cn::qualityslider).value(), 0);
+    EXPECT_EQ(c->text(cn::percentage).text(), u"75"_s);
+    EXPECT_EQ(c->range(cn::percentageslider).value(), 75);
+    EXPECT_EQ(c->text(cn::texttransparency).text(), u"37.9"_s);
+    EXPECT_EQ(c->range(cn::texttransparencyslider).value(), 37);
+}
+
 TEST(SettingsStore, MenusWithoutARowGetTheirDefaultRow)
 {
     const struct
