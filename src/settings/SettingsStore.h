@@ -29,13 +29,13 @@ public:
     // so the same font is found again when the list of installed fonts has changed.
     static const QString FontFamilyKey;
 
-    // Runs the before-save step, normalises the merged-output name, writes every stored control in
-    // the registry's order and synchronises the preferences once. Returns "" when everything was
-    // kept, else one text that says what was not (the preferences, the passwords or both); the
-    // values that could be written stay written. A password whose read failed at the
-    // restore is not written back while its field still holds what the restore left
-    // there, so a locked or absent credential store never gets empty passwords over the
-    // real ones.
+    // Runs the before-save step, normalises the merged-output name, writes every stored
+    // control in the registry's order and synchronises the preferences once. Returns ""
+    // when everything was kept, else one text that says what was not (the preferences,
+    // the passwords or both); the values that could be written stay written. A password
+    // whose read failed at the restore is not written back while its field still holds
+    // what the restore left there, so a locked or absent credential store never gets
+    // empty passwords over the real ones.
     QString savesettings();
 
     // The start-up restore: fills the caption font menu with `fontFamilies` (skipping
