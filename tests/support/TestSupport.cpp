@@ -234,6 +234,11 @@ QString makeCroppedPdf(const QString& path, const QRectF& mediaBox, const QRectF
         "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content
             + "\nendstream",
     };
+    return makeRawPdf(path, objects);
+}
+
+QString makeRawPdf(const QString& path, const QList<QByteArray>& objects)
+{
     QByteArray pdf = "%PDF-1.4\n";
     QList<qsizetype> offsets;
     for (qsizetype i = 0; i < objects.size(); ++i) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/run/Resolution.h"
+#include "pdf/pages/ResizeMethod.h"
 
 #include <QString>
 
@@ -60,28 +61,6 @@ constexpr qint64 tiffCompressionCode(TiffCompression compression)
 // CCITT RLE, G3 and G4: pages stored as 1-bit black and white.
 bool isFaxCoded(TiffCompression compression);
 
-// The resizing methods of `resizingmethod`. Any other text keeps the page's size without a
-// line, as "As Is" does, and reads as AsIs.
-enum class ResizeMethod {
-    AsIs,
-    DownsizeByPixels,
-    ByPercentage,
-    ByPaperSize,
-    Times3Quarters, // "3/4x"
-    TimesHalf,      // "1/2x"
-    TimesThird,     // "1/3x"
-    TimesQuarter,   // "1/4x"
-    Times1_2,       // "1.2x"
-    Times1_5,
-    Times2,
-    Times2_5,
-    Times3,
-    Times3_5,
-    Times4,
-    Times4_5,
-    Times5,
-};
-ResizeMethod resizeMethodOf(const QString& rowText);
 
 // The positions of the caption (`textalignment`, the only one with Diagonal) and of the
 // watermark (`watermarkalignment`). None stamps nothing; Unlisted, any other text, stamps at

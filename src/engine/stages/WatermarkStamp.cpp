@@ -1,7 +1,7 @@
 #include "engine/stages/WatermarkStamp.h"
 
 #include "engine/stages/AppearanceRule.h"
-#include "engine/stages/ImageScaler.h"
+#include "pdf/pages/ImageScaler.h"
 #include "engine/stages/PageStages.h"
 #include "engine/stages/StampCanvas.h"
 
