@@ -254,6 +254,16 @@ QString makeRawPdf(const QString& path, const QList<QByteArray>& objects)
     return writeFile(path, pdf);
 }
 
+QString makeBrokenContentPdf(const QString& path, int side)
+{
+    const QByteArray box = QByteArray::number(side);
+    return makeRawPdf(path, {"<< /Type /Catalog /Pages 2 0 R >>",
+                             "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                             "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + box + " " + box +
+                                 "] /Contents 4 0 R >>",
+                             "<< /Length 5 /Filter /FlateDecode >>\nstream\nxxxxx\nendstream"});
+}
+
 void runQpdf(const QStringList& arguments)
 {
     const QString qpdf = platform::ToolLocator::qpdf();

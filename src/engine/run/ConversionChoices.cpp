@@ -64,26 +64,6 @@ bool isFaxCoded(TiffCompression compression)
            compression == TiffCompression::CcittG4;
 }
 
-StampPosition stampPositionOf(const QString& rowText)
-{
-    using P = StampPosition;
-    return lookUp<P>(rowText,
-                     {
-                         {u"None"_s, P::None},
-                         {u"Top Left"_s, P::TopLeft},
-                         {u"Top Middle"_s, P::TopMiddle},
-                         {u"Top Right"_s, P::TopRight},
-                         {u"Center Left"_s, P::CenterLeft},
-                         {u"Center Middle"_s, P::CenterMiddle},
-                         {u"Center Right"_s, P::CenterRight},
-                         {u"Bottom Left"_s, P::BottomLeft},
-                         {u"Bottom Middle"_s, P::BottomMiddle},
-                         {u"Bottom Right"_s, P::BottomRight},
-                         {u"Diagonal"_s, P::Diagonal},
-                     },
-                     P::Unlisted);
-}
-
 AppearOn appearOnOf(const QString& rowText)
 {
     using A = AppearOn;
@@ -107,4 +87,4 @@ Resolution resolutionOf(const QString& rowText)
     return Resolution(leadingNumber(rowText));
 }
 
-} // namespace qrvn
+}  // namespace qrvn

@@ -2,6 +2,7 @@
 
 #include "engine/run/Resolution.h"
 #include "pdf/pages/ResizeMethod.h"
+#include "pdf/pages/StampPosition.h"
 
 #include <QString>
 
@@ -61,26 +62,6 @@ constexpr qint64 tiffCompressionCode(TiffCompression compression)
 // CCITT RLE, G3 and G4: pages stored as 1-bit black and white.
 bool isFaxCoded(TiffCompression compression);
 
-
-// The positions of the caption (`textalignment`, the only one with Diagonal) and of the
-// watermark (`watermarkalignment`). None stamps nothing; Unlisted, any other text, stamps at
-// the page's top-left corner. A watermark at Diagonal is placed as an Unlisted one.
-enum class StampPosition {
-    None,
-    TopLeft,
-    TopMiddle,
-    TopRight,
-    CenterLeft,
-    CenterMiddle,
-    CenterRight,
-    BottomLeft,
-    BottomMiddle,
-    BottomRight,
-    Diagonal,
-    Unlisted,
-};
-StampPosition stampPositionOf(const QString& rowText);
-
 // The pages a caption or watermark appears on (`textappearon`, `watermarkappearon`); any
 // other text selects no page.
 enum class AppearOn {
@@ -99,4 +80,4 @@ AppearOn appearOnOf(const QString& rowText);
 // inch. A text that starts with no number (an empty popup) is "As Is" as well.
 Resolution resolutionOf(const QString& rowText);
 
-} // namespace qrvn
+}  // namespace qrvn

@@ -128,11 +128,8 @@ TEST(ResizePdfPage, KeepsThePageWhoseSizeStaysAndMendsZeroTargets)
 TEST(ResizePdfPage, RefusesABrokenContentStream)
 {
     TempDir dir;
-    const QString broken = test::makeRawPdf(
-        dir.file(QStringLiteral("broken.pdf")),
-        {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 14400 14400] /Contents 4 0 R >>",
-         "<< /Length 5 /Filter /FlateDecode >>\nstream\nxxxxx\nendstream"});
+    const QString broken =
+        test::makeBrokenContentPdf(dir.file(QStringLiteral("broken.pdf")), 14400);
     auto in = QpdfDocument::open(broken);
     ASSERT_TRUE(in);
     auto out = QpdfDocument::create();
