@@ -86,13 +86,13 @@ QList<QStringList> pdfImageList(const QString& path)
     return rows;
 }
 
-QImage renderPdfPage(const QString& path, int page)
+QImage renderPdfPage(const QString& path, int page, int dpi)
 {
     QTemporaryDir dir;
     const QString n = QString::number(page);
     const QString base = dir.filePath(QStringLiteral("page"));
     toolOutput(QStringLiteral("pdftoppm"),
-               {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-f"), n,
+               {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"), n,
                 QStringLiteral("-l"), n, QStringLiteral("-singlefile"), QStringLiteral("-png"),
                 path, base});
     return QImage(base + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);

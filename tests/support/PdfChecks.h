@@ -36,8 +36,8 @@ QString pdfText(const QString& path, int page = 1);
 // "type", "width", "height", "color", "comp", "bpc", "enc", "interp", "object", "ID", ...).
 QList<QStringList> pdfImageList(const QString& path);
 
-// The page rendered at 72 dpi (one pixel per point) by pdftoppm, as RGB32.
-QImage renderPdfPage(const QString& path, int page = 1);
+// The page rendered at `dpi` (72: one pixel per point) by pdftoppm, as RGB32.
+QImage renderPdfPage(const QString& path, int page = 1, int dpi = 72);
 
 // The bounding box of the pixels of `image` that are not white (any channel below 240);
 // empty when there are none.

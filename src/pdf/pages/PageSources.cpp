@@ -2,6 +2,7 @@
 
 #include "pdf/pages/ImageScaler.h"
 #include "pdf/pages/WhitePaper.h"
+#include "platform/image/CcittG4Encoder.h"
 #include "platform/image/JpegReader.h"
 #include "platform/image/JpegWriter.h"
 #include "platform/image/PngReader.h"
@@ -176,6 +177,12 @@ std::optional<PdfImage> encoded(const QImage& picture, bool asJpeg, int jpegQual
         return image;
     }
     if (picture.format() == QImage::Format_Mono || picture.format() == QImage::Format_MonoLSB) {
+        if (std::optional<QByteArray> g4 = platform::CcittG4Encoder::encode(picture)) {
+            image.bitsPerComponent = 1;
+            image.filter = PdfImage::Filter::CcittG4;
+            image.data = std::move(*g4);
+            return image;
+        }
         const QImage mono = picture.convertToFormat(QImage::Format_Mono);
         image.bitsPerComponent = 1;
         image.inverted = mono.colorCount() > 1 && qGray(mono.color(1)) < qGray(mono.color(0));

@@ -135,7 +135,7 @@ TEST(PicturePage, StoresChangedPixelsByTheirKind)
         {"progressive JPEG", progressiveJpeg, {}, {64, 48}, "image", "rgb", "8"},
         {"resized JPEG", jpeg, half, {32, 24}, "jpeg", "rgb", "8"},
         {"PNG with alpha", png, {}, {16, 12}, "image", "rgb", "8"},
-        {"G4 in strips", g4Strips, {}, {200, 100}, "image", "gray", "1"},
+        {"G4 in strips", g4Strips, {}, {200, 100}, "ccitt", "gray", "1"},
         {"resized G4", g4Strips, half, {100, 50}, "image", "gray", "8"},
         {"gray TIFF", gray, half, {32, 24}, "image", "gray", "8"},
     };
