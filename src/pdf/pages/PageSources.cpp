@@ -71,7 +71,10 @@ SourcePicture probeJpeg(const QString& file)
     image.inverted = cmyk && info.adobeMarker;
     image.filter = PdfImage::Filter::Dct;
     image.data = in.readAll();
-    source.original = std::move(image);
+    // A file cut short has no end marker near its end (the marker cannot occur inside the
+    // coded data): leave it to the decoder, which says what is wrong.
+    if (image.data.right(1024).contains("\xFF\xD9"))
+        source.original = std::move(image);
     return source;
 }
 

@@ -179,11 +179,15 @@ TEST(PicturePage, RefusesWhatItCannotRead)
     };
     auto document = QpdfDocument::create();
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const PageResult result = getresizedpagefrompic(*document, c.file, c.page, half);
-        EXPECT_FALSE(result.ok());
-        EXPECT_TRUE(result.error.startsWith(QFileInfo(c.file).fileName() + QStringLiteral(": ")))
-            << result.error.toStdString();
+        for (const ResizeRequest& request : {ResizeRequest(), half}) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(int(request.method));
+            const PageResult result = getresizedpagefrompic(*document, c.file, c.page, request);
+            EXPECT_FALSE(result.ok());
+            EXPECT_TRUE(
+                result.error.startsWith(QFileInfo(c.file).fileName() + QStringLiteral(": ")))
+                << result.error.toStdString();
+        }
     }
     EXPECT_EQ(document->pageCount(), 0);
 }
