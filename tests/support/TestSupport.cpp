@@ -234,6 +234,11 @@ QString makeCroppedPdf(const QString& path, const QRectF& mediaBox, const QRectF
         "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content
             + "\nendstream",
     };
+    return makeRawPdf(path, objects);
+}
+
+QString makeRawPdf(const QString& path, const QList<QByteArray>& objects)
+{
     QByteArray pdf = "%PDF-1.4\n";
     QList<qsizetype> offsets;
     for (qsizetype i = 0; i < objects.size(); ++i) {
@@ -247,6 +252,16 @@ QString makeCroppedPdf(const QString& path, const QRectF& mediaBox, const QRectF
     pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1)
         + " /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
     return writeFile(path, pdf);
+}
+
+QString makeBrokenContentPdf(const QString& path, int side)
+{
+    const QByteArray box = QByteArray::number(side);
+    return makeRawPdf(path, {"<< /Type /Catalog /Pages 2 0 R >>",
+                             "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                             "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + box + " " + box +
+                                 "] /Contents 4 0 R >>",
+                             "<< /Length 5 /Filter /FlateDecode >>\nstream\nxxxxx\nendstream"});
 }
 
 void runQpdf(const QStringList& arguments)

@@ -76,6 +76,12 @@ QString makePdf(const QString& path, int pages,
 // `inherited` puts both boxes on the page tree instead of the page.
 QString makeCroppedPdf(const QString& path, const QRectF& mediaBox, const QRectF& cropBox,
                        const QByteArray& content, bool inherited = false);
+// A PDF of `objects`, numbered from 1 in order (object 1 is the catalog), with a correct
+// cross-reference table; each object is given as written between "obj" and "endobj".
+QString makeRawPdf(const QString& path, const QList<QByteArray>& objects);
+// A one-page PDF of `side` x `side` points whose content stream claims Flate data it does
+// not hold.
+QString makeBrokenContentPdf(const QString& path, int side = 200);
 // Runs the qpdf tool with `arguments` (to merge, rewrite or encrypt fixtures); throws
 // when it is missing or fails.
 void runQpdf(const QStringList& arguments);

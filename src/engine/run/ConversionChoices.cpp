@@ -2,29 +2,11 @@
 
 #include "mainwindow/LeadingNumber.h"
 #include "engine/run/OutputModes.h"
-
-#include <initializer_list>
-#include <utility>
+#include "pdf/pages/ChoiceRows.h"
 
 namespace qrvn {
 
-namespace {
-
 using namespace Qt::StringLiterals;
-
-template <typename Choice> using Rows = std::initializer_list<std::pair<QString, Choice>>;
-
-// The choice of the first row whose text equals `text` ignoring case, else `otherwise`.
-template <typename Choice> Choice lookUp(const QString& text, Rows<Choice> rows, Choice otherwise)
-{
-    for (const auto& [rowText, choice] : rows) {
-        if (text.compare(rowText, Qt::CaseInsensitive) == 0)
-            return choice;
-    }
-    return otherwise;
-}
-
-} // namespace
 
 OutputMode outputModeOf(const QString& caption)
 {
@@ -82,52 +64,6 @@ bool isFaxCoded(TiffCompression compression)
            compression == TiffCompression::CcittG4;
 }
 
-ResizeMethod resizeMethodOf(const QString& rowText)
-{
-    using M = ResizeMethod;
-    return lookUp<M>(rowText,
-                     {
-                         {u"As Is"_s, M::AsIs},
-                         {u"Downsize By Pixels"_s, M::DownsizeByPixels},
-                         {u"By Percentage"_s, M::ByPercentage},
-                         {u"By Paper Size"_s, M::ByPaperSize},
-                         {u"3/4x"_s, M::Times3Quarters},
-                         {u"1/2x"_s, M::TimesHalf},
-                         {u"1/3x"_s, M::TimesThird},
-                         {u"1/4x"_s, M::TimesQuarter},
-                         {u"1.2x"_s, M::Times1_2},
-                         {u"1.5x"_s, M::Times1_5},
-                         {u"2x"_s, M::Times2},
-                         {u"2.5x"_s, M::Times2_5},
-                         {u"3x"_s, M::Times3},
-                         {u"3.5x"_s, M::Times3_5},
-                         {u"4x"_s, M::Times4},
-                         {u"4.5x"_s, M::Times4_5},
-                         {u"5x"_s, M::Times5},
-                     },
-                     M::AsIs);
-}
-
-StampPosition stampPositionOf(const QString& rowText)
-{
-    using P = StampPosition;
-    return lookUp<P>(rowText,
-                     {
-                         {u"None"_s, P::None},
-                         {u"Top Left"_s, P::TopLeft},
-                         {u"Top Middle"_s, P::TopMiddle},
-                         {u"Top Right"_s, P::TopRight},
-                         {u"Center Left"_s, P::CenterLeft},
-                         {u"Center Middle"_s, P::CenterMiddle},
-                         {u"Center Right"_s, P::CenterRight},
-                         {u"Bottom Left"_s, P::BottomLeft},
-                         {u"Bottom Middle"_s, P::BottomMiddle},
-                         {u"Bottom Right"_s, P::BottomRight},
-                         {u"Diagonal"_s, P::Diagonal},
-                     },
-                     P::Unlisted);
-}
-
 AppearOn appearOnOf(const QString& rowText)
 {
     using A = AppearOn;
@@ -151,4 +87,4 @@ Resolution resolutionOf(const QString& rowText)
     return Resolution(leadingNumber(rowText));
 }
 
-} // namespace qrvn
+}  // namespace qrvn

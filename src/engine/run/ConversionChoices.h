@@ -1,6 +1,8 @@
 #pragma once
 
 #include "engine/run/Resolution.h"
+#include "pdf/pages/ResizeMethod.h"
+#include "pdf/pages/StampPosition.h"
 
 #include <QString>
 
@@ -60,48 +62,6 @@ constexpr qint64 tiffCompressionCode(TiffCompression compression)
 // CCITT RLE, G3 and G4: pages stored as 1-bit black and white.
 bool isFaxCoded(TiffCompression compression);
 
-// The resizing methods of `resizingmethod`. Any other text keeps the page's size without a
-// line, as "As Is" does, and reads as AsIs.
-enum class ResizeMethod {
-    AsIs,
-    DownsizeByPixels,
-    ByPercentage,
-    ByPaperSize,
-    Times3Quarters, // "3/4x"
-    TimesHalf,      // "1/2x"
-    TimesThird,     // "1/3x"
-    TimesQuarter,   // "1/4x"
-    Times1_2,       // "1.2x"
-    Times1_5,
-    Times2,
-    Times2_5,
-    Times3,
-    Times3_5,
-    Times4,
-    Times4_5,
-    Times5,
-};
-ResizeMethod resizeMethodOf(const QString& rowText);
-
-// The positions of the caption (`textalignment`, the only one with Diagonal) and of the
-// watermark (`watermarkalignment`). None stamps nothing; Unlisted, any other text, stamps at
-// the page's top-left corner. A watermark at Diagonal is placed as an Unlisted one.
-enum class StampPosition {
-    None,
-    TopLeft,
-    TopMiddle,
-    TopRight,
-    CenterLeft,
-    CenterMiddle,
-    CenterRight,
-    BottomLeft,
-    BottomMiddle,
-    BottomRight,
-    Diagonal,
-    Unlisted,
-};
-StampPosition stampPositionOf(const QString& rowText);
-
 // The pages a caption or watermark appears on (`textappearon`, `watermarkappearon`); any
 // other text selects no page.
 enum class AppearOn {
@@ -120,4 +80,4 @@ AppearOn appearOnOf(const QString& rowText);
 // inch. A text that starts with no number (an empty popup) is "As Is" as well.
 Resolution resolutionOf(const QString& rowText);
 
-} // namespace qrvn
+}  // namespace qrvn

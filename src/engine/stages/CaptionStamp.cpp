@@ -1,13 +1,13 @@
 #include "engine/stages/PageStages.h"
 
 #include "engine/stages/AppearanceRule.h"
-#include "engine/stages/CaptionFont.h"
 #include "engine/stages/StampCanvas.h"
+#include "pdf/pages/CaptionFont.h"
+#include "pdf/pages/CaptionLayout.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QTextLayout>
-#include <QTextOption>
 
 #include <algorithm>
 #include <cmath>
@@ -15,68 +15,19 @@
 
 namespace qrvn {
 
-namespace {
-
-// Line ends of a pasted paragraph become line breaks of the layout.
-QString layoutText(QString text)
-{
-    text.replace(QLatin1String("\r\n"), QString(QChar::LineSeparator));
-    text.replace(QLatin1Char('\r'), QChar::LineSeparator);
-    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
-    return text;
-}
-
-// Lays the text out in lines one below the other, each line's top at the previous line's
-// bottom; when `wrapWidth` is given, wraps at word boundaries, or inside a word too long
-// for a line, so that no line is wider. Returns the block's height.
-qreal layOut(QTextLayout& layout, std::optional<qreal> wrapWidth)
-{
-    QTextOption option;
-    option.setWrapMode(wrapWidth ? QTextOption::WrapAtWordBoundaryOrAnywhere
-                                 : QTextOption::NoWrap);
-    layout.setTextOption(option);
-    layout.setCacheEnabled(true);
-    qreal y = 0;
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        if (wrapWidth)
-            line.setLineWidth(std::max<qreal>(*wrapWidth, 1.0));
-        line.setLeadingIncluded(true);
-        line.setPosition(QPointF(0, y));
-        y += line.height();
-    }
-    layout.endLayout();
-    return y;
-}
-
-qreal widestLine(const QTextLayout& layout)
-{
-    qreal widest = 0;
-    for (int i = 0; i < layout.lineCount(); ++i)
-        widest = std::max(widest, layout.lineAt(i).naturalTextWidth());
-    return widest;
-}
-
-qreal opacityOfPercent(qint64 percent)
-{
-    return 1.0 - static_cast<qreal>(std::clamp<qint64>(percent, 0, 100)) / 100.0;
-}
-
-}  // namespace
-
 void stampCaption(const RunContext& run, PageState& page)
 {
     const ConversionSnapshot& s = run.snapshot;
     const QString caption = s.mtextcaption.trimmed();
-    if (s.captionPosition == StampPosition::None || caption.isEmpty() || page.image.isNull()
-        || !appearsOn(s.captionAppearOn, page.position, page.listedCount, page.ordinal))
+    if (s.captionPosition == StampPosition::None || caption.isEmpty() || page.image.isNull() ||
+        !appearsOn(s.captionAppearOn, page.position, page.listedCount, page.ordinal))
         return;
 
     QImage canvas = stampCanvas(page.image);
     if (canvas.isNull())
         return;
     const QFont font = captionFont(s.mtextfonttype, s.mtextsize);
-    const QString text = layoutText(caption);
+    const QString text = captionLayoutText(caption);
     const bool diagonal = s.captionPosition == StampPosition::Diagonal;
     const qreal wp = canvas.width();
     const qreal hp = canvas.height();
@@ -86,11 +37,11 @@ void stampCaption(const RunContext& run, PageState& page)
     // 20 and placed by the width they are drawn at. W: that width; H: the wrapped height;
     // A: ascent; F: the font size in pixels.
     QTextLayout unwrapped(text, font);
-    const qreal unwrappedHeight = layOut(unwrapped, std::nullopt);
-    const qreal unwrappedWidth = std::trunc(widestLine(unwrapped));
+    const qreal unwrappedHeight = layOutCaption(unwrapped, std::nullopt);
+    const qreal unwrappedWidth = std::trunc(widestCaptionLine(unwrapped));
     QTextLayout wrapped(text, font);
-    const qreal textHeight = std::trunc(layOut(wrapped, wrapWidth));
-    const qreal textWidth = diagonal ? unwrappedWidth : std::trunc(widestLine(wrapped));
+    const qreal textHeight = std::trunc(layOutCaption(wrapped, wrapWidth));
+    const qreal textWidth = diagonal ? unwrappedWidth : std::trunc(widestCaptionLine(wrapped));
     const qreal ascent = QFontMetricsF(font).ascent();
     const qreal fontSize = font.pixelSize();
 
@@ -127,14 +78,8 @@ void stampCaption(const RunContext& run, PageState& page)
     painter.setPen(QColor(std::clamp(env.textRed, 0, 255), std::clamp(env.textGreen, 0, 255),
                           std::clamp(env.textBlue, 0, 255)));
     if (diagonal) {
-        // Turned 45 degrees, rising to the right, the block centred on (x, y).
-        for (int i = 0; i < unwrapped.lineCount(); ++i) {
-            QTextLine line = unwrapped.lineAt(i);
-            line.setPosition(QPointF((textWidth - line.naturalTextWidth()) * 0.5, line.y()));
-        }
-        painter.translate(std::trunc(x), std::trunc(y));
-        painter.rotate(-45);
-        unwrapped.draw(&painter, QPointF(-textWidth * 0.5, -unwrappedHeight * 0.5));
+        drawDiagonalCaption(painter, unwrapped, textWidth, unwrappedHeight,
+                            QPointF(std::trunc(x), std::trunc(y)));
     } else {
         // (x, y) is the left end of the first line's baseline.
         const qreal firstAscent = wrapped.lineCount() > 0 ? wrapped.lineAt(0).ascent() : ascent;

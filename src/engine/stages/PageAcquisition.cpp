@@ -3,7 +3,7 @@
 #include "engine/stages/PageSizeLimit.h"
 #include "engine/stages/PageStages.h"
 #include "engine/stages/TextRecognition.h"
-#include "engine/stages/WhitePaper.h"
+#include "pdf/pages/WhitePaper.h"
 #include "engine/run/WorkerResources.h"
 #include "pdf/pages/PdfPageColour.h"
 #include "platform/image/BilevelConversion.h"

@@ -1,6 +1,6 @@
 #include "engine/stages/StampCanvas.h"
 
-#include "engine/stages/ImageScaler.h"
+#include "pdf/pages/ImageScaler.h"
 
 namespace qrvn {
 

@@ -1,9 +1,10 @@
 #include "engine/stages/WatermarkStamp.h"
 
 #include "engine/stages/AppearanceRule.h"
-#include "engine/stages/ImageScaler.h"
 #include "engine/stages/PageStages.h"
 #include "engine/stages/StampCanvas.h"
+#include "pdf/pages/ImageScaler.h"
+#include "pdf/pages/PictureFit.h"
 
 #include <QPainter>
 
@@ -13,11 +14,6 @@
 namespace qrvn {
 
 namespace {
-
-qint64 roundedRatio(qint64 numerator, qint64 denominator)
-{
-    return std::llround(static_cast<double>(numerator) / static_cast<double>(denominator));
-}
 
 // Top-left corner of the drawn watermark; a position off the grid puts it at the page's
 // corner.
@@ -49,29 +45,16 @@ QSize watermarkSize(qint64 sizeIndex, QSize own, QSize page)
     // h0 / ph > index / 10, in whole numbers so that 0.3 of 1000 is exactly 300.
     if (h0 * 10 <= sizeIndex * ph && w0 * 10 <= sizeIndex * pw)
         return own;
-    const qint64 wl = sizeIndex * pw / 10;
-    const qint64 hl = sizeIndex * ph / 10;
-    qint64 w = w0;
-    qint64 h = h0;
-    for (int pass = 0; pass < 4 && (w > wl || h > hl); ++pass) {
-        if (w > wl) {
-            w = wl;
-            h = roundedRatio(h0 * wl, w0);
-        }
-        if (h > hl) {
-            h = hl;
-            w = roundedRatio(w0 * hl, h0);
-        }
-    }
-    return QSize(static_cast<int>(std::min(w, wl)), static_cast<int>(std::min(h, hl)));
+    const picdimension fitted = getaspectpic(w0, h0, pw, ph, sizeIndex * 10);
+    return QSize(static_cast<int>(fitted.width), static_cast<int>(fitted.height));
 }
 
 void stampWatermark(const RunContext& run, PageState& page)
 {
     const ConversionSnapshot& s = run.snapshot;
     const QImage& watermark = run.env.watermark;
-    if (s.watermarkPosition == StampPosition::None || watermark.isNull() || page.image.isNull()
-        || !appearsOn(s.watermarkAppearOn, page.position, page.listedCount, page.ordinal))
+    if (s.watermarkPosition == StampPosition::None || watermark.isNull() || page.image.isNull() ||
+        !appearsOn(s.watermarkAppearOn, page.position, page.listedCount, page.ordinal))
         return;
 
     const QSize pageSize = page.image.size();

@@ -1,11 +1,15 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
 #include <cstdarg>
+#include <functional>
+#include <memory>
 
 struct tiff;
+struct TIFFOpenOptions;
 
 namespace qrvn::platform {
 
@@ -19,7 +23,7 @@ namespace qrvn::platform {
 class TiffHandle
 {
 public:
-    TiffHandle() = default;
+    TiffHandle();
     ~TiffHandle();
     TiffHandle(const TiffHandle&) = delete;
     TiffHandle& operator=(const TiffHandle&) = delete;
@@ -28,6 +32,9 @@ public:
     // on this handle may exceed `maxSingleAlloc` bytes (0: libtiff's own rule). Closes a
     // handle already open first. On failure returns false and lastError() says why.
     bool open(const QString& path, const char* mode, qint64 maxSingleAlloc = 0);
+    // The same on a file held in `buffer` ("r" reads it, "w" writes it from the start),
+    // which must outlive the handle.
+    bool openMemory(QByteArray* buffer, const char* mode, qint64 maxSingleAlloc = 0);
 
     // Closes the handle (TIFFClose, which writes nothing more once the caller has
     // flushed). Safe when not open.
@@ -48,12 +55,16 @@ public:
     QString errorText(const QString& fallback) const;
 
 private:
+    struct MemoryFile;
+    bool openWith(const char* mode, qint64 maxSingleAlloc,
+                  const std::function<struct tiff*(struct TIFFOpenOptions*)>& open);
     static int onError(struct tiff*, void* self, const char* module, const char* fmt, va_list ap);
     static int onWarning(struct tiff*, void* self, const char* module, const char* fmt, va_list ap);
 
     struct tiff* m_tif = nullptr;
+    std::unique_ptr<MemoryFile> m_memory;  // the buffer of openMemory(), while open
     QString m_lastError;
     QStringList m_warnings;
 };
 
-} // namespace qrvn::platform
+}  // namespace qrvn::platform

@@ -29,8 +29,8 @@ enum class Layout { Unsupported, Mono, Gray8, Gray16, Rgb8, Rgba8, Rgb16, Rgba16
 struct NativeLayout
 {
     Layout layout = Layout::Unsupported;
-    bool minIsWhite = false;    // gray stored with 0 = white
-    bool premultiplied = false; // associated alpha
+    bool minIsWhite = false;     // gray stored with 0 = white
+    bool premultiplied = false;  // associated alpha
     int channels = 0;
 };
 
@@ -149,7 +149,7 @@ void rasterToBytes(uint32_t* raster, size_t count)
     }
 }
 
-} // namespace
+}  // namespace
 
 TiffReader::TiffReader() : m_handle(std::make_unique<TiffHandle>()) {}
 
@@ -258,7 +258,7 @@ bool TiffReader::readPageInfo()
     info.orientation = value;
     info.tiled = TIFFIsTiled(tif) != 0;
 
-    uint16_t unit = RESUNIT_INCH; // the TIFF default when the tag is missing
+    uint16_t unit = RESUNIT_INCH;  // the TIFF default when the tag is missing
     TIFFGetField(tif, TIFFTAG_RESOLUTIONUNIT, &unit);
     float x = 0.0f;
     float y = 0.0f;
@@ -298,6 +298,34 @@ bool TiffReader::rewindPage()
 
 // Refuses a page whose strips or tiles point past the end of the file, or that has no
 // image data at all, before any page-sized buffer is allocated.
+std::optional<QByteArray> TiffReader::readRawCcittG4()
+{
+    if (!isOpen())
+        return std::nullopt;
+    TIFF* tif = m_handle->get();
+    uint16_t fillOrder = FILLORDER_MSB2LSB;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_FILLORDER, &fillOrder);
+    uint32_t options = 0;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_GROUP4OPTIONS, &options);
+    if (m_page.compression != COMPRESSION_CCITTFAX4 || !m_page.isBilevel() || m_page.tiled ||
+        fillOrder != FILLORDER_MSB2LSB || (options & GROUP4OPT_UNCOMPRESSED) != 0 ||
+        TIFFNumberOfStrips(tif) != 1 || !checkImageData())
+        return std::nullopt;
+    const uint64_t bytes = TIFFGetStrileByteCount(tif, 0);
+    if (bytes == 0 || bytes > uint64_t(m_maxDecodedBytes))
+        return std::nullopt;
+    QByteArray data;
+    try {
+        data.resize(qsizetype(bytes));
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
+    const tmsize_t read = TIFFReadRawStrip(tif, 0, data.data(), tmsize_t(bytes));
+    if (read != tmsize_t(bytes))
+        return std::nullopt;
+    return data;
+}
+
 bool TiffReader::checkImageData()
 {
     TIFF* tif = m_handle->get();
@@ -434,7 +462,7 @@ void unpackRow(const NativeLayout& n, const unsigned char* row, int width, quint
     }
 }
 
-} // namespace
+}  // namespace
 
 std::optional<QImage> TiffReader::readImage()
 {
@@ -570,7 +598,7 @@ std::optional<QImage> TiffReader::readRgbaImage()
         fail(QStringLiteral("Cannot decode the page: %1").arg(QString::fromLocal8Bit(message)));
         return std::nullopt;
     }
-    rgba.req_orientation = rgba.orientation; // rows in stored order
+    rgba.req_orientation = rgba.orientation;  // rows in stored order
     auto* raster = reinterpret_cast<uint32_t*>(image.bits());
     const bool ok =
         TIFFRGBAImageGet(&rgba, raster, uint32_t(m_page.width), uint32_t(m_page.height));
@@ -644,7 +672,7 @@ QImage reducedImage(int width, int height, QImage::Format format, qint64 limit, 
     return image;
 }
 
-} // namespace
+}  // namespace
 
 std::optional<QImage> TiffReader::reduceNative(int dstWidth, int dstHeight)
 {
@@ -775,4 +803,4 @@ std::optional<QImage> TiffReader::reduceRgba(int dstWidth, int dstHeight)
     return image;
 }
 
-} // namespace qrvn::platform
+}  // namespace qrvn::platform

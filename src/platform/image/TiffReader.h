@@ -14,16 +14,16 @@ class TiffHandle;
 // The tags of one TIFF directory (one page) as the conversion reads them.
 struct TiffPageInfo
 {
-    int width = 0; // pixels
+    int width = 0;  // pixels
     int height = 0;
     int bitsPerSample = 1;
     int samplesPerPixel = 1;
-    int photometric = -1; // TIFF Photometric value (0 min-is-white, 1 min-is-black, 2 RGB,
-                          // 3 palette, ...); -1 when the tag is missing
-    int compression = 1;  // TIFF Compression value
-    int planarConfig = 1; // 1 contiguous, 2 separate planes
-    int orientation = 1;  // reported only: pixels are always returned in stored order
-    bool tiled = false;   // stored in tiles rather than strips
+    int photometric = -1;  // TIFF Photometric value (0 min-is-white, 1 min-is-black, 2 RGB,
+                           // 3 palette, ...); -1 when the tag is missing
+    int compression = 1;   // TIFF Compression value
+    int planarConfig = 1;  // 1 contiguous, 2 separate planes
+    int orientation = 1;   // reported only: pixels are always returned in stored order
+    bool tiled = false;    // stored in tiles rather than strips
 
     // Resolution in dots per inch: pixels per centimetre are multiplied by 2.54 (and
     // rounded to 1/100 so that 118.11 px/cm reads as 300). A missing or non-positive
@@ -32,7 +32,7 @@ struct TiffPageInfo
     std::optional<double> xDpi;
     std::optional<double> yDpi;
 
-    QString copyright; // the Copyright tag, empty when missing
+    QString copyright;  // the Copyright tag, empty when missing
 
     bool isBilevel() const
     {
@@ -119,6 +119,12 @@ public:
     // Format_RGBA8888_Premultiplied (Format_RGBA8888 for gray + alpha).
     std::optional<QImage> readReduced(int maxSide);
 
+    // The current page's CCITT group 4 data as stored, for embedding it elsewhere without
+    // decoding: only for a bilevel page in one strip, with the most significant bit first
+    // and no uncompressed mode (what PDF's CCITT filter reads as it is). std::nullopt for
+    // any other page, or when the data cannot be read.
+    std::optional<QByteArray> readRawCcittG4();
+
     // Limit for one decoded page (and for libtiff's own buffers), in bytes. Takes effect
     // at the next open().
     void setMaxDecodedBytes(qint64 bytes) { m_maxDecodedBytes = bytes; }
@@ -146,9 +152,9 @@ private:
     int m_directoryCount = 0;
     int m_current = 0;
     TiffPageInfo m_page;
-    bool m_decoded = false; // the page was decoded since it was selected
+    bool m_decoded = false;  // the page was decoded since it was selected
     qint64 m_fileSize = 0;
     qint64 m_maxDecodedBytes = kDefaultMaxDecodedBytes;
 };
 
-} // namespace qrvn::platform
+}  // namespace qrvn::platform

@@ -1,7 +1,7 @@
 #include "engine/stages/PageStages.h"
 
 #include "engine/stages/AppearanceRule.h"
-#include "engine/stages/CaptionFont.h"
+#include "pdf/pages/CaptionFont.h"
 #include "engine/run/OutputModes.h"
 #include "support/StageHarness.h"
 

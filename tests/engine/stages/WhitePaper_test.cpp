@@ -1,6 +1,6 @@
 // Pictures with transparency are pages on white paper: composed on white when they are
 // acquired, so every output shows the drawing, not a black page.
-#include "engine/stages/WhitePaper.h"
+#include "pdf/pages/WhitePaper.h"
 
 #include "engine/run/OutputModes.h"
 #include "engine/stages/PageStages.h"

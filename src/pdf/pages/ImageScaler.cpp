@@ -1,4 +1,4 @@
-#include "engine/stages/ImageScaler.h"
+#include "pdf/pages/ImageScaler.h"
 
 namespace qrvn {
 

@@ -1,6 +1,6 @@
-#include "engine/stages/WhitePaper.h"
+#include "pdf/pages/WhitePaper.h"
 
-#include "engine/stages/ImageScaler.h"
+#include "pdf/pages/ImageScaler.h"
 
 #include <QRgba64>
 

@@ -1,4 +1,4 @@
-#include "engine/stages/CaptionFont.h"
+#include "pdf/pages/CaptionFont.h"
 
 #include <algorithm>
 

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+#include <initializer_list>
+#include <utility>
+
+namespace qrvn {
+
+// The popup rows a choice is parsed from: each row's text and the choice it stands for.
+template <typename Choice> using Rows = std::initializer_list<std::pair<QString, Choice>>;
+
+// The choice of the first row whose text equals `text` ignoring case, else `otherwise`.
+template <typename Choice> Choice lookUp(const QString& text, Rows<Choice> rows, Choice otherwise)
+{
+    for (const auto& [rowText, choice] : rows) {
+        if (text.compare(rowText, Qt::CaseInsensitive) == 0)
+            return choice;
+    }
+    return otherwise;
+}
+
+}  // namespace qrvn

@@ -1,0 +1,609 @@
+#include "platform/pdf/QpdfDocument.h"
+
+#include "platform/system/AtomicReplace.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringEncoder>
+
+#ifndef POINTERHOLDER_TRANSITION
+#define POINTERHOLDER_TRANSITION 4  // std::shared_ptr only, no PointerHolder
+#endif
+#include <qpdf/Buffer.hh>
+#include <qpdf/Pl_Buffer.hh>
+#include <qpdf/Pl_Discard.hh>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFExc.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
+#include <qpdf/QPDFWriter.hh>
+#include <qpdf/QUtil.hh>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace qrvn::platform {
+
+struct QpdfDocument::Impl
+{
+    std::shared_ptr<QPDF> pdf;
+    // What pages of this document still read when it is written: the documents it took
+    // pages from, the bytes it was opened from.
+    std::vector<std::shared_ptr<const void>> keepAlive;
+
+    std::vector<QPDFPageObjectHelper> pages() { return QPDFPageDocumentHelper(*pdf).getAllPages(); }
+    void keep(const Impl& source)
+    {
+        if (source.pdf == pdf)
+            return;
+        auto add = [this](const std::shared_ptr<const void>& held) {
+            if (std::find(keepAlive.begin(), keepAlive.end(), held) == keepAlive.end())
+                keepAlive.push_back(held);
+        };
+        add(source.pdf);
+        for (const std::shared_ptr<const void>& more : source.keepAlive)
+            add(more);
+    }
+};
+
+namespace {
+
+std::shared_ptr<QPDF> newQpdf()
+{
+    auto pdf = std::make_shared<QPDF>();
+    pdf->setSuppressWarnings(true);
+    return pdf;
+}
+
+// A number as PDF writes it: fixed point, at most 6 decimals, no trailing zeros.
+std::string number(double value)
+{
+    if (!std::isfinite(value))
+        value = 0;
+    std::string text = QUtil::double_to_string(value, 6, true);
+    return text == "-0" ? std::string("0") : text;
+}
+
+std::string matrix(const QTransform& t)
+{
+    return number(t.m11()) + " " + number(t.m12()) + " " + number(t.m21()) + " " + number(t.m22()) +
+           " " + number(t.dx()) + " " + number(t.dy());
+}
+
+QPDFObjectHandle rectangle(const QRectF& r)
+{
+    return QPDFObjectHandle::newArray(
+        QPDFObjectHandle::Rectangle(r.left(), r.top(), r.right(), r.bottom()));
+}
+
+// A PDF literal string of WinAnsi bytes, "?" for what WinAnsi lacks.
+std::string literal(const QString& text)
+{
+    QStringEncoder encoder("windows-1252", QStringConverter::Flag::Default);
+    QByteArray bytes;
+    for (const QChar c : text) {
+        const QByteArray one = encoder.encode(QString(c));
+        bytes += (encoder.hasError() || one.size() != 1) ? QByteArray("?") : one;
+        encoder.resetState();
+    }
+    std::string out = "(";
+    for (const char c : bytes) {
+        if (c == '(' || c == ')' || c == '\\')
+            out += '\\';
+        out += c;
+    }
+    return out + ")";
+}
+
+const char* colourSpaceName(PdfImage::ColourSpace space)
+{
+    switch (space) {
+    case PdfImage::ColourSpace::Gray:
+        return "/DeviceGray";
+    case PdfImage::ColourSpace::Cmyk:
+        return "/DeviceCMYK";
+    case PdfImage::ColourSpace::Rgb:
+        break;
+    }
+    return "/DeviceRGB";
+}
+
+int componentsOf(PdfImage::ColourSpace space)
+{
+    return space == PdfImage::ColourSpace::Gray ? 1 : space == PdfImage::ColourSpace::Cmyk ? 4 : 3;
+}
+
+std::string asString(const QByteArray& bytes)
+{
+    return std::string(bytes.constData(), size_t(bytes.size()));
+}
+
+// Thrown inside this file only, caught at the public calls.
+struct Failure
+{
+    QpdfError error;
+    QString message;
+};
+
+[[noreturn]] void failWith(QpdfError error, const QString& message)
+{
+    throw Failure{error, message};
+}
+
+QPDFObjectHandle imageStream(QPDF& pdf, const PdfImage& image)
+{
+    if (image.width < 1 || image.height < 1)
+        failWith(QpdfError::BadImage, QStringLiteral("the picture has no pixels"));
+    const bool oneBit = image.filter == PdfImage::Filter::CcittG4 || image.bitsPerComponent == 1;
+    if (!oneBit && image.bitsPerComponent != 8)
+        failWith(QpdfError::BadImage,
+                 QStringLiteral("unsupported sample depth %1").arg(image.bitsPerComponent));
+    const int components = oneBit ? 1 : componentsOf(image.colourSpace);
+    QPDFObjectHandle dict = QPDFObjectHandle::newDictionary();
+    dict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
+    dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Image"));
+    dict.replaceKey("/Width", QPDFObjectHandle::newInteger(image.width));
+    dict.replaceKey("/Height", QPDFObjectHandle::newInteger(image.height));
+    dict.replaceKey("/BitsPerComponent", QPDFObjectHandle::newInteger(oneBit ? 1 : 8));
+    dict.replaceKey(
+        "/ColorSpace",
+        QPDFObjectHandle::newName(oneBit ? "/DeviceGray" : colourSpaceName(image.colourSpace)));
+    if (image.inverted) {
+        QPDFObjectHandle decode = QPDFObjectHandle::newArray();
+        for (int i = 0; i < components; ++i) {
+            decode.appendItem(QPDFObjectHandle::newInteger(1));
+            decode.appendItem(QPDFObjectHandle::newInteger(0));
+        }
+        dict.replaceKey("/Decode", decode);
+    }
+
+    QPDFObjectHandle filter = QPDFObjectHandle::newNull();
+    QPDFObjectHandle parms = QPDFObjectHandle::newNull();
+    switch (image.filter) {
+    case PdfImage::Filter::None: {
+        const qint64 rowBytes = (qint64(image.width) * components * (oneBit ? 1 : 8) + 7) / 8;
+        if (qint64(image.data.size()) != rowBytes * image.height)
+            failWith(QpdfError::BadImage, QStringLiteral("the samples do not fill %1 x %2 pixels")
+                                              .arg(image.width)
+                                              .arg(image.height));
+        break;
+    }
+    case PdfImage::Filter::Dct:
+        if (!image.data.startsWith("\xFF\xD8"))
+            failWith(QpdfError::BadImage, QStringLiteral("the JPEG data has no start marker"));
+        filter = QPDFObjectHandle::newName("/DCTDecode");
+        break;
+    case PdfImage::Filter::CcittG4:
+        if (image.data.isEmpty())
+            failWith(QpdfError::BadImage, QStringLiteral("the CCITT data is empty"));
+        filter = QPDFObjectHandle::newName("/CCITTFaxDecode");
+        parms = QPDFObjectHandle::parse("<< /K -1 /Columns " + std::to_string(image.width) +
+                                        " /Rows " + std::to_string(image.height) + " >>");
+        break;
+    }
+    if (!image.alpha.isEmpty()) {
+        if (image.alpha.size() != qint64(image.width) * image.height)
+            failWith(QpdfError::BadImage, QStringLiteral("the opacity does not fill the picture"));
+        QPDFObjectHandle mask = pdf.newStream(asString(image.alpha));
+        QPDFObjectHandle maskDict = mask.getDict();
+        maskDict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
+        maskDict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Image"));
+        maskDict.replaceKey("/Width", QPDFObjectHandle::newInteger(image.width));
+        maskDict.replaceKey("/Height", QPDFObjectHandle::newInteger(image.height));
+        maskDict.replaceKey("/BitsPerComponent", QPDFObjectHandle::newInteger(8));
+        maskDict.replaceKey("/ColorSpace", QPDFObjectHandle::newName("/DeviceGray"));
+        dict.replaceKey("/SMask", mask);
+    }
+    QPDFObjectHandle stream = pdf.newStream();
+    stream.replaceDict(dict);
+    stream.replaceStreamData(asString(image.data), filter, parms);
+    return stream;
+}
+
+// Page `index` of `pdf` as a form XObject of the same document: its content and resources,
+// its media box as bounding box, moved so that the box's lower-left corner is the origin.
+// The content is checked to decode; its data is shared with the page, not copied.
+QPDFObjectHandle formOfPage(QPDF& pdf, QPDFPageObjectHelper page, int index)
+{
+    const QString which = QStringLiteral("page %1: ").arg(index + 1);
+    QPDFObjectHandle box = page.getAttribute("/MediaBox", false);
+    if (!box.isRectangle())
+        failWith(QpdfError::DamagedPage, which + QStringLiteral("no media box"));
+    const QPDFObjectHandle::Rectangle r = box.getArrayAsRectangle();
+    const double x0 = std::min(r.llx, r.urx);
+    const double y0 = std::min(r.lly, r.ury);
+    const double x1 = std::max(r.llx, r.urx);
+    const double y1 = std::max(r.lly, r.ury);
+    if (!(x1 - x0 > 0) || !(y1 - y0 > 0))
+        failWith(QpdfError::DamagedPage, which + QStringLiteral("an empty media box"));
+
+    QPDFObjectHandle contents = page.getObjectHandle().getKey("/Contents");
+    std::vector<QPDFObjectHandle> streams;
+    if (contents.isStream()) {
+        streams.push_back(contents);
+    } else if (contents.isArray()) {
+        for (int i = 0; i < contents.getArrayNItems(); ++i) {
+            QPDFObjectHandle item = contents.getArrayItem(i);
+            if (!item.isStream())
+                failWith(QpdfError::DamagedPage,
+                         which + QStringLiteral("a content part is not a stream"));
+            streams.push_back(item);
+        }
+    } else if (!contents.isNull()) {
+        failWith(QpdfError::DamagedPage, which + QStringLiteral("the content is not a stream"));
+    }
+    for (QPDFObjectHandle& stream : streams) {
+        Pl_Discard discard;
+        bool attempted = false;
+        if (!stream.pipeStreamData(&discard, &attempted, 0, qpdf_dl_specialized, true))
+            failWith(QpdfError::DamagedPage,
+                     which + QStringLiteral("the content stream does not decode"));
+    }
+
+    QPDFObjectHandle form;
+    if (streams.size() == 1) {
+        // The page's own encoded data, read when the document is written.
+        form = streams.front().copyStream();
+        QPDFObjectHandle dict = QPDFObjectHandle::newDictionary();
+        for (const char* key : {"/Filter", "/DecodeParms"}) {
+            if (form.getDict().hasKey(key))
+                dict.replaceKey(key, form.getDict().getKey(key));
+        }
+        form.replaceDict(dict);
+    } else {
+        Pl_Buffer buffer("content");
+        for (QPDFObjectHandle& stream : streams) {
+            stream.pipeStreamData(&buffer, nullptr, 0, qpdf_dl_specialized, true);
+            buffer.write(reinterpret_cast<const unsigned char*>("\n"), 1);
+        }
+        buffer.finish();
+        const std::shared_ptr<Buffer> data = buffer.getBufferSharedPointer();
+        form = pdf.newStream(
+            std::string(reinterpret_cast<const char*>(data->getBuffer()), data->getSize()));
+    }
+    QPDFObjectHandle dict = form.getDict();
+    dict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
+    dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
+    dict.replaceKey("/BBox", rectangle(QRectF(QPointF(x0, y0), QPointF(x1, y1))));
+    dict.replaceKey("/Matrix",
+                    QPDFObjectHandle::parse("[1 0 0 1 " + number(-x0) + " " + number(-y0) + "]"));
+    QPDFObjectHandle resources = page.getAttribute("/Resources", false);
+    dict.replaceKey("/Resources",
+                    resources.isDictionary() ? resources : QPDFObjectHandle::newDictionary());
+    QPDFObjectHandle group = page.getObjectHandle().getKey("/Group");
+    if (group.isDictionary())
+        dict.replaceKey("/Group", group);
+    return form;
+}
+
+QString describe(const std::exception& e)
+{
+    return QString::fromStdString(e.what());
+}
+
+}  // namespace
+
+QpdfDocument::QpdfDocument(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
+
+QpdfDocument::~QpdfDocument() = default;
+
+QpdfError QpdfDocument::fail(QpdfError error, const QString& message)
+{
+    m_error = message;
+    return error;
+}
+
+QpdfError QpdfDocument::succeed()
+{
+    m_error.clear();
+    return QpdfError::None;
+}
+
+std::unique_ptr<QpdfDocument> QpdfDocument::create()
+{
+    auto impl = std::make_unique<Impl>();
+    impl->pdf = newQpdf();
+    impl->pdf->emptyPDF();
+    return std::unique_ptr<QpdfDocument>(new QpdfDocument(std::move(impl)));
+}
+
+std::unique_ptr<QpdfDocument> QpdfDocument::openWith(const QString& name,
+                                                     const std::function<void(Impl&)>& process,
+                                                     QpdfError* error, QString* message)
+{
+    auto report = [&](QpdfError reason, const QString& text) {
+        if (error)
+            *error = reason;
+        if (message)
+            *message = name + QStringLiteral(": ") + text;
+        return std::unique_ptr<QpdfDocument>();
+    };
+    auto impl = std::make_unique<Impl>();
+    impl->pdf = newQpdf();
+    try {
+        process(*impl);
+        if (impl->pages().empty())
+            return report(QpdfError::Unreadable, QStringLiteral("the document has no pages"));
+    } catch (const QPDFExc& e) {
+        if (e.getErrorCode() == qpdf_e_password)
+            return report(QpdfError::Locked, QStringLiteral("locked"));
+        return report(QpdfError::Unreadable, describe(e));
+    } catch (const std::exception& e) {
+        return report(QpdfError::Unreadable, describe(e));
+    }
+    if (error)
+        *error = QpdfError::None;
+    return std::unique_ptr<QpdfDocument>(new QpdfDocument(std::move(impl)));
+}
+
+std::unique_ptr<QpdfDocument> QpdfDocument::open(const QString& path, const QString& password,
+                                                 QpdfError* error, QString* message)
+{
+    if (!QFileInfo(path).isFile()) {
+        if (error)
+            *error = QpdfError::NotFound;
+        if (message)
+            *message = path + QStringLiteral(": no such file");
+        return nullptr;
+    }
+    const QByteArray name = QFile::encodeName(path);
+    const QByteArray secret = password.toUtf8();
+    return openWith(
+        path,
+        [&](Impl& impl) {
+            impl.pdf->processFile(name.constData(),
+                                  password.isEmpty() ? nullptr : secret.constData());
+        },
+        error, message);
+}
+
+std::unique_ptr<QpdfDocument> QpdfDocument::openData(const QByteArray& data,
+                                                     const QString& password, QpdfError* error,
+                                                     QString* message)
+{
+    const QByteArray secret = password.toUtf8();
+    // qpdf reads the buffer lazily: the document keeps its own copy.
+    auto bytes = std::make_shared<QByteArray>(data);
+    return openWith(
+        QStringLiteral("(memory)"),
+        [&](Impl& impl) {
+            impl.pdf->processMemoryFile("memory", bytes->constData(), size_t(bytes->size()),
+                                        password.isEmpty() ? nullptr : secret.constData());
+            impl.keepAlive.push_back(bytes);
+        },
+        error, message);
+}
+
+int QpdfDocument::pageCount() const
+{
+    try {
+        return int(m_impl->pages().size());
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+QRectF QpdfDocument::mediaBox(int index) const
+{
+    try {
+        std::vector<QPDFPageObjectHelper> pages = m_impl->pages();
+        if (index < 0 || size_t(index) >= pages.size())
+            return {};
+        QPDFObjectHandle box = pages[size_t(index)].getAttribute("/MediaBox", false);
+        if (!box.isRectangle())
+            return {};
+        const QPDFObjectHandle::Rectangle r = box.getArrayAsRectangle();
+        return QRectF(QPointF(std::min(r.llx, r.urx), std::min(r.lly, r.ury)),
+                      QPointF(std::max(r.llx, r.urx), std::max(r.lly, r.ury)));
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+int QpdfDocument::rotation(int index) const
+{
+    try {
+        std::vector<QPDFPageObjectHelper> pages = m_impl->pages();
+        if (index < 0 || size_t(index) >= pages.size())
+            return 0;
+        QPDFObjectHandle rotate = pages[size_t(index)].getAttribute("/Rotate", false);
+        if (!rotate.isNumber())
+            return 0;
+        const long long degrees = std::llround(std::floor(rotate.getNumericValue() / 90.0)) * 90;
+        return int(((degrees % 360) + 360) % 360);
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+QSizeF QpdfDocument::displayedSize(int index) const
+{
+    const QRectF box = mediaBox(index);
+    if (!box.isValid())
+        return {};
+    const int turn = rotation(index);
+    return turn == 90 || turn == 270 ? box.size().transposed() : box.size();
+}
+
+QpdfError QpdfDocument::appendPageFrom(QpdfDocument& source, int index)
+{
+    try {
+        std::vector<QPDFPageObjectHelper> pages = source.m_impl->pages();
+        if (index < 0 || size_t(index) >= pages.size())
+            return fail(QpdfError::NoSuchPage, QStringLiteral("no page %1").arg(index + 1));
+        QPDFPageObjectHelper page = pages[size_t(index)];
+        if (&source == this)
+            page = page.shallowCopyPage();
+        QPDFPageDocumentHelper(*m_impl->pdf).addPage(page, false);
+        m_impl->keep(*source.m_impl);
+        return succeed();
+    } catch (const std::exception& e) {
+        return fail(QpdfError::DamagedPage, describe(e));
+    }
+}
+
+namespace {
+
+// The page object of `drawing`, in `pdf`; not yet in the page tree.
+QPDFObjectHandle buildPage(QPDF& pdf, const PdfPageDrawing& drawing,
+                           const std::function<QPDFObjectHandle()>& sourceForm)
+{
+    if (!(drawing.size.width() > 0) || !(drawing.size.height() > 0))
+        failWith(QpdfError::DamagedPage, QStringLiteral("the new page has no size"));
+    QPDFObjectHandle xobjects = QPDFObjectHandle::newDictionary();
+    QPDFObjectHandle fonts = QPDFObjectHandle::newDictionary();
+    QPDFObjectHandle states = QPDFObjectHandle::newDictionary();
+    std::string content;
+    if (drawing.source) {
+        xobjects.replaceKey("/Fx0", sourceForm());
+        content += "q " + matrix(drawing.sourceTransform) + " cm /Fx0 Do Q\n";
+    }
+    for (size_t i = 0; i < drawing.images.size(); ++i) {
+        const std::string name = "/Im" + std::to_string(i);
+        xobjects.replaceKey(name, imageStream(pdf, drawing.images[i].image));
+        content += "q " + matrix(drawing.images[i].transform) + " cm " + name + " Do Q\n";
+    }
+    std::map<std::string, std::string> fontNames;
+    for (const PdfTextLine& line : drawing.texts) {
+        const std::string base = "/" + line.baseFont.toStdString();
+        std::string& font = fontNames[base];
+        if (font.empty()) {
+            font = "/F" + std::to_string(fontNames.size() - 1);
+            fonts.replaceKey(font,
+                             QPDFObjectHandle::parse("<< /Type /Font /Subtype /Type1 /BaseFont " +
+                                                     base + " /Encoding /WinAnsiEncoding >>"));
+        }
+        const QColor c = line.colour.toRgb();
+        content += "q ";
+        if (c.alpha() < 255) {
+            const std::string state = "/GS" + std::to_string(states.getKeys().size());
+            states.replaceKey(state,
+                              QPDFObjectHandle::parse("<< /ca " + number(c.alphaF()) + " >>"));
+            content += state + " gs ";
+        }
+        content += "BT " + font + " " + number(line.size) + " Tf " + number(c.redF()) + " " +
+                   number(c.greenF()) + " " + number(c.blueF()) + " rg " +
+                   number(line.baseline.x()) + " " + number(line.baseline.y()) + " Td " +
+                   literal(line.text) + " Tj ET Q\n";
+    }
+    QPDFObjectHandle resources = QPDFObjectHandle::newDictionary();
+    if (!xobjects.getKeys().empty())
+        resources.replaceKey("/XObject", xobjects);
+    if (!fonts.getKeys().empty())
+        resources.replaceKey("/Font", fonts);
+    if (!states.getKeys().empty())
+        resources.replaceKey("/ExtGState", states);
+
+    QPDFObjectHandle page = QPDFObjectHandle::newDictionary();
+    page.replaceKey("/Type", QPDFObjectHandle::newName("/Page"));
+    page.replaceKey("/MediaBox", rectangle(QRectF(QPointF(0, 0), drawing.size)));
+    page.replaceKey("/Resources", resources);
+    page.replaceKey("/Contents", pdf.newStream(content));
+    return pdf.makeIndirectObject(page);
+}
+
+}  // namespace
+
+QpdfError QpdfDocument::appendPage(const PdfPageDrawing& drawing)
+{
+    return replacePage(-1, drawing);
+}
+
+QpdfError QpdfDocument::replacePage(int index, const PdfPageDrawing& drawing)
+{
+    try {
+        std::vector<QPDFPageObjectHelper> pages = m_impl->pages();
+        if (index >= 0 && size_t(index) >= pages.size())
+            return fail(QpdfError::NoSuchPage, QStringLiteral("no page %1").arg(index + 1));
+        auto sourceForm = [&]() {
+            Impl& source = *drawing.source->m_impl;
+            std::vector<QPDFPageObjectHelper> sourcePages = source.pages();
+            const int at = drawing.sourceIndex;
+            if (at < 0 || size_t(at) >= sourcePages.size())
+                failWith(QpdfError::NoSuchPage, QStringLiteral("no page %1").arg(at + 1));
+            QPDFObjectHandle form = formOfPage(*source.pdf, sourcePages[size_t(at)], at);
+            if (source.pdf == m_impl->pdf)
+                return form;
+            return m_impl->pdf->copyForeignObject(form);
+        };
+        QPDFObjectHandle page = buildPage(*m_impl->pdf, drawing, sourceForm);
+        QPDFPageDocumentHelper helper(*m_impl->pdf);
+        if (index < 0) {
+            helper.addPage(QPDFPageObjectHelper(page), false);
+        } else {
+            helper.addPageAt(QPDFPageObjectHelper(page), true, pages[size_t(index)]);
+            helper.removePage(pages[size_t(index)]);
+        }
+        if (drawing.source)
+            m_impl->keep(*drawing.source->m_impl);
+        return succeed();
+    } catch (const Failure& f) {
+        return fail(f.error, f.message);
+    } catch (const std::exception& e) {
+        return fail(QpdfError::DamagedPage, describe(e));
+    }
+}
+
+QpdfError QpdfDocument::removePage(int index)
+{
+    try {
+        std::vector<QPDFPageObjectHelper> pages = m_impl->pages();
+        if (index < 0 || size_t(index) >= pages.size())
+            return fail(QpdfError::NoSuchPage, QStringLiteral("no page %1").arg(index + 1));
+        QPDFPageDocumentHelper(*m_impl->pdf).removePage(pages[size_t(index)]);
+        return succeed();
+    } catch (const std::exception& e) {
+        return fail(QpdfError::DamagedPage, describe(e));
+    }
+}
+
+namespace {
+
+void configure(QPDFWriter& writer)
+{
+    // Outputs are written in the clear; the finishing step encrypts them when asked to.
+    writer.setPreserveEncryption(false);
+    // Soft masks and transparency groups need 1.4.
+    writer.setMinimumPDFVersion("1.4");
+}
+
+}  // namespace
+
+QpdfError QpdfDocument::write(const QString& path)
+{
+    AtomicReplace output(path);
+    if (!output.open())
+        return fail(QpdfError::WriteFailed, output.errorString());
+    try {
+        const QByteArray name = QFile::encodeName(output.temporaryPath());
+        QPDFWriter writer(*m_impl->pdf, name.constData());
+        configure(writer);
+        writer.write();
+    } catch (const std::exception& e) {
+        output.discard();
+        return fail(QpdfError::WriteFailed, describe(e));
+    }
+    if (!output.commit())
+        return fail(QpdfError::WriteFailed, output.errorString());
+    return succeed();
+}
+
+QByteArray QpdfDocument::toData()
+{
+    try {
+        QPDFWriter writer(*m_impl->pdf);
+        writer.setOutputMemory();
+        configure(writer);
+        writer.write();
+        const std::shared_ptr<Buffer> buffer = writer.getBufferSharedPointer();
+        succeed();
+        return QByteArray(reinterpret_cast<const char*>(buffer->getBuffer()),
+                          qsizetype(buffer->getSize()));
+    } catch (const std::exception& e) {
+        fail(QpdfError::WriteFailed, describe(e));
+        return {};
+    }
+}
+
+}  // namespace qrvn::platform

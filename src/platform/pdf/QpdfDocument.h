@@ -1,0 +1,105 @@
+#pragma once
+
+#include "platform/pdf/PdfPageDrawing.h"
+
+#include <QByteArray>
+#include <QRectF>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace qrvn::platform {
+
+// Why a QpdfDocument call failed; errorString() gives the details.
+enum class QpdfError {
+    None,
+    NotFound,     // no file at the path
+    Unreadable,   // not a PDF, or damaged beyond qpdf's repair
+    Locked,       // encrypted, and the password (if any) is neither its user nor owner one
+    NoSuchPage,   // page index outside 0 .. pageCount() - 1
+    DamagedPage,  // the page has no usable media box, or a content stream that does not decode
+    BadImage,     // a picture whose data does not match its size and depth
+    WriteFailed,  // the file could not be written
+};
+
+// A PDF document held by libqpdf, for building output documents page by page: open (with
+// or without a password) or start empty, read page sizes and rotations, copy pages from
+// other documents, draw new pages (a page of a document as a form XObject, pictures and
+// text over it), remove pages, write the result.
+//
+// Everything happens in memory: a decrypted document is never written anywhere but to the
+// target given to write(), which is replaced atomically. Pages and new pages that draw
+// another document's page read that document's data lazily when the result is written, so
+// a document keeps every document it took pages from alive (shared, read-only) for as long
+// as it lives; the source object itself may be destroyed.
+//
+// Threads: an object is used by one thread at a time, and so are the documents it took
+// pages from (give each job its own documents; nothing is global). A failing call returns
+// its error, leaves the document as it was (as far as qpdf allows: a partly copied page's
+// objects may stay behind unreferenced, and are not written), and never throws.
+class QpdfDocument
+{
+public:
+    // An empty document (no pages).
+    static std::unique_ptr<QpdfDocument> create();
+    // Opens `path`, trying `password` as the user and as the owner password. A file
+    // encrypted with an owner password only opens without one. Returns nullptr on failure,
+    // with the reason in *error and a text in *message when given.
+    static std::unique_ptr<QpdfDocument> open(const QString& path, const QString& password = {},
+                                              QpdfError* error = nullptr,
+                                              QString* message = nullptr);
+    // The same from the bytes of a PDF file.
+    static std::unique_ptr<QpdfDocument> openData(const QByteArray& data,
+                                                  const QString& password = {},
+                                                  QpdfError* error = nullptr,
+                                                  QString* message = nullptr);
+
+    ~QpdfDocument();
+    QpdfDocument(const QpdfDocument&) = delete;
+    QpdfDocument& operator=(const QpdfDocument&) = delete;
+
+    int pageCount() const;
+    // The media box of page `index` in its own user space (inherited from the page tree if
+    // needed, corners put in order); invalid for a bad index or a page without one.
+    QRectF mediaBox(int index) const;
+    // The page's rotation when shown, clockwise: 0, 90, 180 or 270 (other values read as
+    // the nearest lower multiple of 90, turned into 0 .. 270).
+    int rotation(int index) const;
+    // The media box's size as the page is shown: width and height swapped for 90 and 270.
+    QSizeF displayedSize(int index) const;
+
+    // Appends a copy of page `index` of `source` (which may be this document) as it is:
+    // content, resources, annotations, rotation.
+    QpdfError appendPageFrom(QpdfDocument& source, int index);
+    // Appends a new page as `drawing` describes. A source page is checked first: its media
+    // box must be usable and its content streams must decode (DamagedPage otherwise).
+    QpdfError appendPage(const PdfPageDrawing& drawing);
+    // Puts a new page drawn as `drawing` in the place of page `index`, which the drawing may
+    // show (the old page's content is taken before it goes).
+    QpdfError replacePage(int index, const PdfPageDrawing& drawing);
+    QpdfError removePage(int index);
+
+    // Writes the document to `path` through a temporary file in its folder (0600) renamed
+    // over it; on failure the target is left as it was and nothing stays behind.
+    QpdfError write(const QString& path);
+    // The bytes of the written document; empty on failure.
+    QByteArray toData();
+
+    // What the last failing call said; empty after a call that succeeded.
+    QString errorString() const { return m_error; }
+
+private:
+    struct Impl;
+    explicit QpdfDocument(std::unique_ptr<Impl> impl);
+    QpdfError fail(QpdfError error, const QString& message);
+    QpdfError succeed();
+    static std::unique_ptr<QpdfDocument> openWith(const QString& name,
+                                                  const std::function<void(Impl&)>& process,
+                                                  QpdfError* error, QString* message);
+
+    std::unique_ptr<Impl> m_impl;
+    QString m_error;
+};
+
+}  // namespace qrvn::platform

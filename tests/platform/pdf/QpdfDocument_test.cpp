@@ -1,0 +1,203 @@
+#include "platform/pdf/QpdfDocument.h"
+
+#include "support/FileChecks.h"
+#include "support/PdfChecks.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace qrvn::platform {
+namespace {
+
+using test::TempDir;
+
+std::unique_ptr<QpdfDocument> openOrFail(const QString& path, const QString& password = {})
+{
+    QpdfError error = QpdfError::None;
+    QString message;
+    auto document = QpdfDocument::open(path, password, &error, &message);
+    EXPECT_TRUE(document) << message.toStdString();
+    return document;
+}
+
+// One Letter page with a blue square at (100, 100)-(200, 200) in PDF space.
+QString squarePdf(const TempDir& dir, const QString& name = QStringLiteral("square.pdf"))
+{
+    return test::makeCroppedPdf(dir.file(name), QRectF(0, 0, 612, 792), QRectF(0, 0, 612, 792),
+                                "0 0 1 rg 100 100 100 100 re f");
+}
+
+TEST(QpdfDocument, OpensWithOrWithoutPassword)
+{
+    TempDir dir;
+    const QString plain = test::makePdf(dir.file(QStringLiteral("plain.pdf")), 2);
+    const QString user = test::makeLockedPdf(plain, dir.file(QStringLiteral("user.pdf")),
+                                             QStringLiteral("open"), QStringLiteral("owner"));
+    const QString ownerOnly = test::makeLockedPdf(plain, dir.file(QStringLiteral("owner.pdf")),
+                                                  QString(), QStringLiteral("owner"));
+    const QString garbage = test::writeFile(dir.file(QStringLiteral("garbage.pdf")), "not a pdf");
+    const struct
+    {
+        const char* name;
+        QString path;
+        QString password;
+        QpdfError error;
+    } cases[] = {
+        {"plain", plain, {}, QpdfError::None},
+        {"user password", user, QStringLiteral("open"), QpdfError::None},
+        {"owner password", user, QStringLiteral("owner"), QpdfError::None},
+        {"wrong password", user, QStringLiteral("nope"), QpdfError::Locked},
+        {"no password", user, {}, QpdfError::Locked},
+        {"owner only, no password", ownerOnly, {}, QpdfError::None},
+        {"missing", dir.file(QStringLiteral("missing.pdf")), {}, QpdfError::NotFound},
+        {"not a PDF", garbage, {}, QpdfError::Unreadable},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QpdfError error = QpdfError::WriteFailed;
+        QString message;
+        auto document = QpdfDocument::open(c.path, c.password, &error, &message);
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(bool(document), c.error == QpdfError::None);
+        EXPECT_EQ(message.isEmpty(), c.error == QpdfError::None);
+        if (document) {
+            EXPECT_EQ(document->pageCount(), 2);
+        }
+    }
+}
+
+TEST(QpdfDocument, ReadsMediaBoxAndRotation)
+{
+    TempDir dir;
+    const QString source =
+        test::makeCroppedPdf(dir.file(QStringLiteral("box.pdf")), QRectF(10, 20, 300, 400),
+                             QRectF(10, 20, 300, 400), "", true);
+    for (int degrees : {0, 90, 180, 270}) {
+        SCOPED_TRACE(degrees);
+        const QString turned = dir.file(QStringLiteral("turned%1.pdf").arg(degrees));
+        test::runQpdf({QStringLiteral("--rotate=%1").arg(degrees), source, turned});
+        auto document = openOrFail(turned);
+        ASSERT_TRUE(document);
+        EXPECT_EQ(document->mediaBox(0), QRectF(10, 20, 300, 400));
+        EXPECT_EQ(document->rotation(0), degrees);
+        EXPECT_EQ(document->displayedSize(0), degrees % 180 ? QSizeF(400, 300) : QSizeF(300, 400));
+        EXPECT_FALSE(document->mediaBox(1).isValid());
+    }
+}
+
+TEST(QpdfDocument, CopiesAndRemovesPagesAndWrites)
+{
+    TempDir dir;
+    const QString path = dir.file(QStringLiteral("out.pdf"));
+    auto out = QpdfDocument::create();
+    {
+        // The source goes before the output is written: its pages stay readable.
+        auto source = openOrFail(test::makePdf(dir.file(QStringLiteral("three.pdf")), 3));
+        ASSERT_TRUE(source);
+        for (int index : {2, 0, 1})
+            ASSERT_EQ(out->appendPageFrom(*source, index), QpdfError::None);
+        EXPECT_EQ(out->appendPageFrom(*source, 3), QpdfError::NoSuchPage);
+    }
+    ASSERT_EQ(out->appendPageFrom(*out, 0), QpdfError::None);
+    ASSERT_EQ(out->removePage(1), QpdfError::None);
+    EXPECT_EQ(out->removePage(9), QpdfError::NoSuchPage);
+    ASSERT_EQ(out->write(path), QpdfError::None) << out->errorString().toStdString();
+    EXPECT_EQ(test::pdfPageCount(path), 3);
+    EXPECT_EQ(test::pdfText(path, 1), QStringLiteral("Page 3"));
+    EXPECT_EQ(test::pdfText(path, 2), QStringLiteral("Page 2"));
+    EXPECT_EQ(test::pdfText(path, 3), QStringLiteral("Page 3"));
+}
+
+TEST(QpdfDocument, DrawsAPageOfAnotherDocumentUnderATransform)
+{
+    TempDir dir;
+    auto source = openOrFail(squarePdf(dir));
+    ASSERT_TRUE(source);
+    PdfPageDrawing drawing;
+    drawing.size = QSizeF(306, 396);
+    drawing.source = source.get();
+    drawing.sourceIndex = 0;
+    drawing.sourceTransform = QTransform::fromScale(0.5, 0.5);
+    auto out = QpdfDocument::create();
+    ASSERT_EQ(out->appendPage(drawing), QpdfError::None) << out->errorString().toStdString();
+    const QString path = dir.file(QStringLiteral("half.pdf"));
+    ASSERT_EQ(out->write(path), QpdfError::None);
+    EXPECT_EQ(test::pdfPageInfo(path).size, QSizeF(306, 396));
+    // (50, 50)-(100, 100) in PDF space: 296 .. 346 from the top.
+    EXPECT_EQ(test::inkBounds(test::renderPdfPage(path)), QRect(50, 296, 50, 50));
+}
+
+TEST(QpdfDocument, ReplacesAPageByADrawingOfItself)
+{
+    TempDir dir;
+    auto document = openOrFail(squarePdf(dir));
+    ASSERT_TRUE(document);
+    PdfPageDrawing drawing;
+    drawing.size = QSizeF(612, 792);
+    drawing.source = document.get();
+    drawing.sourceIndex = 0;
+    PdfPlacedImage red;
+    red.image.width = 2;
+    red.image.height = 1;
+    red.image.data = QByteArray("\xFF\x00\x00\xFF\x00\x00", 6);
+    red.transform = QTransform(20, 0, 0, 10, 300, 400);
+    drawing.images.push_back(red);
+    drawing.texts.push_back({QStringLiteral("Stamp (1)"), QStringLiteral("Helvetica"), 12,
+                             Qt::black, QPointF(400, 700)});
+    ASSERT_EQ(document->replacePage(0, drawing), QpdfError::None)
+        << document->errorString().toStdString();
+    EXPECT_EQ(document->pageCount(), 1);
+    const QString path = dir.file(QStringLiteral("stamped.pdf"));
+    ASSERT_EQ(document->write(path), QpdfError::None);
+    const QImage page = test::renderPdfPage(path);
+    EXPECT_EQ(page.pixel(150, 642), qRgb(0, 0, 255));
+    EXPECT_EQ(page.pixel(310, 387), qRgb(255, 0, 0));
+    EXPECT_EQ(test::pdfText(path), QStringLiteral("Stamp (1)"));
+}
+
+TEST(QpdfDocument, RefusesDamagedPagesAndBadPictures)
+{
+    TempDir dir;
+    const QString broken = test::makeRawPdf(
+        dir.file(QStringLiteral("broken.pdf")),
+        {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 5 0 R] /Count 2 >>",
+         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents 4 0 R >>",
+         "<< /Length 12 /Filter /FlateDecode >>\nstream\nnot deflated\nendstream",
+         "<< /Type /Page /Parent 2 0 R /Contents 6 0 R >>",
+         "<< /Length 0 >>\nstream\n\nendstream"});
+    auto source = openOrFail(broken);
+    ASSERT_TRUE(source);
+    auto out = QpdfDocument::create();
+    for (int index : {0, 1}) {
+        SCOPED_TRACE(index);
+        PdfPageDrawing drawing;
+        drawing.size = QSizeF(100, 100);
+        drawing.source = source.get();
+        drawing.sourceIndex = index;
+        EXPECT_EQ(out->appendPage(drawing), QpdfError::DamagedPage);
+        EXPECT_TRUE(out->errorString().startsWith(QStringLiteral("page %1: ").arg(index + 1)))
+            << out->errorString().toStdString();
+    }
+    PdfPageDrawing picture;
+    picture.size = QSizeF(10, 10);
+    PdfPlacedImage shortData;
+    shortData.image.width = 4;
+    shortData.image.height = 4;
+    shortData.image.data = QByteArray(47, '\0');
+    picture.images.push_back(shortData);
+    EXPECT_EQ(out->appendPage(picture), QpdfError::BadImage);
+    EXPECT_EQ(out->pageCount(), 0);
+}
+
+TEST(QpdfDocument, FailedWriteLeavesNothing)
+{
+    TempDir dir;
+    auto document = openOrFail(squarePdf(dir));
+    ASSERT_TRUE(document);
+    EXPECT_EQ(document->write(dir.file(QStringLiteral("missing/out.pdf"))), QpdfError::WriteFailed);
+    EXPECT_FALSE(document->errorString().isEmpty());
+    EXPECT_EQ(test::folderEntries(dir.path()), QStringList{QStringLiteral("square.pdf")});
+}
+
+}  // namespace
+}  // namespace qrvn::platform

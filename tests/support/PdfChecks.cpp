@@ -1,0 +1,114 @@
+#include "support/PdfChecks.h"
+
+#include "platform/system/ProcessRunner.h"
+
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <stdexcept>
+
+namespace qrvn::test {
+
+namespace {
+
+QByteArray toolOutput(const QString& program, const QStringList& arguments)
+{
+    const platform::ProcessRunner::Result run = platform::ProcessRunner::run(program, arguments);
+    if (!run.ok())
+        throw std::runtime_error(program.toStdString() + " " +
+                                 arguments.join(QLatin1Char(' ')).toStdString() +
+                                 " failed: " + run.standardError.toStdString());
+    return run.standardOutput;
+}
+
+}  // namespace
+
+PdfPageInfo pdfPageInfo(const QString& path, int page)
+{
+    const QString n = QString::number(page);
+    const QString out = QString::fromUtf8(toolOutput(
+        QStringLiteral("pdfinfo"), {QStringLiteral("-f"), n, QStringLiteral("-l"), n, path}));
+    static const QRegularExpression size(QStringLiteral(R"(size:\s+([\d.]+) x ([\d.]+) pts)"));
+    static const QRegularExpression rot(QStringLiteral(R"(rot:\s+(\d+))"));
+    PdfPageInfo info;
+    const QRegularExpressionMatch s = size.match(out);
+    if (s.hasMatch())
+        info.size = QSizeF(s.captured(1).toDouble(), s.captured(2).toDouble());
+    const QRegularExpressionMatch r = rot.match(out);
+    if (r.hasMatch())
+        info.rotation = r.captured(1).toInt();
+    // pdfinfo gives the media box unturned; report it as shown.
+    if (info.rotation == 90 || info.rotation == 270)
+        info.size.transpose();
+    return info;
+}
+
+int pdfPageCount(const QString& path)
+{
+    const QString out = QString::fromUtf8(toolOutput(QStringLiteral("pdfinfo"), {path}));
+    static const QRegularExpression pages(QStringLiteral(R"(Pages:\s+(\d+))"));
+    return pages.match(out).captured(1).toInt();
+}
+
+QList<PdfWord> pdfWords(const QString& path, int page)
+{
+    const QString n = QString::number(page);
+    const QString out = QString::fromUtf8(toolOutput(
+        QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-f"), n,
+                                      QStringLiteral("-l"), n, path, QStringLiteral("-")}));
+    static const QRegularExpression word(QStringLiteral(
+        R"re(<word xMin="([\d.-]+)" yMin="([\d.-]+)" xMax="([\d.-]+)" yMax="([\d.-]+)">([^<]*)</word>)re"));
+    QList<PdfWord> words;
+    for (const QRegularExpressionMatch& m : word.globalMatch(out)) {
+        words.append(
+            {m.captured(5), QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                                   QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()))});
+    }
+    return words;
+}
+
+QString pdfText(const QString& path, int page)
+{
+    QStringList texts;
+    for (const PdfWord& word : pdfWords(path, page))
+        texts << word.text;
+    return texts.join(QLatin1Char(' '));
+}
+
+QList<QStringList> pdfImageList(const QString& path)
+{
+    const QStringList lines =
+        QString::fromUtf8(toolOutput(QStringLiteral("pdfimages"), {QStringLiteral("-list"), path}))
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QList<QStringList> rows;
+    for (qsizetype i = 2; i < lines.size(); ++i)
+        rows.append(lines[i].split(QLatin1Char(' '), Qt::SkipEmptyParts));
+    return rows;
+}
+
+QImage renderPdfPage(const QString& path, int page, int dpi)
+{
+    QTemporaryDir dir;
+    const QString n = QString::number(page);
+    const QString base = dir.filePath(QStringLiteral("page"));
+    toolOutput(QStringLiteral("pdftoppm"),
+               {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"), n,
+                QStringLiteral("-l"), n, QStringLiteral("-singlefile"), QStringLiteral("-png"),
+                path, base});
+    return QImage(base + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
+}
+
+QRect inkBounds(const QImage& image)
+{
+    QRect bounds;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            if (qRed(p) < 240 || qGreen(p) < 240 || qBlue(p) < 240)
+                bounds |= QRect(x, y, 1, 1);
+        }
+    }
+    return bounds;
+}
+
+}  // namespace qrvn::test
