@@ -24,7 +24,9 @@
 // not named here or a value of the wrong type; the reason goes to the error output.
 
 #include "engine/run/ConversionController.h"
+#include "inputlist/ConversionList.h"
 #include "inputlist/JobTable.h"
+#include "inputlist/PageRange.h"
 #include "mainwindow/ControlModel.h"
 #include "platform/pdf/PageCounter.h"
 #include "platform/system/ProcessEnvironment.h"
@@ -169,24 +171,18 @@ FileEntry readFileEntry(const QJsonValue& value, qsizetype number)
     return entry;
 }
 
-void addFile(qrvn::ListControl& list, const FileEntry& entry)
+qrvn::ListRow listRow(const FileEntry& entry)
 {
     const qrvn::platform::PageCount count = qrvn::platform::countPages(entry.path, entry.password);
-    const qint64 pages = count.pages > 0 ? count.pages : 1;
-    QString range = entry.range;
-    if (range.isEmpty())
-        range = pages == 1 ? QStringLiteral("1") : QStringLiteral("1-%1").arg(pages);
-
-    QStringList cells(qrvn::JobTable::ConversionColumns);
-    cells[qrvn::JobTable::FileName] = QFileInfo(entry.path).fileName();
-    cells[qrvn::JobTable::PageCount] = QString::number(pages);
-    cells[qrvn::JobTable::PageRange] = range;
-    cells[qrvn::JobTable::Folder] = entry.folder;
-    cells[qrvn::JobTable::Password] = entry.password;
-    cells[qrvn::JobTable::BaseFolder] = entry.base;
-    cells[qrvn::JobTable::Tiled] = count.tiled ? QStringLiteral("tiled~yes")
-                                               : QStringLiteral("tiled~no");
-    list.addRow(cells);
+    qrvn::ListRow row;
+    row.pageCount = count.pages > 0 ? count.pages : 1;
+    row.pageRange = entry.range.isEmpty() ? qrvn::initialPageRange(row.pageCount) : entry.range;
+    row.fileName = QFileInfo(entry.path).fileName();
+    row.folderPath = entry.folder;
+    row.unlockPassword = entry.password;
+    row.baseFolder = entry.base;
+    row.tiled = count.tiled;
+    return row;
 }
 
 }  // namespace
@@ -260,9 +256,11 @@ int main(int argc, char** argv)
                                           {QStringLiteral("textblue"), QStringLiteral("mtextblue")}};
     for (auto it = values.begin(); it != values.end(); ++it)
         setControl(*controls, aliases.value(it.key(), it.key()), it.value());
-    qrvn::ListControl& list = controls->list(QStringLiteral("Listbox1"));
+    qrvn::ConversionList list(*controls);
+    std::vector<qrvn::ListRow> rows;
     for (const FileEntry& entry : files)
-        addFile(list, entry);
+        rows.push_back(listRow(entry));
+    list.appendRows(rows);
 
     qrvn::ConversionController controller(*controls);
     if (threads > 0)

@@ -57,6 +57,14 @@ std::optional<double> typedNumber(const QString& text)
 
 }  // namespace
 
+qint64 pageCountCell(const QString& cell)
+{
+    const std::optional<double> value = typedNumber(cell.trimmed());
+    if (!value)
+        return 0;
+    return static_cast<qint64>(std::trunc(std::clamp(*value, -9.0e18, 9.0e18)));
+}
+
 QString initialPageRange(qint64 pageCount)
 {
     return pageCount == 1 ? QStringLiteral("1") : QStringLiteral("1-") + QString::number(pageCount);

@@ -19,6 +19,10 @@ namespace qrvn {
 // lists at most `pageCount` + 2 pages.
 QVector<qint64> threadgetpages(const QString& pageRange, qint64 pageCount);
 
+// The page count a list's page-count cell holds: the integer part of its value, 0 when it
+// holds no number.
+qint64 pageCountCell(const QString& cell);
+
 // The page-range cell of a newly listed input of `pageCount` pages: "1" for one page,
 // otherwise "1-" and the count.
 QString initialPageRange(qint64 pageCount);
