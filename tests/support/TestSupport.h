@@ -56,6 +56,8 @@ struct TiffOptions
     int planarConfig = 1;     // 2: separate planes (striped only)
     int rowsPerStrip = 16;
     int resolutionUnit = 2;   // 0: no ResolutionUnit tag
+    QString documentName;     // the DocumentName tag of every page, none when empty
+    QString imageDescription;  // the ImageDescription tag of every page, none when empty
 };
 QString makeTiff(const QString& path, const TiffOptions& options = {});
 // A one-page TIFF of `picture` as 8-bit RGB with unassociated alpha, the way image editors
@@ -76,6 +78,9 @@ QString makePdf(const QString& path, int pages,
 // `inherited` puts both boxes on the page tree instead of the page.
 QString makeCroppedPdf(const QString& path, const QRectF& mediaBox, const QRectF& cropBox,
                        const QByteArray& content, bool inherited = false);
+// A PDF of `pages` empty pages whose document information holds `info`: entry name (Title,
+// Keywords, ...) to text.
+QString makeInfoPdf(const QString& path, int pages, const QMap<QByteArray, QString>& info);
 // Runs the qpdf tool with `arguments` (to merge, rewrite or encrypt fixtures); throws
 // when it is missing or fails.
 void runQpdf(const QStringList& arguments);
