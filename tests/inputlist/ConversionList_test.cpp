@@ -3,6 +3,7 @@
 #include "inputlist/JobTable.h"
 #include "inputlist/ListCounter.h"
 #include "mainwindow/ControlModel.h"
+#include "support/ListChecks.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -29,13 +30,7 @@ ListRow row(const QString& name, qint64 pages = 1, bool pdf = false)
 class ConversionListTest : public ::testing::Test
 {
 protected:
-    QStringList names() const
-    {
-        QStringList n;
-        for (int r = 0; r < list.rowCount(); ++r)
-            n << list.model().cell(r, L::FileName);
-        return n;
-    }
+    QStringList names() const { return test::listedNames(list); }
     void add(const QStringList& files)
     {
         std::vector<ListRow> rows;
