@@ -315,6 +315,17 @@ QString writeFile(const QString& path, const QByteArray& bytes)
     return path;
 }
 
+QString RunResult::runLog() const
+{
+    qsizetype start = 0;
+    for (;;) {
+        const qsizetype end = out.indexOf(QLatin1Char('\n'), start);
+        if (end < 0 || !QStringView(out).mid(start, end - start).endsWith(u" added to the list"))
+            return out.mid(start);
+        start = end + 1;
+    }
+}
+
 RunResult runJob(const QJsonObject& job, const QString& dir, const RunOptions& options)
 {
     const QString jobPath = dir + QStringLiteral("/job.json");

@@ -96,6 +96,9 @@ struct RunResult
     int exitCode = -1;
     QString out;
     QString err;
+    // `out` after the lines the list's additions printed first ("... added to the list"):
+    // the run's own log, or its refusal.
+    QString runLog() const;
 };
 struct RunOptions
 {

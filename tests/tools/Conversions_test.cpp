@@ -469,7 +469,7 @@ TEST(Conversions, AHugePageRangeWritesTheValidPages)
     EXPECT_EQ(sorted(savedNames(r.out)), pages) << qPrintable(r.out);
     EXPECT_EQ(test::folderEntries(out.path()), pages);
     EXPECT_EQ(r.out.count(QStringLiteral("Unable to Extract Page ")), 0) << qPrintable(r.out);
-    EXPECT_TRUE(r.out.startsWith(QStringLiteral("\nAll Done\n"))) << qPrintable(r.out);
+    EXPECT_TRUE(r.runLog().startsWith(QStringLiteral("\nAll Done\n"))) << qPrintable(r.out);
 }
 
 // Decoded pages of a TIFF output, or the bytes of any other file: what must not depend on
