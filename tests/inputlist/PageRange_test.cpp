@@ -118,6 +118,39 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(info.param.name);
     });
 
+// Every text made of these pieces: what the list keeps is valid, stays as it is when typed
+// again, and both expansions read the same pages from it, all within the input.
+TEST(PageRange, EveryTypedTextIsKeptValid)
+{
+    const QStringList ends{"", "0", "1", "3", "7", "12", "x", " 2 ", "2.5", "1e1", "-4"};
+    QStringList items;
+    for (const QString& a : ends) {
+        items << a;
+        for (const QString& b : ends) {
+            items << a + QLatin1Char('-') + b;
+            for (const QString& c : ends)
+                items << a + QLatin1Char('-') + b + QLatin1Char('-') + c;
+        }
+    }
+    QStringList texts = items;
+    for (qsizetype i = 0; i + 1 < items.size(); i += 7)
+        texts << items[i] + QLatin1Char(',') + items[i + 1];
+    for (const qint64 count : {1, 5, 10}) {
+        for (const QString& typed : texts) {
+            const QString kept = checkrange(typed, count);
+            SCOPED_TRACE(("\"" + typed + "\" -> \"" + kept + "\" of ").toStdString() +
+                         std::to_string(count));
+            ASSERT_EQ(checkrange(kept, count), kept);
+            const QVector<qint64> pages = getpages(kept, count);
+            ASSERT_EQ(threadgetpages(kept, count), pages);
+            ASSERT_FALSE(pages.isEmpty());
+            for (const qint64 page : pages)
+                ASSERT_TRUE(page >= 1 && page <= count) << page;
+            ASSERT_EQ(coversAllPages(kept, count), pages.first() == 1 && pages.last() == count);
+        }
+    }
+}
+
 TEST(PageRange, CoversAllPagesByItsFirstAndLastPage)
 {
     const struct
