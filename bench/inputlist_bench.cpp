@@ -1,7 +1,8 @@
 // What adding files to the "Control Center" list costs: drops of PDFs and of TIFFs and a
 // folder import of many small TIFFs, each through FileImport as the window adds them (the
 // row adder on its worker thread, the rows into the list model), against pdfinfo reading
-// the same PDFs one process per file, as a user's script would count their pages. Prints
+// the same PDFs one process per file, as a user's script would count their pages, and
+// against the same rows made one file after another on one thread. Prints
 // milliseconds per file, the fastest of the repetitions (the machine may be shared), and
 // the peak memory of the process; asserts nothing.
 //   inputlist_bench [files] [folder files] [repetitions]
@@ -9,6 +10,7 @@
 // (one-page TIFFs in 100 sub-folders, with a link back to the top), 3 repetitions.
 #include "inputlist/ConversionList.h"
 #include "inputlist/FileImport.h"
+#include "inputlist/RowAdder.h"
 #include "inputlist/ScriptedPasswordPrompt.h"
 #include "inputlist/SubFolderQuestion.h"
 #include "mainwindow/ControlModel.h"
@@ -160,6 +162,16 @@ int main(int argc, char** argv)
         fastestMs(runs, [&] { addAndWait([&] { return import.loadfolders(folder, QString()); }); });
     const int folderRows = added;
     const long peakAfter = peakMiB();
+    // The same rows made one file after another on this thread, without reading ahead.
+    const auto oneByOne = [&](const QStringList& paths) {
+        return fastestMs(runs, [&] {
+            qrvn::RowAdder adder(prompt);
+            for (const QString& path : paths)
+                adder.rowFor({path, QFileInfo(path).fileName()}, {});
+        });
+    };
+    const double pdfSerialMs = oneByOne(pdfFiles);
+    const double tiffSerialMs = oneByOne(tiffFiles);
     // What a PDF row costs by parts, on this thread: the page count (poppler, as pdfinfo
     // opens a file) and the document information (qpdf).
     const double countMs = fastestMs(runs, [&] {
@@ -194,6 +206,8 @@ int main(int argc, char** argv)
     std::printf("folder scan alone: %.1f ms for %d files\n", scanMs, folderFiles);
     std::printf("folder import: %.1f ms for %d rows, %.3f ms a file\n", folderMs, folderRows,
                 folderMs / folderFiles);
+    std::printf("one file after another: %.3f ms a PDF, %.3f ms a TIFF\n",
+                pdfSerialMs / pdfFiles.size(), tiffSerialMs / tiffFiles.size());
     std::printf("of a PDF row: page count %.3f ms, document information %.3f ms\n",
                 countMs / pdfFiles.size(), infoMs / pdfFiles.size());
     if (pdfinfoMs >= 0)

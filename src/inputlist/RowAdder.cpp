@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
 
@@ -122,17 +123,62 @@ std::optional<ListRow> RowAdder::rowFor(const FilePair& pair, const Options& opt
     return row;
 }
 
+namespace {
+
+// Stands in for the user while files are read ahead: every locked PDF is put aside for the
+// real prompt, in path order.
+class DeferringPrompt : public PasswordPrompt
+{
+public:
+    PasswordAnswer askpassword(const PasswordRequest&) override
+    {
+        asked = true;
+        return {};
+    }
+    bool asked = false;
+};
+
+// What reading a file ahead gave: its row, no row, or a locked PDF left for the prompt.
+struct ReadAhead
+{
+    std::optional<ListRow> row;
+    bool locked = false;
+};
+
+}  // namespace
+
 std::vector<ListRow> RowAdder::rowsFor(std::vector<FilePair> pairs, const Options& options,
                                        const std::atomic<bool>* stop, const RowTaken& taken)
 {
+    // Files are read ahead a chunk at a time on the pool's threads; rows are taken and
+    // locked PDFs asked for in path order on this thread.
+    constexpr qsizetype chunk = 256;
     sortByPath(pairs);
     std::vector<ListRow> rows;
-    for (qsizetype i = 0; i < qsizetype(pairs.size()); ++i) {
+    for (qsizetype first = 0; first < qsizetype(pairs.size()); first += chunk) {
         if (stop && stop->load())
             break;
-        if (std::optional<ListRow> row = rowFor(pairs[std::size_t(i)], options)) {
+        const std::vector<FilePair> part(pairs.begin() + first,
+                                         pairs.begin() +
+                                             std::min(first + chunk, qsizetype(pairs.size())));
+        const QList<ReadAhead> read =
+            QtConcurrent::blockingMapped<QList<ReadAhead>>(part, [&options](const FilePair& pair) {
+                DeferringPrompt deferred;
+                RowAdder reader(deferred);
+                ReadAhead ahead;
+                ahead.row = reader.rowFor(pair, options);
+                ahead.locked = deferred.asked;
+                return ahead;
+            });
+        for (qsizetype i = 0; i < read.size(); ++i) {
+            if (stop && stop->load())
+                break;
+            std::optional<ListRow> row =
+                read[i].locked ? rowFor(part[std::size_t(i)], options) : read[i].row;
+            if (!row)
+                continue;
             if (taken)
-                taken(i, *row);
+                taken(first + i, *row);
             rows.push_back(std::move(*row));
         }
     }

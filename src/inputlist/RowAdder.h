@@ -23,7 +23,8 @@ struct FilePair
 
 // The row adder (`addtolist`, `addtolistsort`): decides for each file whether it becomes a
 // row of the conversion list and with what cells. Reads files only: it never touches the
-// list, so it runs on any thread; one adder is used by one thread at a time.
+// list, so it runs on any thread; one adder is used by one thread at a time, and its
+// prompt is asked only on that thread.
 //
 // Per file, by the end of its name (ignoring case): a TIFF (".tif", ".tiff") gives a row
 // when it exists and has a page, with its page count (a tiled TIFF counts one page) and
@@ -57,7 +58,9 @@ public:
     // Called with each row as it is made and the index of its file in the ordered pairs.
     using RowTaken = std::function<void(qsizetype index, const ListRow& row)>;
     // Every row of `pairs`, ordered by path first, each also handed to `taken` when given.
-    // The addition stops before the next file once `stop` is set.
+    // The files are read ahead in chunks on the global thread pool; the rows, and the
+    // prompts of locked PDFs, come in path order on the calling thread. The addition stops
+    // before the next file once `stop` is set.
     std::vector<ListRow> rowsFor(std::vector<FilePair> pairs, const Options& options,
                                  const std::atomic<bool>* stop = nullptr,
                                  const RowTaken& taken = {});
