@@ -109,8 +109,9 @@ TEST(ConversionListOrder, FileNamesCompareByLeadingNumberThenName)
         for (const QString& b : all) {
             EXPECT_FALSE(L::fileNameLess(a, b) && L::fileNameLess(b, a));
             for (const QString& c : all) {
-                if (L::fileNameLess(a, b) && L::fileNameLess(b, c))
+                if (L::fileNameLess(a, b) && L::fileNameLess(b, c)) {
                     EXPECT_TRUE(L::fileNameLess(a, c)) << qPrintable(a + " " + b + " " + c);
+                }
             }
         }
     }

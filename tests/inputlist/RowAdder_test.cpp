@@ -110,8 +110,9 @@ TEST_F(RowAdderTest, EachKindOfFileGetsItsCells)
         SCOPED_TRACE(c.name);
         const std::optional<ListRow> row = adder.rowFor(pair(c.name), {});
         ASSERT_EQ(row.has_value(), !c.cells.isEmpty());
-        if (row)
+        if (row) {
             EXPECT_EQ(shown(*row), c.cells);
+        }
     }
     EXPECT_TRUE(prompt.requests().isEmpty());
 }
