@@ -1,9 +1,11 @@
 // qrvn-run [--threads N] [--memory-budget MiB] JOB.json: the headless driver of one
 // conversion run, for tests and checks.
-// It fills the "Control Center" controls from the job, lists the files as the list would,
-// calls dostart and, once the run has ended, prints the status log as the log control
-// shows it (newest line first). --threads sets how many pages are worked on at once
-// (default: one per core), --memory-budget how many MiB the pages in flight may take
+// It fills the "Control Center" controls from the job, adds the files and folders to the
+// list as a drop and the folder import would, calls dostart and, once the run has ended,
+// prints the status log as the log control shows it (newest line first). What the
+// additions put in front of the log ("2 Documents and Images added to the list", ...)
+// is printed first, newest first as well. --threads sets how many pages are worked on at
+// once (default: one per core), --memory-budget how many MiB the pages in flight may take
 // (default: 1 GiB, or a quarter of the machine's memory where that is less).
 //
 // The job is a JSON object of these keys, each optional:
@@ -13,12 +15,24 @@
 //                      false, a slider a number, a window value a number or its decimal text.
 //                      A control the job does not name keeps its start value, as in a
 //                      freshly opened window (no saved settings are read).
-//   "files"            the list's rows in order, each a file's path or an object
+//   "files"            files dropped on the list, each a file's path or an object
 //                      {"path": "...", "range": "1-3,5", "password": "...", "base": "/abs"}.
-//                      "range" defaults to every page. "base" is the folder the file was
-//                      listed through, an absolute folder holding it: with "keeptree" on, the
-//                      output goes into the save-in folder + the file's folder below the base.
-//                      Without it the file was listed by itself.
+//                      They become rows as a drop adds them: files of other types are left
+//                      out, the row adder reads page counts and document information and
+//                      orders the rows by path. "range" is typed into the row's page-range
+//                      cell afterwards as a user would (and kept as the list keeps it);
+//                      without it the row lists every page. "password" answers the unlock
+//                      prompt of a locked PDF, "passwords": ["wrong", "right"] answers it
+//                      in turn; a locked PDF the job gives no (more) answer for is
+//                      cancelled and gets no row. "base" is the folder the file was listed
+//                      through, an absolute folder holding it: with "keeptree" on, the
+//                      output goes into the save-in folder + the file's folder below the
+//                      base. Files with the same base are dropped together, those without
+//                      one first.
+//   "folders"          folders imported after the files, each {"path": "/abs",
+//                      "subfolders": true, "filter": "Include Only PDF Documents"}:
+//                      "subfolders" answers the sub-folder question (default false),
+//                      "filter" is the "Load Folders" filter (default: all supported types).
 //   "stop_before_row"  N: the run is asked to stop as its row N (from 1) starts.
 //   "settings"         "/abs/folder": the preferences store is the file "Quorvane.conf" in that
 //                      folder (never the user's own); each Start saves the settings there, as
@@ -37,10 +51,13 @@
 
 #include "engine/run/ConversionController.h"
 #include "engine/run/OutputModeHelpers.h"
+#include "inputlist/ConversionList.h"
+#include "inputlist/FileImport.h"
 #include "inputlist/JobTable.h"
+#include "inputlist/ScriptedPasswordPrompt.h"
+#include "inputlist/SubFolderQuestion.h"
 #include "mainwindow/ControlModel.h"
 #include "merge/MergeFileName.h"
-#include "platform/pdf/PageCounter.h"
 #include "platform/system/PreferencesFile.h"
 #include "platform/system/ProcessEnvironment.h"
 #include "platform/system/UnavailableCredentialStore.h"
@@ -51,6 +68,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -59,6 +77,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
@@ -133,15 +152,31 @@ void refuseUnknownKeys(const QJsonObject& object, const QStringList& known, cons
     }
 }
 
-// One entry of the job's "files", as the list's row will hold it.
+// One entry of the job's "files".
 struct FileEntry
 {
-    QString path;
-    QString range;     // empty: every page
-    QString password;  // empty: none
-    QString folder;    // native path of the file's folder
+    QString path;           // absolute
+    QString range;          // empty: the row's own
+    QStringList passwords;  // the unlock prompt's answers, in turn
     QString base;      // the list's base folder, or JobTable::NoBaseFolder
 };
+
+// One entry of the job's "folders".
+struct FolderEntry
+{
+    QString path;
+    bool subfolders = false;
+    QString filter;
+};
+
+// The text under `key` of `o`, "" when missing; anything else is refused.
+QString textKey(const QJsonObject& o, const char* key, const QString& where)
+{
+    const QJsonValue v = o.value(QLatin1String(key));
+    if (!v.isUndefined() && !v.isString())
+        fail(QStringLiteral("%1\"%2\" takes a text").arg(where, QLatin1String(key)));
+    return v.toString();
+}
 
 FileEntry readFileEntry(const QJsonValue& value, qsizetype number)
 {
@@ -154,25 +189,34 @@ FileEntry readFileEntry(const QJsonValue& value, qsizetype number)
         const QJsonObject o = value.toObject();
         refuseUnknownKeys(o,
                           {QStringLiteral("path"), QStringLiteral("range"),
-                           QStringLiteral("password"), QStringLiteral("base")},
+                           QStringLiteral("password"), QStringLiteral("passwords"),
+                           QStringLiteral("base")},
                           where);
-        const auto text = [&](const char* key) {
-            const QJsonValue v = o.value(QLatin1String(key));
-            if (!v.isUndefined() && !v.isString())
-                fail(QStringLiteral("%1\"%2\" takes a text").arg(where, QLatin1String(key)));
-            return v.toString();
-        };
-        entry.path = text("path");
-        entry.range = text("range");
-        entry.password = text("password");
-        base = text("base");
+        entry.path = textKey(o, "path", where);
+        entry.range = textKey(o, "range", where);
+        if (o.contains(QStringLiteral("password")))
+            entry.passwords << textKey(o, "password", where);
+        const QJsonValue passwords = o.value(QStringLiteral("passwords"));
+        if (!passwords.isUndefined()) {
+            if (o.contains(QStringLiteral("password")))
+                fail(where + QStringLiteral("\"password\" and \"passwords\" exclude each other"));
+            if (!passwords.isArray())
+                fail(where + QStringLiteral("\"passwords\" takes an array of texts"));
+            for (const QJsonValue& p : passwords.toArray()) {
+                if (!p.isString())
+                    fail(where + QStringLiteral("\"passwords\" takes an array of texts"));
+                entry.passwords << p.toString();
+            }
+        }
+        base = textKey(o, "base", where);
     } else {
         fail(QStringLiteral("file entry %1 takes a path or an object").arg(number));
     }
     if (entry.path.isEmpty())
         fail(QStringLiteral("file entry %1 has no path").arg(number));
 
-    entry.folder = QDir::toNativeSeparators(QFileInfo(entry.path).absolutePath());
+    const QString folder = QDir::toNativeSeparators(QFileInfo(entry.path).absolutePath());
+    entry.path = QFileInfo(entry.path).absoluteFilePath();
     entry.base = qrvn::JobTable::NoBaseFolder;
     if (!base.isEmpty()) {
         // The engine moves the folder from its base to the save-in folder by replacing
@@ -183,30 +227,90 @@ FileEntry readFileEntry(const QJsonValue& value, qsizetype number)
         entry.base = QDir::toNativeSeparators(QDir::cleanPath(base));
         const QString parent =
             entry.base.endsWith(QDir::separator()) ? entry.base : entry.base + QDir::separator();
-        if (!(entry.folder + QDir::separator()).startsWith(parent))
+        if (!(folder + QDir::separator()).startsWith(parent))
             fail(refused + QStringLiteral(" is not a folder holding ") + entry.path);
     }
     return entry;
 }
 
-void addFile(qrvn::ListControl& list, const FileEntry& entry)
+FolderEntry readFolderEntry(const QJsonValue& value, qsizetype number)
 {
-    const qrvn::platform::PageCount count = qrvn::platform::countPages(entry.path, entry.password);
-    const qint64 pages = count.pages > 0 ? count.pages : 1;
-    QString range = entry.range;
-    if (range.isEmpty())
-        range = pages == 1 ? QStringLiteral("1") : QStringLiteral("1-%1").arg(pages);
+    const QString where = QStringLiteral("folder entry %1: ").arg(number);
+    if (!value.isObject())
+        fail(QStringLiteral("folder entry %1 takes an object").arg(number));
+    const QJsonObject o = value.toObject();
+    refuseUnknownKeys(
+        o, {QStringLiteral("path"), QStringLiteral("subfolders"), QStringLiteral("filter")}, where);
+    FolderEntry entry;
+    entry.path = textKey(o, "path", where);
+    entry.filter = textKey(o, "filter", where);
+    const QJsonValue subfolders = o.value(QStringLiteral("subfolders"));
+    if (!subfolders.isUndefined() && !subfolders.isBool())
+        fail(where + QStringLiteral("\"subfolders\" takes true or false"));
+    entry.subfolders = subfolders.toBool(false);
+    if (!QFileInfo(entry.path).isDir())
+        fail(where + QStringLiteral("\"%1\" is not a folder").arg(entry.path));
+    return entry;
+}
 
-    QStringList cells(qrvn::JobTable::ConversionColumns);
-    cells[qrvn::JobTable::FileName] = QFileInfo(entry.path).fileName();
-    cells[qrvn::JobTable::PageCount] = QString::number(pages);
-    cells[qrvn::JobTable::PageRange] = range;
-    cells[qrvn::JobTable::Folder] = entry.folder;
-    cells[qrvn::JobTable::Password] = entry.password;
-    cells[qrvn::JobTable::BaseFolder] = entry.base;
-    cells[qrvn::JobTable::Tiled] = count.tiled ? QStringLiteral("tiled~yes")
-                                               : QStringLiteral("tiled~no");
-    list.addRow(cells);
+// Answers the sub-folder question of the folder being imported.
+class FolderAnswer : public qrvn::SubFolderQuestion
+{
+public:
+    bool askSubFolders() override { return yes; }
+    bool yes = false;
+};
+
+// Adds the job's files and folders to the list as the window's drop and folder import
+// would, then types the job's page ranges into the rows. Returns the lines the additions
+// put in front of the log, newest first.
+QStringList addToList(qrvn::ControlModel& controls, qrvn::ConversionList& list,
+                      const std::vector<FileEntry>& files, const std::vector<FolderEntry>& folders)
+{
+    qrvn::ScriptedPasswordPrompt prompt;
+    FolderAnswer answer;
+    qrvn::FileImport import(controls, list, prompt, answer);
+    QStringList lines;
+    QObject::connect(&import, &qrvn::FileImport::finished,
+                     [&lines](const QString& line) { lines.prepend(line); });
+    const auto wait = [&import](bool started) {
+        if (!started)
+            return;
+        QEventLoop loop;
+        QObject::connect(&import, &qrvn::FileImport::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+    };
+
+    QStringList bases;
+    QHash<QString, QStringList> dropped;  // base -> paths
+    QHash<QString, QStringList> ranges;   // path -> ranges to type, in turn
+    for (const FileEntry& entry : files) {
+        if (!dropped.contains(entry.base))
+            bases << entry.base;
+        dropped[entry.base] << entry.path;
+        if (!entry.passwords.isEmpty())
+            prompt.setAnswers(entry.path, entry.passwords);
+        ranges[entry.path] << entry.range;
+    }
+    // Files listed by themselves come first.
+    std::stable_partition(bases.begin(), bases.end(),
+                          [](const QString& base) { return base == qrvn::JobTable::NoBaseFolder; });
+    for (const QString& base : bases)
+        wait(import.dropFiles(dropped.value(base), base));
+    for (const FolderEntry& folder : folders) {
+        answer.yes = folder.subfolders;
+        wait(import.loadfolders(folder.path, folder.filter));
+    }
+
+    for (int row = 0; row < list.rowCount(); ++row) {
+        QStringList& typed = ranges[QFileInfo(list.filePath(row)).absoluteFilePath()];
+        if (typed.isEmpty())
+            continue;
+        const QString range = typed.takeFirst();
+        if (!range.isEmpty())
+            list.editCell(row, qrvn::ConversionList::PageRange, range);
+    }
+    return lines;
 }
 
 // Each line of a settings message as "message: " + the line; nothing for "".
@@ -333,9 +437,9 @@ int main(int argc, char** argv)
     const QJsonObject job = doc.object();
     refuseUnknownKeys(
         job,
-        {QStringLiteral("controls"), QStringLiteral("files"), QStringLiteral("stop_before_row"),
-         QStringLiteral("settings"), QStringLiteral("restore"), QStringLiteral("profile"),
-         QStringLiteral("save_profile")},
+        {QStringLiteral("controls"), QStringLiteral("files"), QStringLiteral("folders"),
+         QStringLiteral("stop_before_row"), QStringLiteral("settings"), QStringLiteral("restore"),
+         QStringLiteral("profile"), QStringLiteral("save_profile")},
         QString());
     const QJsonValue controlValues = job.value(QStringLiteral("controls"));
     if (!controlValues.isUndefined() && !controlValues.isObject())
@@ -343,6 +447,9 @@ int main(int argc, char** argv)
     const QJsonValue fileValues = job.value(QStringLiteral("files"));
     if (!fileValues.isUndefined() && !fileValues.isArray())
         fail(QStringLiteral("\"files\" takes an array"));
+    const QJsonValue folderValues = job.value(QStringLiteral("folders"));
+    if (!folderValues.isUndefined() && !folderValues.isArray())
+        fail(QStringLiteral("\"folders\" takes an array"));
     const QJsonValue stopValue = job.value(QStringLiteral("stop_before_row"));
     const qint64 stopBeforeRow = stopValue.toInteger(0);
     if (!stopValue.isUndefined() && stopBeforeRow < 1)
@@ -350,6 +457,9 @@ int main(int argc, char** argv)
     std::vector<FileEntry> files;
     for (const QJsonValue& entry : fileValues.toArray())
         files.push_back(readFileEntry(entry, qsizetype(files.size()) + 1));
+    std::vector<FolderEntry> folders;
+    for (const QJsonValue& entry : folderValues.toArray())
+        folders.push_back(readFolderEntry(entry, qsizetype(folders.size()) + 1));
 
     std::unique_ptr<qrvn::ControlModel> controls(qrvn::ControlModel::createMainWindow());
     DriverSettings settings(job, *controls);
@@ -360,9 +470,9 @@ int main(int argc, char** argv)
                                           {QStringLiteral("textblue"), QStringLiteral("mtextblue")}};
     for (auto it = values.begin(); it != values.end(); ++it)
         setControl(*controls, aliases.value(it.key(), it.key()), it.value());
-    qrvn::ListControl& list = controls->list(QStringLiteral("Listbox1"));
-    for (const FileEntry& entry : files)
-        addFile(list, entry);
+    qrvn::ConversionList list(*controls);
+    for (const QString& line : addToList(*controls, list, files, folders))
+        std::printf("%s\n", qPrintable(line));
 
     qrvn::ConversionController controller(*controls);
     if (threads > 0)

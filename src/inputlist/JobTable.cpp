@@ -1,5 +1,7 @@
 #include "inputlist/JobTable.h"
 
+#include "inputlist/ConversionList.h"
+#include "inputlist/PageRange.h"
 #include "mainwindow/Controls.h"
 
 #include <stdexcept>
@@ -19,15 +21,39 @@ QString JobTable::cell(qint64 r, int column) const
     return column >= 0 && column < cells.size() ? cells.at(column) : QString();
 }
 
-JobTable populatelist(const ListControl& list, int columns)
+void JobTable::clearPasswords()
 {
+    for (QStringList& cells : m_rows) {
+        for (int column : {Password, UserPassword, MasterPassword}) {
+            if (column < cells.size())
+                cells[column].clear();
+        }
+    }
+}
+
+JobTable populatelist(const ListControl& list)
+{
+    using L = ConversionList;
+    // The list column of each job column; -1 where a row value is read instead.
+    static constexpr int fromList[JobTable::ConversionColumns] = {
+        L::FileName,        L::PageCount,         L::PageRange,
+        L::Title,           L::Subject,           L::Keywords,
+        L::Author,          L::FolderPath,        -1,
+        L::PdfFlag,         L::AllPagesFlag,      L::BaseFolder,
+        L::PdfUserPassword, L::PdfMasterPassword, -1,
+        L::PdfCreator};
+    const ListModel& model = *list.model();
     QVector<QStringList> rows;
-    rows.reserve(list.rowCount());
-    for (int r = 0; r < list.rowCount(); ++r) {
+    rows.reserve(model.rowCount());
+    for (int r = 0; r < model.rowCount(); ++r) {
         QStringList cells;
-        cells.reserve(columns);
-        for (int c = 0; c < columns; ++c)
-            cells.append(list.cell(r, c));
+        cells.reserve(JobTable::ConversionColumns);
+        for (int c = 0; c < JobTable::ConversionColumns; ++c)
+            cells.append(fromList[c] >= 0 ? model.cell(r, fromList[c]) : QString());
+        cells[JobTable::Password] = model.rowValue(r, L::UnlockPasswordRole).toString();
+        cells[JobTable::Tiled] = model.rowValue(r, L::TiledRole).toString();
+        cells[JobTable::PageRange] =
+            checkrange(cells[JobTable::PageRange], pageCountCell(cells[JobTable::PageCount]));
         rows.append(cells);
     }
     return JobTable(std::move(rows));

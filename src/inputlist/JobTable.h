@@ -13,19 +13,24 @@ class ListControl;
 class JobTable
 {
 public:
-    // Columns of the "Control Center" rows that jobs read.
+    // Columns of a conversion job table, copied from the "Control Center" list.
     enum Column {
-        FileName = 0,     // file name, no folder part
-        PageCount = 1,    // page count in decimal
-        PageRange = 2,    // the page-range cell
+        FileName = 0,   // file name, no folder part
+        PageCount = 1,  // page count in decimal
+        PageRange = 2,  // the page-range cell
         Title = 3,
         Subject = 4,
         Keywords = 5,
         Author = 6,
-        Folder = 7,       // native path of the input's folder, no trailing "/"
-        Password = 8,     // unlock password of an encrypted PDF, "" otherwise
-        BaseFolder = 11,  // folder the input was added through, or NoBaseFolder
-        Tiled = 14,       // "tiled~yes" or "tiled~no"
+        Folder = 7,           // native path of the input's folder, no trailing "/"
+        Password = 8,         // unlock password of an encrypted PDF, "" otherwise
+        PdfFlag = 9,          // "yes" or "no"
+        AllPages = 10,        // "yes" or "no"
+        BaseFolder = 11,      // folder the input was added through, or NoBaseFolder
+        UserPassword = 12,    // the row's PDF user password
+        MasterPassword = 13,  // the row's PDF master password
+        Tiled = 14,           // "tiled~yes" or "tiled~no"
+        Creator = 15,         // the input PDF's Creator
     };
     static constexpr int ConversionColumns = 16;
     static inline const QString NoBaseFolder = QStringLiteral("^N..A^");
@@ -43,12 +48,21 @@ public:
     const QStringList& row(qint64 row) const;
 
     void appendRow(QStringList cells) { m_rows.append(std::move(cells)); }
+    // Empties the unlock and PDF password cells of every row (a run's table once the run
+    // has ended).
+    void clearPasswords();
 
 private:
     QVector<QStringList> m_rows;
 };
 
-// Copies every row of the list into a job table of `columns` text columns.
-JobTable populatelist(const ListControl& list, int columns = JobTable::ConversionColumns);
+// `populatelist`: copies every row of the "Control Center" list (ConversionList's layout)
+// into a conversion job table, in the list's order. The metadata cells come before the
+// PDF passwords in the table (list columns 5 to 8 to job columns 3 to 6, list 3 and 4 to
+// job 12 and 13), the unlock password and the tiled flag come from their row values, the
+// PDF creator (list column 14) goes to job column 15; every other cell is copied as it
+// is, except the page range, which arrives as checkrange keeps it, so a run never reads a
+// text or a "0" there. Main thread; the table is the run's own copy.
+JobTable populatelist(const ListControl& list);
 
 }  // namespace qrvn

@@ -1,8 +1,7 @@
 #include "mainwindow/ControlModel.h"
 
 #include "mainwindow/ControlNames.h"
-
-#include <QStandardItemModel>
+#include "mainwindow/ListModel.h"
 
 namespace qrvn {
 
@@ -349,8 +348,7 @@ void addMainWindowControls(ControlModel& m)
     // "Filename Changer"
     m.addList(cn::Listbox3, 4)
         .model()
-        ->setHorizontalHeaderLabels(
-            {u"Original Filenames"_s, u"New Filenames"_s, QString(), QString()});
+        ->setHeaders({u"Original Filenames"_s, u"New Filenames"_s, QString(), QString()});
     m.addTextArea(cn::statustext2);
     m.addTextArea(cn::filenameformat, u"{Filename}"_s);
     m.addList(cn::csvlist, 2).setVisible(false);

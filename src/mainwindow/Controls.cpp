@@ -1,6 +1,6 @@
 #include "mainwindow/Controls.h"
 
-#include <QStandardItemModel>
+#include "mainwindow/ListModel.h"
 
 #include <algorithm>
 #include <utility>
@@ -186,7 +186,7 @@ void RangeControl::setRange(qint64 minimum, qint64 maximum)
 }
 
 ListControl::ListControl(const QString& name, int columns, QObject* parent)
-    : Control(name, Kind::ListBox, parent), m_model(new QStandardItemModel(0, columns, this))
+    : Control(name, Kind::ListBox, parent), m_model(new ListModel(columns, this))
 {
 }
 
@@ -202,31 +202,22 @@ int ListControl::columnCount() const
 
 QString ListControl::cell(int row, int column) const
 {
-    const QStandardItem* item = m_model->item(row, column);
-    return item ? item->text() : QString();
+    return m_model->cell(row, column);
 }
 
 void ListControl::setCell(int row, int column, const QString& text)
 {
-    if (row < 0 || row >= m_model->rowCount() || column < 0 || column >= m_model->columnCount())
-        return;
-    m_model->setItem(row, column, new QStandardItem(text));
+    m_model->setCell(row, column, text);
 }
 
 void ListControl::addRow(const QStringList& cells)
 {
-    QList<QStandardItem*> items;
-    const int columns = m_model->columnCount();
-    items.reserve(columns);
-    for (int c = 0; c < columns; ++c)
-        items.append(new QStandardItem(c < cells.size() ? cells.at(c) : QString()));
-    m_model->appendRow(items);
+    m_model->appendRow(cells);
 }
 
 void ListControl::removeAllRows()
 {
-    if (m_model->rowCount() > 0)
-        m_model->removeRows(0, m_model->rowCount());
+    m_model->removeAllRows();
 }
 
 } // namespace qrvn

@@ -6,8 +6,6 @@
 #include <QString>
 #include <QStringList>
 
-class QStandardItemModel;
-
 namespace qrvn {
 
 // The headless model of one control of the main window. Engines, the settings store and
@@ -189,15 +187,18 @@ private:
     qint64 m_value = 0;
 };
 
-// A list box: its rows and cells as an item model (text cells, one column per list
-// column). Views bind to the item model and its own signals.
+class ListModel;
+
+// A list box: its rows and cells as an item model (ListModel: text cells, one column per
+// list column, and row values under roles). Views bind to the item model and its own
+// signals.
 class ListControl : public Control
 {
     Q_OBJECT
 public:
     ListControl(const QString& name, int columns, QObject* parent = nullptr);
 
-    QStandardItemModel* model() const { return m_model; }
+    ListModel* model() const { return m_model; }
     int rowCount() const;
     int columnCount() const;
     QString cell(int row, int column) const;
@@ -208,7 +209,7 @@ public:
     void clear() override { removeAllRows(); }
 
 private:
-    QStandardItemModel* m_model;
+    ListModel* m_model;
 };
 
 } // namespace qrvn

@@ -3,7 +3,7 @@
 // exactly; the other kinds are checked through one rendering of their start state.
 #include "mainwindow/ControlModel.h"
 
-#include <QStandardItemModel>
+#include "mainwindow/ListModel.h"
 
 #include <gtest/gtest.h>
 
@@ -188,7 +188,7 @@ TEST(ControlInventory, ControlsStartInTheirDeclaredState)
 TEST(ControlInventory, RenameListNamesItsTwoVisibleColumns)
 {
     const auto model = mainWindowControls();
-    const QStandardItemModel* cells = model->list(QStringLiteral("Listbox3")).model();
+    const ListModel* cells = model->list(QStringLiteral("Listbox3")).model();
     ASSERT_EQ(cells->columnCount(), 4);
     EXPECT_EQ(cells->headerData(0, Qt::Horizontal).toString().toStdString(), "Original Filenames");
     EXPECT_EQ(cells->headerData(1, Qt::Horizontal).toString().toStdString(), "New Filenames");

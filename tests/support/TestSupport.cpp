@@ -89,6 +89,10 @@ QString makeTiff(const QString& path, const TiffOptions& o)
             TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, o.resolutionUnit);
         if (!o.copyright.isEmpty())
             TIFFSetField(tif, TIFFTAG_COPYRIGHT, o.copyright.toUtf8().constData());
+        if (!o.documentName.isEmpty())
+            TIFFSetField(tif, TIFFTAG_DOCUMENTNAME, o.documentName.toUtf8().constData());
+        if (!o.imageDescription.isEmpty())
+            TIFFSetField(tif, TIFFTAG_IMAGEDESCRIPTION, o.imageDescription.toUtf8().constData());
         if (o.pages > 1) {
             TIFFSetField(tif, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
             TIFFSetField(tif, TIFFTAG_PAGENUMBER, page, o.pages);
@@ -214,6 +218,24 @@ QString makePdf(const QString& path, int pages,
     return path;
 }
 
+QString makeRawPdf(const QString& path, const QList<QByteArray>& objects,
+                   const QByteArray& trailerExtra)
+{
+    QByteArray pdf = "%PDF-1.4\n";
+    QList<qsizetype> offsets;
+    for (qsizetype i = 0; i < objects.size(); ++i) {
+        offsets.append(pdf.size());
+        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const qsizetype xref = pdf.size();
+    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (qsizetype offset : offsets)
+        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R" +
+           trailerExtra + " >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+    return writeFile(path, pdf);
+}
+
 QString makeCroppedPdf(const QString& path, const QRectF& mediaBox, const QRectF& cropBox,
                        const QByteArray& content, bool inherited)
 {
@@ -226,32 +248,38 @@ QString makeCroppedPdf(const QString& path, const QRectF& mediaBox, const QRectF
             .toLatin1();
     };
     const QByteArray boxes = " /MediaBox " + box(mediaBox) + " /CropBox " + box(cropBox);
-    const QList<QByteArray> objects = {
-        "<< /Type /Catalog /Pages 2 0 R >>",
-        "<< /Type /Pages /Kids [3 0 R] /Count 1" + (inherited ? boxes : QByteArray()) + " >>",
-        "<< /Type /Page /Parent 2 0 R" + (inherited ? QByteArray() : boxes)
-            + " /Contents 4 0 R /Resources << >> >>",
-        "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content
-            + "\nendstream",
-    };
-    return makeRawPdf(path, objects);
+    return makeRawPdf(path, {
+                              "<< /Type /Catalog /Pages 2 0 R >>",
+                              "<< /Type /Pages /Kids [3 0 R] /Count 1" +
+                                  (inherited ? boxes : QByteArray()) + " >>",
+                              "<< /Type /Page /Parent 2 0 R" + (inherited ? QByteArray() : boxes) +
+                                  " /Contents 4 0 R /Resources << >> >>",
+                              "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" +
+                                  content + "\nendstream",
+                          });
 }
 
-QString makeRawPdf(const QString& path, const QList<QByteArray>& objects)
+QString makeInfoPdf(const QString& path, int pages, const QMap<QByteArray, QString>& info)
 {
-    QByteArray pdf = "%PDF-1.4\n";
-    QList<qsizetype> offsets;
-    for (qsizetype i = 0; i < objects.size(); ++i) {
-        offsets.append(pdf.size());
-        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    QList<QByteArray> objects{"<< /Type /Catalog /Pages 2 0 R >>", QByteArray()};
+    QByteArray kids;
+    for (int i = 0; i < pages; ++i) {
+        kids += QByteArray::number(objects.size() + 1) + " 0 R ";
+        objects.append("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Resources << >> >>");
     }
-    const qsizetype xref = pdf.size();
-    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (qsizetype offset : offsets)
-        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
-    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1)
-        + " /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
-    return writeFile(path, pdf);
+    objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(pages) + " >>";
+    // Text strings in UTF-16 with their byte order mark, so any name fits.
+    QByteArray dictionary = "<<";
+    for (auto it = info.begin(); it != info.end(); ++it) {
+        QByteArray utf16("\xFE\xFF", 2);
+        for (const QChar c : it.value()) {
+            utf16 += char(c.unicode() >> 8);
+            utf16 += char(c.unicode() & 0xFF);
+        }
+        dictionary += " /" + it.key() + " <" + utf16.toHex() + ">";
+    }
+    objects.append(dictionary + " >>");
+    return makeRawPdf(path, objects, " /Info " + QByteArray::number(objects.size()) + " 0 R");
 }
 
 QString makeBrokenContentPdf(const QString& path, int side)
@@ -289,6 +317,17 @@ QString writeFile(const QString& path, const QByteArray& bytes)
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
         throw std::runtime_error("cannot write " + path.toStdString());
     return path;
+}
+
+QString RunResult::runLog() const
+{
+    qsizetype start = 0;
+    for (;;) {
+        const qsizetype end = out.indexOf(QLatin1Char('\n'), start);
+        if (end < 0 || !QStringView(out).mid(start, end - start).endsWith(u" added to the list"))
+            return out.mid(start);
+        start = end + 1;
+    }
 }
 
 RunResult runJob(const QJsonObject& job, const QString& dir, const RunOptions& options)

@@ -56,6 +56,8 @@ struct TiffOptions
     int planarConfig = 1;     // 2: separate planes (striped only)
     int rowsPerStrip = 16;
     int resolutionUnit = 2;   // 0: no ResolutionUnit tag
+    QString documentName;     // the DocumentName tag of every page, none when empty
+    QString imageDescription;  // the ImageDescription tag of every page, none when empty
 };
 QString makeTiff(const QString& path, const TiffOptions& options = {});
 // A one-page TIFF of `picture` as 8-bit RGB with unassociated alpha, the way image editors
@@ -78,10 +80,15 @@ QString makeCroppedPdf(const QString& path, const QRectF& mediaBox, const QRectF
                        const QByteArray& content, bool inherited = false);
 // A PDF of `objects`, numbered from 1 in order (object 1 is the catalog), with a correct
 // cross-reference table; each object is given as written between "obj" and "endobj".
-QString makeRawPdf(const QString& path, const QList<QByteArray>& objects);
+// `trailerExtra` goes into the trailer dictionary (" /Info 5 0 R").
+QString makeRawPdf(const QString& path, const QList<QByteArray>& objects,
+                   const QByteArray& trailerExtra = {});
 // A one-page PDF of `side` x `side` points whose content stream claims Flate data it does
 // not hold.
 QString makeBrokenContentPdf(const QString& path, int side = 200);
+// A PDF of `pages` empty pages whose document information holds `info`: entry name (Title,
+// Keywords, ...) to text.
+QString makeInfoPdf(const QString& path, int pages, const QMap<QByteArray, QString>& info);
 // Runs the qpdf tool with `arguments` (to merge, rewrite or encrypt fixtures); throws
 // when it is missing or fails.
 void runQpdf(const QStringList& arguments);
@@ -97,6 +104,9 @@ struct RunResult
     int exitCode = -1;
     QString out;
     QString err;
+    // `out` after the lines the list's additions printed first ("... added to the list"):
+    // the run's own log, or its refusal.
+    QString runLog() const;
 };
 struct RunOptions
 {

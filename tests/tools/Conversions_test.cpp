@@ -450,8 +450,8 @@ TEST(Conversions, CaptionAndWatermarkLandOnTheirPagesOnly)
     }
 }
 
-// A range far past the end of a small document writes the document's pages and reports
-// the first page beyond it, instead of listing billions of pages first.
+// A range typed far past the end of a small document is kept as the document's pages, as
+// the list keeps a typed range: the run writes them and reports no page beyond the end.
 TEST(Conversions, AHugePageRangeWritesTheValidPages)
 {
     const TempDir inputs;
@@ -468,10 +468,8 @@ TEST(Conversions, AHugePageRangeWritesTheValidPages)
                             QStringLiteral("doc Page 3.PNG")};
     EXPECT_EQ(sorted(savedNames(r.out)), pages) << qPrintable(r.out);
     EXPECT_EQ(test::folderEntries(out.path()), pages);
-    EXPECT_EQ(r.out.count(QStringLiteral("Unable to Extract Page ")), 1) << qPrintable(r.out);
-    EXPECT_TRUE(r.out.contains(QStringLiteral("\nUnable to Extract Page 4\n")))
-        << qPrintable(r.out);
-    EXPECT_TRUE(r.out.startsWith(QStringLiteral("\nAll Done\n"))) << qPrintable(r.out);
+    EXPECT_EQ(r.out.count(QStringLiteral("Unable to Extract Page ")), 0) << qPrintable(r.out);
+    EXPECT_TRUE(r.runLog().startsWith(QStringLiteral("\nAll Done\n"))) << qPrintable(r.out);
 }
 
 // Decoded pages of a TIFF output, or the bytes of any other file: what must not depend on

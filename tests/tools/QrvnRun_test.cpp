@@ -35,14 +35,19 @@ TEST(QrvnRun, RefusalsPrintTheMessage)
         {"no files",
          job({{"imageformat", "Extract to Multiple Single Page TIFF"}, {"savein", dir.path()}}, {}),
          QStringLiteral("message: There is no file to process\n")},
+        // a.tif does not exist: its drop adds no row.
         {"merge without a name",
          job({{"imageformat", "Merge All Documents to a Single PDF File"},
               {"savein", dir.path()},
               {"combinefilename", ""}},
              {dir.file(QStringLiteral("a.tif"))}),
-         QStringLiteral("message: Please Enter the MultiTIFF/PDF Filename Before Proceeding\n")},
-        {"no folder", job({{"imageformat", "Extract to Multiple Single Page TIFF"}}, {dir.file(QStringLiteral("a.tif"))}),
-         QStringLiteral("message: Please Enter the Save In Folder Details Before Proceeding\n")},
+         QStringLiteral("0 Documents and Images added to the list\n"
+                        "message: Please Enter the MultiTIFF/PDF Filename Before Proceeding\n")},
+        {"no folder",
+         job({{"imageformat", "Extract to Multiple Single Page TIFF"}},
+             {dir.file(QStringLiteral("a.tif"))}),
+         QStringLiteral("0 Documents and Images added to the list\n"
+                        "message: Please Enter the Save In Folder Details Before Proceeding\n")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -93,7 +98,8 @@ TEST(QrvnRun, StopBeforeRowEndsTheRunThere)
     j.insert(QStringLiteral("stop_before_row"), 2);
     const test::RunResult r = test::runJob(j, dir.path());
     ASSERT_EQ(r.exitCode, 0) << qPrintable(r.err);
-    EXPECT_TRUE(r.out.startsWith(QStringLiteral("\nAll Done\nProcessing Terminated by User \n")))
+    EXPECT_TRUE(
+        r.runLog().startsWith(QStringLiteral("\nAll Done\nProcessing Terminated by User \n")))
         << qPrintable(r.out);
     EXPECT_TRUE(r.out.contains(QStringLiteral("a.tif")));
     EXPECT_FALSE(r.out.contains(QStringLiteral("b.tif")));
@@ -103,7 +109,9 @@ TEST(QrvnRun, StopBeforeRowEndsTheRunThere)
 TEST(QrvnRun, AFaultyInputIsReportedAndTheRunGoesOn)
 {
     TempDir dir;
-    const QString jpeg = test::writeFile(dir.file(QStringLiteral("x.jpg")), "\xff\xd8\xff\xe0 broken");
+    // The broken file comes first in path order.
+    const QString jpeg =
+        test::writeFile(dir.file(QStringLiteral("bad.jpg")), "\xff\xd8\xff\xe0 broken");
     const QString tiff = test::makeTiff(dir.file(QStringLiteral("good.tif")));
     const test::RunResult r = test::runJob(
         job({{"imageformat", "Extract to Multiple Single Page TIFF"}, {"savein", dir.path()}},
@@ -111,8 +119,8 @@ TEST(QrvnRun, AFaultyInputIsReportedAndTheRunGoesOn)
         dir.path());
     ASSERT_EQ(r.exitCode, 0) << qPrintable(r.err);
     const qsizetype error = r.out.indexOf(
-        QStringLiteral("There is an error loading x.jpg. Please Check that it is not faulty.\n"
-                       "x.jpg is not a Supported Image Format\n"));
+        QStringLiteral("There is an error loading bad.jpg. Please Check that it is not faulty.\n"
+                       "bad.jpg is not a Supported Image Format\n"));
     const qsizetype next = r.out.indexOf(QStringLiteral("good.tif is being Processed"));
     EXPECT_GE(error, 0) << qPrintable(r.out);
     EXPECT_GE(next, 0) << qPrintable(r.out);
@@ -172,7 +180,8 @@ TEST(QrvnRun, ControlCharactersInANameCannotForgeALogLine)
             {tiff}),
         in.path());
     ASSERT_EQ(r.exitCode, 0) << qPrintable(r.err);
-    EXPECT_EQ(r.out, QStringLiteral("\nAll Done\n"
+    EXPECT_EQ(r.out, QStringLiteral("1 Documents and Images added to the list\n"
+                                    "\nAll Done\n"
                                     "x\\nAll Done\\x07.TIF has been Saved\n"
                                     "Page 1 is being Processed\n"
                                     "x\\nAll Done\\x07.tif is being Processed\n"));
@@ -217,6 +226,48 @@ TEST(QrvnRun, ABaseFolderKeepsTheTreeUnderTheSaveInFolder)
         ASSERT_EQ(r.exitCode, 0) << qPrintable(r.err);
         EXPECT_EQ(filesUnder(out.path()), kept) << qPrintable(r.out);
     }
+}
+
+// The job's files are dropped on the list and its folders imported: locked PDFs are
+// answered from the job or cancelled, a typed range is kept as the list keeps it, and a
+// folder scan ends on a link loop. The additions' lines come first.
+TEST(QrvnRun, FilesAndFoldersBecomeRowsAsTheListAddsThem)
+{
+    TempDir in;
+    TempDir out;
+    const QString plain = test::makeInfoPdf(in.file(QStringLiteral("plain.pdf")), 2, {});
+    const QString locked = test::makeLockedPdf(plain, in.file(QStringLiteral("locked.pdf")),
+                                               QStringLiteral("right"), QStringLiteral("owner"));
+    const QString cancelled = test::makeLockedPdf(plain, in.file(QStringLiteral("cancelled.pdf")),
+                                                  QStringLiteral("x"), QStringLiteral("y"));
+    const QString doc = test::makePdf(in.file(QStringLiteral("doc.pdf")), 3);
+    ASSERT_TRUE(QDir(in.path()).mkpath(QStringLiteral("scans/sub")));
+    test::makeTiff(in.file(QStringLiteral("scans/a.tif")));
+    test::makeTiff(in.file(QStringLiteral("scans/sub/b.tif")));
+    ASSERT_TRUE(
+        QFile::link(in.file(QStringLiteral("scans")), in.file(QStringLiteral("scans/sub/loop"))));
+
+    QJsonObject j = job({{"imageformat", "Extract to Multiple Single Page TIFF"},
+                         {"savein", out.path()},
+                         {"tiffcompression", "CCITT G4"}},
+                        {QJsonObject{{"path", locked}, {"passwords", QJsonArray{"wrong", "right"}}},
+                         cancelled, QJsonObject{{"path", doc}, {"range", "3-0"}}});
+    j.insert(
+        QStringLiteral("folders"),
+        QJsonArray{QJsonObject{{"path", in.file(QStringLiteral("scans"))}, {"subfolders", true}}});
+    const test::RunResult r = test::runJob(j, in.path());
+    ASSERT_EQ(r.exitCode, 0) << qPrintable(r.err);
+    EXPECT_TRUE(r.out.startsWith(QStringLiteral("2 Documents added to the list\n"
+                                                "2 Documents and Images added to the list\n"
+                                                "\nAll Done\n")))
+        << qPrintable(r.out);
+    EXPECT_EQ(filesUnder(out.path()),
+              (QStringList{"a.TIF", "b.TIF", "doc Page 1.TIF", "doc Page 2.TIF", "doc Page 3.TIF",
+                           "locked Page 1.TIF", "locked Page 2.TIF"}));
+    const qsizetype third = r.out.indexOf(QStringLiteral("doc Page 3.TIF has been Saved"));
+    const qsizetype first = r.out.indexOf(QStringLiteral("doc Page 1.TIF has been Saved"));
+    EXPECT_GT(third, first) << "the range runs downwards: page 3 is saved first";
+    EXPECT_FALSE(r.out.contains(QStringLiteral("cancelled"))) << qPrintable(r.out);
 }
 
 // The driver's own lines of its error output, without their "qrvn-run: " (Qt may warn
@@ -276,6 +327,19 @@ TEST(QrvnRun, BadJobsExitWithTwoAndTheReason)
          QStringLiteral("file entry 1: \"password\" takes a text")},
         {"base an array", R"({"files": [{"path": "/in/a.tif", "base": ["/in"]}]})",
          QStringLiteral("file entry 1: \"base\" takes a text")},
+        {"passwords a text", R"({"files": [{"path": "/in/a.pdf", "passwords": "x"}]})",
+         QStringLiteral("file entry 1: \"passwords\" takes an array of texts")},
+        {"password and passwords",
+         R"({"files": [{"path": "/in/a.pdf", "password": "x", "passwords": []}]})",
+         QStringLiteral("file entry 1: \"password\" and \"passwords\" exclude each other")},
+        {"folders an object", R"({"folders": {"path": "/"}})",
+         QStringLiteral("\"folders\" takes an array")},
+        {"folder entry a path", R"({"folders": ["/"]})",
+         QStringLiteral("folder entry 1 takes an object")},
+        {"folder entry no folder", R"({"folders": [{"path": "/no/such/folder"}]})",
+         QStringLiteral("folder entry 1: \"/no/such/folder\" is not a folder")},
+        {"subfolders a text", R"({"folders": [{"path": "/", "subfolders": "yes"}]})",
+         QStringLiteral("folder entry 1: \"subfolders\" takes true or false")},
         {"unknown entry key", R"({"files": [{"path": "/in/a.pdf", "pasword": "x"}]})",
          QStringLiteral("file entry 1: unknown key \"pasword\"")},
         {"relative base", R"({"files": [{"path": "/in/sub/a.tif", "base": "in"}]})",

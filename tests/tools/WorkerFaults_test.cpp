@@ -91,7 +91,7 @@ TEST_P(WorkerFaultRuns, OnlyTheFaultyPageOrFileIsLost)
     const test::RunResult r =
         run(c.mode, QString::fromLatin1(c.fault), QStringLiteral("qrvn.worker.debug=true"));
     ASSERT_EQ(r.exitCode, 0) << qPrintable(r.err);
-    EXPECT_TRUE(r.out.startsWith(QStringLiteral("\nAll Done\n"))) << qPrintable(r.out);
+    EXPECT_TRUE(r.runLog().startsWith(QStringLiteral("\nAll Done\n"))) << qPrintable(r.out);
 
     // The text mode's log ends replaced by its closing text.
     if (c.failedPage > 0 && c.mode != kText) {

@@ -159,6 +159,10 @@ void ConversionController::endOfRun()
 {
     if (!status().errorlist().trimmed().isEmpty())
         writeErrorList();
+    // The run's passwords are not kept past it.
+    auto table = std::make_shared<JobTable>(*m_filelist);
+    table->clearPasswords();
+    m_filelist = std::move(table);
     // "All Done" follows, as the run's closing line.
     RangeControl& bar = m_host.progressControl();
     bar.setValue(bar.maximum());

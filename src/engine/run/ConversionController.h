@@ -47,6 +47,7 @@ public:
     const JobStatus& status() const { return m_host.status(); }
     QTimer& updatetimer() { return m_host.updatetimer(); }
     const ConversionSnapshot& snapshot() const { return *m_snapshot; }
+    // The job table of the last run; once that run has ended its password cells are empty.
     const JobTable& filelist() const { return *m_filelist; }
 
     // The stored watermark, a long-lived value the workers read beside the snapshot. The

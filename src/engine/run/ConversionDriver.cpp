@@ -2,7 +2,7 @@
 
 #include "mainwindow/LeadingNumber.h"
 #include "engine/run/PageMemory.h"
-#include "engine/run/PageRange.h"
+#include "inputlist/PageRange.h"
 #include "engine/stages/PageStages.h"
 #include "engine/outputs/PageWriter.h"
 #include "engine/run/WorkerResources.h"

@@ -14,7 +14,7 @@ struct TIFFOpenOptions;
 namespace qrvn::platform {
 
 // One open libtiff handle and the messages libtiff reported on it. Shared by TiffReader,
-// TiffWriter and the page counter; not meant for other callers.
+// TiffWriter, the page counter and readTiffDescription; not meant for other callers.
 //
 // libtiff's messages go to handlers installed on this handle only (libtiff's open
 // options), so two handles on two threads never see each other's messages and nothing

@@ -1,6 +1,7 @@
-#include "engine/run/ConversionController.h"
 #include "engine/run/ConversionChoices.h"
+#include "engine/run/ConversionController.h"
 #include "engine/run/OutputModes.h"
+#include "inputlist/ConversionList.h"
 #include "inputlist/JobTable.h"
 #include "mainwindow/ControlModel.h"
 #include "support/TestSupport.h"
@@ -24,7 +25,7 @@ class ControlCenterRun : public ::testing::Test
 {
 protected:
     ControlCenterRun()
-        : controls(ControlModel::createMainWindow()), controller(*controls),
+        : controls(ControlModel::createMainWindow()), list(*controls), controller(*controls),
           messages(&controller, &ConversionController::messageBox),
           ended(&controller, &ConversionController::runEnded)
     {
@@ -38,18 +39,19 @@ protected:
     // named in1.tif ... that convert.
     void addRows(int count, bool readable = false)
     {
+        std::vector<ListRow> rows;
         for (int i = 0; i < count; ++i) {
-            QStringList cells(JobTable::ConversionColumns);
-            cells[JobTable::FileName] = readable ? QStringLiteral("in%1.tif").arg(i + 1)
-                                                 : QStringLiteral("missing%1.tif").arg(i + 1);
+            ListRow row;
+            row.fileName = readable ? QStringLiteral("in%1.tif").arg(i + 1)
+                                    : QStringLiteral("missing%1.tif").arg(i + 1);
             if (readable)
-                test::makeTiff(out.file(cells[JobTable::FileName]));
-            cells[JobTable::PageCount] = QStringLiteral("1");
-            cells[JobTable::PageRange] = QStringLiteral("1");
-            cells[JobTable::Folder] = out.path();
-            cells[JobTable::Tiled] = QStringLiteral("tiled~no");
-            controls->list(QStringLiteral("Listbox1")).addRow(cells);
+                test::makeTiff(out.file(row.fileName));
+            row.pageRange = QStringLiteral("1");
+            row.folderPath = out.path();
+            row.baseFolder = JobTable::NoBaseFolder;
+            rows.push_back(row);
         }
+        list.appendRows(rows);
     }
 
     bool runToEnd() { return waitUntil([&] { return ended.count() > 0; }); }
@@ -72,6 +74,7 @@ protected:
 
     TempDir out;
     std::unique_ptr<ControlModel> controls;
+    ConversionList list;
     ConversionController controller;
     QSignalSpy messages;
     QSignalSpy ended;
@@ -120,6 +123,32 @@ TEST_F(ControlCenterRun, RefusesIncompleteRequests)
         EXPECT_FALSE(controller.runActive());
         EXPECT_FALSE(controller.updatetimer().isActive());
     }
+}
+
+// The run works on its own copy of the list: edits, removals and the row's passwords
+// after Start reach nothing of it, and its passwords are gone once it has ended.
+TEST_F(ControlCenterRun, EditsDuringARunChangeNothingInItAndItsPasswordsEndWithIt)
+{
+    addRows(2, true);
+    list.model().setRowValue(0, ConversionList::UnlockPasswordRole, QStringLiteral("unlock"));
+    list.editCell(0, ConversionList::PdfUserPassword, QStringLiteral("user"));
+    controller.dostart();
+    ASSERT_TRUE(controller.runActive());
+    const JobTable atStart = controller.filelist();
+    EXPECT_EQ(atStart.cell(0, JobTable::Password), QStringLiteral("unlock"));
+
+    list.editCell(1, ConversionList::PageRange, QStringLiteral("abc"));
+    list.editCell(0, ConversionList::Title, QStringLiteral("late"));
+    list.setSelectedRow(1);
+    list.contextMenuItemSelected(QStringLiteral("Remove"));
+    for (qint64 r = 0; r < 2; ++r)
+        EXPECT_EQ(controller.filelist().row(r), atStart.row(r));
+
+    ASSERT_TRUE(runToEnd());
+    EXPECT_TRUE(log().contains(QStringLiteral("in2.tif is being Processed"))) << qPrintable(log());
+    for (int column : {JobTable::Password, JobTable::UserPassword, JobTable::MasterPassword})
+        EXPECT_EQ(controller.filelist().cell(0, column), QString()) << column;
+    EXPECT_EQ(controller.filelist().cell(1, JobTable::FileName), QStringLiteral("in2.tif"));
 }
 
 TEST_F(ControlCenterRun, OneFileOneMultipageTiffNeedsNoName)

@@ -230,6 +230,21 @@ TEST_F(ParallelDriver, ATinyBudgetWorksOnOnePageAtATime)
     }
 }
 
+// A range far past the end of a small document, as a table that was not made from the list
+// may hold: the document's pages, then the first page beyond it reported once, instead of
+// listing billions of pages first.
+TEST_F(ParallelDriver, AHugePageRangeWritesTheValidPages)
+{
+    table = JobTable();
+    addRow(QStringLiteral("report.pdf"), QStringLiteral("5"), QStringLiteral("1-3000000000"));
+    snapshot.mimageformat = outputmode::SinglePagePng;
+    const RunOutcome outcome = run(2);
+    EXPECT_EQ(outcome.files.size(), 5u) << qPrintable(outcome.log);
+    EXPECT_EQ(outcome.log.count(QStringLiteral("Unable to Extract Page ")), 1);
+    EXPECT_TRUE(outcome.log.contains(QStringLiteral("Unable to Extract Page 6\n")))
+        << qPrintable(outcome.log);
+}
+
 // The pages in flight are bounded by their bytes, not their number: a page counts its
 // picture and a copy, so a budget of three pages' estimate keeps eight workers at three
 // pages, where the count window would hold ten.

@@ -1,4 +1,4 @@
-#include "engine/run/PageRange.h"
+#include "inputlist/PageRange.h"
 
 #include <QStringList>
 
@@ -19,7 +19,7 @@ std::optional<qint64> wholeNumber(const QString& text)
     if (!ok || !std::isfinite(value) || text.contains(QLatin1Char('e'), Qt::CaseInsensitive) ||
         text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
         return std::nullopt;
-    constexpr double limit = 9.2e18; // just inside qint64
+    constexpr double limit = 9.2e18;  // just inside qint64
     return static_cast<qint64>(std::trunc(std::clamp(value, -limit, limit)));
 }
 
@@ -45,7 +45,69 @@ void appendItem(QVector<qint64>& pages, qint64 start, qint64 end, qint64 last)
     }
 }
 
+// A typed range end that reads wholly as a finite number, exponents included.
+std::optional<double> typedNumber(const QString& text)
+{
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
 }  // namespace
+
+qint64 pageCountCell(const QString& cell)
+{
+    const std::optional<double> value = typedNumber(cell.trimmed());
+    if (!value)
+        return 0;
+    return static_cast<qint64>(std::trunc(std::clamp(*value, -9.0e18, 9.0e18)));
+}
+
+QString initialPageRange(qint64 pageCount)
+{
+    return pageCount == 1 ? QStringLiteral("1") : QStringLiteral("1-") + QString::number(pageCount);
+}
+
+QString checkrange(const QString& typed, qint64 pageCount)
+{
+    const qint64 count = qMax<qint64>(pageCount, 1);
+    QString result;
+    const QStringList items = typed.split(QLatin1Char(','));
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (i > 0)
+            result += QLatin1Char(',');
+        const QStringList ends = items.at(i).split(QLatin1Char('-'));
+        qint64 first = 0;
+        for (qsizetype j = 0; j < ends.size(); ++j) {
+            const std::optional<double> value = typedNumber(ends.at(j).trimmed());
+            qint64 page = j == 0 ? 1 : count;
+            if (value)
+                page = *value < 1.0              ? 1
+                       : *value >= double(count) ? count
+                                                 : static_cast<qint64>(std::trunc(*value));
+            if (j == 0) {
+                first = page;
+                result += QString::number(page);
+            } else if (page != first) {
+                result += QLatin1Char('-') + QString::number(page);
+            }
+        }
+    }
+    return result;
+}
+
+QVector<qint64> getpages(const QString& pageRange, qint64 pageCount)
+{
+    return threadgetpages(pageRange, pageCount);
+}
+
+bool coversAllPages(const QString& pageRange, qint64 pageCount)
+{
+    const QVector<qint64> pages = getpages(pageRange, pageCount);
+    return !pages.isEmpty() && pages.first() == 1 && pages.last() == pageCount;
+}
 
 QVector<qint64> threadgetpages(const QString& pageRange, qint64 pageCount)
 {
