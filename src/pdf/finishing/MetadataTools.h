@@ -19,7 +19,8 @@ namespace qrvn {
 // source name is never read as a name pattern. A missing source leaves the target as it
 // was; a target that is a link is refused (false), and the file it points to is not
 // touched. The conversion writers call it just before `updatenotesnew`, which then writes its
-// own values over the copied ones.
+// own values over the copied ones. The common copies between JPEG files are made in this
+// process with exiftool's result (platform::TagBlockCopy); the rest goes to exiftool.
 bool copyexif(const QString& sourceName, const QString& sourceFolder, const QString& targetName,
               const QString& targetFolder,
               const platform::Exiftool& exiftool = platform::Exiftool());
