@@ -1,5 +1,6 @@
 #include "platform/metadata/TagBlockCopy.h"
 
+#include "platform/system/AppInfo.h"
 #include "platform/system/AtomicReplace.h"
 
 #include <QByteArray>
@@ -7,7 +8,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
 
+#include <algorithm>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -124,8 +128,8 @@ const Segment* jfifOf(const JpegLayout& layout, const QByteArray& bytes, const S
     return &s;
 }
 
-// A Photoshop segment that holds only IPTC data and its digest.
-bool onlyIptcResources(QByteArrayView p)
+// A Photoshop segment that holds only IPTC data and its digest; `iptc` gets the IPTC data.
+bool onlyIptcResources(QByteArrayView p, QByteArrayView& iptc)
 {
     p = p.sliced(PhotoshopId.size());
     while (!p.isEmpty()) {
@@ -138,10 +142,13 @@ bool onlyIptcResources(QByteArrayView p)
             return false;
         const qsizetype size =
             (qsizetype(d[at]) << 24) | (d[at + 1] << 16) | (d[at + 2] << 8) | d[at + 3];
-        at += 4 + ((size + 1) & ~1);
-        if ((id != 0x0404 && id != 0x0425) || size < 0 || at > p.size())
+        const qsizetype data = at + 4;
+        at = data + ((size + 1) & ~1);
+        if ((id != 0x0404 && id != 0x0425) || size < 0 || data + size > p.size())
             return false;
-        p = p.sliced(at);
+        if (id == 0x0404)
+            iptc = p.sliced(data, size);
+        p = p.sliced(std::min(at, p.size()));
     }
     return true;
 }
@@ -150,6 +157,9 @@ bool onlyIptcResources(QByteArrayView p)
 struct SourceSegments
 {
     const Segment* jfif = nullptr;
+    QByteArrayView exif;  // the TIFF structure
+    QByteArrayView xmp;   // the packet
+    QByteArrayView iptc;  // the IPTC datasets
 };
 
 std::optional<SourceSegments> sourceSegments(const JpegLayout& layout, const QByteArray& bytes,
@@ -164,10 +174,13 @@ std::optional<SourceSegments> sourceSegments(const JpegLayout& layout, const QBy
         if (s.marker == 0xE0 && !found.jfif && jfifOf(layout, bytes, s)) {
             found.jfif = &s;
         } else if (s.marker == 0xE1 && p.startsWith(ExifId)) {
+            found.exif = p.sliced(ExifId.size());
             ++exif;
         } else if (s.marker == 0xE1 && p.startsWith(XmpId)) {
+            found.xmp = p.sliced(XmpId.size());
             ++xmp;
-        } else if (s.marker == 0xED && p.startsWith(PhotoshopId) && onlyIptcResources(p)) {
+        } else if (s.marker == 0xED && p.startsWith(PhotoshopId) &&
+                   onlyIptcResources(p, found.iptc)) {
             ++photoshop;
         } else {
             why = QStringLiteral("the source holds a segment 0xFF%1").arg(s.marker, 2, 16);
@@ -255,28 +268,137 @@ void addUndefined(Exiv2::ExifData& exif, const char* key, const char* bytes, lon
     exif.add(Exiv2::ExifKey(key), &value);
 }
 
-void addSequence(Exiv2::XmpData& xmp, const char* key, const std::vector<long>& items)
+const QString XNs = QStringLiteral("adobe:ns:meta/");
+const QString RdfNs = QStringLiteral("http://www.w3.org/1999/02/22-rdf-syntax-ns#");
+const QString DcNs = QStringLiteral("http://purl.org/dc/elements/1.1/");
+const QString TiffNs = QStringLiteral("http://ns.adobe.com/tiff/1.0/");
+const QString ExifNs = QStringLiteral("http://ns.adobe.com/exif/1.0/");
+
+// The XMP properties exiftool adds to what it copies: simple values and ordered arrays.
+struct XmpProperty
 {
-    Exiv2::XmpArrayValue value(Exiv2::xmpSeq);
-    for (const long item : items)
-        value.read(std::to_string(item));
-    xmp.add(Exiv2::XmpKey(key), &value);
+    QString ns;
+    QString name;
+    std::vector<long> values;
+    bool array = false;
+};
+
+// Copies the Dublin Core properties of the source's packet (every property it holds must
+// be one) into `writer`'s open description. Our own reading of the packet, not Exiv2's:
+// the XMP toolkit inside Exiv2 runs one thread at a time.
+bool copyDublinCore(QByteArrayView packet, QXmlStreamWriter& writer, QString& why)
+{
+    QXmlStreamReader reader(packet.toByteArray());
+    int depth = 0;  // of the element just opened: 1 x:xmpmeta or rdf:RDF, ...
+    int rdfDepth = 0;
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (reader.isEndElement()) {
+            --depth;
+            continue;
+        }
+        if (!reader.isStartElement())
+            continue;
+        ++depth;
+        const QStringView ns = reader.namespaceUri();
+        if (rdfDepth == 0) {
+            if (ns == RdfNs && reader.name() == QLatin1String("RDF"))
+                rdfDepth = depth;
+            else if (depth != 1 || ns != XNs || reader.name() != QLatin1String("xmpmeta"))
+                break;
+            continue;
+        }
+        if (depth == rdfDepth + 1) {
+            const QXmlStreamAttributes attributes = reader.attributes();
+            const bool plain = ns == RdfNs && reader.name() == QLatin1String("Description") &&
+                               attributes.size() == 1 &&
+                               attributes.front().namespaceUri() == RdfNs &&
+                               attributes.front().name() == QLatin1String("about") &&
+                               attributes.front().value().isEmpty();
+            if (!plain)
+                break;
+            continue;
+        }
+        if (ns != DcNs)
+            break;
+        // A whole property, as it stands.
+        const int end = depth - 1;
+        writer.writeCurrentToken(reader);
+        while (!reader.atEnd() && depth > end) {
+            reader.readNext();
+            if (reader.isStartElement())
+                ++depth;
+            else if (reader.isEndElement())
+                --depth;
+            writer.writeCurrentToken(reader);
+        }
+    }
+    if (reader.hasError() || !reader.atEnd() || rdfDepth == 0) {
+        why = QStringLiteral("the source's XMP holds more than Dublin Core properties");
+        return false;
+    }
+    return true;
 }
 
-// The EXIF and XMP that exiftool writes from the source's EXIF, JFIF header and frame.
+// The packet exiftool's copy writes: the source's Dublin Core properties and `added`.
+std::optional<QByteArray> xmpPacket(QByteArrayView source, const std::vector<XmpProperty>& added,
+                                    QString& why)
+{
+    QByteArray packet;
+    QXmlStreamWriter writer(&packet);
+    writer.writeProcessingInstruction(
+        QStringLiteral("xpacket"),
+        QStringLiteral("begin='%1' id='W5M0MpCehiHzreSzNTczkc9d'").arg(QChar(0xFEFF)));
+    writer.writeNamespace(XNs, QStringLiteral("x"));
+    writer.writeStartElement(XNs, QStringLiteral("xmpmeta"));
+    writer.writeAttribute(XNs, QStringLiteral("xmptk"), AppInfo::name());
+    writer.writeNamespace(RdfNs, QStringLiteral("rdf"));
+    writer.writeStartElement(RdfNs, QStringLiteral("RDF"));
+    writer.writeNamespace(DcNs, QStringLiteral("dc"));
+    writer.writeNamespace(TiffNs, QStringLiteral("tiff"));
+    writer.writeNamespace(ExifNs, QStringLiteral("exif"));
+    writer.writeStartElement(RdfNs, QStringLiteral("Description"));
+    writer.writeAttribute(RdfNs, QStringLiteral("about"), QString());
+    if (!source.isEmpty() && !copyDublinCore(source, writer, why))
+        return std::nullopt;
+    for (const XmpProperty& p : added) {
+        if (!p.array) {
+            writer.writeTextElement(p.ns, p.name, QString::number(p.values.front()));
+            continue;
+        }
+        writer.writeStartElement(p.ns, p.name);
+        writer.writeStartElement(RdfNs, QStringLiteral("Seq"));
+        for (const long value : p.values)
+            writer.writeTextElement(RdfNs, QStringLiteral("li"), QString::number(value));
+        writer.writeEndElement();
+        writer.writeEndElement();
+    }
+    writer.writeEndElement();
+    writer.writeEndElement();
+    writer.writeEndElement();
+    writer.writeProcessingInstruction(QStringLiteral("xpacket"), QStringLiteral("end='w'"));
+    if (packet.size() + XmpId.size() + 2 > 0xFFFF) {
+        why = QStringLiteral("the source's XMP does not fit one segment");
+        return std::nullopt;
+    }
+    return packet;
+}
+
+// The EXIF, IPTC and XMP that exiftool writes from the source's blocks, JFIF header and
+// frame.
 struct Blocks
 {
     Exiv2::ExifData exif;
     Exiv2::IptcData iptc;
-    Exiv2::XmpData xmp;
+    QByteArray xmp;
     Density density;
 };
 
-std::optional<Blocks> blocksFor(Exiv2::Image& source, const JpegLayout& layout,
+std::optional<Blocks> blocksFor(const Exiv2::ExifData& exif, const Exiv2::IptcData& iptc,
+                                QByteArrayView sourceXmp, const JpegLayout& layout,
                                 const std::optional<Density>& jfif, QString& why)
 {
     Blocks out;
-    const Exiv2::ExifData& exif = source.exifData();
     bool exifHasDensity = false;
     const std::optional<Density> fromExif = exifDensity(exif, exifHasDensity);
     if ((exifHasDensity && !fromExif) || (fromExif && jfif && !(*fromExif == *jfif)) ||
@@ -329,17 +451,12 @@ std::optional<Blocks> blocksFor(Exiv2::Image& source, const JpegLayout& layout,
             out.exif["Exif.Photo.ColorSpace"] = uint16_t(0xFFFF);
     }
 
-    for (const Exiv2::Xmpdatum& d : source.xmpData()) {
-        if (d.groupName() != "dc") {
-            why = QStringLiteral("the source holds %1").arg(QString::fromStdString(d.key()));
-            return std::nullopt;
-        }
-        out.xmp.add(d);
-    }
     // The frame's layout, which exiftool reads as tags of the file and writes into XMP.
-    addSequence(out.xmp, "Xmp.tiff.BitsPerSample", {layout.precision});
-    out.xmp["Xmp.tiff.ImageLength"] = std::to_string(layout.height);
-    out.xmp["Xmp.tiff.ImageWidth"] = std::to_string(layout.width);
+    std::vector<XmpProperty> added = {
+        {TiffNs, QStringLiteral("BitsPerSample"), {layout.precision}, true},
+        {TiffNs, QStringLiteral("ImageLength"), {layout.height}},
+        {TiffNs, QStringLiteral("ImageWidth"), {layout.width}},
+    };
     if (layout.sampling.size() == 3) {
         const auto [h, v] = layout.sampling.front();
         for (std::size_t c = 1; c < 3; ++c) {
@@ -348,20 +465,24 @@ std::optional<Blocks> blocksFor(Exiv2::Image& source, const JpegLayout& layout,
                 return std::nullopt;
             }
         }
-        addSequence(out.xmp, "Xmp.tiff.YCbCrSubSampling", {h, v});
+        added.push_back({TiffNs, QStringLiteral("YCbCrSubSampling"), {h, v}, true});
     } else if (layout.sampling.size() != 1) {
         why = QStringLiteral("the source has %1 colour components").arg(layout.sampling.size());
         return std::nullopt;
     }
     if (ycbcrPositioning)
-        out.xmp["Xmp.tiff.YCbCrPositioning"] = std::to_string(*ycbcrPositioning);
+        added.push_back({TiffNs, QStringLiteral("YCbCrPositioning"), {*ycbcrPositioning}});
     if (!components.empty())
-        addSequence(out.xmp, "Xmp.exif.ComponentsConfiguration", components);
+        added.push_back({ExifNs, QStringLiteral("ComponentsConfiguration"), components, true});
+    std::optional<QByteArray> packet = xmpPacket(sourceXmp, added, why);
+    if (!packet)
+        return std::nullopt;
+    out.xmp = std::move(*packet);
 
     // IPTC: the common text datasets of the application record, in plain ASCII.
     static const uint16_t datasets[] = {0, 5, 25, 80, 105, 116, 120};
     bool version = false;
-    for (const Exiv2::Iptcdatum& d : source.iptcData()) {
+    for (const Exiv2::Iptcdatum& d : iptc) {
         const std::string text = d.toString();
         const bool ascii =
             std::all_of(text.begin(), text.end(), [](char c) { return uchar(c) < 0x80; });
@@ -402,7 +523,8 @@ void initialiseExiv2()
     static std::mutex xmpToolkit;
     std::call_once(once, [] {
         Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
-        // The XMP toolkit inside Exiv2 is not thread-safe: it runs under this lock.
+        // The XMP toolkit inside Exiv2 is not thread-safe: should Exiv2 ever use it here,
+        // it runs under this lock.
         Exiv2::XmpParser::initialize(
             [](void* lock, bool take) {
                 auto* m = static_cast<std::mutex*>(lock);
@@ -423,7 +545,8 @@ Result writeBlocks(QByteArray targetBytes, const Segment& jfif, const Blocks& bl
                                       long(targetBytes.size()));
         image->setExifData(blocks.exif);
         image->setIptcData(blocks.iptc);
-        image->setXmpData(blocks.xmp);
+        // The packet is ours: Exiv2 writes none.
+        image->writeXmpFromPacket(true);
         image->writeMetadata();
         Exiv2::BasicIo& io = image->io();
         if (io.open() != 0)
@@ -434,6 +557,19 @@ Result writeBlocks(QByteArray targetBytes, const Segment& jfif, const Blocks& bl
     } catch (const Exiv2::AnyError& e) {
         return {Outcome::Failed, QString::fromStdString(e.what())};
     }
+    // The XMP segment goes after the other metadata, before the tables and the frame.
+    const JpegLayout layout = scanJpeg(written);
+    const auto coding = std::find_if(layout.segments.begin(), layout.segments.end(),
+                                     [](const Segment& s) { return isCodingSegment(s.marker); });
+    if (!layout.valid || coding == layout.segments.end())
+        return {Outcome::Failed, QStringLiteral("Exiv2 wrote no JPEG file")};
+    const qsizetype length = 2 + XmpId.size() + blocks.xmp.size();
+    QByteArray segment("\xFF\xE1", 2);
+    segment += char(length >> 8);
+    segment += char(length & 0xFF);
+    segment += XmpId;
+    segment += blocks.xmp;
+    written.insert(coding->offset - 4, segment);
 
     QTemporaryFile temp(QFileInfo(targetPath).absolutePath() + QStringLiteral("/.qrvn-XXXXXX"));
     if (!temp.open() || temp.write(written) != written.size() || !temp.flush())
@@ -489,11 +625,18 @@ TagBlockCopy::Result TagBlockCopy::copy(const QString& source, const QString& ta
     initialiseExiv2();
     std::optional<Blocks> blocks;
     try {
-        auto image =
-            Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(sourceBytes.constData()),
-                                      long(sourceBytes.size()));
-        image->readMetadata();
-        blocks = blocksFor(*image, sourceLayout, jfif, why);
+        Exiv2::ExifData exif;
+        Exiv2::IptcData iptc;
+        const auto bytes = [](QByteArrayView block) {
+            return reinterpret_cast<const Exiv2::byte*>(block.data());
+        };
+        if (!segments->exif.isEmpty())
+            Exiv2::ExifParser::decode(exif, bytes(segments->exif), uint32_t(segments->exif.size()));
+        if (!segments->iptc.isEmpty() &&
+            Exiv2::IptcParser::decode(iptc, bytes(segments->iptc),
+                                      uint32_t(segments->iptc.size())) != 0)
+            return notCovered(QStringLiteral("the source's IPTC data cannot be read"));
+        blocks = blocksFor(exif, iptc, segments->xmp, sourceLayout, jfif, why);
     } catch (const Exiv2::AnyError& e) {
         return notCovered(QString::fromStdString(e.what()));
     }
