@@ -25,6 +25,15 @@ bool copyexif(const QString& sourceName, const QString& sourceFolder, const QStr
     }
 }
 
+bool copyexifInto(const QString& sourceName, const QString& sourceFolder, QByteArray& jpeg,
+                  const platform::Exiftool& exiftool)
+{
+    using platform::TagBlockCopy;
+    return exiftool.isAvailable() &&
+           TagBlockCopy::copyInto(QDir(sourceFolder).filePath(sourceName), jpeg).outcome ==
+               TagBlockCopy::Outcome::Copied;
+}
+
 bool removeexif(const QString& path, const platform::Exiftool& exiftool)
 {
     return exiftool.removeAllTags(path).written();

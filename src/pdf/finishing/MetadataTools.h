@@ -2,6 +2,7 @@
 
 #include "platform/metadata/Exiftool.h"
 
+#include <QByteArray>
 #include <QString>
 
 namespace qrvn {
@@ -24,6 +25,13 @@ namespace qrvn {
 bool copyexif(const QString& sourceName, const QString& sourceFolder, const QString& targetName,
               const QString& targetFolder,
               const platform::Exiftool& exiftool = platform::Exiftool());
+
+// The in-process part of `copyexif`, for a JPEG output still in memory (`jpeg`, the bytes
+// about to be written): true when the source's tags are now in `jpeg`, so that the file
+// needs no `copyexif` after it is written; false (with `jpeg` unchanged) when the copy is
+// left to `copyexif`, or exiftool is missing.
+bool copyexifInto(const QString& sourceName, const QString& sourceFolder, QByteArray& jpeg,
+                  const platform::Exiftool& exiftool = platform::Exiftool());
 
 // `removeexif`: deletes every tag of the file at `path` that exiftool can delete.
 bool removeexif(const QString& path, const platform::Exiftool& exiftool = platform::Exiftool());

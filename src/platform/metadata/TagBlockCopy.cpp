@@ -534,11 +534,11 @@ void initialiseExiv2()
     });
 }
 
+// `targetBytes` with the blocks, into `written`.
 Result writeBlocks(QByteArray targetBytes, const Segment& jfif, const Blocks& blocks,
-                   const QString& targetPath)
+                   QByteArray& written)
 {
     putDensity(targetBytes, jfif.offset, blocks.density);
-    QByteArray written;
     try {
         auto image =
             Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(targetBytes.constData()),
@@ -570,14 +570,6 @@ Result writeBlocks(QByteArray targetBytes, const Segment& jfif, const Blocks& bl
     segment += XmpId;
     segment += blocks.xmp;
     written.insert(coding->offset - 4, segment);
-
-    QTemporaryFile temp(QFileInfo(targetPath).absolutePath() + QStringLiteral("/.qrvn-XXXXXX"));
-    if (!temp.open() || temp.write(written) != written.size() || !temp.flush())
-        return {Outcome::Failed, QStringLiteral("cannot write beside %1").arg(targetPath)};
-    temp.close();
-    if (!replaceFile(temp.fileName(), targetPath))
-        return {Outcome::Failed, QStringLiteral("cannot replace %1").arg(targetPath)};
-    temp.setAutoRemove(false);
     return {Outcome::Copied, QString()};
 }
 
@@ -591,7 +583,24 @@ TagBlockCopy::Result TagBlockCopy::copy(const QString& source, const QString& ta
     if (!targetInfo.isFile())
         return notCovered(QStringLiteral("%1 does not exist").arg(target));
 
-    const QByteArray targetBytes = readAll(targetInfo.absoluteFilePath());
+    const QString targetPath = targetInfo.absoluteFilePath();
+    QByteArray bytes = readAll(targetPath);
+    const Result result = copyInto(source, bytes);
+    if (result.outcome != Outcome::Copied)
+        return result;
+    QTemporaryFile temp(targetInfo.absolutePath() + QStringLiteral("/.qrvn-XXXXXX"));
+    if (!temp.open() || temp.write(bytes) != bytes.size() || !temp.flush())
+        return {Outcome::Failed, QStringLiteral("cannot write beside %1").arg(target)};
+    temp.close();
+    if (!replaceFile(temp.fileName(), targetPath))
+        return {Outcome::Failed, QStringLiteral("cannot replace %1").arg(target)};
+    temp.setAutoRemove(false);
+    return result;
+}
+
+TagBlockCopy::Result TagBlockCopy::copyInto(const QString& source, QByteArray& jpeg)
+{
+    const QByteArray& targetBytes = jpeg;
     const JpegLayout targetLayout = scanJpeg(targetBytes);
     if (!targetLayout.valid)
         return notCovered(QStringLiteral("the target is no JPEG file"));
@@ -642,7 +651,11 @@ TagBlockCopy::Result TagBlockCopy::copy(const QString& source, const QString& ta
     }
     if (!blocks)
         return notCovered(why);
-    return writeBlocks(targetBytes, *targetJfif, *blocks, targetInfo.absoluteFilePath());
+    QByteArray written;
+    const Result result = writeBlocks(targetBytes, *targetJfif, *blocks, written);
+    if (result.outcome == Outcome::Copied)
+        jpeg = std::move(written);
+    return result;
 }
 
 }  // namespace qrvn::platform

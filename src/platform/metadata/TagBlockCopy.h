@@ -34,6 +34,9 @@ public:
     };
 
     static Result copy(const QString& source, const QString& target);
+    // The same on a JPEG file's bytes before they are written: on Copied `jpeg` holds the
+    // file with the copied blocks, otherwise it is unchanged.
+    static Result copyInto(const QString& source, QByteArray& jpeg);
 };
 
 }  // namespace qrvn::platform

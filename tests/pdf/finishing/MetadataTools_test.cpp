@@ -1,7 +1,6 @@
 #include "pdf/finishing/MetadataTools.h"
 
 #include "platform/image/HeicWriter.h"
-#include "platform/metadata/TagBlockCopy.h"
 #include "platform/metadata/XmpFile.h"
 #include "support/ExiftoolTags.h"
 #include "support/FileChecks.h"
@@ -168,11 +167,18 @@ TEST_F(MetadataToolsTest, CopyexifGivesTheTagsOfExiftoolsCopyForEveryOutputForma
             ASSERT_FALSE(expected.isEmpty());
             EXPECT_EQ(tagSet(ours, true), expected);
 
-            const platform::TagBlockCopy::Result inProcess =
-                platform::TagBlockCopy::copy(s.path, probe);
-            EXPECT_EQ(inProcess.outcome == platform::TagBlockCopy::Outcome::Copied,
-                      s.jpeg && format == QLatin1String("jpg"))
-                << qPrintable(inProcess.message);
+            // The JPEG writer's route: the copy made on the bytes before they are written,
+            // taken exactly where the copy is made in process.
+            QFile probeFile(probe);
+            ASSERT_TRUE(probeFile.open(QIODevice::ReadOnly));
+            QByteArray bytes = probeFile.readAll();
+            probeFile.close();
+            const bool inMemory = copyexifInto(QFileInfo(s.path).fileName(), in, bytes, m_tool);
+            EXPECT_EQ(inMemory, s.jpeg && format == QLatin1String("jpg"));
+            if (inMemory) {
+                test::writeFile(probe, bytes);
+                EXPECT_EQ(tagSet(probe, true), expected);
+            }
 
             // The metadata step's texts go over the copies through the XMP toolkit.
             for (const QString& path : {ours, theirs}) {
