@@ -639,8 +639,10 @@ TagBlockCopy::Result TagBlockCopy::copyInto(const QString& source, QByteArray& j
         const auto bytes = [](QByteArrayView block) {
             return reinterpret_cast<const Exiv2::byte*>(block.data());
         };
-        if (!segments->exif.isEmpty())
-            Exiv2::ExifParser::decode(exif, bytes(segments->exif), uint32_t(segments->exif.size()));
+        if (!segments->exif.isEmpty() &&
+            Exiv2::ExifParser::decode(exif, bytes(segments->exif),
+                                      uint32_t(segments->exif.size())) == Exiv2::invalidByteOrder)
+            return notCovered(QStringLiteral("the source's EXIF block cannot be read"));
         if (!segments->iptc.isEmpty() &&
             Exiv2::IptcParser::decode(iptc, bytes(segments->iptc),
                                       uint32_t(segments->iptc.size())) != 0)
