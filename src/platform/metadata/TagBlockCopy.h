@@ -4,19 +4,23 @@
 
 namespace qrvn::platform {
 
-// Copies a JPEG picture's EXIF, IPTC and XMP blocks into a JPEG file in this process (on
-// Exiv2), leaving the file as exiftool's "-TagsFromFile SOURCE" copy would leave it, in a
-// few milliseconds instead of exiftool's tens.
+// Copies a JPEG picture's EXIF, IPTC and XMP blocks into a JPEG file in this process,
+// leaving the file as exiftool's "-TagsFromFile SOURCE" copy would leave it (the same tags
+// as "exiftool -a -G1" reads them, the XMP toolkit's name aside), without exiftool's 10 to
+// 45 ms a picture. Exiv2 reads and writes the EXIF and IPTC blocks; the XMP packet is read
+// and written here (Exiv2's XMP toolkit runs one thread at a time).
 //
 // It takes only the cases whose result it knows to be exiftool's: a JPEG source whose
 // segments are JFIF, one EXIF block holding only common camera and picture tags of IFD0
 // and the EXIF directory (no maker notes, thumbnail, GPS or interoperability directory),
 // IPTC in a Photoshop segment with only common text datasets in plain ASCII, and an XMP
-// packet with only Dublin Core properties; and a target that is a JPEG file with nothing
-// but a JFIF header before its picture, as the JPEG writer makes them. Like exiftool, it
-// puts the resolution into both the JFIF header and IFD0, adds the tags exiftool adds when
-// it creates IFD0 and the EXIF directory, and records in XMP the picture's layout and the
-// two tags exiftool keeps out of EXIF (YCbCrPositioning, ComponentsConfiguration).
+// packet with only Dublin Core properties; a resolution in whole dots per inch or
+// centimetre, in the JFIF header, in IFD0 or in both alike; and a target that is a JPEG
+// file with nothing but a JFIF header (of the source's JFIF version) before its picture,
+// as the JPEG writer makes them. Like exiftool, it puts the resolution into both the JFIF
+// header and IFD0, adds the tags exiftool adds when it creates IFD0 and the EXIF
+// directory, and records in XMP the picture's layout and the two tags exiftool keeps out
+// of EXIF (YCbCrPositioning, ComponentsConfiguration).
 // Anything else (other formats, other tags, comments, colour profiles, an unreadable
 // block) is NotCovered, and the caller leaves the copy to exiftool.
 //
