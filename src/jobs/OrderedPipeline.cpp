@@ -57,6 +57,15 @@ OrderedPipeline::startInOrder(std::function<void()> task, std::function<void()> 
     return ticket;
 }
 
+void OrderedPipeline::commitInOrder(std::function<void()> commit)
+{
+    auto ticket = std::make_shared<Ticket>();
+    ticket->m_commit = std::move(commit);
+    ticket->m_done = true;
+    m_inOrder.push_back(std::move(ticket));
+    commitDone();
+}
+
 void OrderedPipeline::commitDone()
 {
     while (!m_inOrder.empty() && m_inOrder.front()->done()) {

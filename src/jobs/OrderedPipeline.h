@@ -68,6 +68,10 @@ public:
     // ran it; that commit is not run again.
     std::shared_ptr<const Ticket> startInOrder(std::function<void()> task,
                                                std::function<void()> commit);
+    // Queues `commit` behind every commit queued before it, with no task of its own: it runs
+    // at once when none waits, else when the one before it has run. So what the driver
+    // reports between tasks keeps its place among their commits.
+    void commitInOrder(std::function<void()> commit);
     // Runs, in order, the queued commits whose tasks have ended, up to the first task
     // still running.
     void commitDone();

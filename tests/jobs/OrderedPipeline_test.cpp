@@ -42,7 +42,8 @@ TEST(OrderedPipeline, TheWindowAdmitsWhatFitsTheBudgetAndAlwaysOneItem)
     EXPECT_EQ(OrderedPipeline(0, 0).workers(), 1);
 }
 
-// Tasks that end in reverse order still commit in the order they were started.
+// Tasks that end in reverse order still commit in the order they were started, and a commit
+// queued without a task keeps its place among them.
 TEST(OrderedPipeline, CommitsRunInStartOrderWhateverOrderTasksEndIn)
 {
     constexpr int count = 4;
@@ -58,6 +59,7 @@ TEST(OrderedPipeline, CommitsRunInStartOrderWhateverOrderTasksEndIn)
             },
             [&committed, i] { committed.push_back(i); }));
     }
+    pipeline.commitInOrder([&committed] { committed.push_back(int{count}); });
     for (int i = count - 1; i >= 1; --i) {
         release[i] = true;
         pipeline.waitFor([&] { return tickets[i]->done(); });
@@ -66,7 +68,9 @@ TEST(OrderedPipeline, CommitsRunInStartOrderWhateverOrderTasksEndIn)
     EXPECT_TRUE(committed.empty());  // the first task is still running
     release[0] = true;
     pipeline.commitAll();
-    EXPECT_EQ(committed, (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(committed, (std::vector<int>{0, 1, 2, 3, count}));
+    pipeline.commitInOrder([&committed] { committed.push_back(-1); });
+    EXPECT_EQ(committed.back(), -1);  // nothing waited: it ran at once
 }
 
 TEST(OrderedPipeline, ErrorsReachTheDriversThread)

@@ -48,6 +48,28 @@ QJsonObject exiftoolTags(const QString& path)
     return files.isEmpty() ? QJsonObject() : files.first().toObject();
 }
 
+QStringList exiftoolTagLines(const QString& path)
+{
+    QProcess process;
+    process.start(SystemExiftool, {QStringLiteral("-a"), QStringLiteral("-G1"),
+                                   QStringLiteral("-s"), QStringLiteral("--"), path});
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished();
+        return {};
+    }
+    static const QStringList fileGroups = {QStringLiteral("[System]"), QStringLiteral("[File]"),
+                                           QStringLiteral("[ExifTool]"),
+                                           QStringLiteral("[Composite]")};
+    QStringList lines;
+    for (const QString& line : QString::fromUtf8(process.readAllStandardOutput()).split('\n')) {
+        const QString tag = line.simplified();
+        if (!tag.isEmpty() && !fileGroups.contains(tag.section(QLatin1Char(' '), 0, 0)))
+            lines << tag;
+    }
+    return lines;
+}
+
 QString tagText(const QJsonObject& tags, const QString& key)
 {
     return tags.contains(key) ? valueText(tags.value(key)) : QString();

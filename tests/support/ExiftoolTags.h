@@ -2,6 +2,7 @@
 
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 
 namespace qrvn::test {
 
@@ -12,6 +13,11 @@ QJsonObject exiftoolTags(const QString& path);
 
 // A tag's value as text: numbers in decimal, lists joined with ", ", "" when absent.
 QString tagText(const QJsonObject& tags, const QString& key);
+
+// Every tag of a file as "exiftool -a -G1 -s" lists it, one "[Group] Tag : value" line
+// each (blanks simplified), in exiftool's order, without the groups that describe the file
+// rather than its tags (System, File, ExifTool, Composite); empty when exiftool fails.
+QStringList exiftoolTagLines(const QString& path);
 
 // True when /usr/bin/exiftool exists.
 bool haveExiftool();

@@ -20,14 +20,15 @@ OutputSource outputSourceOf(const InputState& input)
 }
 
 void metadataStep(const RunContext& run, const OutputSource& source, const QString& folder,
-                  const QString& name, const QString& format, qint64 dpi)
+                  const QString& name, const QString& format, qint64 dpi, bool tagsCopied)
 {
     const platform::Exiftool exiftool = exiftoolFor(run);
     if (!run.snapshot.mincludeexif) {
         updatedpi(name, folder, dpi, run.env.softwareText, exiftool);
         return;
     }
-    copyexif(source.fileName, source.folderPath, name, folder, exiftool);
+    if (!tagsCopied)
+        copyexif(source.fileName, source.folderPath, name, folder, exiftool);
     updatenotesnew(run, source.ocopyright, name, folder, source.row, format, dpi);
 }
 

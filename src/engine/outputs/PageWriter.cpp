@@ -4,13 +4,16 @@
 #include "engine/outputs/MultipageTiffOutput.h"
 #include "engine/outputs/OutputSource.h"
 #include "engine/stages/PageStages.h"
+#include "engine/outputs/MetadataWriter.h"
 #include "engine/outputs/Rgb48Rewrite.h"
 #include "engine/outputs/TextFileOutput.h"
 #include "platform/image/HeicWriter.h"
 #include "platform/image/JpegWriter.h"
 #include "platform/image/PngWriter.h"
+#include "pdf/finishing/MetadataTools.h"
 #include "platform/image/TiffWriter.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 
@@ -102,9 +105,33 @@ bool grayscaleOutput(const ConversionSnapshot& snapshot)
     return snapshot.mjpegcolorspace.compare(QLatin1String("Grayscale"), Qt::CaseInsensitive) == 0;
 }
 
+// A JPEG file whose source's tags go into it as it is written, when they can be copied in
+// process (copyexifInto); `tagsCopied` says whether they were.
+platform::ImageWriteResult writeJpegWithTags(const RunContext& run, const InputState& input,
+                                             const QImage& image, const QString& path,
+                                             const platform::JpegWriteOptions& options,
+                                             bool& tagsCopied)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    const platform::ImageWriteResult encoded = platform::JpegWriter::write(image, buffer, options);
+    if (!encoded.ok())
+        return encoded;
+    QByteArray bytes = buffer.buffer();
+    tagsCopied = copyexifInto(input.fileName, input.folderPath, bytes, exiftoolFor(run));
+    return platform::writeFileAtomically(path, [&](QIODevice& device) {
+        if (device.write(bytes) == bytes.size())
+            return encoded;
+        // libjpeg's own words, as a write straight into the file gives them.
+        return platform::ImageWriteResult::failure(
+            platform::ImageWriteResult::Status::WriteFailed,
+            QStringLiteral("Output file write error --- out of disk space?"));
+    });
+}
+
 // Writes one single-page file; false with `error` set when nothing was written.
 bool writeSinglePage(const RunContext& run, const InputState& input, const PageState& page,
-                     PageWriterKind kind, qint64 dpi, QString& error)
+                     PageWriterKind kind, qint64 dpi, QString& error, bool& tagsCopied)
 {
     const ConversionSnapshot& snap = run.snapshot;
     const QString path = QDir(page.outputFolder).filePath(page.outputName);
@@ -115,7 +142,9 @@ bool writeSinglePage(const RunContext& run, const InputState& input, const PageS
         options.quality = int(snap.mquality);
         options.grayscale = grayscaleOutput(snap);
         options.dpi = int(std::clamp<qint64>(dpi, 0, 65535));
-        result = platform::JpegWriter::write(page.image, path, options);
+        result = snap.mincludeexif && !page.image.isNull()
+                     ? writeJpegWithTags(run, input, page.image, path, options, tagsCopied)
+                     : platform::JpegWriter::write(page.image, path, options);
         break;
     }
     case PageWriterKind::Png: {
@@ -173,14 +202,15 @@ void writePage(const RunContext& run, InputState& input, PageState& page, RunSta
     const ConversionSnapshot& snap = run.snapshot;
     const qint64 dpi = snap.mdotperinch.forPage(page.dpi);
     QString error;
-    if (!writeSinglePage(run, input, page, kind, dpi, error)) {
+    bool tagsCopied = false;
+    if (!writeSinglePage(run, input, page, kind, dpi, error, tagsCopied)) {
         run.status.addLine(unableToSaveLine(page.outputName, error));
         return;
     }
 
     const QString path = QDir(page.outputFolder).filePath(page.outputName);
     metadataStep(run, outputSourceOf(input), page.outputFolder, page.outputName, formatWord(kind),
-                 dpi);
+                 dpi, tagsCopied);
     if (kind == PageWriterKind::Tiff && snap.mcolordepth48
         && !rgb48Step(run, page.outputFolder, page.outputName))
         return;

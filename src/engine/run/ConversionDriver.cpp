@@ -215,6 +215,14 @@ private:
     void startWrite(const std::shared_ptr<PageJob>& job, const InputState& input,
                     const RunState& state);
     void commitPages(RowWork& work, InputState& input, RunState& state, qint64& totalpage);
+    // What the driver reports to the run's status: behind the commits of the writes still
+    // in work, so the log, the error list and the row counter read as those of a
+    // one-row-at-a-time run while the post-write steps of earlier rows run on.
+    void report(std::function<void(JobStatus&)> entry)
+    {
+        m_pipeline.commitInOrder(
+            [this, entry = std::move(entry)] { entry(m_driver.m_status); });
+    }
 
     ConversionDriver& m_driver;
     const qint64 m_last;
@@ -451,11 +459,12 @@ void ConversionDriver::PageFlow::commitPages(RowWork& work, InputState& input, R
 
         const bool writes = !job->error && job->result == Acquisition::Ok && !job->pictureLost;
         if (!writes) {
-            m_pipeline.commitAll();
-            job->log.replayInto(m_driver.m_status);
-            releasePage(*job);
-            if (job->error)
-                std::rethrow_exception(job->error);
+            m_pipeline.commitInOrder([this, job] {
+                job->log.replayInto(m_driver.m_status);
+                releasePage(*job);
+                if (job->error)
+                    std::rethrow_exception(job->error);
+            });
             pictureLost = pictureLost || job->pictureLost;
             if (job->result == Acquisition::EndInput) {
                 unreadablePage = true;
@@ -501,11 +510,12 @@ void ConversionDriver::PageFlow::commitPages(RowWork& work, InputState& input, R
         }
         job->log.replayInto(m_driver.m_status);
     }
-    m_pipeline.commitAll();
     // A page that lost its picture could not be loaded: its input is listed once, and not
     // again when an unreadable page has listed it already.
     if (pictureLost && !unreadablePage)
-        m_driver.m_status.appendErrorOnce(errorListEntry(input));
+        report([entry = errorListEntry(input)](JobStatus& status) {
+            status.appendErrorOnce(entry);
+        });
 }
 
 void ConversionDriver::PageFlow::run(RunState& state)
@@ -521,20 +531,28 @@ void ConversionDriver::PageFlow::run(RunState& state)
         RowWork& work = m_rows.front();
         if (perInputCounter)
             totalpage = 0;
-        if (m_driver.m_rowStartObserver)
+        if (m_driver.m_rowStartObserver) {
+            m_pipeline.commitAll();
             m_driver.m_rowStartObserver(r);
+        }
         if (status.pleasestop()) {
+            m_pipeline.commitAll();
             status.addLine(QStringLiteral("Processing Terminated by User "));
             return;
         }
-        status.setNowvalue(r);
+        report([r](JobStatus& status) { status.setNowvalue(r); });
         platform::WorkingFolder::ensure();
 
         waitFor([&] { return work.load->done.load(); });
-        work.load->log.replayInto(status);
-        if (!work.load->loaded) {
-            status.addLine(loadErrorLine(work.load->input.fileName));
-            status.appendErrorOnce(errorListEntry(work.load->input));
+        const std::shared_ptr<LoadJob> load = work.load;
+        report([load](JobStatus& status) {
+            load->log.replayInto(status);
+            if (!load->loaded) {
+                status.addLine(loadErrorLine(load->input.fileName));
+                status.appendErrorOnce(errorListEntry(load->input));
+            }
+        });
+        if (!load->loaded) {
             finishRow();
             continue;
         }
@@ -551,11 +569,16 @@ void ConversionDriver::PageFlow::run(RunState& state)
         input.pagesarray = work.pages;
 
         commitPages(work, input, state, totalpage);
+        // The text file and the per-input merged file are written here, after what the row
+        // reported so far.
+        if (!input.textName.isEmpty() || state.mergedOutput)
+            m_pipeline.commitAll();
         finishInput(live, input, state);
 
-        status.setNowvalue(r + 1);
+        report([r](JobStatus& status) { status.setNowvalue(r + 1); });
         finishRow();
     }
+    m_pipeline.commitAll();
 }
 
 void ConversionDriver::runRows(RunState& state)

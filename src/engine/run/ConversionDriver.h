@@ -17,8 +17,9 @@ public:
     ConversionDriver(const ConversionSnapshot& snapshot, const JobTable& table, JobStatus& status,
                      const EngineEnvironment& env);
 
-    // Called on the worker just before each row's stop test, with the row index.
-    // The test driver uses it to press "Stop" at a chosen row.
+    // Called on the worker just before each row's stop test, with the row index, once
+    // everything of the rows before it has been committed (as a one-row-at-a-time run
+    // leaves the status). The test driver uses it to press "Stop" at a chosen row.
     void setRowStartObserver(std::function<void(qint64)> observer);
 
     // How many pages are worked on at once (at least 1). Whatever the count, the outputs,

@@ -1,5 +1,7 @@
 #include "pdf/finishing/MetadataTools.h"
 
+#include "platform/metadata/TagBlockCopy.h"
+
 #include <QDir>
 
 namespace qrvn {
@@ -7,9 +9,29 @@ namespace qrvn {
 bool copyexif(const QString& sourceName, const QString& sourceFolder, const QString& targetName,
               const QString& targetFolder, const platform::Exiftool& exiftool)
 {
-    return exiftool
-        .copyTags(QDir(sourceFolder).filePath(sourceName), QDir(targetFolder).filePath(targetName))
-        .written();
+    using platform::TagBlockCopy;
+    const QString source = QDir(sourceFolder).filePath(sourceName);
+    const QString target = QDir(targetFolder).filePath(targetName);
+    // The in-process copy stands for exiftool's: without exiftool nothing is copied.
+    if (!exiftool.isAvailable())
+        return false;
+    switch (TagBlockCopy::copy(source, target).outcome) {
+    case TagBlockCopy::Outcome::Copied:
+        return true;
+    case TagBlockCopy::Outcome::Refused:
+        return false;
+    default:
+        return exiftool.copyTags(source, target).written();
+    }
+}
+
+bool copyexifInto(const QString& sourceName, const QString& sourceFolder, QByteArray& jpeg,
+                  const platform::Exiftool& exiftool)
+{
+    using platform::TagBlockCopy;
+    return exiftool.isAvailable() &&
+           TagBlockCopy::copyInto(QDir(sourceFolder).filePath(sourceName), jpeg).outcome ==
+               TagBlockCopy::Outcome::Copied;
 }
 
 bool removeexif(const QString& path, const platform::Exiftool& exiftool)

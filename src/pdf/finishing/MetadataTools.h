@@ -2,6 +2,7 @@
 
 #include "platform/metadata/Exiftool.h"
 
+#include <QByteArray>
 #include <QString>
 
 namespace qrvn {
@@ -19,10 +20,18 @@ namespace qrvn {
 // source name is never read as a name pattern. A missing source leaves the target as it
 // was; a target that is a link is refused (false), and the file it points to is not
 // touched. The conversion writers call it just before `updatenotesnew`, which then writes its
-// own values over the copied ones.
+// own values over the copied ones. The common copies between JPEG files are made in this
+// process with exiftool's result (platform::TagBlockCopy); the rest goes to exiftool.
 bool copyexif(const QString& sourceName, const QString& sourceFolder, const QString& targetName,
               const QString& targetFolder,
               const platform::Exiftool& exiftool = platform::Exiftool());
+
+// The in-process part of `copyexif`, for a JPEG output still in memory (`jpeg`, the bytes
+// about to be written): true when the source's tags are now in `jpeg`, so that the file
+// needs no `copyexif` after it is written; false (with `jpeg` unchanged) when the copy is
+// left to `copyexif`, or exiftool is missing.
+bool copyexifInto(const QString& sourceName, const QString& sourceFolder, QByteArray& jpeg,
+                  const platform::Exiftool& exiftool = platform::Exiftool());
 
 // `removeexif`: deletes every tag of the file at `path` that exiftool can delete.
 bool removeexif(const QString& path, const platform::Exiftool& exiftool = platform::Exiftool());

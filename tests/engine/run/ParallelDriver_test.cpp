@@ -179,6 +179,19 @@ TEST_F(ParallelDriver, SinglePageModesMatchAOneThreadRun)
     }
 }
 
+// The post-write metadata steps of a row run on while later rows are worked on; rows 1 and 5
+// write the same file, which the later row's copy must win with its own tags.
+TEST_F(ParallelDriver, SinglePageFilesWithMetadataMatchAOneThreadRun)
+{
+    snapshot.mincludeexif = true;
+    snapshot.mpdftitle = QStringLiteral("A title");
+    for (const QString& mode : {outputmode::SinglePageJpeg, outputmode::SinglePageTiff}) {
+        SCOPED_TRACE(mode.toStdString());
+        snapshot.mimageformat = mode;
+        expectSameOutcome();
+    }
+}
+
 TEST_F(ParallelDriver, MultipageAndTextModesMatchAOneThreadRun)
 {
     const QString modes[] = {outputmode::MergeMultipageTiff, outputmode::OneFileOneMultipageTiff,

@@ -1,10 +1,14 @@
 #include "pdf/finishing/MetadataTools.h"
 
+#include "platform/image/HeicWriter.h"
+#include "platform/metadata/XmpFile.h"
 #include "support/ExiftoolTags.h"
 #include "support/FileChecks.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
+#include <QFile>
+#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -64,6 +68,131 @@ TEST_F(MetadataToolsTest, CopyexifCopiesTheSourcesOwnTagsWhateverTheNames)
         const QString target = jpeg(c.targetFolder, c.targetName, QStringLiteral("target"));
         EXPECT_TRUE(copyexif(c.sourceName, c.sourceFolder, c.targetName, c.targetFolder, m_tool));
         EXPECT_EQ(artist(target), QStringLiteral("source of ") + QLatin1String(c.what));
+    }
+}
+
+// The tags of a file as a set (the order of blocks in the file aside); with `anyToolkit` the
+// XMP writer's name is left out too: the in-process copy cannot call itself exiftool.
+QStringList tagSet(const QString& path, bool anyToolkit = false)
+{
+    QStringList lines = test::exiftoolTagLines(path);
+    for (QString& line : lines) {
+        if (anyToolkit && line.startsWith(QLatin1String("[XMP-x] XMPToolkit :")))
+            line = QStringLiteral("[XMP-x] XMPToolkit");
+    }
+    lines.sort();
+    return lines;
+}
+
+// copyexif makes the common copies between JPEG files in process and leaves the rest to
+// exiftool; either way the output holds exactly the tags exiftool's own copy gives it,
+// also once the metadata texts are written over them.
+TEST_F(MetadataToolsTest, CopyexifGivesTheTagsOfExiftoolsCopyForEveryOutputFormat)
+{
+    const QString in = m_dir.file(QStringLiteral("in"));
+    QDir().mkpath(in);
+    const auto source = [&](const QString& name, const char* format, const QStringList& tags) {
+        const QString path = QDir(in).filePath(name);
+        if (QLatin1String(format) == QLatin1String("TIFF"))
+            test::makeTiff(path);
+        else
+            test::makeImage(path, 160, 120, format, QColor(90, 140, 200));
+        if (!tags.isEmpty()) {
+            EXPECT_TRUE(m_tool.writeTags(path, tags).written()) << qPrintable(name);
+        }
+        return path;
+    };
+    const QStringList camera = {QStringLiteral("-Make=Bench Camera"),
+                                QStringLiteral("-Model=Model 1"),
+                                QStringLiteral("-Artist=A Photographer"),
+                                QStringLiteral("-Copyright=(c) A Photographer"),
+                                QStringLiteral("-DateTimeOriginal=2024:05:06 07:08:09"),
+                                QStringLiteral("-ExposureTime=1/125"),
+                                QStringLiteral("-FNumber=5.6"),
+                                QStringLiteral("-ISO=200"),
+                                QStringLiteral("-IPTC:By-line=A Photographer"),
+                                QStringLiteral("-IPTC:Keywords=one"),
+                                QStringLiteral("-IPTC:Keywords=two"),
+                                QStringLiteral("-IPTC:Caption-Abstract=A caption"),
+                                QStringLiteral("-XMP-dc:Title=A picture"),
+                                QStringLiteral("-XMP-dc:Subject=bench"),
+                                QStringLiteral("-XMP-dc:Creator=XMP creator")};
+    const struct
+    {
+        const char* what;
+        QString path;
+        bool jpeg;  // copied in process into a JPEG output
+    } sources[] = {
+        {"camera JPEG", source(QStringLiteral("camera.jpg"), "JPEG", camera), true},
+        {"bare JPEG", source(QStringLiteral("bare.jpg"), "JPEG", {}), true},
+        {"JPEG with a comment and flash",
+         source(QStringLiteral("flash.jpg"), "JPEG",
+                {QStringLiteral("-Comment=a comment"), QStringLiteral("-Flash#=16")}),
+         false},
+        {"TIFF",
+         source(QStringLiteral("scan.tif"), "TIFF",
+                {QStringLiteral("-Artist=A Scanner"), QStringLiteral("-XMP-dc:Title=A scan")}),
+         false},
+        {"PNG",
+         source(QStringLiteral("drawing.png"), "PNG", {QStringLiteral("-XMP-dc:Title=A drawing")}),
+         false},
+    };
+    const auto target = [&](const QString& path) {
+        if (path.endsWith(QLatin1String(".tif")))
+            test::makeTiff(path);
+        else if (path.endsWith(QLatin1String(".heic")))
+            platform::HeicWriter::write(QImage(64, 48, QImage::Format_RGB32), path);
+        else
+            test::makeImage(path, 64, 48, path.endsWith(QLatin1String(".png")) ? "PNG" : "JPEG");
+        return path;
+    };
+    QStringList formats = {QStringLiteral("jpg"), QStringLiteral("tif"), QStringLiteral("png")};
+    if (platform::HeicWriter::encoderAvailable())
+        formats << QStringLiteral("heic");
+
+    const QString out = m_dir.file(QStringLiteral("out"));
+    QDir().mkpath(out);
+    for (const auto& s : sources) {
+        for (const QString& format : formats) {
+            SCOPED_TRACE(std::string(s.what) + " to " + format.toStdString());
+            // One written file in three copies, so that the routes start from the same bytes.
+            const QString ours = target(QDir(out).filePath(QStringLiteral("ours.") + format));
+            const QString theirs = QDir(out).filePath(QStringLiteral("theirs.") + format);
+            const QString probe = QDir(out).filePath(QStringLiteral("probe.") + format);
+            ASSERT_TRUE(QFile::copy(ours, theirs) && QFile::copy(ours, probe));
+            EXPECT_TRUE(copyexif(QFileInfo(s.path).fileName(), in, QFileInfo(ours).fileName(), out,
+                                 m_tool));
+            EXPECT_TRUE(m_tool.copyTags(s.path, theirs).written());
+            const QStringList expected = tagSet(theirs, true);
+            ASSERT_FALSE(expected.isEmpty());
+            EXPECT_EQ(tagSet(ours, true), expected);
+
+            // The JPEG writer's route: the copy made on the bytes before they are written,
+            // taken exactly where the copy is made in process.
+            QFile probeFile(probe);
+            ASSERT_TRUE(probeFile.open(QIODevice::ReadOnly));
+            QByteArray bytes = probeFile.readAll();
+            probeFile.close();
+            const bool inMemory = copyexifInto(QFileInfo(s.path).fileName(), in, bytes, m_tool);
+            EXPECT_EQ(inMemory, s.jpeg && format == QLatin1String("jpg"));
+            if (inMemory) {
+                test::writeFile(probe, bytes);
+                EXPECT_EQ(tagSet(probe, true), expected);
+            }
+
+            // The metadata step's texts go over the copies through the XMP toolkit.
+            for (const QString& path : {ours, theirs}) {
+                platform::XmpFile xmp(path);
+                if (xmp.isOpen()) {
+                    EXPECT_TRUE(xmp.setProperty(platform::XmpFile::Namespace::Tiff,
+                                                QStringLiteral("Software"), QStringLiteral("Q")));
+                    EXPECT_TRUE(xmp.commit());
+                }
+            }
+            EXPECT_EQ(tagSet(ours), tagSet(theirs));
+            for (const QString& path : {ours, theirs, probe})
+                QFile::remove(path);
+        }
     }
 }
 
