@@ -1,0 +1,162 @@
+// The window's events with real widgets (offscreen): its opening, tab changes, resizing,
+// restoring and the close request.
+#include "mainwindow/ui/MainWindow.h"
+
+#include "mainwindow/ControlModel.h"
+#include "mainwindow/WindowLayout.h"
+#include "mainwindow/ui/ContentArea.h"
+#include "mainwindow/ui/PictureView.h"
+#include "mainwindow/ui/ScriptedDialogs.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDate>
+#include <QLabel>
+#include <QLineEdit>
+#include <QWindowStateChangeEvent>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+
+namespace qrvn {
+namespace {
+
+class Events : public ::testing::Test
+{
+protected:
+    Events()
+        : m_controls(ControlModel::createMainWindow()),
+          m_window(std::make_unique<MainWindow>(*m_controls, m_dialogs))
+    {
+        m_window->setSettingsStore([this] { ++m_loads; }, [this] { ++m_saves; });
+        m_window->setExitHandler([this](int code) { m_exitCode = code; });
+    }
+
+    QString text(const char* name) const
+    {
+        return m_controls->text(QString::fromLatin1(name)).text();
+    }
+
+    std::unique_ptr<ControlModel> m_controls;
+    ScriptedDialogs m_dialogs;
+    std::unique_ptr<MainWindow> m_window;
+    int m_loads = 0;
+    int m_saves = 0;
+    std::optional<int> m_exitCode;
+};
+
+TEST_F(Events, OpeningPreparesTheWindow)
+{
+    m_controls->checkBox(QStringLiteral("showmasterpassword")).setChecked(true);
+    m_controls->control(QStringLiteral("colorformat")).setVisible(false);
+    m_window->opening();
+    m_window->show();
+    QApplication::processEvents();
+
+    EXPECT_EQ(m_loads, 1);
+    EXPECT_EQ(m_window->windowTitle().toStdString(), "Quorvane");
+    // The height asked for is below the minimum, which wins: nothing is cut off.
+    EXPECT_EQ(m_window->content()->size(), WindowLayout::layoutSize);
+    EXPECT_EQ(text("selectedFilename").toStdString(), "");
+    EXPECT_TRUE(text("Label1").contains(QStringLiteral("-") + QString::number(QDate::currentDate().year())));
+    EXPECT_EQ(m_controls->range(QStringLiteral("ProgressBar1")).value(), 0);
+    auto* master = qobject_cast<QLineEdit*>(m_window->widget(QStringLiteral("pdfmasterpassword")));
+    auto* user = qobject_cast<QLineEdit*>(m_window->widget(QStringLiteral("pdfuserpassword")));
+    EXPECT_EQ(master->echoMode(), QLineEdit::Normal);
+    EXPECT_EQ(user->echoMode(), QLineEdit::Password);
+    EXPECT_FALSE(m_window->widget(QStringLiteral("colorformat"))->isHidden());
+    EXPECT_EQ(text("Label22").toStdString(), "JPG/PNG Quality (%)");
+    EXPECT_EQ(m_window->currentPage(), 0);
+}
+
+TEST_F(Events, ChoosingATabShowsThePageAndItsCount)
+{
+    m_controls->list(QStringLiteral("Listbox1")).addRow({QStringLiteral("a.pdf")});
+    m_controls->list(QStringLiteral("mergelist")).addRow({QStringLiteral("b.pdf")});
+    m_controls->list(QStringLiteral("mergelist")).addRow({QStringLiteral("c.pdf")});
+    const struct
+    {
+        int page;
+        const char* count;
+    } cases[] = {{1, "Total Files On List : 1"}, {2, "Total PDFs on List : 0"},
+                 {3, "Total Files On List : 0"}, {5, "Total Files On List : 1"},
+                 {6, "Total PDFs on List : 2"},  {0, "Total Files On List : 1"}};
+    auto* tabs = m_window->widget(QStringLiteral("tabbar"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.page);
+        QMetaObject::invokeMethod(tabs, "setCurrentIndex", Q_ARG(int, c.page));
+        EXPECT_EQ(m_window->currentPage(), c.page);
+        EXPECT_EQ(text("totalCount").toStdString(), c.count);
+    }
+}
+
+TEST_F(Events, ResizingReflowsAndBlackensAnEmptyPreview)
+{
+    m_window->opening();
+    m_window->show();
+    QApplication::processEvents();
+    auto* preview = static_cast<PictureView*>(m_window->widget(QStringLiteral("previewpic")));
+    EXPECT_FALSE(preview->isBlack());
+    EXPECT_EQ(m_window->content()->arrangement(), LayoutGeometry::Arrangement::AsLaidOut);
+
+    m_window->resizeContent({1300, 800});
+    QApplication::processEvents();
+    EXPECT_EQ(m_window->content()->arrangement(), LayoutGeometry::Arrangement::Reflowed);
+    EXPECT_TRUE(preview->isBlack());
+    EXPECT_EQ(m_window->content()->rectOf(QStringLiteral("GroupBox4")).width(), 780);
+
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    m_window->setPreviewImage(picture);
+    m_window->resizeContent({1200, 760});
+    QApplication::processEvents();
+    EXPECT_FALSE(preview->isBlack());
+    EXPECT_EQ(preview->image().size(), picture.size());
+}
+
+TEST_F(Events, RestoringReplacesTheLog)
+{
+    m_controls->text(QStringLiteral("statustext")).setText(QStringLiteral("line 1\nline 2"));
+    m_window->setWindowState(Qt::WindowNoState);
+    QWindowStateChangeEvent restored(Qt::WindowMinimized);
+    QApplication::sendEvent(m_window.get(), &restored);
+    EXPECT_EQ(text("statustext").toStdString(), "Restored");
+}
+
+struct CloseCase
+{
+    const char* name;
+    QStringList answers;
+    bool ends;
+};
+
+TEST_F(Events, CloseSavesThenAsksOnce)
+{
+    const CloseCase cases[] = {
+        {"No keeps the window", {QStringLiteral("No")}, false},
+        {"no answer is No", {}, false},
+        {"Yes ends with 0", {QStringLiteral("Yes")}, true},
+    };
+    m_window->show();
+    int saves = 0;
+    for (const CloseCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int shown = int(m_dialogs.shown().size());
+        m_dialogs.queue(c.answers);
+        m_window->close();
+        EXPECT_EQ(m_saves, ++saves);
+        ASSERT_EQ(int(m_dialogs.shown().size()), shown + 1);
+        EXPECT_EQ(m_dialogs.shown().last().toStdString(), "question: Did You Want to Exit ?");
+        EXPECT_EQ(m_exitCode.has_value(), c.ends);
+        EXPECT_TRUE(m_window->isVisible()) << "the program ends, not the window";
+    }
+    EXPECT_EQ(*m_exitCode, 0);
+    // Once ending, a further close request asks nothing.
+    m_window->close();
+    EXPECT_EQ(int(m_dialogs.shown().size()), 3);
+}
+
+}  // namespace
+}  // namespace qrvn
