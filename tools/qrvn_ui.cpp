@@ -5,6 +5,7 @@
 #include "mainwindow/ControlModel.h"
 #include "mainwindow/WindowLayout.h"
 #include "mainwindow/ui/ContentArea.h"
+#include "mainwindow/ui/InnerTabPanel.h"
 #include "mainwindow/ui/MainWindow.h"
 #include "mainwindow/ui/ScriptedDialogs.h"
 #include "mainwindow/ui/WindowStyle.h"
@@ -106,7 +107,16 @@ private:
             settle();
             return {};
         }
-        return u"no page \"%1\""_s.arg(caption);
+        // A panel of the inner tab panel of "Filename Changer".
+        const int panel = indexOf(qrvn::WindowLayout::innerPanelCaptions(), caption);
+        if (panel >= 0) {
+            static_cast<QTabBar*>(m_window.widget(u"tabbar"_s))->setCurrentIndex(3);
+            static_cast<qrvn::InnerTabPanel*>(m_window.widget(u"TabPanel2"_s))
+                ->setCurrentIndex(panel);
+            settle();
+            return {};
+        }
+        return u"no page or panel \"%1\""_s.arg(caption);
     }
 
     static int indexOf(const QStringList& list, const QString& text)
