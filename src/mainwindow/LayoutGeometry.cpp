@@ -111,8 +111,19 @@ QHash<QString, QRect> LayoutGeometry::compute(QSize content, Arrangement arrange
 void LayoutGeometry::trimRunIns(QHash<QString, QRect>& rects)
 {
     const auto& entries = WindowLayout::entries();
+    // A control laid out inside its frame never reaches past the frame's edges.
     for (const LayoutEntry& x : entries) {
-        if (!takesClicks(x) || x.locked(LayoutEntry::Right))
+        const LayoutEntry* c = WindowLayout::find(x.container);
+        if (!c || c->kind == LayoutEntry::Kind::PagePanel || !c->rect.contains(x.rect))
+            continue;
+        QRect& mine = rects[x.name];
+        const QRect frame = rects.value(c->name);
+        mine.setRight(std::min(mine.right(), frame.right()));
+        mine.setBottom(std::min(mine.bottom(), frame.bottom()));
+    }
+    for (const LayoutEntry& x : entries) {
+        const bool caption = x.kind == LayoutEntry::Kind::Label;
+        if (!(takesClicks(x) || caption) || x.locked(LayoutEntry::Right))
             continue;
         QRect& mine = rects[x.name];
         for (const LayoutEntry& y : entries) {

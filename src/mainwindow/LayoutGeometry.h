@@ -41,10 +41,12 @@ public:
     static constexpr int runInGap = 4;
 
 private:
-    // A control held only at its near edge keeps its width while a neighbour held at the
-    // far edge moves towards it when a frame narrows; where the two would come to overlap
-    // although the layout keeps them apart, the near one ends runInGap points before the
-    // other, so each keeps its own click area.
+    // A control or label held only at its near edge keeps its width while a neighbour
+    // that takes clicks, held at the far edge, moves towards it when a frame narrows; where
+    // the two would come to overlap although the layout keeps them apart, the near one ends
+    // runInGap points before the other, so each keeps its own click area and no caption
+    // lies under a control. Before that, a control that the layout places inside its
+    // frame is cut back to the frame's edges when the frame narrows.
     static void trimRunIns(QHash<QString, QRect>& rects);
 };
 

@@ -103,7 +103,8 @@ const SizeCase kSizes[] = {
       {"keepdates", {562, 613, 506, 20}},
       // A check box that the moving button would run into ends before it.
       {"saveinbtn", {486, 636, 181, 20}},
-      {"onefileonefolder", {208, 639, 274, 20}}}},
+      {"onefileonefolder", {208, 639, 274, 20}},
+      {"Label44", {417, 499, 64, 20}}}},
     {"an odd width drops the fraction",
      {1111, 710},
      Arr::Reflowed,
@@ -215,8 +216,9 @@ TEST(LayoutGeometry, ReflowWidthsAreTheTruncatedProducts)
     }
 }
 
-// Where the layout does not overlap two controls that take clicks, no window size does.
-TEST(LayoutGeometry, ReflowOverlapsNoControlsThatTakeClicks)
+// Where the layout keeps two controls that take clicks apart, or such a control and a
+// label, no window size overlaps them.
+TEST(LayoutGeometry, ReflowOverlapsNoClickAreaOrCaption)
 {
     const auto& entries = WindowLayout::entries();
     const QStringList hidden{QStringLiteral("sortlist"), QStringLiteral("csvlist"),
@@ -226,11 +228,15 @@ TEST(LayoutGeometry, ReflowOverlapsNoControlsThatTakeClicks)
             const auto rects = LayoutGeometry::compute({width, height}, Arr::Reflowed);
             for (size_t i = 0; i < entries.size(); ++i) {
                 const LayoutEntry& a = entries[i];
-                if (!LayoutGeometry::takesClicks(a) || hidden.contains(a.name))
+                if (hidden.contains(a.name))
                     continue;
                 for (size_t j = i + 1; j < entries.size(); ++j) {
                     const LayoutEntry& b = entries[j];
-                    if (!LayoutGeometry::takesClicks(b) || hidden.contains(b.name) ||
+                    const int clicks =
+                        LayoutGeometry::takesClicks(a) + LayoutGeometry::takesClicks(b);
+                    const int labels =
+                        (a.kind == LayoutEntry::Kind::Label) + (b.kind == LayoutEntry::Kind::Label);
+                    if (!(clicks == 2 || (clicks == 1 && labels == 1)) || hidden.contains(b.name) ||
                         a.page != b.page || a.panel != b.panel || a.rect.intersects(b.rect))
                         continue;
                     SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height) + " " +

@@ -6,6 +6,8 @@
 #include "mainwindow/ui/InnerTabPanel.h"
 #include "mainwindow/ui/WidgetFactory.h"
 
+#include <QAbstractButton>
+#include <QLabel>
 #include <QResizeEvent>
 #include <QSet>
 #include <QStackedWidget>
@@ -90,6 +92,37 @@ void ContentArea::applyGeometry()
         w->setGeometry(r.translated(-origin));
     }
     coverLabels();
+    fitCaptions();
+}
+
+// A caption that would be cut off by its control's width (a check box or label the
+// reflow trimmed, a title a little wider than its label) is shown in a smaller font until
+// it fits, down to a smallest size; a single-line label that still does not fit is drawn
+// shortened (CaptionLabel), a wrapping one shrinks until its lines fit its height.
+void ContentArea::fitCaptions()
+{
+    constexpr int smallest = 9;
+    constexpr int smallestWrapped = 8;
+    for (QWidget* w : m_order) {
+        const LayoutEntry* e = m_entries.value(w);
+        auto* label = qobject_cast<QLabel*>(w);
+        if (!(label || qobject_cast<QAbstractButton*>(w)) || m_covered.contains(w))
+            continue;
+        QFont font = WidgetFactory::font(e->font);
+        w->setFont(font);
+        if (label && label->wordWrap()) {
+            while (label->heightForWidth(label->width()) > label->height() &&
+                   font.pixelSize() > smallestWrapped) {
+                font.setPixelSize(font.pixelSize() - 1);
+                label->setFont(font);
+            }
+            continue;
+        }
+        while (w->sizeHint().width() > w->width() && font.pixelSize() > smallest) {
+            font.setPixelSize(font.pixelSize() - 1);
+            w->setFont(font);
+        }
+    }
 }
 
 // A label laid over an earlier label hides it: it paints the background under its own
@@ -114,6 +147,12 @@ void ContentArea::coverLabels()
         }
         if (!covers)
             continue;
+        for (size_t j = 0; j < i; ++j) {
+            const LayoutEntry* other = m_entries.value(m_order[j]);
+            if (other->kind == K::Label &&
+                m_rects.value(upper->name).contains(m_rects.value(other->name)))
+                m_covered.insert(m_order[j]);
+        }
         m_order[i]->setAutoFillBackground(true);
         m_order[i]->setMask(shown.translated(-m_rects.value(upper->name).topLeft()));
     }

@@ -3,6 +3,7 @@
 #include "mainwindow/LayoutGeometry.h"
 
 #include <QHash>
+#include <QSet>
 #include <QWidget>
 
 #include <vector>
@@ -48,11 +49,14 @@ private:
     QWidget* parentFor(const LayoutEntry& entry) const;
     void applyGeometry();
     void coverLabels();
+    void fitCaptions();
     void setTabOrders();
 
     QHash<QString, QWidget*> m_widgets;
     QHash<const QWidget*, const LayoutEntry*> m_entries;
     std::vector<QWidget*> m_order;
+    // Labels that a later label lies over whole.
+    QSet<const QWidget*> m_covered;
     QHash<QString, QRect> m_rects;
     QStackedWidget* m_pages = nullptr;
     LayoutGeometry::Arrangement m_arrangement = LayoutGeometry::Arrangement::AsLaidOut;

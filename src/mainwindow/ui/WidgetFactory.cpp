@@ -2,6 +2,7 @@
 
 #include "mainwindow/WindowLayout.h"
 #include "mainwindow/ui/BusyWheel.h"
+#include "mainwindow/ui/CaptionLabel.h"
 #include "mainwindow/ui/ColorSwatch.h"
 #include "mainwindow/ui/InnerTabPanel.h"
 #include "mainwindow/ui/PictureView.h"
@@ -121,8 +122,7 @@ QWidget* WidgetFactory::create(const LayoutEntry& e, QWidget* parent)
         w = new InnerTabPanel(WindowLayout::innerPanelCaptions(), parent);
         break;
     case K::Label: {
-        auto* label = new QLabel(e.text, parent);
-        label->setTextFormat(Qt::PlainText);
+        auto* label = new CaptionLabel(e.text, parent);
         label->setWordWrap(e.has(LayoutEntry::MultiLine));
         label->setAlignment(Qt::AlignLeft |
                             (e.has(LayoutEntry::MultiLine) ? Qt::AlignTop : Qt::AlignVCenter));

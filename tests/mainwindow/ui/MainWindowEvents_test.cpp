@@ -60,7 +60,8 @@ TEST_F(Events, OpeningPreparesTheWindow)
     // The height asked for is below the minimum, which wins: nothing is cut off.
     EXPECT_EQ(m_window->content()->size(), WindowLayout::layoutSize);
     EXPECT_EQ(text("selectedFilename").toStdString(), "");
-    EXPECT_TRUE(text("Label1").contains(QStringLiteral("-") + QString::number(QDate::currentDate().year())));
+    EXPECT_TRUE(text("Label1").contains(QStringLiteral("-") +
+                                        QString::number(QDate::currentDate().year())));
     EXPECT_EQ(m_controls->range(QStringLiteral("ProgressBar1")).value(), 0);
     auto* master = qobject_cast<QLineEdit*>(m_window->widget(QStringLiteral("pdfmasterpassword")));
     auto* user = qobject_cast<QLineEdit*>(m_window->widget(QStringLiteral("pdfuserpassword")));

@@ -5,6 +5,7 @@
 
 #include "mainwindow/ControlModel.h"
 #include "mainwindow/WindowLayout.h"
+#include "mainwindow/ui/CaptionLabel.h"
 #include "mainwindow/ui/ContentArea.h"
 #include "mainwindow/ui/ScriptedDialogs.h"
 #include "mainwindow/ui/WidgetFactory.h"
@@ -278,6 +279,41 @@ TEST_F(Pages, ClicksOnALabelReachWhatLiesUnderIt)
         ASSERT_NE(hit, nullptr);
         EXPECT_TRUE(hit == w(o.under) || w(o.under)->isAncestorOf(hit))
             << hit->objectName().toStdString();
+    }
+}
+
+}  // namespace
+}  // namespace qrvn
+
+namespace qrvn {
+namespace {
+
+// Captions fit their controls: no label, check box or button shows its text cut off, at
+// the opening size or reflowed larger; where the reflow narrows a control, its caption
+// shrinks, and only a label the reflow narrowed may be drawn shortened.
+TEST_F(Pages, NoCaptionIsCutOff)
+{
+    m_window->show();
+    for (const QSize size :
+         {QSize(1110, 710), QSize(1111, 711), QSize(1180, 740), QSize(1600, 1000)}) {
+        m_window->resizeContent(size);
+        QApplication::processEvents();
+        for (QWidget* widget : m_window->content()->widgets()) {
+            auto* label = qobject_cast<QLabel*>(widget);
+            const LayoutEntry* e = m_window->content()->entry(widget);
+            // A label laid under another one is covered on purpose.
+            if (!(label || qobject_cast<QAbstractButton*>(widget)) || widget->isHidden() ||
+                widget->objectName() == QStringLiteral("Label111"))
+                continue;
+            SCOPED_TRACE(std::to_string(size.width()) + " " + widget->objectName().toStdString());
+            if (label && label->wordWrap()) {
+                EXPECT_LE(label->heightForWidth(label->width()), label->height());
+            } else if (widget->width() < e->rect.width() && label) {
+                EXPECT_TRUE(qobject_cast<CaptionLabel*>(label));
+            } else {
+                EXPECT_LE(widget->sizeHint().width(), widget->width());
+            }
+        }
     }
 }
 
