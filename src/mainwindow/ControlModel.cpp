@@ -31,7 +31,7 @@ std::optional<ControlSetting::Form> storedForm(Control::Kind kind)
     return std::nullopt;
 }
 
-}  // namespace
+} // namespace
 
 ControlModel::ControlModel(QObject* parent) : QObject(parent) {}
 
@@ -187,4 +187,4 @@ void ControlModel::setFocus(const QString& name)
     Q_EMIT focusRequested(name);
 }
 
-}  // namespace qrvn
+} // namespace qrvn

@@ -96,4 +96,4 @@ private:
 // Adds the controls of the main window's pages to `model` (ControlInventory.cpp).
 void addMainWindowControls(ControlModel& model);
 
-}  // namespace qrvn
+} // namespace qrvn

@@ -15,7 +15,7 @@ int rowOrNone(const QStringList& items, int index)
     return (index >= 0 && index < items.size()) ? index : -1;
 }
 
-}  // namespace
+} // namespace
 
 Control::Control(const QString& name, Kind kind, QObject* parent)
     : QObject(parent), m_name(name), m_kind(kind)
@@ -221,4 +221,4 @@ void ListControl::removeAllRows()
         m_model->removeRows(0, m_model->rowCount());
 }
 
-}  // namespace qrvn
+} // namespace qrvn

@@ -60,7 +60,7 @@ Q_SIGNALS:
     void visibleChanged(bool visible);
 
 private:
-    friend class ControlModel;  // declares the setting (storeSetting)
+    friend class ControlModel; // declares the setting (storeSetting)
 
     QString m_name;
     Kind m_kind;
@@ -205,4 +205,4 @@ private:
     QStandardItemModel* m_model;
 };
 
-}  // namespace qrvn
+} // namespace qrvn

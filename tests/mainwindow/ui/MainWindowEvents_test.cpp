@@ -2,21 +2,25 @@
 // restoring and the close request.
 #include "mainwindow/ui/MainWindow.h"
 
+#include "inputlist/JobTable.h"
 #include "mainwindow/ControlModel.h"
 #include "mainwindow/WindowLayout.h"
 #include "mainwindow/ui/ContentArea.h"
 #include "mainwindow/ui/PictureView.h"
 #include "mainwindow/ui/ScriptedDialogs.h"
+#include "support/TestSupport.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDate>
 #include <QLabel>
 #include <QLineEdit>
+#include <QThread>
 #include <QWindowStateChangeEvent>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -157,6 +161,52 @@ TEST_F(Events, CloseSavesThenAsksOnce)
     // Once ending, a further close request asks nothing.
     m_window->close();
     EXPECT_EQ(int(m_dialogs.shown().size()), 3);
+}
+
+// "Yes" while a conversion runs: the file in work is finished, the run ends at its next
+// stop test, and only then does the program end.
+TEST_F(Events, YesLetsTheRunEndItsFileBeforeTheProgramEnds)
+{
+    test::TempDir out;
+    m_controls->popup(QStringLiteral("imageformat"))
+        .selectText(QStringLiteral("Extract to Multiple Single Page TIFF"));
+    m_controls->text(QStringLiteral("savein")).setText(out.path() + QLatin1Char('/'));
+    for (int i = 1; i <= 3; ++i) {
+        QStringList cells(JobTable::ConversionColumns);
+        cells[JobTable::FileName] = QStringLiteral("in%1.tif").arg(i);
+        test::makeTiff(out.file(cells[JobTable::FileName]));
+        cells[JobTable::PageCount] = QStringLiteral("1");
+        cells[JobTable::PageRange] = QStringLiteral("1");
+        cells[JobTable::Folder] = out.path();
+        cells[JobTable::Tiled] = QStringLiteral("tiled~no");
+        m_controls->list(QStringLiteral("Listbox1")).addRow(cells);
+    }
+    std::atomic<bool> release{false};
+    std::atomic<int> rows{0};
+    m_window->conversion().setRowStartObserver([&](qint64) {
+        ++rows;
+        while (!release.load())
+            QThread::yieldCurrentThread();
+    });
+    bool endedBeforeExit = false;
+    m_window->setExitHandler([&](int code) {
+        endedBeforeExit = !m_window->conversion().runActive();
+        m_exitCode = code;
+    });
+    m_window->show();
+    ASSERT_TRUE(m_window->trigger(QStringLiteral("start"), nullptr));
+    ASSERT_TRUE(test::waitUntil([&] { return rows.load() == 1; }));
+
+    m_dialogs.queue({QStringLiteral("Yes")});
+    m_window->close();
+    QApplication::processEvents();
+    EXPECT_FALSE(m_exitCode.has_value()) << "the file in work is not cut short";
+    release = true;
+    ASSERT_TRUE(test::waitUntil([&] { return m_exitCode.has_value(); }));
+    EXPECT_EQ(*m_exitCode, 0);
+    EXPECT_TRUE(endedBeforeExit);
+    EXPECT_LT(rows.load(), 3) << "the run stopped before its last file";
+    EXPECT_EQ(m_dialogs.shown().size(), 1);
 }
 
 }  // namespace
