@@ -51,7 +51,7 @@ const LayoutEntry* ContentArea::entry(const QWidget* widget) const
 
 // The nearest container (walking out from the control's own) that can hold widgets and
 // whose rectangle holds the control's whole rectangle, so nothing of it is cut off.
-QWidget* ContentArea::parentFor(const LayoutEntry& e) const
+QWidget* ContentArea::parentFor(const LayoutEntry& e)
 {
     const LayoutEntry* c = WindowLayout::find(e.container);
     int panel = e.panel;
@@ -62,7 +62,7 @@ QWidget* ContentArea::parentFor(const LayoutEntry& e) const
             panel = c->panel;
         c = WindowLayout::find(c->container);
     }
-    QWidget* out = const_cast<ContentArea*>(this);
+    QWidget* out = this;
     if (c) {
         QWidget* w = m_widgets.value(c->name);
         if (c->kind == K::PagePanel)

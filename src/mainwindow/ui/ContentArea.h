@@ -46,7 +46,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    QWidget* parentFor(const LayoutEntry& entry) const;
+    QWidget* parentFor(const LayoutEntry& entry);
     void applyGeometry();
     void coverLabels();
     void fitCaptions();

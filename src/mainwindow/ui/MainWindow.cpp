@@ -245,6 +245,8 @@ void MainWindow::closeEvent(QCloseEvent* event)
         return;
     if (m_saveSettings)
         m_saveSettings();
+    else
+        qWarning("The settings are not saved: no settings store is attached to the window");
     m_askingToClose = true;
     const bool yes = m_dialogs.question(this, u"Did You Want to Exit ?"_s);
     m_askingToClose = false;

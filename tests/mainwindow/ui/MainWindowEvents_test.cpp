@@ -209,5 +209,21 @@ TEST_F(Events, YesLetsTheRunEndItsFileBeforeTheProgramEnds)
     EXPECT_EQ(m_dialogs.shown().size(), 1);
 }
 
+// The watermark viewer shows the stored picture at the transparency in its field.
+TEST_F(Events, TheWatermarkShowsAtTheChosenTransparency)
+{
+    auto* viewer = static_cast<PictureView*>(m_window->widget(QStringLiteral("watermarkpic")));
+    m_controls->text(QStringLiteral("watermarktransparency")).setText(QStringLiteral("20"));
+    EXPECT_TRUE(viewer->image().isNull()) << "no watermark stored, nothing shown";
+
+    QImage watermark(300, 200, QImage::Format_ARGB32);
+    watermark.fill(QColor(10, 20, 30, 255));
+    m_window->setWatermark(watermark);
+    EXPECT_EQ(viewer->image().size(), watermark.size());
+    EXPECT_NEAR(viewer->image().pixelColor(5, 5).alpha(), 204, 1);
+    m_controls->text(QStringLiteral("watermarktransparency")).setText(QStringLiteral("50"));
+    EXPECT_NEAR(viewer->image().pixelColor(5, 5).alpha(), 128, 1);
+}
+
 }  // namespace
 }  // namespace qrvn

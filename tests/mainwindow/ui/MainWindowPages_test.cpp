@@ -241,10 +241,14 @@ TEST_F(Pages, WidgetsStandWhereTheGeometrySaysAtEverySize)
     m_window->show();
     m_window->resizeContent(WindowLayout::layoutSize);
     QApplication::processEvents();
+    // At the opening size every control stands where the layout puts it, inside its page.
+    const QRect pageArea = inContent(m_window->content()->pages());
     for (QWidget* widget : m_window->content()->widgets()) {
         const LayoutEntry* e = m_window->content()->entry(widget);
         SCOPED_TRACE(widget->objectName().toStdString());
         EXPECT_EQ(inContent(widget), e->rect);
+        if (e->page >= 0)
+            EXPECT_TRUE(pageArea.contains(e->rect));
     }
     const QSize larger(1600, 1000);
     m_window->resizeContent(larger);
