@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 
 namespace qrvn {
@@ -36,12 +37,16 @@ bool WidgetDialogs::question(QWidget* parent, const QString& text)
 std::optional<QString> WidgetDialogs::prompt(QWidget* parent, const QString& title,
                                              const QString& label, bool secret)
 {
-    bool ok = false;
-    const QString text = QInputDialog::getText(
-        parent, title, label, secret ? QLineEdit::Password : QLineEdit::Normal, QString(), &ok);
-    if (!ok)
+    QInputDialog dialog(parent);
+    dialog.setWindowTitle(title);
+    dialog.setLabelText(label);
+    dialog.setTextEchoMode(secret ? QLineEdit::Password : QLineEdit::Normal);
+    // The label may name a file: never read it as rich text.
+    for (QLabel* text : dialog.findChildren<QLabel*>())
+        text->setTextFormat(Qt::PlainText);
+    if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    return text;
+    return dialog.textValue();
 }
 
 QStringList WidgetDialogs::openFiles(QWidget* parent, const QString& title, const QString& filter)

@@ -61,7 +61,9 @@ QWidget* makeList(const LayoutEntry& e, QWidget* parent)
         view->setDefaultDropAction(Qt::MoveAction);
         view->setDropIndicatorShown(true);
     }
+    // Files dropped from outside go to the list's add routine (MainWindow).
     view->setAcceptDrops(true);
+    view->viewport()->setAcceptDrops(true);
     return view;
 }
 

@@ -10,11 +10,13 @@
 #include "mainwindow/ui/ScriptedDialogs.h"
 #include "support/TestSupport.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDate>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QThread>
 #include <QWindowStateChangeEvent>
 
@@ -223,6 +225,48 @@ TEST_F(Events, TheWatermarkShowsAtTheChosenTransparency)
     EXPECT_NEAR(viewer->image().pixelColor(5, 5).alpha(), 204, 1);
     m_controls->text(QStringLiteral("watermarktransparency")).setText(QStringLiteral("50"));
     EXPECT_NEAR(viewer->image().pixelColor(5, 5).alpha(), 128, 1);
+}
+
+// A drop on a list and the driver's add_files take the same road: the list's add routine,
+// or a refusal that says why.
+TEST_F(Events, DroppedFilesGoToTheListsAddRoutine)
+{
+    QStringList added;
+    m_window->setDropHandler(QStringLiteral("Listbox1"),
+                             [&](const QStringList& paths) { added += paths; });
+    QString reason;
+    EXPECT_TRUE(
+        m_window->dropFiles(QStringLiteral("Listbox1"), {QStringLiteral("/a.pdf")}, &reason));
+    EXPECT_FALSE(m_window->dropFiles(QStringLiteral("mergelist"), {}, &reason));
+    EXPECT_EQ(reason.toStdString(), "Adding files to the list \"mergelist\" is not built yet");
+    EXPECT_FALSE(m_window->dropFiles(QStringLiteral("savein"), {}, &reason));
+    EXPECT_EQ(reason.toStdString(), "\"savein\" is no list");
+
+    // A real drop on the list's view.
+    auto* view = qobject_cast<QAbstractItemView*>(m_window->widget(QStringLiteral("Listbox1")));
+    ASSERT_NE(view, nullptr);
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/b.tif"))});
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QApplication::sendEvent(view->viewport(), &drop);
+    EXPECT_EQ(added, (QStringList{QStringLiteral("/a.pdf"), QStringLiteral("/tmp/b.tif")}));
+
+    // Without an add routine the drop is refused with a message.
+    QMimeData other;
+    other.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/c.pdf"))});
+    QDropEvent refused(QPointF(10, 10), Qt::CopyAction, &other, Qt::LeftButton, Qt::NoModifier);
+    // The optimizer's list, whose rows are not reordered, takes drops as well.
+    auto* merge = qobject_cast<QAbstractItemView*>(m_window->widget(QStringLiteral("Listbox2")));
+    QDragEnterEvent enterMerge(QPoint(10, 10), Qt::CopyAction, &other, Qt::LeftButton,
+                               Qt::NoModifier);
+    QApplication::sendEvent(merge->viewport(), &enterMerge);
+    QApplication::sendEvent(merge->viewport(), &refused);
+    ASSERT_FALSE(m_dialogs.shown().isEmpty());
+    EXPECT_EQ(m_dialogs.shown().last().toStdString(),
+              "message: Adding files to the list \"Listbox2\" is not built yet");
 }
 
 }  // namespace
