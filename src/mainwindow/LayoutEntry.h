@@ -37,9 +37,8 @@ struct LayoutEntry
     // changes size. An axis locked on neither edge behaves as locked on the near one.
     enum Lock : unsigned { Left = 1, Top = 2, Right = 4, Bottom = 8 };
 
+    // Whether a control starts hidden or disabled is the control model's to say.
     enum Flag : unsigned {
-        Hidden = 1,
-        Disabled = 2,
         ReadOnly = 4,
         NoTabStop = 8,      // not reached by the Tab key (clicks may still focus it)
         MultiLine = 16,     // a label that wraps

@@ -132,10 +132,14 @@ void MainWindow::selectPage(int page)
 {
     if (page < 0 || page >= WindowLayout::pageCount)
         return;
-    m_content->pages()->setCurrentIndex(page);
-    if (m_tabs->currentIndex() != page)
+    // Chosen by code: the tab strip follows and calls back.
+    if (m_tabs->currentIndex() != page) {
         m_tabs->setCurrentIndex(page);
+        return;
+    }
+    m_content->pages()->setCurrentIndex(page);
     updateCount(m_controls, page);
+    Q_EMIT pageSelected(page);
 }
 
 int MainWindow::currentPage() const

@@ -80,6 +80,8 @@ public:
 Q_SIGNALS:
     // The window became the active window (the toolbar is renewed from here).
     void activated();
+    // The page `page` is shown after a tab change (the toolbar follows the page).
+    void pageSelected(int page);
     // A button or swatch of the layout was clicked; `name` is the control's name.
     void buttonPressed(const QString& name);
 

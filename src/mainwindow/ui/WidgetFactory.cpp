@@ -199,10 +199,6 @@ QWidget* WidgetFactory::create(const LayoutEntry& e, QWidget* parent)
     w->setFont(font(e.font));
     if (e.has(LayoutEntry::NoTabStop) && w->focusPolicy() != Qt::NoFocus)
         w->setFocusPolicy(Qt::ClickFocus);
-    if (e.has(LayoutEntry::Hidden))
-        w->setVisible(false);
-    if (e.has(LayoutEntry::Disabled))
-        w->setEnabled(false);
     return w;
 }
 

@@ -91,12 +91,19 @@ TEST_F(Events, ChoosingATabShowsThePageAndItsCount)
                  {3, "Total Files On List : 0"}, {5, "Total Files On List : 1"},
                  {6, "Total PDFs on List : 2"},  {0, "Total Files On List : 1"}};
     auto* tabs = m_window->widget(QStringLiteral("tabbar"));
+    QList<int> selected;
+    QObject::connect(m_window.get(), &MainWindow::pageSelected,
+                     [&](int page) { selected << page; });
     for (const auto& c : cases) {
         SCOPED_TRACE(c.page);
         QMetaObject::invokeMethod(tabs, "setCurrentIndex", Q_ARG(int, c.page));
         EXPECT_EQ(m_window->currentPage(), c.page);
         EXPECT_EQ(text("totalCount").toStdString(), c.count);
     }
+    // Chosen by code, the page is shown once, as by the tab strip.
+    m_window->selectPage(4);
+    EXPECT_EQ(m_window->currentPage(), 4);
+    EXPECT_EQ(selected, (QList<int>{1, 2, 3, 5, 6, 0, 4}));
 }
 
 TEST_F(Events, ResizingReflowsAndBlackensAnEmptyPreview)
