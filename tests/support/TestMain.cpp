@@ -1,6 +1,13 @@
 // main() of every test program: a QGuiApplication (pictures, fonts and painting need
-// one) around GoogleTest.
+// one) around GoogleTest; a QApplication in the programs that test widgets, which then
+// have the window's own style.
+#ifdef QRVN_TEST_WIDGETS
+#include "mainwindow/ui/WindowStyle.h"
+
+#include <QApplication>
+#else
 #include <QGuiApplication>
+#endif
 
 #include <gmock/gmock.h>
 
@@ -9,6 +16,11 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleMock(&argc, argv);
+#ifdef QRVN_TEST_WIDGETS
+    QApplication app(argc, argv);
+    qrvn::WindowStyle::apply(app);
+#else
     QGuiApplication app(argc, argv);
+#endif
     return RUN_ALL_TESTS();
 }

@@ -1,8 +1,12 @@
 #include "mainwindow/ControlModel.h"
+#include "mainwindow/ui/MainWindow.h"
+#include "mainwindow/ui/WidgetDialogs.h"
+#include "mainwindow/ui/WindowStyle.h"
 #include "platform/system/ProcessEnvironment.h"
 
 #include <QApplication>
-#include <QMainWindow>
+
+#include <memory>
 
 int main(int argc, char** argv)
 {
@@ -10,9 +14,11 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Quorvane"));
     QCoreApplication::setApplicationVersion(QStringLiteral(QRVN_VERSION));
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Quorvane"));
-    window.resize(1110, 652);
+    qrvn::WindowStyle::apply(app);
+    const std::unique_ptr<qrvn::ControlModel> controls(qrvn::ControlModel::createMainWindow());
+    qrvn::WidgetDialogs dialogs;
+    qrvn::MainWindow window(*controls, dialogs);
+    window.opening();
     window.show();
     return app.exec();
 }

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class QWidget;
+
+namespace qrvn {
+
+// Every message box, prompt and file dialog of the window goes through one of these, so
+// the window shows real dialogs and tests and the UI driver answer them. Texts are shown
+// as plain text, never as rich text (they carry file names). Main thread only; every call
+// returns once answered.
+class DialogService
+{
+public:
+    virtual ~DialogService() = default;
+
+    // A notice with an "OK" button.
+    virtual void message(QWidget* parent, const QString& text) = 0;
+    // A question with the default button "Yes" and the cancel button "No"; true for "Yes".
+    virtual bool question(QWidget* parent, const QString& text) = 0;
+    // A line of text, masked when `secret`; nullopt when cancelled.
+    virtual std::optional<QString> prompt(QWidget* parent, const QString& title,
+                                          const QString& label, bool secret) = 0;
+    // Files to open (none when cancelled); `filter` as QFileDialog takes it.
+    virtual QStringList openFiles(QWidget* parent, const QString& title, const QString& filter) = 0;
+    // A folder ("" when cancelled).
+    virtual QString folder(QWidget* parent, const QString& title) = 0;
+};
+
+}  // namespace qrvn

@@ -1,0 +1,346 @@
+#include "mainwindow/ui/MainWindow.h"
+
+#include "mainwindow/ControlModel.h"
+#include "mainwindow/ControlNames.h"
+#include "mainwindow/PageCounter.h"
+#include "mainwindow/WatermarkPreview.h"
+#include "mainwindow/WindowLayout.h"
+#include "mainwindow/ui/ColorSwatch.h"
+#include "mainwindow/ui/ContentArea.h"
+#include "mainwindow/ui/ControlBinder.h"
+#include "mainwindow/ui/DialogService.h"
+#include "mainwindow/ui/InnerTabPanel.h"
+#include "mainwindow/ui/PictureView.h"
+#include "settings/WatermarkStore.h"
+
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDate>
+#include <QDropEvent>
+#include <QGuiApplication>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSessionManager>
+#include <QSlider>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTreeView>
+#include <QWindowStateChangeEvent>
+
+namespace qrvn {
+
+namespace {
+
+namespace cn = controlname;
+using namespace Qt::StringLiterals;
+
+QJsonArray jsonRect(const QRect& r)
+{
+    return {r.x(), r.y(), r.width(), r.height()};
+}
+
+}  // namespace
+
+MainWindow::MainWindow(ControlModel& controls, DialogService& dialogs, QWidget* parent)
+    : QMainWindow(parent), m_controls(controls), m_dialogs(dialogs), m_conversion(controls),
+      m_content(new ContentArea(controls, this)),
+      m_exit([](int code) { QCoreApplication::exit(code); })
+{
+    setCentralWidget(m_content);
+    setWindowTitle(u"Quorvane"_s);
+    m_tabs = static_cast<QTabBar*>(m_content->widget(u"tabbar"_s));
+    connect(m_tabs, &QTabBar::currentChanged, this, &MainWindow::selectPage);
+    connect(m_content, &ContentArea::reflowed, this, &MainWindow::refitPreview);
+    connect(&m_conversion, &ConversionController::messageBox, this, &MainWindow::showMessage);
+    connect(&m_conversion, &ConversionController::runEnded, this, [this] {
+        if (m_ending)
+            m_exit(0);
+    });
+    connect(&m_controls.text(cn::watermarktransparency), &TextControl::textChanged, this,
+            &MainWindow::applytransparencyview);
+    connect(&m_controls, &ControlModel::focusRequested, this, [this](const QString& name) {
+        if (QWidget* w = widget(name))
+            w->setFocus(Qt::OtherFocusReason);
+    });
+    for (QWidget* w : m_content->widgets()) {
+        const QString name = w->objectName();
+        if (auto* button = qobject_cast<QPushButton*>(w))
+            connect(button, &QPushButton::clicked, this,
+                    [this, name] { Q_EMIT buttonPressed(name); });
+        else if (auto* swatch = qobject_cast<ColorSwatch*>(w))
+            connect(swatch, &ColorSwatch::pressed, this,
+                    [this, name] { Q_EMIT buttonPressed(name); });
+        else if (auto* view = qobject_cast<QAbstractItemView*>(w))
+            view->viewport()->installEventFilter(this);
+    }
+    // A session that ends (logout, shutdown) saves the settings and is never held up by
+    // the exit question.
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        connect(app, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) {
+            m_sessionEnding = true;
+            if (m_saveSettings)
+                m_saveSettings();
+        });
+    }
+}
+
+MainWindow::~MainWindow() = default;
+
+QWidget* MainWindow::widget(const QString& name) const
+{
+    return m_content->widget(name);
+}
+
+void MainWindow::opening()
+{
+    // The controls' own openings.
+    m_controls.text(cn::Label1)
+        .setText(u"\u00a9 2016-%1 Quorvane Software"_s.arg(QDate::currentDate().year()));
+    setWatermark(WatermarkStore::load());
+
+    // The window's opening.
+    resizeContent(QSize(width(), WindowLayout::openingHeight));
+    setWindowTitle(u"Quorvane"_s);
+    if (m_loadSettings)
+        m_loadSettings();
+    m_controls.text(cn::selectedFilename).setText(QString());
+    const struct
+    {
+        QLatin1StringView field, show;
+    } passwords[] = {{cn::pdfmasterpassword, cn::showmasterpassword},
+                     {cn::pdfuserpassword, cn::showuserpassword}};
+    for (const auto& p : passwords) {
+        auto* field = static_cast<QLineEdit*>(widget(p.field));
+        field->setEchoMode(m_controls.checkBox(p.show).isChecked() ? QLineEdit::Normal
+                                                                   : QLineEdit::Password);
+    }
+    for (QLatin1StringView name : {cn::Label24, cn::colorformat, cn::Label44, cn::bwformat})
+        m_controls.control(name).setVisible(true);
+    m_controls.text(cn::Label22).setText(u"JPG/PNG Quality (%)"_s);
+    m_conversion.startengine();
+    // The application's start-up empties the shared progress bar.
+    m_controls.range(cn::ProgressBar1).setValue(0);
+}
+
+void MainWindow::selectPage(int page)
+{
+    if (page < 0 || page >= WindowLayout::pageCount)
+        return;
+    // Chosen by code: the tab strip follows and calls back.
+    if (m_tabs->currentIndex() != page) {
+        m_tabs->setCurrentIndex(page);
+        return;
+    }
+    m_content->pages()->setCurrentIndex(page);
+    updateCount(m_controls, page);
+    Q_EMIT pageSelected(page);
+}
+
+int MainWindow::currentPage() const
+{
+    return m_content->pages()->currentIndex();
+}
+
+void MainWindow::resizeContent(const QSize& size)
+{
+    // The frame around the content (menu bar and toolbar, once there) keeps its size.
+    const QSize extra = this->size() - m_content->size();
+    resize(size.expandedTo(m_content->minimumSize()) + extra.expandedTo(QSize(0, 0)));
+}
+
+void MainWindow::setSettingsStore(std::function<void()> load, std::function<void()> save)
+{
+    m_loadSettings = std::move(load);
+    m_saveSettings = std::move(save);
+}
+
+bool MainWindow::dropFiles(const QString& list, const QStringList& paths, QString* reason)
+{
+    const auto handler = m_dropHandlers.constFind(list);
+    if (handler != m_dropHandlers.constEnd()) {
+        (*handler)(paths);
+        return true;
+    }
+    if (reason) {
+        *reason = qobject_cast<QAbstractItemView*>(widget(list))
+                      ? u"Adding files to the list \"%1\" is not built yet"_s.arg(list)
+                      : u"\"%1\" is no list"_s.arg(list);
+    }
+    return false;
+}
+
+void MainWindow::setDropHandler(const QString& list, DropHandler handler)
+{
+    m_dropHandlers.insert(list, std::move(handler));
+}
+
+void MainWindow::setListModel(const QString& list, QAbstractItemModel* model)
+{
+    auto* view = qobject_cast<QTreeView*>(widget(list));
+    const LayoutEntry* entry = view ? m_content->entry(view) : nullptr;
+    if (entry)
+        ControlBinder::setListModel(view, model, entry->text);
+}
+
+bool MainWindow::trigger(const QString& action, QString* reason)
+{
+    if (action.compare(u"start"_s, Qt::CaseInsensitive) == 0 && currentPage() == 0) {
+        m_conversion.dostart();
+        return true;
+    }
+    if (action.compare(u"stop"_s, Qt::CaseInsensitive) == 0) {
+        m_conversion.stop();
+        return true;
+    }
+    if (reason) {
+        *reason = u"\"%1\" on the page \"%2\" is not built yet"_s.arg(
+            action, WindowLayout::pageCaptions().value(currentPage()));
+    }
+    return false;
+}
+
+void MainWindow::setWatermark(const QImage& watermark)
+{
+    m_watermark = watermark;
+    m_conversion.setWatermark(watermark);
+    applytransparencyview();
+}
+
+void MainWindow::applytransparencyview()
+{
+    const QImage preview =
+        qrvn::applytransparencyview(m_watermark, m_controls.text(cn::watermarktransparency).text());
+    if (!preview.isNull())
+        static_cast<PictureView*>(widget(u"watermarkpic"_s))->setImage(preview);
+}
+
+void MainWindow::refitPreview()
+{
+    auto* view = static_cast<PictureView*>(widget(u"previewpic"_s));
+    if (m_previewImage.isNull())
+        view->setBlack();
+    else if (view->image().cacheKey() != m_previewImage.cacheKey())
+        view->setImage(m_previewImage);
+}
+
+void MainWindow::showMessage(const QString& text, const QString& focus)
+{
+    m_dialogs.message(this, text);
+    if (!focus.isEmpty())
+        m_controls.setFocus(focus);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    if (m_sessionEnding) {
+        event->accept();
+        return;
+    }
+    // Asked once: a close request while the question is open or the program is already
+    // ending is refused quietly.
+    event->ignore();
+    if (m_askingToClose || m_ending)
+        return;
+    if (m_saveSettings)
+        m_saveSettings();
+    else
+        qWarning("The settings are not saved: no settings store is attached to the window");
+    m_askingToClose = true;
+    const bool yes = m_dialogs.question(this, u"Did You Want to Exit ?"_s);
+    m_askingToClose = false;
+    if (yes)
+        endAfterJobs();
+}
+
+// Running jobs finish the file in work (they test the stop request before each file);
+// the program ends with exit code 0 once they have.
+void MainWindow::endAfterJobs()
+{
+    m_ending = true;
+    if (!m_conversion.runActive()) {
+        m_exit(0);
+        return;
+    }
+    m_conversion.stop();
+}
+
+void MainWindow::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::WindowStateChange) {
+        const auto* change = static_cast<QWindowStateChangeEvent*>(event);
+        if ((change->oldState() & Qt::WindowMinimized) && !(windowState() & Qt::WindowMinimized))
+            m_controls.text(cn::statustext).setText(u"Restored"_s);
+    } else if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        Q_EMIT activated();
+    }
+    QMainWindow::changeEvent(event);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::DragEnter && event->type() != QEvent::DragMove &&
+        event->type() != QEvent::Drop)
+        return QMainWindow::eventFilter(watched, event);
+    auto* drop = static_cast<QDropEvent*>(event);
+    if (!drop->mimeData()->hasUrls())
+        return QMainWindow::eventFilter(watched, event);
+    if (event->type() != QEvent::Drop) {
+        drop->acceptProposedAction();
+        return true;
+    }
+    QStringList paths;
+    for (const QUrl& url : drop->mimeData()->urls()) {
+        if (url.isLocalFile())
+            paths << url.toLocalFile();
+    }
+    const QString list = static_cast<QWidget*>(watched)->parentWidget()->objectName();
+    QString reason;
+    if (!dropFiles(list, paths, &reason))
+        m_dialogs.message(this, reason);
+    drop->acceptProposedAction();
+    return true;
+}
+
+QJsonArray MainWindow::dump() const
+{
+    QJsonArray out;
+    for (QWidget* w : m_content->widgets()) {
+        const LayoutEntry* e = m_content->entry(w);
+        QJsonObject o;
+        o[u"name"_s] = w->objectName();
+        o[u"class"_s] = QString::fromLatin1(w->metaObject()->className());
+        o[u"page"_s] = e->page;
+        o[u"geometry"_s] = jsonRect(QRect(w->mapTo(m_content, QPoint(0, 0)), w->size()));
+        o[u"enabled"_s] = w->isEnabled();
+        o[u"visible"_s] = !w->isHidden();
+        if (auto* label = qobject_cast<QLabel*>(w))
+            o[u"text"_s] = label->text();
+        else if (auto* field = qobject_cast<QLineEdit*>(w))
+            o[u"text"_s] = field->text();
+        else if (auto* area = qobject_cast<QPlainTextEdit*>(w))
+            o[u"text"_s] = area->toPlainText();
+        else if (auto* button = qobject_cast<QAbstractButton*>(w))
+            o[u"text"_s] = button->text();
+        if (auto* box = qobject_cast<QCheckBox*>(w))
+            o[u"checked"_s] = box->isChecked();
+        if (auto* combo = qobject_cast<QComboBox*>(w)) {
+            QJsonArray items;
+            for (int i = 0; i < combo->count(); ++i)
+                items.append(combo->itemText(i));
+            o[u"items"_s] = items;
+            o[u"row"_s] = combo->currentIndex();
+        }
+        if (auto* slider = qobject_cast<QSlider*>(w))
+            o[u"value"_s] = slider->value();
+        out.append(o);
+    }
+    return out;
+}
+
+}  // namespace qrvn

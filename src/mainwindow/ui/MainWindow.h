@@ -1,0 +1,115 @@
+#pragma once
+
+#include "engine/run/ConversionController.h"
+
+#include <QHash>
+#include <QImage>
+#include <QJsonArray>
+#include <QMainWindow>
+
+#include <functional>
+
+class QAbstractItemModel;
+class QTabBar;
+
+namespace qrvn {
+
+class ContentArea;
+class ControlModel;
+class DialogService;
+
+// The one main window: the tab strip, the seven pages and the status strip, every control
+// bound by name to the control model, which stays the single truth that the engines, the
+// settings and the tests read. The window owns no engine state: the "Control Center" run
+// is the ConversionController's, whose status reaches the controls through its 10 ms tick,
+// so the window stays responsive during every job. Main thread only.
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+public:
+    // `controls` and `dialogs` outlive the window.
+    MainWindow(ControlModel& controls, DialogService& dialogs, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // The window's opening, once, after construction: the controls' own openings (the
+    // notice in the status strip, the stored watermark in its viewer), then the content
+    // height asked for (the minimum size raises it), the title, the stored settings, the
+    // masking of the default passwords by their "Show" boxes, the custom page-format
+    // choices shown, and the one "-ver" start of exiftool.
+    void opening();
+
+    ControlModel& controls() const { return m_controls; }
+    ContentArea* content() const { return m_content; }
+    ConversionController& conversion() { return m_conversion; }
+    QWidget* widget(const QString& name) const;
+
+    // As choosing a tab of the tab strip: shows the page and rewrites the list counter.
+    void selectPage(int page);
+    int currentPage() const;
+    // Resizes the window so that its content area is `size` (never below the minimum).
+    void resizeContent(const QSize& size);
+
+    // The stored settings: loaded by the opening, saved by every close request.
+    void setSettingsStore(std::function<void()> load, std::function<void()> save);
+    // How the program ends once the user agreed to quit (QCoreApplication::exit by default).
+    void setExitHandler(std::function<void(int)> exit) { m_exit = std::move(exit); }
+
+    // Hands `paths` to the list named `list` the way a drop on it does. False, with the
+    // reason, when the list takes no files or has no add routine yet.
+    bool dropFiles(const QString& list, const QStringList& paths, QString* reason);
+    using DropHandler = std::function<void(const QStringList& paths)>;
+    void setDropHandler(const QString& list, DropHandler handler);
+    // Shows `model` in the list view of `list` in place of the control model's rows.
+    void setListModel(const QString& list, QAbstractItemModel* model);
+
+    // A toolbar item by identifier ("start", "stop") or a menu command by name. False,
+    // with the reason, for one that does not exist (yet).
+    bool trigger(const QString& action, QString* reason);
+
+    // The picture the "Control Center" preview shows (the window's `image`); a null image
+    // leaves the preview black after the next resize.
+    void setPreviewImage(const QImage& image) { m_previewImage = image; }
+    // The watermark picture: shown in its viewer at the chosen transparency and stamped
+    // by the next conversion run.
+    void setWatermark(const QImage& watermark);
+
+    // Every widget of the layout: name, class, page, geometry in content coordinates,
+    // text or caption, items and current row, checked, enabled, visible.
+    QJsonArray dump() const;
+
+Q_SIGNALS:
+    // The window became the active window (the toolbar is renewed from here).
+    void activated();
+    // The page `page` is shown after a tab change (the toolbar follows the page).
+    void pageSelected(int page);
+    // A button or swatch of the layout was clicked; `name` is the control's name.
+    void buttonPressed(const QString& name);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void applytransparencyview();
+    void refitPreview();
+    void showMessage(const QString& text, const QString& focus);
+    void endAfterJobs();
+
+    ControlModel& m_controls;
+    DialogService& m_dialogs;
+    ConversionController m_conversion;
+    ContentArea* m_content;
+    QTabBar* m_tabs;
+    QHash<QString, DropHandler> m_dropHandlers;
+    std::function<void()> m_loadSettings;
+    std::function<void()> m_saveSettings;
+    std::function<void(int)> m_exit;
+    QImage m_previewImage;
+    QImage m_watermark;
+    bool m_askingToClose = false;
+    bool m_ending = false;
+    bool m_sessionEnding = false;
+};
+
+}  // namespace qrvn

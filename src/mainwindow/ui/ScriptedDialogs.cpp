@@ -1,0 +1,45 @@
+#include "mainwindow/ui/ScriptedDialogs.h"
+
+namespace qrvn {
+
+std::optional<QString> ScriptedDialogs::next(const QString& record)
+{
+    m_shown << record;
+    if (m_observer)
+        m_observer(record);
+    if (m_answers.isEmpty())
+        return std::nullopt;
+    return m_answers.takeFirst();
+}
+
+void ScriptedDialogs::message(QWidget*, const QString& text)
+{
+    next(QStringLiteral("message: ") + text);
+}
+
+bool ScriptedDialogs::question(QWidget*, const QString& text)
+{
+    const std::optional<QString> answer = next(QStringLiteral("question: ") + text);
+    return answer && answer->compare(QLatin1String("Yes"), Qt::CaseInsensitive) == 0;
+}
+
+std::optional<QString> ScriptedDialogs::prompt(QWidget*, const QString& title, const QString&, bool)
+{
+    std::optional<QString> answer = next(QStringLiteral("prompt: ") + title);
+    if (answer && answer->compare(QLatin1String("Cancel"), Qt::CaseInsensitive) == 0)
+        return std::nullopt;
+    return answer;
+}
+
+QStringList ScriptedDialogs::openFiles(QWidget*, const QString& title, const QString&)
+{
+    const std::optional<QString> answer = next(QStringLiteral("open files: ") + title);
+    return answer ? answer->split(u'|', Qt::SkipEmptyParts) : QStringList();
+}
+
+QString ScriptedDialogs::folder(QWidget*, const QString& title)
+{
+    return next(QStringLiteral("folder: ") + title).value_or(QString());
+}
+
+}  // namespace qrvn

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "mainwindow/ui/DialogService.h"
+
+#include <QStringList>
+
+#include <functional>
+
+namespace qrvn {
+
+// Dialogs answered from a queue, for tests and the UI driver: each dialog takes the next
+// queued answer. A message takes any answer; a question is "Yes" only for the answer
+// "Yes" (ignoring case); a prompt takes the answer as its text, or is cancelled by
+// "Cancel"; a file dialog takes the answer as a path ("|" between several files), "" for
+// cancel. With nothing queued a question answers "No", a prompt and a file dialog are
+// cancelled. Every dialog is recorded as "kind: text" and reported to the observer.
+class ScriptedDialogs : public DialogService
+{
+public:
+    void queue(const QStringList& answers) { m_answers += answers; }
+    const QStringList& shown() const { return m_shown; }
+    int pending() const { return int(m_answers.size()); }
+    void setObserver(std::function<void(const QString&)> observer)
+    {
+        m_observer = std::move(observer);
+    }
+
+    void message(QWidget* parent, const QString& text) override;
+    bool question(QWidget* parent, const QString& text) override;
+    std::optional<QString> prompt(QWidget* parent, const QString& title, const QString& label,
+                                  bool secret) override;
+    QStringList openFiles(QWidget* parent, const QString& title, const QString& filter) override;
+    QString folder(QWidget* parent, const QString& title) override;
+
+private:
+    std::optional<QString> next(const QString& record);
+
+    QStringList m_answers;
+    QStringList m_shown;
+    std::function<void(const QString&)> m_observer;
+};
+
+}  // namespace qrvn

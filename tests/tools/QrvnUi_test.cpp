@@ -1,0 +1,151 @@
+// qrvn-ui, the UI driver: it runs a script's steps against the real main window, through
+// its widgets, and reports each step; its screenshots of the seven pages land in the
+// build's test output for a person to look at.
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+namespace qrvn {
+namespace {
+
+struct UiRun
+{
+    int exitCode = -1;
+    QString out;
+};
+
+UiRun runScript(const test::TempDir& dir, const QJsonObject& script)
+{
+    const QString path = dir.file(QStringLiteral("script.json"));
+    test::writeFile(path, QJsonDocument(script).toJson());
+    QProcess p;
+    p.start(QStringLiteral(QRVN_UI_BINARY), {path});
+    EXPECT_TRUE(p.waitForFinished(120000));
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput())};
+}
+
+QJsonObject widgetIn(const QJsonArray& widgets, const QString& name)
+{
+    for (const QJsonValue& w : widgets) {
+        if (w[QStringLiteral("name")].toString() == name)
+            return w.toObject();
+    }
+    return {};
+}
+
+TEST(QrvnUi, ChangesControlsAsAUserAndAnswersTheWindowsDialogs)
+{
+    test::TempDir dir;
+    const QString dump = dir.file(QStringLiteral("tree.json"));
+    const QJsonArray steps{
+        QJsonObject{{"tab", "Preferences"}},
+        QJsonObject{{"set", QJsonObject{{"dotperinch", "150"},
+                                        {"grayscale", true},
+                                        {"picwidth", "640"},
+                                        {"qualityslider", 40}}}},
+        QJsonObject{{"dump", dump}},
+        QJsonObject{{"tab", "Control Center"}},
+        QJsonObject{{"set", QJsonObject{{"savein", dir.path()}}}},
+        QJsonObject{{"answer", QJsonArray{"OK"}}},
+        QJsonObject{{"action", "start"}},
+        QJsonObject{
+            {"wait", QJsonObject{{"control", "savein"}, {"contains", dir.path()}, {"seconds", 5}}}},
+    };
+    const UiRun r = runScript(dir, {{"size", QJsonArray{1110, 710}}, {"steps", steps}});
+    ASSERT_EQ(r.exitCode, 0) << qPrintable(r.out);
+    EXPECT_TRUE(r.out.contains(QStringLiteral("step 8 wait: ok\n"))) << qPrintable(r.out);
+    // Start with an empty list is refused with the run's own message box.
+    EXPECT_TRUE(r.out.contains(QStringLiteral("dialog message: There is no file to process\n")))
+        << qPrintable(r.out);
+
+    QFile file(dump);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QJsonObject tree = QJsonDocument::fromJson(file.readAll()).object();
+    EXPECT_EQ(tree[QStringLiteral("page")].toInt(), 1);
+    const QJsonArray widgets = tree[QStringLiteral("widgets")].toArray();
+    EXPECT_EQ(widgetIn(widgets, QStringLiteral("dotperinch"))[QStringLiteral("row")].toInt(), 4);
+    EXPECT_TRUE(widgetIn(widgets, QStringLiteral("grayscale"))[QStringLiteral("checked")].toBool());
+    EXPECT_EQ(widgetIn(widgets, QStringLiteral("picwidth"))[QStringLiteral("text")].toString(),
+              QStringLiteral("640"));
+    EXPECT_EQ(widgetIn(widgets, QStringLiteral("qualityslider"))[QStringLiteral("value")].toInt(),
+              40);
+    const QJsonObject frame = widgetIn(widgets, QStringLiteral("GroupBox5"));
+    EXPECT_EQ(frame[QStringLiteral("geometry")].toArray(), (QJsonArray{565, 33, 535, 293}));
+    EXPECT_EQ(frame[QStringLiteral("class")].toString(), QStringLiteral("QWidget"));
+}
+
+struct FailingStep
+{
+    const char* name;
+    QJsonObject step;
+    const char* line;
+};
+
+TEST(QrvnUi, AFailedStepEndsTheScriptWithItsReason)
+{
+    const FailingStep cases[] = {
+        {"unknown control", QJsonObject{{"set", QJsonObject{{"nosuch", "1"}}}},
+         "step 1 set: failed: no control \"nosuch\"\n"},
+        {"missing row", QJsonObject{{"set", QJsonObject{{"imageformat", "Nothing"}}}},
+         "step 1 set: failed: \"imageformat\" has no row \"Nothing\"\n"},
+        {"disabled control", QJsonObject{{"set", QJsonObject{{"keepsubfolderstructure", true}}}},
+         "step 1 set: failed: \"keepsubfolderstructure\" is disabled\n"},
+        {"unknown page", QJsonObject{{"tab", "Nowhere"}},
+         "step 1 tab: failed: no page or panel \"Nowhere\"\n"},
+        {"wait that times out",
+         QJsonObject{
+             {"wait",
+              QJsonObject{{"control", "statustext"}, {"contains", "never"}, {"seconds", 0}}}},
+         "step 1 wait: failed: \"statustext\" did not come to hold \"never\" within 0 s\n"},
+    };
+    for (const FailingStep& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        const QJsonArray steps{c.step, QJsonObject{{"tab", "Preferences"}}};
+        const UiRun r = runScript(dir, {{"steps", steps}});
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.out.toStdString(), c.line);
+    }
+}
+
+// The seven pages at the layout size and larger; the pictures stay in the build's test
+// output for a person to look at.
+TEST(QrvnUi, ShootsEveryPageAtTwoSizes)
+{
+    const QString screens = QStringLiteral(QRVN_TEST_OUTPUT_DIR "/screens");
+    ASSERT_TRUE(QDir().mkpath(screens));
+    const QStringList pages{"Control Center",   "Preferences",     "PDF Optimizer",
+                            "Filename Changer", "Bates Numbering", "PDF to TIFF Automator",
+                            "PDF Merger"};
+    for (const QSize size : {QSize(1110, 710), QSize(1600, 1000)}) {
+        SCOPED_TRACE(size.width());
+        test::TempDir dir;
+        QJsonArray steps;
+        QStringList shots;
+        for (int page = 0; page < pages.size(); ++page) {
+            shots << QStringLiteral("%1/page%2-%3x%4.png")
+                         .arg(screens)
+                         .arg(page)
+                         .arg(size.width())
+                         .arg(size.height());
+            steps << QJsonObject{{"tab", pages[page]}} << QJsonObject{{"shot", shots.last()}};
+        }
+        const UiRun r =
+            runScript(dir, {{"size", QJsonArray{size.width(), size.height()}}, {"steps", steps}});
+        ASSERT_EQ(r.exitCode, 0) << qPrintable(r.out);
+        for (const QString& shot : shots) {
+            SCOPED_TRACE(shot.toStdString());
+            EXPECT_EQ(QImage(shot).size(), size);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace qrvn

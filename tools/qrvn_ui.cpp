@@ -1,0 +1,330 @@
+// qrvn-ui SCRIPT.json: opens the real main window (offscreen unless a display is set) and
+// runs the script's steps in order, one line per step. Exit status 0 when every step ran,
+// 1 when one failed (the line says why), 2 when the script cannot be read. A test tool:
+// it answers the window's dialogs from the script and is never installed.
+#include "mainwindow/ControlModel.h"
+#include "mainwindow/WindowLayout.h"
+#include "mainwindow/ui/ContentArea.h"
+#include "mainwindow/ui/InnerTabPanel.h"
+#include "mainwindow/ui/MainWindow.h"
+#include "mainwindow/ui/ScriptedDialogs.h"
+#include "mainwindow/ui/WindowStyle.h"
+#include "platform/system/ProcessEnvironment.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSaveFile>
+#include <QSlider>
+#include <QTabBar>
+#include <QTextStream>
+#include <QThread>
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+
+namespace {
+
+using namespace Qt::StringLiterals;
+
+void say(const QString& line)
+{
+    std::fprintf(stdout, "%s\n", line.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+// Lets the window paint, lay out and run its timers for a moment.
+void settle(int ms = 50)
+{
+    QDeadlineTimer until(ms);
+    do {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    } while (!until.hasExpired());
+}
+
+class Driver
+{
+public:
+    Driver(qrvn::MainWindow& window, qrvn::ScriptedDialogs& dialogs)
+        : m_window(window), m_dialogs(dialogs)
+    {
+    }
+
+    // "" when the step ran, else why it failed.
+    QString run(const QJsonObject& step)
+    {
+        const QString kind = step.keys().value(0);
+        const QJsonValue v = step.value(kind);
+        if (kind == u"tab")
+            return tab(v.toString());
+        if (kind == u"set")
+            return set(v.toObject());
+        if (kind == u"add_files" || kind == u"add_folder")
+            return add(v.toArray());
+        if (kind == u"answer") {
+            for (const QJsonValue& a : v.toArray())
+                m_dialogs.queue({a.toString()});
+            return {};
+        }
+        if (kind == u"action") {
+            QString reason;
+            if (!m_window.trigger(v.toString(), &reason))
+                return reason;
+            settle();
+            return {};
+        }
+        if (kind == u"wait")
+            return wait(v.toObject());
+        if (kind == u"shot")
+            return shot(v.toString());
+        if (kind == u"dump")
+            return dump(v.toString());
+        if (kind == u"size") {
+            const QJsonArray a = v.toArray();
+            m_window.resizeContent(QSize(a.at(0).toInt(), a.at(1).toInt()));
+            settle();
+            return {};
+        }
+        return u"unknown step \"%1\""_s.arg(kind);
+    }
+
+private:
+    QString tab(const QString& caption)
+    {
+        const int page = indexOf(qrvn::WindowLayout::pageCaptions(), caption);
+        if (page >= 0) {
+            static_cast<QTabBar*>(m_window.widget(u"tabbar"_s))->setCurrentIndex(page);
+            settle();
+            return {};
+        }
+        // A panel of the inner tab panel of "Filename Changer".
+        const int panel = indexOf(qrvn::WindowLayout::innerPanelCaptions(), caption);
+        if (panel >= 0) {
+            static_cast<QTabBar*>(m_window.widget(u"tabbar"_s))->setCurrentIndex(3);
+            static_cast<qrvn::InnerTabPanel*>(m_window.widget(u"TabPanel2"_s))
+                ->setCurrentIndex(panel);
+            settle();
+            return {};
+        }
+        return u"no page or panel \"%1\""_s.arg(caption);
+    }
+
+    static int indexOf(const QStringList& list, const QString& text)
+    {
+        for (int i = 0; i < list.size(); ++i) {
+            if (list[i].compare(text, Qt::CaseInsensitive) == 0)
+                return i;
+        }
+        return -1;
+    }
+
+    QString set(const QJsonObject& values)
+    {
+        for (auto it = values.begin(); it != values.end(); ++it) {
+            const QString error = setOne(it.key(), it.value());
+            if (!error.isEmpty())
+                return error;
+        }
+        settle();
+        return {};
+    }
+
+    // As a user would: the same widget signals as a click, a choice or typing.
+    QString setOne(const QString& name, const QJsonValue& value)
+    {
+        QWidget* w = m_window.widget(name);
+        if (!w)
+            return u"no control \"%1\""_s.arg(name);
+        if (!w->isEnabled())
+            return u"\"%1\" is disabled"_s.arg(name);
+        if (auto* combo = qobject_cast<QComboBox*>(w)) {
+            for (int row = 0; row < combo->count(); ++row) {
+                if (combo->itemText(row).compare(value.toString(), Qt::CaseInsensitive) == 0) {
+                    combo->setCurrentIndex(row);
+                    Q_EMIT combo->activated(row);
+                    return {};
+                }
+            }
+            return u"\"%1\" has no row \"%2\""_s.arg(name, value.toString());
+        }
+        if (auto* box = qobject_cast<QCheckBox*>(w)) {
+            if (box->isChecked() != value.toBool())
+                box->click();
+            return {};
+        }
+        if (auto* field = qobject_cast<QLineEdit*>(w)) {
+            const QString text =
+                value.isString() ? value.toString() : QString::number(value.toDouble());
+            if (field->isReadOnly()) {
+                // A read-only field takes a folder the way a drop gives it.
+                field->setText(text);
+            } else {
+                field->selectAll();
+                field->insert(text);
+            }
+            return {};
+        }
+        if (auto* area = qobject_cast<QPlainTextEdit*>(w)) {
+            area->setPlainText(value.toString());
+            return {};
+        }
+        if (auto* slider = qobject_cast<QSlider*>(w)) {
+            slider->setValue(value.isString() ? value.toString().toInt() : value.toInt());
+            return {};
+        }
+        return u"\"%1\" takes no value"_s.arg(name);
+    }
+
+    QString add(const QJsonArray& paths)
+    {
+        QStringList list;
+        for (const QJsonValue& p : paths)
+            list << p.toString();
+        QString reason;
+        if (!m_window.dropFiles(listOfPage(), list, &reason))
+            return reason;
+        settle();
+        return {};
+    }
+
+    // The list that the page's toolbar items act on.
+    QString listOfPage() const
+    {
+        switch (m_window.currentPage()) {
+        case 2:
+            return u"Listbox2"_s;
+        case 3:
+            return u"Listbox3"_s;
+        case 4:
+            return u"bateslist"_s;
+        case 6:
+            return u"mergelist"_s;
+        default:
+            return u"Listbox1"_s;
+        }
+    }
+
+    QString textOf(const QString& name) const
+    {
+        if (auto* text = m_window.controls().find<qrvn::TextControl>(name))
+            return text->text();
+        QWidget* w = m_window.widget(name);
+        if (auto* label = qobject_cast<QLabel*>(w))
+            return label->text();
+        if (auto* field = qobject_cast<QLineEdit*>(w))
+            return field->text();
+        if (auto* area = qobject_cast<QPlainTextEdit*>(w))
+            return area->toPlainText();
+        return {};
+    }
+
+    QString wait(const QJsonObject& what)
+    {
+        const QString name = what.value(u"control"_s).toString();
+        const QString needle = what.value(u"contains"_s).toString();
+        if (!m_window.widget(name) && !m_window.controls().contains(name))
+            return u"no control \"%1\""_s.arg(name);
+        const int seconds = what.value(u"seconds"_s).toInt(30);
+        QDeadlineTimer until(seconds * 1000);
+        while (!textOf(name).contains(needle)) {
+            if (until.hasExpired())
+                return u"\"%1\" did not come to hold \"%2\" within %3 s"_s.arg(name, needle)
+                    .arg(seconds);
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::msleep(5);
+        }
+        return {};
+    }
+
+    QString shot(const QString& path)
+    {
+        settle(100);
+        if (!m_window.grab().save(path, "PNG"))
+            return u"cannot write %1"_s.arg(path);
+        return {};
+    }
+
+    QString dump(const QString& path)
+    {
+        QJsonObject out;
+        out[u"page"_s] = m_window.currentPage();
+        const QSize size = m_window.content()->size();
+        out[u"size"_s] = QJsonArray{size.width(), size.height()};
+        out[u"widgets"_s] = m_window.dump();
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly) ||
+            file.write(QJsonDocument(out).toJson(QJsonDocument::Indented)) < 0 || !file.commit())
+            return u"cannot write %1"_s.arg(path);
+        return {};
+    }
+
+    qrvn::MainWindow& m_window;
+    qrvn::ScriptedDialogs& m_dialogs;
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    qrvn::platform::limitLibraryThreads(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QCoreApplication::setApplicationName(u"Quorvane"_s);
+    QCoreApplication::setApplicationVersion(QStringLiteral(QRVN_VERSION));
+    const QStringList args = app.arguments();
+    if (args.size() != 2) {
+        say(u"usage: qrvn-ui SCRIPT.json"_s);
+        return 2;
+    }
+    QFile file(args[1]);
+    QJsonParseError error{};
+    const QJsonDocument doc = file.open(QIODevice::ReadOnly)
+                                  ? QJsonDocument::fromJson(file.readAll(), &error)
+                                  : QJsonDocument();
+    if (!doc.isObject()) {
+        say(u"cannot read %1: %2"_s.arg(args[1],
+                                        file.isOpen() ? error.errorString() : file.errorString()));
+        return 2;
+    }
+    const QJsonObject script = doc.object();
+
+    qrvn::WindowStyle::apply(app);
+    const std::unique_ptr<qrvn::ControlModel> controls(qrvn::ControlModel::createMainWindow());
+    qrvn::ScriptedDialogs dialogs;
+    dialogs.setObserver([](const QString& shown) { say(u"  dialog %1"_s.arg(shown)); });
+    qrvn::MainWindow window(*controls, dialogs);
+    std::optional<int> exitCode;
+    window.setExitHandler([&exitCode](int code) { exitCode = code; });
+    window.opening();
+    window.show();
+    settle(100);
+    Driver driver(window, dialogs);
+    if (script.contains(u"size"_s)) {
+        const QJsonArray size = script.value(u"size"_s).toArray();
+        driver.run(QJsonObject{{u"size"_s, size}});
+    }
+    const QJsonArray steps = script.value(u"steps"_s).toArray();
+    for (int i = 0; i < steps.size(); ++i) {
+        const QJsonObject step = steps.at(i).toObject();
+        const QString kind = step.keys().value(0);
+        const QString failure = driver.run(step);
+        if (!failure.isEmpty()) {
+            say(u"step %1 %2: failed: %3"_s.arg(i + 1).arg(kind, failure));
+            return 1;
+        }
+        say(u"step %1 %2: ok"_s.arg(i + 1).arg(kind));
+    }
+    return 0;
+}
