@@ -1,6 +1,7 @@
 #include "mainwindow/ui/ControlBinder.h"
 
 #include "mainwindow/Controls.h"
+#include "mainwindow/ListModel.h"
 #include "mainwindow/ui/BusyWheel.h"
 
 #include <QCheckBox>
