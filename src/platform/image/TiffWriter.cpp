@@ -12,6 +12,7 @@
 #include <tiffio.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -83,7 +84,21 @@ unsigned char reverseBits(unsigned char b)
 // An opaque 32-bit row as 8-bit RGB samples.
 void rgbRow(const QRgb* pixels, int width, unsigned char* out)
 {
-    for (int x = 0; x < width; ++x) {
+    int x = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        // Four pixels make three whole words of samples: R0 G0 B0 R1, G1 B1 R2 G2, B2 R3 G3 B3.
+        for (; x + 4 <= width; x += 4) {
+            const QRgb a = pixels[x], b = pixels[x + 1], c = pixels[x + 2], d = pixels[x + 3];
+            const uint32_t words[3] = {uint32_t(qRed(a)) | uint32_t(qGreen(a)) << 8 |
+                                           uint32_t(qBlue(a)) << 16 | uint32_t(qRed(b)) << 24,
+                                       uint32_t(qGreen(b)) | uint32_t(qBlue(b)) << 8 |
+                                           uint32_t(qRed(c)) << 16 | uint32_t(qGreen(c)) << 24,
+                                       uint32_t(qBlue(c)) | uint32_t(qRed(d)) << 8 |
+                                           uint32_t(qGreen(d)) << 16 | uint32_t(qBlue(d)) << 24};
+            std::memcpy(out + 3 * x, words, sizeof words);
+        }
+    }
+    for (; x < width; ++x) {
         const QRgb p = pixels[x];
         out[3 * x] = static_cast<unsigned char>(qRed(p));
         out[3 * x + 1] = static_cast<unsigned char>(qGreen(p));
