@@ -86,16 +86,11 @@ void rgbRow(const QRgb* pixels, int width, unsigned char* out)
 {
     int x = 0;
     if constexpr (std::endian::native == std::endian::little) {
-        // Four pixels make three whole words of samples: R0 G0 B0 R1, G1 B1 R2 G2, B2 R3 G3 B3.
-        for (; x + 4 <= width; x += 4) {
-            const QRgb a = pixels[x], b = pixels[x + 1], c = pixels[x + 2], d = pixels[x + 3];
-            const uint32_t words[3] = {uint32_t(qRed(a)) | uint32_t(qGreen(a)) << 8 |
-                                           uint32_t(qBlue(a)) << 16 | uint32_t(qRed(b)) << 24,
-                                       uint32_t(qGreen(b)) | uint32_t(qBlue(b)) << 8 |
-                                           uint32_t(qRed(c)) << 16 | uint32_t(qGreen(c)) << 24,
-                                       uint32_t(qBlue(c)) | uint32_t(qRed(d)) << 8 |
-                                           uint32_t(qGreen(d)) << 16 | uint32_t(qBlue(d)) << 24};
-            std::memcpy(out + 3 * x, words, sizeof words);
+        // 0xAARRGGBB byte-swapped and shifted is 0x00BBGGRR: stored as a word, R G B 0, whose
+        // last byte the next pixel overwrites.
+        for (; x + 1 < width; ++x) {
+            const uint32_t samples = __builtin_bswap32(pixels[x]) >> 8;
+            std::memcpy(out + 3 * x, &samples, 4);
         }
     }
     for (; x < width; ++x) {
