@@ -51,8 +51,13 @@ QImage makePage(QImage::Format format, int width, int height, Fill fill, unsigne
         case Fill::Sparse:
             break;
         case Fill::Stripes:
-            for (int x = 0; x < width; ++x)
-                page.setPixelColor(x, y, stripes[(x / 5) % 4]);
+            for (int x = 0; x < width; ++x) {
+                // Pages with a colour table take an index into it.
+                if (page.colorCount() > 0)
+                    page.setPixel(x, y, uint((x / 5) % 2));
+                else
+                    page.setPixelColor(x, y, stripes[(x / 5) % 4]);
+            }
             break;
         }
     }
@@ -61,8 +66,12 @@ QImage makePage(QImage::Format format, int width, int height, Fill fill, unsigne
         if (fill == Fill::Sparse) {
             // Text-like: dark dots about every 100 pixels break the runs of white paper.
             for (int y = 0; y < height; ++y)
-                for (int x = int(random() % 100); x < width; x += 1 + int(random() % 200))
-                    page.setPixelColor(x, y, QColor(20, 20, 20));
+                for (int x = int(random() % 100); x < width; x += 1 + int(random() % 200)) {
+                    if (page.colorCount() > 0)
+                        page.setPixel(x, y, 1);
+                    else
+                        page.setPixelColor(x, y, QColor(20, 20, 20));
+                }
         }
     }
     return page;
