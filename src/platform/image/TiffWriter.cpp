@@ -11,6 +11,10 @@
 
 #include <tiffio.h>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -81,10 +85,32 @@ unsigned char reverseBits(unsigned char b)
     return static_cast<unsigned char>((b & 0xAA) >> 1 | (b & 0x55) << 1);
 }
 
+#if defined(__x86_64__)
+// The first pixels of rgbRow() four at a time by one byte shuffle; returns how many it did.
+// Each store of 16 bytes carries 12 samples, so it stops while 4 bytes of the row are left.
+__attribute__((target("ssse3"))) int rgbRowByShuffle(const QRgb* pixels, int width,
+                                                     unsigned char* out)
+{
+    // Little-endian 0xAARRGGBB is B G R A in memory: take R G B of each, drop A.
+    const __m128i order = _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
+    int x = 0;
+    for (; x + 6 <= width; x += 4) {
+        const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + x));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 3 * x), _mm_shuffle_epi8(four, order));
+    }
+    return x;
+}
+#endif
+
 // An opaque 32-bit row as 8-bit RGB samples.
 void rgbRow(const QRgb* pixels, int width, unsigned char* out)
 {
     int x = 0;
+#if defined(__x86_64__)
+    static const bool shuffle = __builtin_cpu_supports("ssse3");
+    if (shuffle)
+        x = rgbRowByShuffle(pixels, width, out);
+#endif
     if constexpr (std::endian::native == std::endian::little) {
         // 0xAARRGGBB byte-swapped and shifted is 0x00BBGGRR: stored as a word, R G B 0, whose
         // last byte the next pixel overwrites.
