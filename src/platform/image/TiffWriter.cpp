@@ -2,6 +2,7 @@
 
 #include "platform/image/BilevelConversion.h"
 #include "platform/image/GrayConversion.h"
+#include "platform/image/LzwStripCoder.h"
 #include "platform/image/TiffHandle.h"
 #include "platform/system/AtomicReplace.h"
 
@@ -11,7 +12,12 @@
 
 #include <tiffio.h>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -23,7 +29,9 @@ namespace {
 
 enum PixelKind { Rgb, Gray, Bilevel };
 
-constexpr int kBandRows = 64; // rows converted at a time when the page needs converting
+constexpr int kBandRows = 64;  // rows converted at a time when the page needs converting
+// Rows of an LZW strip: strips of a few hundred kilobytes code far better than single rows.
+constexpr int kLzwRowsPerStrip = 64;
 
 struct Layout
 {
@@ -78,10 +86,41 @@ unsigned char reverseBits(unsigned char b)
     return static_cast<unsigned char>((b & 0xAA) >> 1 | (b & 0x55) << 1);
 }
 
+#if defined(__x86_64__)
+// The first pixels of rgbRow() four at a time by one byte shuffle; returns how many it did.
+// Each store of 16 bytes carries 12 samples, so it stops while 4 bytes of the row are left.
+__attribute__((target("ssse3"))) int rgbRowByShuffle(const QRgb* pixels, int width,
+                                                     unsigned char* out)
+{
+    // Little-endian 0xAARRGGBB is B G R A in memory: take R G B of each, drop A.
+    const __m128i order = _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
+    int x = 0;
+    for (; x + 6 <= width; x += 4) {
+        const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + x));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 3 * x), _mm_shuffle_epi8(four, order));
+    }
+    return x;
+}
+#endif
+
 // An opaque 32-bit row as 8-bit RGB samples.
 void rgbRow(const QRgb* pixels, int width, unsigned char* out)
 {
-    for (int x = 0; x < width; ++x) {
+    int x = 0;
+#if defined(__x86_64__)
+    static const bool shuffle = __builtin_cpu_supports("ssse3");
+    if (shuffle)
+        x = rgbRowByShuffle(pixels, width, out);
+#endif
+    if constexpr (std::endian::native == std::endian::little) {
+        // 0xAARRGGBB byte-swapped and shifted is 0x00BBGGRR: stored as a word, R G B 0, whose
+        // last byte the next pixel overwrites.
+        for (; x + 1 < width; ++x) {
+            const uint32_t samples = __builtin_bswap32(pixels[x]) >> 8;
+            std::memcpy(out + 3 * x, &samples, 4);
+        }
+    }
+    for (; x < width; ++x) {
         const QRgb p = pixels[x];
         out[3 * x] = static_cast<unsigned char>(qRed(p));
         out[3 * x + 1] = static_cast<unsigned char>(qGreen(p));
@@ -89,7 +128,7 @@ void rgbRow(const QRgb* pixels, int width, unsigned char* out)
     }
 }
 
-} // namespace
+}  // namespace
 
 TiffWriter::TiffWriter() : m_handle(std::make_unique<TiffHandle>()) {}
 
@@ -198,6 +237,8 @@ bool TiffWriter::appendPage(const QImage& image, const TiffPageOptions& options)
         TIFFSetField(tif, TIFFTAG_JPEGQUALITY, std::clamp(options.jpegQuality, 0, 100));
         TIFFSetField(tif, TIFFTAG_FILLORDER, FILLORDER_LSB2MSB);
         TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 32);
+    } else if (layout.compression == COMPRESSION_LZW) {
+        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, kLzwRowsPerStrip);
     } else {
         TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tif, 0));
     }
@@ -221,7 +262,7 @@ bool TiffWriter::appendPage(const QImage& image, const TiffPageOptions& options)
     }
 
     try {
-        if (!writePixels(image, layout.kind))
+        if (!writePixels(image, layout.kind, layout.compression == COMPRESSION_LZW))
             return discard(m_error);
     } catch (const std::bad_alloc&) {
         return discard(QStringLiteral("Not enough memory to encode the page"));
@@ -232,7 +273,7 @@ bool TiffWriter::appendPage(const QImage& image, const TiffPageOptions& options)
     return true;
 }
 
-bool TiffWriter::writePixels(const QImage& image, int kind)
+bool TiffWriter::writePixels(const QImage& image, int kind, bool lzw)
 {
     TIFF* tif = m_handle->get();
     const int width = image.width();
@@ -240,75 +281,99 @@ bool TiffWriter::writePixels(const QImage& image, int kind)
     const size_t rowBytes = kind == Rgb    ? size_t(width) * 3
                             : kind == Gray ? size_t(width)
                                            : size_t(width + 7) / 8;
-    // libtiff may encode in place, so rows go through a buffer of our own.
     std::vector<unsigned char> row(rowBytes);
-    auto put = [&](int y) {
-        if (TIFFWriteScanline(tif, row.data(), uint32_t(y), 0) < 0) {
-            fail(m_handle->errorText(QStringLiteral("Cannot write row %1").arg(y)));
-            return false;
-        }
-        return true;
-    };
 
-    if (kind == Bilevel &&
-        (image.format() == QImage::Format_Mono || image.format() == QImage::Format_MonoLSB)) {
-        const QList<QRgb> table = image.colorTable();
-        const bool zeroDark = table.size() > 0 && isDark(table[0]);
-        const bool oneDark = table.size() > 1 ? isDark(table[1]) : !zeroDark;
-        const bool lsb = image.format() == QImage::Format_MonoLSB;
-        for (int y = 0; y < height; ++y) {
+    const bool mono = kind == Bilevel && (image.format() == QImage::Format_Mono ||
+                                          image.format() == QImage::Format_MonoLSB);
+    const bool fromRgb32 =
+        (kind == Bilevel || kind == Rgb) && image.format() == QImage::Format_RGB32;
+    // Bilevel pages of every other format are thresholded by the one rule of 32-bit pixels.
+    const QImage::Format wanted = kind == Rgb    ? QImage::Format_RGB888
+                                  : kind == Gray ? QImage::Format_Grayscale8
+                                                 : QImage::Format_RGB32;
+    const bool stored = !mono && !fromRgb32 && image.format() == wanted;
+    QList<QRgb> table;
+    bool zeroDark = false;
+    bool oneDark = false;
+    if (mono) {
+        table = image.colorTable();
+        zeroDark = table.size() > 0 && isDark(table[0]);
+        oneDark = table.size() > 1 ? isDark(table[1]) : !zeroDark;
+    }
+    QImage band;
+    int bandStart = 0;
+
+    // Row y (rows asked for in order) in the stored layout: in `row`, or in place in the
+    // page or its converted band. Null when the band cannot be converted.
+    auto storedRow = [&](int y) -> const unsigned char* {
+        if (mono) {
             const uchar* line = image.constScanLine(y);
+            const bool lsb = image.format() == QImage::Format_MonoLSB;
             for (size_t i = 0; i < rowBytes; ++i) {
                 const unsigned char bits = lsb ? reverseBits(line[i]) : line[i];
                 // Output bit 1 = black.
-                const unsigned char dark =
-                    static_cast<unsigned char>((oneDark ? bits : 0) | (zeroDark ? ~bits : 0));
-                row[i] = dark;
+                row[i] = static_cast<unsigned char>((oneDark ? bits : 0) | (zeroDark ? ~bits : 0));
             }
             if (width % 8)
                 row[rowBytes - 1] &= static_cast<unsigned char>(0xFF << (8 - width % 8));
-            if (!put(y))
-                return false;
+            return row.data();
         }
-        return true;
-    }
-
-    if ((kind == Bilevel || kind == Rgb) && image.format() == QImage::Format_RGB32) {
-        for (int y = 0; y < height; ++y) {
+        if (fromRgb32) {
             const auto* pixels = reinterpret_cast<const QRgb*>(image.constScanLine(y));
             if (kind == Bilevel)
                 thresholdRgbRow(pixels, width, row.data());
             else
                 rgbRow(pixels, width, row.data());
-            if (!put(y))
-                return false;
+            return row.data();
+        }
+        if (stored)
+            return image.constScanLine(y);
+        if (band.isNull() || y >= bandStart + band.height()) {
+            // Convert a band at a time: never a second full-page copy.
+            bandStart = y - y % kBandRows;
+            const QImage rows =
+                image.copy(0, bandStart, width, std::min(kBandRows, height - bandStart));
+            band = kind == Gray ? toGrayscale8(rows) : rows.convertToFormat(wanted);
+            if (band.isNull())
+                return nullptr;
+        }
+        const uchar* line = band.constScanLine(y - bandStart);
+        if (kind != Bilevel)
+            return line;
+        thresholdRgbRow(reinterpret_cast<const QRgb*>(line), width, row.data());
+        return row.data();
+    };
+    const QString noMemory = QStringLiteral("Not enough memory to encode the page");
+
+    if (lzw) {
+        if (!m_lzw)
+            m_lzw = std::make_unique<LzwStripCoder>();
+        for (int y0 = 0, strip = 0; y0 < height; y0 += kLzwRowsPerStrip, ++strip) {
+            m_lzw->beginStrip();
+            for (int y = y0; y < std::min(height, y0 + kLzwRowsPerStrip); ++y) {
+                const unsigned char* line = storedRow(y);
+                if (!line)
+                    return fail(noMemory);
+                m_lzw->add(line, rowBytes);
+            }
+            m_lzw->endStrip();
+            // libtiff only reads the strip, though its interface takes it as mutable.
+            if (TIFFWriteRawStrip(tif, uint32_t(strip), const_cast<unsigned char*>(m_lzw->data()),
+                                  tmsize_t(m_lzw->size())) < 0)
+                return fail(m_handle->errorText(QStringLiteral("Cannot write row %1").arg(y0)));
         }
         return true;
     }
 
-    // Bilevel pages of every other format are thresholded by the one rule of 32-bit pixels.
-    const QImage::Format wanted = kind == Rgb    ? QImage::Format_RGB888
-                                  : kind == Gray ? QImage::Format_Grayscale8
-                                                 : QImage::Format_RGB32;
-    for (int y0 = 0; y0 < height; y0 += kBandRows) {
-        const int rows = std::min(kBandRows, height - y0);
-        // Convert a band at a time: never a second full-page copy.
-        const QImage band = image.format() == wanted ? image
-                            : kind == Gray
-                                ? toGrayscale8(image.copy(0, y0, width, rows))
-                                : image.copy(0, y0, width, rows).convertToFormat(wanted);
-        if (band.isNull())
-            return fail(QStringLiteral("Not enough memory to encode the page"));
-        const int offset = image.format() == wanted ? y0 : 0;
-        for (int r = 0; r < rows; ++r) {
-            const uchar* line = band.constScanLine(offset + r);
-            if (kind == Bilevel)
-                thresholdRgbRow(reinterpret_cast<const QRgb*>(line), width, row.data());
-            else
-                std::memcpy(row.data(), line, rowBytes);
-            if (!put(y0 + r))
-                return false;
-        }
+    for (int y = 0; y < height; ++y) {
+        const unsigned char* line = storedRow(y);
+        if (!line)
+            return fail(noMemory);
+        // libtiff may encode in place, so rows go through a buffer of our own.
+        if (line != row.data())
+            std::memcpy(row.data(), line, rowBytes);
+        if (TIFFWriteScanline(tif, row.data(), uint32_t(y), 0) < 0)
+            return fail(m_handle->errorText(QStringLiteral("Cannot write row %1").arg(y)));
     }
     return true;
 }
@@ -340,4 +405,4 @@ bool TiffWriter::close()
     return true;
 }
 
-} // namespace qrvn::platform
+}  // namespace qrvn::platform

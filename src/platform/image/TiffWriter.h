@@ -9,6 +9,7 @@
 namespace qrvn::platform {
 
 class AtomicReplace;
+class LzwStripCoder;
 class TiffHandle;
 
 // How one page is stored.
@@ -24,16 +25,20 @@ class TiffHandle;
 //                                               Format_Mono/MonoLSB page is taken as is)
 //   55 LZW Grayscale                            LZW (Compression tag 5), 8-bit gray
 //                                               (Qt's Grayscale8 conversion), Photometric 1
+// LZW pages (5 and 55) are coded by LzwStripCoder in strips of 64 rows, no predictor.
+// Pages in the stored layout (Format_RGB888 for RGB, Format_Grayscale8 for gray) and
+// Format_RGB32 pages are read row by row without a converted copy; other formats are
+// converted by Qt a band of rows at a time.
 // Alpha is dropped as Qt's conversion to an opaque format drops it. Pages of 16 bits per
 // channel are stored in 8 bits.
 struct TiffPageOptions
 {
     qint64 compression = 1;
-    int jpegQuality = 75; // 0-100, code 7 only
-    double dpi = 0;       // X/Y resolution, unit inch; 0 or less: no resolution tags
-    QString software;     // Software tag; empty: none
-    QString copyright;    // Copyright tag, written as given (blanks kept); empty: none
-    QDateTime dateTime;   // DateTime tag "YYYY:MM:DD HH:MM:SS"; invalid: now, local time
+    int jpegQuality = 75;  // 0-100, code 7 only
+    double dpi = 0;        // X/Y resolution, unit inch; 0 or less: no resolution tags
+    QString software;      // Software tag; empty: none
+    QString copyright;     // Copyright tag, written as given (blanks kept); empty: none
+    QDateTime dateTime;    // DateTime tag "YYYY:MM:DD HH:MM:SS"; invalid: now, local time
 };
 
 // Writes TIFF files with libtiff, atomically.
@@ -90,10 +95,11 @@ public:
 
 private:
     bool fail(const QString& message);
-    bool writePixels(const QImage& image, int kind);
+    bool writePixels(const QImage& image, int kind, bool lzw);
 
     std::unique_ptr<TiffHandle> m_handle;
-    std::unique_ptr<AtomicReplace> m_output; // the unfinished file
+    std::unique_ptr<LzwStripCoder> m_lzw;     // made at the first LZW page, kept for the next
+    std::unique_ptr<AtomicReplace> m_output;  // the unfinished file
     QString m_target;
     QString m_error;
     bool m_multipage = true;
@@ -101,4 +107,4 @@ private:
     int m_pages = 0;
 };
 
-} // namespace qrvn::platform
+}  // namespace qrvn::platform

@@ -327,6 +327,7 @@ TEST(TiffWriter, AFailingDeviceLeavesNothingBehind)
         {"parent is a file", notAFolder + QStringLiteral("/out.tif"), 1, false, "does not exist"},
         {"disk full", dir.file(QStringLiteral("full.tif")), 1, true, "Write error"},
         {"disk full, G4", dir.file(QStringLiteral("full-g4.tif")), 4, true, "Write error"},
+        {"disk full, LZW", dir.file(QStringLiteral("full-lzw.tif")), 5, true, "Write error"},
         {"disk full over an existing file", existing, 1, true, "Write error"},
         {"unknown compression code", dir.file(QStringLiteral("code.tif")), 6, false,
          "Unsupported TIFF compression code 6"},
@@ -339,7 +340,7 @@ TEST(TiffWriter, AFailingDeviceLeavesNothingBehind)
         {
             std::unique_ptr<test::FileSizeLimit> limit;
             if (c.diskFull)
-                limit = std::make_unique<test::FileSizeLimit>(c.compression == 4 ? 200 : 16 * 1024);
+                limit = std::make_unique<test::FileSizeLimit>(c.compression == 1 ? 16 * 1024 : 200);
             ok = TiffWriter::writeFile(c.path, page, pageOptions(c.compression), &error);
         }
         EXPECT_FALSE(ok);
