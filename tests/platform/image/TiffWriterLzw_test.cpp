@@ -2,6 +2,8 @@
 // (the gm command), each to the pixels of the page in the stored layout.
 #include "platform/image/TiffWriter.h"
 
+#include "platform/image/GrayConversion.h"
+
 #include "support/TestSupport.h"
 
 #include <QFile>
@@ -114,11 +116,12 @@ QByteArray gmPixels(const QString& path, int index, bool gray)
     return process.readAllStandardOutput();
 }
 
-// The page as it is stored: Qt's conversion to 8-bit RGB or gray, rows packed.
+// The page as it is stored: 8-bit RGB (Qt's conversion) or gray (the program's one gray
+// rule), rows packed.
 QByteArray storedPixels(const QImage& page, bool gray)
 {
     const QImage converted =
-        page.convertToFormat(gray ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
+        gray ? toGrayscale8(page) : page.convertToFormat(QImage::Format_RGB888);
     const qsizetype rowBytes = qsizetype(page.width()) * (gray ? 1 : 3);
     QByteArray pixels;
     for (int y = 0; y < converted.height(); ++y)
