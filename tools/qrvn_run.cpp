@@ -194,6 +194,7 @@ void addFile(qrvn::ListControl& list, const FileEntry& entry)
 int main(int argc, char** argv)
 {
     qrvn::platform::limitLibraryThreads(argc, argv);
+    qrvn::platform::keepPageBuffers();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
         && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
