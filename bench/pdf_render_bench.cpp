@@ -6,6 +6,7 @@
 // reads them) and the peak; asserts nothing.
 //   pdf_render_bench [pages] [repetitions]
 #include "BenchDocuments.h"
+#include "platform/image/BilevelConversion.h"
 #include "platform/pdf/PdfDocument.h"
 #include "platform/pdf/PopplerPdfBackend.h"
 #include "platform/system/ProcessEnvironment.h"
@@ -51,10 +52,13 @@ struct Row
 };
 
 const Row kRows[] = {
+    {"nothing rendered: the process itself", "none", true},
     {"colour, poppler-qt6 (RGB32)", "colour", false},
     {"colour, poppler core (RGB888)", "colour", true},
+    {"colour, poppler core XBGR8 (RGB32)", "colour32", true},
     {"fax, poppler-qt6 + threshold", "fax", false},
     {"fax, poppler core Mono8 + threshold", "fax", true},
+    {"fax, poppler core XBGR8 + 32-bit threshold", "fax32", true},
 };
 
 // The child: renders every page `repetitions` times, prints the median ms per page.
@@ -69,19 +73,24 @@ int child(const Row& row, const QString& pdf, int repetitions)
         return 1;
     PdfRenderOptions options;
     options.bilevel = std::strcmp(row.kind, "fax") == 0;
-    const int pages = backend->pageCount();
+    const bool fax32 = std::strcmp(row.kind, "fax32") == 0;
+    options.rgb32 = fax32 || std::strcmp(row.kind, "colour32") == 0;
+    options.antialias = !fax32;
+    const int pages = std::strcmp(row.kind, "none") == 0 ? 0 : backend->pageCount();
     std::vector<double> ms;
     quint64 sum = 0;
     for (int r = 0; r < repetitions; ++r) {
         QElapsedTimer timer;
         timer.start();
         for (int page = 0; page < pages; ++page) {
-            const QImage image = backend->render(page, kDpi, options, qint64(1) << 30, nullptr);
+            QImage image = backend->render(page, kDpi, options, qint64(1) << 30, nullptr);
+            if (fax32)
+                image = qrvn::platform::thresholdToMono(image);
             // Every row read once, as a writer does.
             for (int y = 0; y < image.height(); y += 1)
                 sum += image.constScanLine(y)[image.bytesPerLine() - 1];
         }
-        ms.push_back(timer.nsecsElapsed() / 1e6 / pages);
+        ms.push_back(timer.nsecsElapsed() / 1e6 / std::max(1, pages));
     }
     std::printf("%.2f %llu\n", median(ms), static_cast<unsigned long long>(sum));
     return 0;
