@@ -25,8 +25,7 @@ enum class PdfError {
 
 struct PdfRenderOptions
 {
-    // Smooth edges of text and vector graphics. Off gives hard-edged pixels, for
-    // output that is made bilevel afterwards.
+    // Smooth edges of text and vector graphics. Off gives hard-edged pixels.
     bool antialias = true;
     // Black and white only: the picture is Format_Mono (index 0 white, 1 black), drawn
     // without smoothing whatever `antialias` says, for fax-coded output. Drawn in gray and

@@ -7,7 +7,15 @@
 #include <cstring>
 #include <optional>
 
-#if QRVN_POPPLER_CORE
+// Poppler's 32-bit bitmaps are laid out as Format_RGB32 on little-endian machines only;
+// elsewhere poppler-qt6 renders.
+#if QRVN_POPPLER_CORE && Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+#define QRVN_SPLASH_PAGES 1
+#else
+#define QRVN_SPLASH_PAGES 0
+#endif
+
+#if QRVN_SPLASH_PAGES
 #include <PDFDoc.h>
 #include <SplashOutputDev.h>
 #include <Stream.h>
@@ -18,7 +26,7 @@
 
 namespace qrvn::platform {
 
-#if QRVN_POPPLER_CORE
+#if QRVN_SPLASH_PAGES
 
 namespace {
 
@@ -42,7 +50,7 @@ SplashColorMode modeOf(Kind kind)
         return splashModeMono8;
     case SmoothColour32:
     case HardColour32:
-        // Blue, green, red, pad: Format_RGB32 on a little-endian machine, as poppler-qt6 has it.
+        // Blue, green, red, pad: Format_RGB32, as poppler-qt6 has it.
         return splashModeXBGR8;
     default:
         return splashModeRGB8;
