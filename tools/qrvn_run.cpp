@@ -395,6 +395,7 @@ private:
 int main(int argc, char** argv)
 {
     qrvn::platform::limitLibraryThreads(argc, argv);
+    qrvn::platform::keepPageBuffers();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
         && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -11,6 +11,7 @@
 int main(int argc, char** argv)
 {
     qrvn::platform::limitLibraryThreads(argc, argv);
+    qrvn::platform::keepPageBuffers();
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Quorvane"));
     QCoreApplication::setApplicationVersion(QStringLiteral(QRVN_VERSION));

@@ -1,6 +1,7 @@
 #include "engine/run/PageMemory.h"
 
 #include "engine/run/ConversionContext.h"
+#include "platform/pdf/PdfDocument.h"
 #include "platform/system/PhysicalMemory.h"
 
 #include <algorithm>
@@ -24,7 +25,10 @@ qint64 estimatedPageBytes(const ConversionSnapshot& snapshot, const InputState& 
                          double(snapshot.mdotperinch.forPdfRendering()) / 72.0;
     const double width = std::round(input.image.width() * scale);
     const double height = std::round(input.image.height() * scale);
-    return 2 * qint64(width * height * 4.0);
+    const bool bilevel = isTiffMode(snapshot.outputMode) && isFaxCoded(snapshot.mtiffcompression);
+    const bool core = platform::PdfDocument::colourFormat() != QImage::Format_RGB32;
+    const double bytesPerPixel = !core ? 4.0 : bilevel ? 1.0 : 3.0;
+    return 2 * qint64(width * height * bytesPerPixel);
 }
 
 }  // namespace qrvn

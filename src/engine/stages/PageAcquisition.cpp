@@ -6,7 +6,6 @@
 #include "pdf/pages/WhitePaper.h"
 #include "engine/run/WorkerResources.h"
 #include "pdf/pages/PdfPageColour.h"
-#include "platform/image/BilevelConversion.h"
 #include "platform/pdf/PdfDocument.h"
 #include "platform/ocr/TextRecognizer.h"
 #include "platform/image/TiffReader.h"
@@ -38,6 +37,16 @@ bool bilevelOutput(const ConversionSnapshot& snapshot)
 bool textMode(const RunContext& run)
 {
     return run.snapshot.outputMode == OutputMode::TextFiles;
+}
+
+// Pages that are made 8-bit gray later (an LZW Grayscale TIFF, a PNG or JPEG in the gray
+// colour space, text recognition) are rendered in 32-bit pixels: Qt makes gray of 24-bit
+// pixels by another rule, and their output stays as it was.
+bool grayLater(const RunContext& run)
+{
+    const ConversionSnapshot& snapshot = run.snapshot;
+    return textMode(run) || snapshot.mtiffcompression == TiffCompression::LzwGrayscale ||
+           snapshot.mjpegcolorspace.compare(QLatin1String("Grayscale"), Qt::CaseInsensitive) == 0;
 }
 
 // A page whose reader process hung, crashed or ran out of memory fails as an unreadable
@@ -116,7 +125,8 @@ Acquisition acquirePdfPage(const RunContext& run, WorkerResources& resources,
     const qint64 dpi = run.snapshot.mdotperinch.forPdfRendering();
     const qint64 zoom = qMax<qint64>(1, run.snapshot.mzoomfactor);
     platform::PdfRenderOptions options;
-    options.antialias = !bilevelOutput(run.snapshot);
+    options.bilevel = bilevelOutput(run.snapshot);
+    options.rgb32 = grayLater(run);
     // A page beyond the page limit is rendered at the resolution that brings it within; it
     // keeps the run's resolution as its own, as a reduced TIFF page keeps its file's.
     const double renderDpi = doc->resolutionWithin(index, double(zoom * dpi), ConversionPageLimit);
@@ -127,10 +137,9 @@ Acquisition acquirePdfPage(const RunContext& run, WorkerResources& resources,
         run.status.addLine(unableLine(page.pageNumber));
         return Acquisition::SkipPage;
     }
-    // A fax-coded page keeps only black and white: holding it as bits from here on makes
-    // a waiting page 1 MiB instead of 33 MiB at 300 dpi, and the writer's result is the same.
-    page.image = bilevelOutput(run.snapshot) ? platform::thresholdToMono(rendered)
-                                             : std::move(rendered);
+    // A fax-coded page keeps only black and white: it comes as bits, so a waiting page is
+    // 1 MiB instead of 25 MiB at 300 dpi, and the writer's result is the same.
+    page.image = std::move(rendered);
     page.dpi = dpi;
     // Only the custom page format reads a page's colour, and the test renders it again.
     if (run.snapshot.outputMode == OutputMode::CustomPageFormat) {
@@ -156,7 +165,9 @@ Acquisition acquirePdfPage(const RunContext& run, WorkerResources& resources,
             } else {
                 const double scanDpi =
                     doc->resolutionWithin(index, PdfRecognitionDpi, ConversionPageLimit);
-                const QImage scan = doc->render(index, scanDpi, {}, &error);
+                platform::PdfRenderOptions scanOptions;
+                scanOptions.rgb32 = true;
+                const QImage scan = doc->render(index, scanDpi, scanOptions, &error);
                 failed = error == platform::PdfError::ReaderFailed;
                 if (!failed)
                     page.text += resources.recognizer().recognise(scan, int(scanDpi), &failed);

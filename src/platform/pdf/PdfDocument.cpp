@@ -2,6 +2,7 @@
 
 #include "platform/pdf/PdfBackend.h"
 #include "platform/pdf/PopplerPdfBackend.h"
+#include "platform/pdf/SplashPageRenderer.h"
 #include "platform/worker/WorkerPdfBackend.h"
 
 #include <cmath>
@@ -14,6 +15,25 @@ PdfDocument::PdfDocument(const QString& path, std::unique_ptr<PdfBackend> backen
 }
 
 PdfDocument::~PdfDocument() = default;
+
+QImage::Format PdfDocument::colourFormat()
+{
+    return SplashPageRenderer::available() ? QImage::Format_RGB888 : QImage::Format_RGB32;
+}
+
+QImage::Format PdfDocument::renderFormat(const PdfRenderOptions& options)
+{
+    if (options.bilevel)
+        return QImage::Format_Mono;
+    return options.rgb32 ? QImage::Format_RGB32 : colourFormat();
+}
+
+qint64 PdfDocument::renderedBytes(qint64 width, qint64 height, const PdfRenderOptions& options)
+{
+    const int bits = QImage::toPixelFormat(renderFormat(options)).bitsPerPixel();
+    // Rows as QImage lays them out: padded to 32 bits.
+    return (width * bits + 31) / 32 * 4 * height;
+}
 
 std::unique_ptr<PdfDocument> PdfDocument::open(const QString& path, PdfError* error)
 {

@@ -25,9 +25,16 @@ enum class PdfError {
 
 struct PdfRenderOptions
 {
-    // Smooth edges of text and vector graphics. Off gives hard-edged pixels, for
-    // output that is made bilevel afterwards.
+    // Smooth edges of text and vector graphics. Off gives hard-edged pixels.
     bool antialias = true;
+    // Black and white only: the picture is Format_Mono (index 0 white, 1 black), drawn
+    // without smoothing whatever `antialias` says, for fax-coded output. Drawn in gray and
+    // thresholded where poppler's core renders, so a few edge pixels may differ from
+    // thresholdToMono() of a colour rendering.
+    bool bilevel = false;
+    // Colour pages in Format_RGB32 whatever colourFormat() is: for a picture that is made
+    // 8-bit gray later, which Qt does differently from 24-bit pixels.
+    bool rgb32 = false;
 };
 
 // One PDF file opened for reading, rendering and text extraction (poppler).
@@ -58,6 +65,14 @@ public:
     // Renderings larger than this many pixels are refused (2^28: 1 GiB at 4 bytes per
     // pixel; a Letter page at about 1800 dpi).
     static constexpr qint64 kDefaultMaxRenderPixels = qint64(1) << 28;
+
+    // The format of colour renderings: Format_RGB888 where poppler's core renders pages
+    // (SplashPageRenderer::available()), Format_RGB32 where poppler-qt6 does.
+    static QImage::Format colourFormat();
+    // The format of the picture render() gives with `options`.
+    static QImage::Format renderFormat(const PdfRenderOptions& options);
+    // The bytes of the picture render() gives for a page of `width` x `height` pixels.
+    static qint64 renderedBytes(qint64 width, qint64 height, const PdfRenderOptions& options);
 
     // Opens `path`. Returns nullptr on failure and puts the reason into *error when given.
     // A file with a damaged cross-reference table is repaired on the fly and opens. An
@@ -91,8 +106,9 @@ public:
 
     // Renders page `index` at `dotsPerInch` in both directions on a white background.
     // The picture is the media box at round(points x dpi / 72) pixels each way, format
-    // RGB32, with its resolution set to `dotsPerInch`. Returns a null image on failure and
-    // puts the reason into *error when given; nothing is allocated for a refused size.
+    // colourFormat() (RGB32 or Mono as the options say), with its resolution set to
+    // `dotsPerInch`. Returns a null image on failure and puts the reason into *error when
+    // given; nothing is allocated for a refused size.
     QImage render(int index, double dotsPerInch, const PdfRenderOptions& options = {},
                   PdfError* error = nullptr) const;
 

@@ -1,5 +1,8 @@
 #include "platform/pdf/PopplerPdfBackend.h"
 
+#include "platform/image/BilevelConversion.h"
+#include "platform/pdf/SplashPageRenderer.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -94,6 +97,7 @@ struct PopplerPdfBackend::Cropping
     std::vector<QPDFPageObjectHelper> pages;
     std::vector<bool> cropped;
     int copyIndex = -1;
+    QByteArray copyBytes;  // the copy's file, for the core renderer
     std::unique_ptr<Poppler::Document> copy;
 
     static std::unique_ptr<Cropping> find(const QString& path, const QByteArray& password,
@@ -157,15 +161,17 @@ QByteArray PopplerPdfBackend::Cropping::uncroppedPage(int index)
 }
 
 PopplerPdfBackend::PopplerPdfBackend(const QString& path,
-                                     std::unique_ptr<Poppler::Document> document)
-    : m_path(path), m_document(std::move(document))
+                                     std::unique_ptr<Poppler::Document> document, Renderer renderer)
+    : m_path(path), m_document(std::move(document)),
+      m_useCore(renderer == Renderer::Core && SplashPageRenderer::available())
 {
     configure(*m_document);
 }
 
 PopplerPdfBackend::~PopplerPdfBackend() = default;
 
-std::unique_ptr<PopplerPdfBackend> PopplerPdfBackend::open(const QString& path, PdfError* error)
+std::unique_ptr<PopplerPdfBackend> PopplerPdfBackend::open(const QString& path, PdfError* error,
+                                                           Renderer renderer)
 {
     auto fail = [error](PdfError reason) {
         if (error)
@@ -183,7 +189,8 @@ std::unique_ptr<PopplerPdfBackend> PopplerPdfBackend::open(const QString& path, 
         return fail(PdfError::Unreadable);
     if (error)
         *error = PdfError::None;
-    return std::unique_ptr<PopplerPdfBackend>(new PopplerPdfBackend(path, std::move(poppler)));
+    return std::unique_ptr<PopplerPdfBackend>(
+        new PopplerPdfBackend(path, std::move(poppler), renderer));
 }
 
 bool PopplerPdfBackend::isLocked() const
@@ -201,6 +208,7 @@ bool PopplerPdfBackend::unlock(const QString& password)
         return false;
     m_password = bytes;
     m_cropping.reset();
+    m_core.reset();
     return true;
 }
 
@@ -219,6 +227,7 @@ Poppler::Document* PopplerPdfBackend::documentFor(int index, int* pageIndex) con
     if (cropping.pdf && cropping.cropped[size_t(index)]) {
         if (cropping.copyIndex != index) {
             cropping.copy.reset();
+            cropping.copyBytes.clear();
             cropping.copyIndex = index;
             const QByteArray bytes = cropping.uncroppedPage(index);
             std::unique_ptr<Poppler::Document> copy =
@@ -226,6 +235,7 @@ Poppler::Document* PopplerPdfBackend::documentFor(int index, int* pageIndex) con
             if (copy && !copy->isLocked() && copy->numPages() == 1) {
                 configure(*copy);
                 cropping.copy = std::move(copy);
+                cropping.copyBytes = bytes;
             }
         }
         if (cropping.copy) {
@@ -269,18 +279,54 @@ QImage PopplerPdfBackend::render(int index, double dotsPerInch, const PdfRenderO
     if (width * height > double(maxPixels))
         return fail(PdfError::TooLarge);
 
-    document->setRenderHint(Poppler::Document::Antialiasing, options.antialias);
-    document->setRenderHint(Poppler::Document::TextAntialiasing, options.antialias);
-    QImage image = shown->renderToImage(dotsPerInch, dotsPerInch);
+    if (m_useCore && !m_core) {
+        m_core = SplashPageRenderer::open(m_path, m_password);
+        m_coreStandIn = -1;
+    }
+    QImage image;
+    if (m_core) {
+        image = renderWithCore(index, document, dotsPerInch, options);
+    } else {
+        image = renderWithQt(*document, *shown, dotsPerInch, options);
+        // A file that poppler's core cannot read comes in the format of those it can.
+        if (m_useCore && !image.isNull())
+            image.convertTo(PdfDocument::renderFormat(options));
+    }
     if (image.isNull())
         return fail(PdfError::RenderFailed);
-    if (image.format() != QImage::Format_RGB32)
-        image = image.convertToFormat(QImage::Format_RGB32);
     const int dotsPerMeter = int(std::lround(dotsPerInch / 0.0254));
     image.setDotsPerMeterX(dotsPerMeter);
     image.setDotsPerMeterY(dotsPerMeter);
     if (error)
         *error = PdfError::None;
+    return image;
+}
+
+QImage PopplerPdfBackend::renderWithCore(int index, const Poppler::Document* document,
+                                         double dotsPerInch, const PdfRenderOptions& options) const
+{
+    // The page comes from the cropping's copy: the core draws the same copy.
+    if (document != m_document.get() && m_coreStandIn != index) {
+        m_coreStandIn = m_core->setStandIn(index, m_cropping->copyBytes) ? index : -1;
+        if (m_coreStandIn != index)
+            return {};
+    }
+    return m_core->render(index, dotsPerInch, options);
+}
+
+QImage PopplerPdfBackend::renderWithQt(Poppler::Document& document, Poppler::Page& shown,
+                                       double dotsPerInch, const PdfRenderOptions& options) const
+{
+    const bool smooth = options.antialias && !options.bilevel;
+    document.setRenderHint(Poppler::Document::Antialiasing, smooth);
+    document.setRenderHint(Poppler::Document::TextAntialiasing, smooth);
+    QImage image = shown.renderToImage(dotsPerInch, dotsPerInch);
+    if (image.isNull())
+        return {};
+    if (options.bilevel)
+        return thresholdToMono(image);
+    if (image.format() != QImage::Format_RGB32)
+        image = image.convertToFormat(QImage::Format_RGB32);
     return image;
 }
 

@@ -45,6 +45,16 @@ void limitLibraryThreads(int argc, char** argv)
     // Still here: the restart failed; run on as we are.
 }
 
+void keepPageBuffers()
+{
+#if defined(__GLIBC__) && defined(M_MMAP_THRESHOLD) && defined(M_TRIM_THRESHOLD) &&                \
+    !defined(__SANITIZE_ADDRESS__)
+    // The C library refuses a mapping threshold above 32 MiB on 64-bit systems.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 128 << 20);
+#endif
+}
+
 void releaseFreeMemory()
 {
 #if defined(__GLIBC__)

@@ -10,6 +10,13 @@ namespace qrvn::platform {
 // when nothing needs to change or the restart is not possible.
 void limitLibraryThreads(int argc, char** argv);
 
+// Keeps freed page-sized blocks (up to 32 MiB: a Letter page at 300 dpi in 24-bit colour)
+// in the C library's heap for the next page instead of handing each back to the system and
+// taking it again zeroed: page buffers come from the heap, not from a mapping of their own,
+// and the heap's top is not trimmed below 128 MiB. Call first thing in main(), before any
+// thread starts. Does nothing where the C library has no such control.
+void keepPageBuffers();
+
 // Hands memory that the C library keeps after freeing back to the system; called when a
 // run ends, so a long-lived window does not hold a run's peak. Does nothing where the C
 // library has no such control.

@@ -128,12 +128,14 @@ QImage WorkerPdfBackend::render(int index, double dotsPerInch, const PdfRenderOp
     const int timeoutMs = m_worker.limits().renderMs(sized ? width * height : 0);
     SharedBlockPool& blocks = m_worker.blocks();
     std::unique_ptr<SharedBlockPool::Block> block =
-        sized && width > 0 && height > 0 ? blocks.take(width * 4 * height) : nullptr;
-    const std::optional<WorkerMessage> reply =
-        ask(worker::Op::Render,
-            worker::pack(qint32(index), dotsPerInch, options.antialias, maxPixels,
-                         block ? block->id : quint32(0), blocks.retired()),
-            timeoutMs, block ? UniqueFd(fcntl(block->fd.get(), F_DUPFD_CLOEXEC, 0)) : UniqueFd());
+        sized && width > 0 && height > 0
+            ? blocks.take(PdfDocument::renderedBytes(width, height, options))
+            : nullptr;
+    const std::optional<WorkerMessage> reply = ask(
+        worker::Op::Render,
+        worker::pack(qint32(index), dotsPerInch, options.antialias, options.bilevel, options.rgb32,
+                     maxPixels, block ? block->id : quint32(0), blocks.retired()),
+        timeoutMs, block ? UniqueFd(fcntl(block->fd.get(), F_DUPFD_CLOEXEC, 0)) : UniqueFd());
     qint32 reason = 0;
     ImageHeader header;
     bool inBlock = false;

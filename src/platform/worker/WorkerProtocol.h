@@ -15,7 +15,7 @@
 // The engine opens with Hello; a helper that answers with another version is not used.
 namespace qrvn::platform::worker {
 
-constexpr quint32 kProtocolVersion = 1;
+constexpr quint32 kProtocolVersion = 2;
 constexpr quint32 kHelloMagic = 0x5152564E;  // "QRVN"
 
 enum class Op : quint16 {
@@ -23,7 +23,8 @@ enum class Op : quint16 {
     Open = 2,      // quint32 document, QString path -> qint32 PdfError, bool locked, qint32 pages
     Unlock = 3,    // quint32 document, QString password -> bool unlocked, qint32 pages
     PageSize = 4,  // quint32 document, qint32 index -> QSizeF points
-    // quint32 document, qint32 index, double dpi, bool antialias, qint64 maximum pixels,
+    // quint32 document, qint32 index, double dpi, bool antialias, bool bilevel, bool rgb32,
+    // qint64 maximum pixels,
     // quint32 block, QList<quint32> gone blocks, with the block (when its number is not 0)
     // to render into; the helper keeps its mapping of a block by number until told it is
     // gone -> qint32 PdfError, ImageHeader, bool in the block; when the error is None and

@@ -153,7 +153,8 @@ WorkerMessage WorkerServer::answerDocument(const WorkerMessage& request)
         qint64 maxPixels = 0;
         quint32 blockId = 0;
         QList<quint32> gone;
-        if (!unpack(rest, index, dpi, options.antialias, maxPixels, blockId, gone))
+        if (!unpack(rest, index, dpi, options.antialias, options.bilevel, options.rgb32, maxPixels,
+                    blockId, gone))
             break;
         for (const quint32 id : gone)
             forgetBlock(id, false);
@@ -171,8 +172,9 @@ WorkerMessage WorkerServer::answerDocument(const WorkerMessage& request)
             // allocator lets it (see ClaimedAllocation); otherwise the picture is copied
             // there, or into a new block when it does not fit.
             const QSizeF points = document.pageSize(index);
-            const qint64 bytes = std::llround(points.width() * dpi / 72.0) * 4 *
-                                 std::llround(points.height() * dpi / 72.0);
+            const qint64 bytes =
+                PdfDocument::renderedBytes(std::llround(points.width() * dpi / 72.0),
+                                           std::llround(points.height() * dpi / 72.0), options);
             const bool armed = target && bytes > 0 && bytes <= target->size &&
                                ClaimedAllocation::arm(target->address, size_t(bytes));
             const QImage image = document.render(index, dpi, options, &error);

@@ -1,6 +1,7 @@
 #include "engine/run/PageMemory.h"
 
 #include "engine/run/ConversionContext.h"
+#include "platform/pdf/PdfDocument.h"
 #include "platform/system/PhysicalMemory.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,11 @@ namespace {
 TEST(PageMemory, APageIsEstimatedFromWhatTheLoaderKnows)
 {
     constexpr qint64 rgb32 = 4;
+    // What the renderer draws in: its colour pictures, and 8-bit gray for fax pages where
+    // it is poppler's core.
+    const bool core = platform::PdfDocument::colourFormat() == QImage::Format_RGB888;
+    const qint64 rendered = core ? 3 : 4;
+    const qint64 fax = core ? 1 : 4;
     const struct
     {
         const char* name;
@@ -19,15 +25,20 @@ TEST(PageMemory, APageIsEstimatedFromWhatTheLoaderKnows)
         Resolution resolution;
         qint64 zoom;
         qint64 bytes;  // the picture and one working copy
+        OutputMode mode = OutputMode::SinglePageTiff;
+        TiffCompression compression = TiffCompression::Lzw;
     } rows[] = {
         {"Letter PDF, As Is: 600 dpi", true, QImage(612, 792, QImage::Format_RGB32), Resolution(),
-         1, 2 * 5100 * 6600 * rgb32},
+         1, 2 * 5100 * 6600 * rendered},
         {"Letter PDF, 300 dpi zoomed twice", true, QImage(612, 792, QImage::Format_RGB32),
-         Resolution(300), 2, 2 * 5100 * 6600 * rgb32},
+         Resolution(300), 2, 2 * 5100 * 6600 * rendered},
         {"A6 PDF, 150 dpi, rounded", true, QImage(298, 420, QImage::Format_RGB32), Resolution(150),
-         1, 2 * 621 * 875 * rgb32},
+         1, 2 * 621 * 875 * rendered},
         {"zoom 0 counts as 1", true, QImage(100, 100, QImage::Format_RGB32), Resolution(72), 0,
-         2 * 100 * 100 * rgb32},
+         2 * 100 * 100 * rendered},
+        {"Letter PDF to G4 TIFF, 300 dpi", true, QImage(612, 792, QImage::Format_RGB32),
+         Resolution(300), 1, 2 * 2550 * 3300 * fax, OutputMode::SinglePageTiff,
+         TiffCompression::CcittG4},
         {"colour TIFF: its own picture", false, QImage(1000, 800, QImage::Format_RGB32),
          Resolution(), 1, 2 * 1000 * 800 * rgb32},
         {"bilevel TIFF: its bits", false, QImage(1000, 800, QImage::Format_Mono), Resolution(300),
@@ -38,6 +49,8 @@ TEST(PageMemory, APageIsEstimatedFromWhatTheLoaderKnows)
         ConversionSnapshot snapshot;
         snapshot.mdotperinch = row.resolution;
         snapshot.mzoomfactor = row.zoom;
+        snapshot.outputMode = row.mode;
+        snapshot.mtiffcompression = row.compression;
         InputState input;
         input.ispdf = row.pdf;
         input.image = row.loaded;

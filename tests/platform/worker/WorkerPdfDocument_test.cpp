@@ -29,7 +29,7 @@ protected:
 };
 
 // Everything a caller can ask of both documents, page by page, at two resolutions with and
-// without smoothing.
+// without smoothing, and in black and white.
 void expectSameDocument(const PdfDocument& local, const PdfDocument& helper)
 {
     ASSERT_EQ(helper.isLocked(), local.isLocked());
@@ -39,12 +39,20 @@ void expectSameDocument(const PdfDocument& local, const PdfDocument& helper)
         EXPECT_EQ(helper.pageSize(page), local.pageSize(page));
         EXPECT_EQ(helper.text(page), local.text(page));
         for (const double dpi : {72.0, 150.0}) {
-            for (const bool antialias : {true, false}) {
-                SCOPED_TRACE(std::to_string(dpi) + (antialias ? " smooth" : " hard"));
+            const PdfRenderOptions kinds[] = {{true, false, false},
+                                              {false, false, false},
+                                              {true, true, false},
+                                              {true, false, true}};
+            for (const PdfRenderOptions& options : kinds) {
+                SCOPED_TRACE(std::to_string(dpi) +
+                             (options.bilevel     ? " bilevel"
+                              : options.antialias ? " smooth"
+                                                  : " hard") +
+                             (options.rgb32 ? " 32-bit" : ""));
                 PdfError error = PdfError::Unreadable;
-                const QImage theirs = helper.render(page, dpi, {antialias}, &error);
+                const QImage theirs = helper.render(page, dpi, options, &error);
                 EXPECT_EQ(error, PdfError::None);
-                const QImage ours = local.render(page, dpi, {antialias});
+                const QImage ours = local.render(page, dpi, options);
                 EXPECT_EQ(theirs.format(), ours.format());
                 EXPECT_EQ(theirs.dotsPerMeterX(), ours.dotsPerMeterX());
                 EXPECT_EQ(theirs.dotsPerMeterY(), ours.dotsPerMeterY());

@@ -1,0 +1,216 @@
+#include "platform/pdf/PopplerPdfBackend.h"
+
+#include "platform/pdf/SplashPageRenderer.h"
+#include "support/TestSupport.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include <gtest/gtest.h>
+
+#include <future>
+#include <string>
+#include <vector>
+
+namespace qrvn::platform {
+namespace {
+
+using test::TempDir;
+
+// Text, vector art (curves, a gradient, translucent fills) and a picture, in colour or,
+// as a page meant for fax, in shades of gray.
+void drawMixedPage(QPainter& painter, int page, bool colour)
+{
+    auto shade = [colour](QColor c) {
+        return colour ? c : QColor(qGray(c.rgb()), qGray(c.rgb()), qGray(c.rgb()), c.alpha());
+    };
+    QFont font(QStringLiteral("Helvetica"));
+    font.setPointSize(11);
+    painter.setFont(font);
+    for (int line = 0; line < 20; ++line)
+        painter.drawText(
+            54, 60 + line * 14,
+            QStringLiteral("Line %1 of page %2: the quick brown fox").arg(line).arg(page));
+    QLinearGradient gradient(54, 400, 400, 560);
+    gradient.setColorAt(0, shade(QColor(30, 90, 200)));
+    gradient.setColorAt(1, shade(QColor(240, 200, 40)));
+    painter.fillRect(QRectF(54, 400, 346, 160), gradient);
+    for (int i = 0; i < 12; ++i) {
+        QPainterPath curve;
+        curve.moveTo(60 + i * 20, 700);
+        curve.cubicTo(120 + i * 9, 560, 300, 740 - i * 7, 540 - i * 5, 600);
+        painter.setPen(QPen(shade(QColor::fromHsv(i * 30, 200, 180)), 0.7 + i * 0.3));
+        painter.drawPath(curve);
+    }
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(shade(QColor(200, 30, 60, 120)));
+    painter.drawEllipse(QPointF(470, 470), 60, 40);
+    QImage picture(48, 32, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, shade(QColor(x * 5, y * 7, (x * y) % 256)).rgb());
+    painter.drawImage(QRectF(420, 120, 144, 96), picture);
+}
+
+// Four pages: two painted ones (the second turned by 90 degrees) and two with a crop box
+// inside the media box (the first turned by 270 degrees), drawn with vector art and an
+// inline picture; in colour or in gray.
+QString makeMixedPdf(const TempDir& dir, bool colour)
+{
+    const QString painted = test::makePdf(
+        dir.file(QStringLiteral("painted.pdf")), 2,
+        [colour](QPainter& painter, int page) { drawMixedPage(painter, page, colour); });
+    const QByteArray content =
+        colour ? "1 0 0 rg 10 10 20 20 re f 0 0 1 rg 90 90 20 20 re f "
+                 "0.2 0.6 0.3 RG 2 w 20 180 m 180 20 l S "
+                 "0 0 0 RG 1.3 w 55 60 m 80 140 120 40 145 130 c S "
+                 "q 60 0 0 40 70 105 cm BI /W 4 /H 2 /CS /RGB /BPC 8 /F /AHx ID "
+                 "ff000000ff000000ff808080 ffff0000ffff20406080a0c0 > EI Q"
+               : "0.3 g 10 10 20 20 re f 0.6 g 90 90 20 20 re f "
+                 "0.45 G 2 w 20 180 m 180 20 l S "
+                 "0 G 1.3 w 55 60 m 80 140 120 40 145 130 c S "
+                 "q 60 0 0 40 70 105 cm BI /W 4 /H 2 /CS /G /BPC 8 /F /AHx ID "
+                 "ff0080407f81c020 > EI Q";
+    const QString cropped =
+        test::makeCroppedPdf(dir.file(QStringLiteral("cropped.pdf")), QRectF(0, 0, 200, 200),
+                             QRectF(50, 40, 110, 120), content);
+    const QString merged = dir.file(QStringLiteral("merged.pdf"));
+    test::runQpdf({QStringLiteral("--empty"), QStringLiteral("--pages"), painted,
+                   QStringLiteral("1-2"), cropped, cropped, QStringLiteral("--"), merged});
+    const QString mixed = dir.file(QStringLiteral("mixed.pdf"));
+    test::runQpdf(
+        {QStringLiteral("--rotate=+90:2"), QStringLiteral("--rotate=+270:3"), merged, mixed});
+    return mixed;
+}
+
+std::unique_ptr<PopplerPdfBackend> openWith(const QString& path,
+                                            PopplerPdfBackend::Renderer renderer)
+{
+    PdfError error = PdfError::None;
+    auto backend = PopplerPdfBackend::open(path, &error, renderer);
+    EXPECT_TRUE(backend) << "error " << int(error);
+    return backend;
+}
+
+qint64 differingPixels(const QImage& a, const QImage& b)
+{
+    qint64 count = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            count += a.pixelIndex(x, y) != b.pixelIndex(x, y);
+    return count;
+}
+
+class PopplerRenderers : public ::testing::Test
+{
+protected:
+    void SetUp() override { open(true); }
+
+    void open(bool colour)
+    {
+        if (!SplashPageRenderer::available())
+            GTEST_SKIP() << "this build renders through poppler-qt6 only";
+        m_path = makeMixedPdf(m_dir, colour);
+        m_core = openWith(m_path, PopplerPdfBackend::Renderer::Core);
+        m_qt = openWith(m_path, PopplerPdfBackend::Renderer::QtInterface);
+        ASSERT_TRUE(m_core && m_qt);
+        ASSERT_EQ(m_core->pageCount(), 4);
+    }
+
+    TempDir m_dir;
+    QString m_path;
+    std::unique_ptr<PopplerPdfBackend> m_core;
+    std::unique_ptr<PopplerPdfBackend> m_qt;
+};
+
+TEST_F(PopplerRenderers, ColourPagesArePixelIdentical)
+{
+    const qint64 noLimit = qint64(1) << 40;
+    // Pages in an order that goes back to each rasteriser's earlier documents.
+    for (const double dpi : {72.0, 150.0, 300.0}) {
+        for (const int page : {0, 2, 1, 3, 0}) {
+            // Smooth and hard edges, in 24- and 32-bit pixels.
+            for (const int kind : {0, 1, 2, 3}) {
+                PdfRenderOptions options;
+                options.antialias = kind % 2 == 0;
+                options.rgb32 = kind >= 2;
+                SCOPED_TRACE("page " + std::to_string(page + 1) + " at " + std::to_string(dpi) +
+                             " dpi" + (options.antialias ? "" : ", hard edges") +
+                             (options.rgb32 ? ", 32-bit" : ""));
+                PdfError error = PdfError::Unreadable;
+                const QImage core = m_core->render(page, dpi, options, noLimit, &error);
+                EXPECT_EQ(error, PdfError::None);
+                const QImage qt = m_qt->render(page, dpi, options, noLimit, nullptr);
+                EXPECT_EQ(core.format(),
+                          options.rgb32 ? QImage::Format_RGB32 : QImage::Format_RGB888);
+                EXPECT_EQ(qt.format(), QImage::Format_RGB32);
+                ASSERT_EQ(core.size(), qt.size());
+                EXPECT_EQ(core.size(), (m_core->pageSize(page) * dpi / 72.0).toSize());
+                EXPECT_EQ(core.dotsPerMeterX(), qt.dotsPerMeterX());
+                EXPECT_TRUE(core.convertToFormat(QImage::Format_RGB32) == qt);
+            }
+        }
+    }
+}
+
+// Pages meant for fax: gray art differs only where the two round a gray level differently.
+class PopplerBilevelRenderers : public PopplerRenderers
+{
+protected:
+    void SetUp() override { open(false); }
+};
+
+TEST_F(PopplerBilevelRenderers, PagesDifferOnAtMostATenthOfAPercent)
+{
+    const qint64 noLimit = qint64(1) << 40;
+    PdfRenderOptions bilevel;
+    bilevel.bilevel = true;
+    for (const double dpi : {200.0, 300.0}) {
+        for (int page = 0; page < 4; ++page) {
+            SCOPED_TRACE("page " + std::to_string(page + 1) + " at " + std::to_string(dpi));
+            const QImage core = m_core->render(page, dpi, bilevel, noLimit, nullptr);
+            const QImage qt = m_qt->render(page, dpi, bilevel, noLimit, nullptr);
+            ASSERT_EQ(core.format(), QImage::Format_Mono);
+            ASSERT_EQ(qt.format(), QImage::Format_Mono);
+            EXPECT_EQ(core.colorTable(), qt.colorTable());
+            ASSERT_EQ(core.size(), qt.size());
+            const qint64 pixels = qint64(core.width()) * core.height();
+            qint64 black = 0;
+            for (int y = 0; y < core.height(); ++y)
+                for (int x = 0; x < core.width(); ++x)
+                    black += core.pixelIndex(x, y);
+            EXPECT_GT(black, pixels / 200) << "the page has something on it";
+            EXPECT_LE(differingPixels(core, qt) * 1000, pixels);
+        }
+    }
+}
+
+TEST_F(PopplerBilevelRenderers, PagesAreTheSameInEveryThread)
+{
+    const qint64 noLimit = qint64(1) << 40;
+    PdfRenderOptions bilevel;
+    bilevel.bilevel = true;
+    std::vector<QImage> expected;
+    for (int page = 0; page < 4; ++page)
+        expected.push_back(m_core->render(page, 150, bilevel, noLimit, nullptr));
+    // Each thread its own document, starting at another page.
+    std::vector<std::future<int>> mismatches;
+    for (int t = 0; t < 3; ++t) {
+        mismatches.push_back(std::async(std::launch::async, [&, t] {
+            const auto backend =
+                PopplerPdfBackend::open(m_path, nullptr, PopplerPdfBackend::Renderer::Core);
+            int wrong = 0;
+            for (int n = 0; n < 8; ++n) {
+                const int page = (n + t) % 4;
+                wrong += !backend || backend->render(page, 150, bilevel, noLimit, nullptr) !=
+                                         expected[size_t(page)];
+            }
+            return wrong;
+        }));
+    }
+    for (size_t t = 0; t < mismatches.size(); ++t)
+        EXPECT_EQ(mismatches[t].get(), 0) << "thread " << t;
+}
+
+}  // namespace
+}  // namespace qrvn::platform
