@@ -44,10 +44,16 @@ void RenameController::dopreview()
 {
     ListControl& list = m_list.list();
     const NamePattern pattern(NamePattern::fromControls(m_controls));
+    // Consecutive rows of one folder share its descriptor.
+    std::unique_ptr<platform::RenameFolder> folder;
+    QString openFolder;
     for (int r = 0; r < list.rowCount(); ++r) {
         const QFileInfo info(list.cell(r, RenameList::FilePath));
-        const platform::EntryDates dates = platform::RenameFolder(QFile::encodeName(info.path()))
-                                               .dates(QFile::encodeName(info.fileName()));
+        if (!folder || openFolder != info.path()) {
+            openFolder = info.path();
+            folder = std::make_unique<platform::RenameFolder>(QFile::encodeName(openFolder));
+        }
+        const platform::EntryDates dates = folder->dates(QFile::encodeName(info.fileName()));
         const NamePattern::File file{info.fileName(), dates.created, dates.modified,
                                      dates.accessed};
         list.setCell(r, RenameList::NewName, pattern.newName(file, r));

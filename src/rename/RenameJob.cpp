@@ -51,14 +51,18 @@ qint64 RenameJob::DoNameChange()
             }
             const QByteArray from = QFile::encodeName(oldName);
             const QByteArray to = QFile::encodeName(row.newName);
-            const platform::EntryDates before = folder->dates(from);
+            qint64 before = 0;
+            const bool dated = folder->modifiedTime(from, before);
             const platform::RenameOutcome outcome =
                 folder->isOpen() ? folder->rename(from, to) : platform::RenameOutcome::Failed;
             const int error = errno;
+            qint64 after = 0;
             switch (outcome) {
             case platform::RenameOutcome::Renamed:
-                if (folder->dates(to).modified != before.modified)
-                    folder->setModified(to, before.modified);
+                // A true rename keeps the inode and its dates; a file system that does not
+                // gets the modification date back.
+                if (dated && folder->modifiedTime(to, after) && after != before)
+                    folder->setModifiedTime(to, before);
                 break;
             case platform::RenameOutcome::TargetExists:
                 reason =

@@ -43,14 +43,6 @@ RenameFolder::~RenameFolder()
         ::close(m_fd);
 }
 
-bool RenameFolder::exists(const QByteArray& name) const
-{
-    struct stat st
-    {
-    };
-    return m_fd >= 0 && ::fstatat(m_fd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0;
-}
-
 EntryDates RenameFolder::dates(const QByteArray& name) const
 {
     EntryDates dates;
@@ -91,18 +83,21 @@ RenameOutcome RenameFolder::rename(const QByteArray& from, const QByteArray& to)
 {
     if (m_fd < 0)
         return RenameOutcome::Failed;
-    if (!exists(from))
-        return RenameOutcome::Missing;
     if (renameExclusive(m_fd, from.constData(), to.constData()))
         return RenameOutcome::Renamed;
     if (errno == EEXIST)
         return RenameOutcome::TargetExists;
+    if (errno == ENOENT)
+        return RenameOutcome::Missing;
     if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
         return RenameOutcome::Failed;
 
     // No exclusive rename here: a second name for the same inode, then the old one goes.
-    if (::linkat(m_fd, from.constData(), m_fd, to.constData(), 0) != 0)
-        return errno == EEXIST ? RenameOutcome::TargetExists : RenameOutcome::Failed;
+    if (::linkat(m_fd, from.constData(), m_fd, to.constData(), 0) != 0) {
+        if (errno == EEXIST)
+            return RenameOutcome::TargetExists;
+        return errno == ENOENT ? RenameOutcome::Missing : RenameOutcome::Failed;
+    }
     if (::unlinkat(m_fd, from.constData(), 0) != 0) {
         const int error = errno;
         ::unlinkat(m_fd, to.constData(), 0);
@@ -112,15 +107,29 @@ RenameOutcome RenameFolder::rename(const QByteArray& from, const QByteArray& to)
     return RenameOutcome::Renamed;
 }
 
-bool RenameFolder::setModified(const QByteArray& name, const QDateTime& modified) const
+bool RenameFolder::modifiedTime(const QByteArray& name, qint64& nanoseconds) const
 {
-    if (m_fd < 0 || !modified.isValid())
+    struct stat st
+    {
+    };
+    if (m_fd < 0 || ::fstatat(m_fd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return false;
-    const qint64 ms = modified.toMSecsSinceEpoch();
+#if defined(__APPLE__)
+    nanoseconds = qint64(st.st_mtimespec.tv_sec) * 1000000000 + st.st_mtimespec.tv_nsec;
+#else
+    nanoseconds = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+#endif
+    return true;
+}
+
+bool RenameFolder::setModifiedTime(const QByteArray& name, qint64 nanoseconds) const
+{
+    if (m_fd < 0)
+        return false;
     timespec times[2]{};
     times[0].tv_nsec = UTIME_OMIT;
-    times[1].tv_sec = static_cast<time_t>(ms / 1000);
-    times[1].tv_nsec = static_cast<long>(ms % 1000) * 1000000L;
+    times[1].tv_sec = static_cast<time_t>(nanoseconds / 1000000000);
+    times[1].tv_nsec = static_cast<long>(nanoseconds % 1000000000);
     if (times[1].tv_nsec < 0) {
         times[1].tv_sec -= 1;
         times[1].tv_nsec += 1000000000L;

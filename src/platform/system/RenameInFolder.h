@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QtGlobal>
 
 namespace qrvn::platform {
 
@@ -36,8 +37,6 @@ public:
 
     bool isOpen() const { return m_fd >= 0; }
 
-    // Whether `name` is an entry of the folder (a dangling link counts).
-    bool exists(const QByteArray& name) const;
     // The entry's dates; invalid dates when it is missing.
     EntryDates dates(const QByteArray& name) const;
     // Gives the entry `from` the name `to` and never replaces an entry of that name: an
@@ -47,9 +46,12 @@ public:
     // that cannot be removed takes the new link away again). A symbolic link is renamed
     // itself. Both are single names of this folder: callers check them first.
     RenameOutcome rename(const QByteArray& from, const QByteArray& to) const;
-    // Sets the entry's modification date (to the nanosecond as far as the date holds it),
-    // a symbolic link's own; false when the system refuses.
-    bool setModified(const QByteArray& name, const QDateTime& modified) const;
+    // The entry's modification time in nanoseconds since the epoch, a symbolic link's own;
+    // false when it is missing.
+    bool modifiedTime(const QByteArray& name, qint64& nanoseconds) const;
+    // Sets the entry's modification time exactly, a symbolic link's own, leaving its access
+    // time; false when the system refuses.
+    bool setModifiedTime(const QByteArray& name, qint64 nanoseconds) const;
 
 private:
     int m_fd = -1;
