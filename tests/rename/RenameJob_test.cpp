@@ -15,6 +15,8 @@
 
 #include <memory>
 
+#include <unistd.h>
+
 namespace qrvn {
 namespace {
 
@@ -54,6 +56,10 @@ TEST(RenameJob, RenamesInPlaceAndRefusesWhatIsUnsafe)
     const QString e = makeFile(dir, "e.txt");
     const QString same = makeFile(dir, "same.txt");
     const QString target = makeFile(dir, "target.txt");
+    const QString hard = makeFile(dir, "hard.txt");
+    ASSERT_EQ(::link(QFile::encodeName(hard).constData(),
+                     QFile::encodeName(dir.file("hard2.txt")).constData()),
+              0);
     const QString link = dir.file("link.txt");
     ASSERT_TRUE(QFile::link("target.txt", link));
     const std::vector<RenameJobRow> rows{
@@ -67,13 +73,15 @@ TEST(RenameJob, RenamesInPlaceAndRefusesWhatIsUnsafe)
         {"link.txt", "link2.txt", link},
         {"b2.txt", "b2.txt", dir.file("b2.txt")},
         {"a.txt", QString(300, 'n'), a},
+        {"hard.txt", "hard2.txt", hard},
     };
     JobStatus status;
-    EXPECT_EQ(RenameJob(rows, status).DoNameChange(), 5);
+    EXPECT_EQ(RenameJob(rows, status).DoNameChange(), 6);
     EXPECT_EQ(status.nowvalue(), qint64(rows.size()));
 
-    EXPECT_EQ(entries(dir), (QStringList{"A renamed.txt", "b2.txt", "c.txt", "d.txt", "e.txt",
-                                         "link2.txt", "same.txt", "taken.txt", "target.txt"}));
+    EXPECT_EQ(entries(dir),
+              (QStringList{"A renamed.txt", "b2.txt", "c.txt", "d.txt", "e.txt", "hard.txt",
+                           "hard2.txt", "link2.txt", "same.txt", "taken.txt", "target.txt"}));
     // Nothing replaced: the taken name keeps its own file.
     EXPECT_EQ(contents(dir.file("taken.txt")), "xtaken.txt");
     EXPECT_EQ(contents(dir.file("A renamed.txt")), "xa.txt");
@@ -86,7 +94,8 @@ TEST(RenameJob, RenamesInPlaceAndRefusesWhatIsUnsafe)
         EXPECT_EQ(QFileInfo(dir.file(name)).lastModified(), Old);
     }
     EXPECT_EQ(status.texttoadd(),
-              a + " was not renamed: the new name is longer than 255 bytes\n" +
+              hard + " was not renamed: a file named hard2.txt is already in its folder\n" + a +
+                  " was not renamed: the new name is longer than 255 bytes\n" +
                   dir.file("gone.txt") + " was not renamed: it is no longer in its folder\n" + e +
                   " was not renamed: the new name \"..\" is not a single file name\n" + d +
                   " was not renamed: the new name \"sub/d.txt\" is not a single file name\n" + c +
@@ -217,6 +226,32 @@ TEST_F(RenamePage, EditingANewNameKeepsTheExtension)
     EXPECT_FALSE(list.isdirty());
     EXPECT_FALSE(controls->checkBox(cn::dontmesswiththelist).isChecked());
     EXPECT_FALSE(controls->checkBox(cn::justcheckthefilecase).isEnabled());
+}
+
+TEST_F(RenamePage, CheckBoxesPresetsAndPreviewMessages)
+{
+    CheckBoxControl& keep = controls->checkBox(cn::dontmesswiththelist);
+    CheckBoxControl& caseOnly = controls->checkBox(cn::justcheckthefilecase);
+    keep.setChecked(true);
+    caseOnly.setChecked(true);
+    keep.setChecked(false);
+    EXPECT_FALSE(caseOnly.isChecked());
+    EXPECT_FALSE(caseOnly.isEnabled());
+    keep.setChecked(true);
+    EXPECT_TRUE(caseOnly.isEnabled());
+    EXPECT_FALSE(caseOnly.isChecked());
+
+    controls->text(cn::dateformat).setText("anything");
+    controls->popup(cn::preformatdate).setSelectedIndex(22);
+    EXPECT_EQ(controls->text(cn::dateformat).text(), "{DD}-{MM}-{YYYY} {HH}{NN}");
+    controls->popup(cn::preformatdate2).setSelectedIndex(8);
+    EXPECT_EQ(controls->text(cn::dateformat2).text(), "{YYYY}_{MM}_{DD}");
+
+    // Kept names without the case change: nothing to compute, even on an empty list.
+    controller.previewNewFilenames();
+    keep.setChecked(false);
+    controller.previewNewFilenames();
+    EXPECT_EQ(messages, (QStringList{"All Done", "Nothing to Process"}));
 }
 
 TEST_F(RenamePage, CaseChangeKeepsTypedNamesForAsIs)

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -86,7 +87,7 @@ RenameOutcome RenameFolder::rename(const QByteArray& from, const QByteArray& to)
     if (renameExclusive(m_fd, from.constData(), to.constData()))
         return RenameOutcome::Renamed;
     if (errno == EEXIST)
-        return RenameOutcome::TargetExists;
+        return sameEntry(from, to) ? changeCase(from, to) : RenameOutcome::TargetExists;
     if (errno == ENOENT)
         return RenameOutcome::Missing;
     if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
@@ -95,7 +96,7 @@ RenameOutcome RenameFolder::rename(const QByteArray& from, const QByteArray& to)
     // No exclusive rename here: a second name for the same inode, then the old one goes.
     if (::linkat(m_fd, from.constData(), m_fd, to.constData(), 0) != 0) {
         if (errno == EEXIST)
-            return RenameOutcome::TargetExists;
+            return sameEntry(from, to) ? changeCase(from, to) : RenameOutcome::TargetExists;
         return errno == ENOENT ? RenameOutcome::Missing : RenameOutcome::Failed;
     }
     if (::unlinkat(m_fd, from.constData(), 0) != 0) {
@@ -105,6 +106,49 @@ RenameOutcome RenameFolder::rename(const QByteArray& from, const QByteArray& to)
         return RenameOutcome::Failed;
     }
     return RenameOutcome::Renamed;
+}
+
+bool RenameFolder::sameEntry(const QByteArray& from, const QByteArray& to) const
+{
+    struct stat a
+    {
+    };
+    struct stat b
+    {
+    };
+    return ::fstatat(m_fd, from.constData(), &a, AT_SYMLINK_NOFOLLOW) == 0 &&
+           ::fstatat(m_fd, to.constData(), &b, AT_SYMLINK_NOFOLLOW) == 0 && a.st_dev == b.st_dev &&
+           a.st_ino == b.st_ino;
+}
+
+RenameOutcome RenameFolder::changeCase(const QByteArray& from, const QByteArray& to) const
+{
+    // Replacing the entry by itself loses nothing. Where the two names are two hard links
+    // of one file the system leaves both, and so the rename did not happen.
+    if (::renameat(m_fd, from.constData(), m_fd, to.constData()) != 0)
+        return RenameOutcome::Failed;
+    // A case-insensitive folder finds the file under either name, so its listing tells.
+    return isListed(from) ? RenameOutcome::TargetExists : RenameOutcome::Renamed;
+}
+
+bool RenameFolder::isListed(const QByteArray& name) const
+{
+    const int fd = ::openat(m_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
+    if (!dir) {
+        if (fd >= 0)
+            ::close(fd);
+        return true;
+    }
+    bool listed = false;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (name == entry->d_name) {
+            listed = true;
+            break;
+        }
+    }
+    ::closedir(dir);
+    return listed;
 }
 
 bool RenameFolder::modifiedTime(const QByteArray& name, qint64& nanoseconds) const

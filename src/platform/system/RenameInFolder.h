@@ -44,7 +44,9 @@ public:
     // the file system does not offer it, a hard link under the new name and then the old
     // name's removal (a link that cannot be made leaves everything as it was; an old name
     // that cannot be removed takes the new link away again). A symbolic link is renamed
-    // itself. Both are single names of this folder: callers check them first.
+    // itself. A name that differs only in case from the old one on a case-insensitive file
+    // system is applied as a case change. Both are single names of this folder: callers
+    // check them first.
     RenameOutcome rename(const QByteArray& from, const QByteArray& to) const;
     // The entry's modification time in nanoseconds since the epoch, a symbolic link's own;
     // false when it is missing.
@@ -54,6 +56,14 @@ public:
     bool setModifiedTime(const QByteArray& name, qint64 nanoseconds) const;
 
 private:
+    // Both names are entries of one file: the same name in another case on a
+    // case-insensitive file system, or two hard links.
+    bool sameEntry(const QByteArray& from, const QByteArray& to) const;
+    // The rename of a name onto another name of the same file.
+    RenameOutcome changeCase(const QByteArray& from, const QByteArray& to) const;
+    // The folder's listing holds exactly `name` (true when it cannot be read).
+    bool isListed(const QByteArray& name) const;
+
     int m_fd = -1;
 };
 
