@@ -254,6 +254,40 @@ TEST_F(RenamePage, CheckBoxesPresetsAndPreviewMessages)
     EXPECT_EQ(messages, (QStringList{"All Done", "Nothing to Process"}));
 }
 
+TEST_F(RenamePage, AddersAndTheCounter)
+{
+    const QString b = makeFile(dir, "b.txt");
+    const QString a = makeFile(dir, "a.txt");
+    makeFile(dir, ".hidden");
+    ASSERT_TRUE(QDir(dir.path()).mkdir("sub"));
+    test::writeFile(dir.file("sub/inner.txt"), "x");
+    ASSERT_TRUE(QFile::link("a.txt", dir.file("link.txt")));
+    const auto rows = [this] {
+        QStringList out;
+        for (int r = 0; r < list.list().rowCount(); ++r)
+            out << list.list().cell(r, RenameList::OldName);
+        return out;
+    };
+    const auto counter = [this] { return controls->text(cn::totalCount).text(); };
+
+    list.loadfolders2(QString());  // a cancelled dialog
+    EXPECT_EQ(counter(), "Number Of Files : 0");
+    list.loadfolders2(dir.path());
+    EXPECT_EQ(rows(), (QStringList{"a.txt", "b.txt", "link.txt"}));
+    EXPECT_EQ(list.list().cell(2, RenameList::FilePath), dir.file("link.txt"));
+    list.list().removeAllRows();
+    list.loadfiles2({b, dir.file(".hidden"), dir.file("sub"), dir.file("missing")});
+    EXPECT_EQ(rows(), (QStringList{"b.txt", ".hidden"}));
+    EXPECT_EQ(counter(), "Number Of Files : 2");
+    list.loadfiles2({});  // cancelled: no status line
+    list.list().removeAllRows();
+    list.dropFiles({dir.file("sub"), a});
+    EXPECT_EQ(rows(), QStringList{"a.txt"});
+    EXPECT_EQ(counter(), "Number Of File : 1");
+    EXPECT_EQ(log(), "1 File added to the list\n2 Files added to the list\n"
+                     "3 Files added to the list\n0 File added to the list\n");
+}
+
 TEST_F(RenamePage, CaseChangeKeepsTypedNamesForAsIs)
 {
     list.loadfiles2({makeFile(dir, "a.pdf")});
