@@ -3,7 +3,7 @@
 #include "mainwindow/ControlModel.h"
 #include "mainwindow/ControlNames.h"
 #include "mainwindow/LeadingNumber.h"
-#include "platform/system/RenameInFolder.h"
+#include "platform/system/RenameFolder.h"
 #include "rename/NamePattern.h"
 
 #include <QFile>

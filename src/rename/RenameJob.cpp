@@ -1,7 +1,7 @@
 #include "rename/RenameJob.h"
 
 #include "jobs/JobStatus.h"
-#include "platform/system/RenameInFolder.h"
+#include "platform/system/RenameFolder.h"
 
 #include <QFile>
 #include <QFileInfo>

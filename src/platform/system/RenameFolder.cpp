@@ -1,4 +1,4 @@
-#include "platform/system/RenameInFolder.h"
+#include "platform/system/RenameFolder.h"
 
 #include <cerrno>
 #include <cstdio>
