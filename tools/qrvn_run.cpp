@@ -8,6 +8,7 @@
 // once (default: one per core), --memory-budget how many MiB the pages in flight may take
 // (default: 1 GiB, or a quarter of the machine's memory where that is less).
 //
+// A job with "job": "rename" runs the "Filename Changer" instead (tools/RenameRun.h).
 // The job is a JSON object of these keys, each optional:
 //   "controls"         {name: value} by control name (the caption colour also by its settings
 //                      keys "textred", "textgreen", "textblue"): a popup takes its row's text
@@ -48,6 +49,8 @@
 // the settings (a loaded or saved profile, a failed save) are printed as "message: " lines.
 // Exit 0 when the run ended or was refused, 2 when the job file cannot be read, holds a key
 // not named here or a value of the wrong type; the reason goes to the error output.
+
+#include "RenameRun.h"
 
 #include "engine/run/ConversionController.h"
 #include "engine/run/OutputModeHelpers.h"
@@ -436,6 +439,12 @@ int main(int argc, char** argv)
     if (!doc.isObject())
         fail(QStringLiteral("%1 is not a JSON object").arg(args.at(1)));
     const QJsonObject job = doc.object();
+    // Other pages' jobs name themselves; a job without "job" is a conversion.
+    const QJsonValue kind = job.value(QStringLiteral("job"));
+    if (kind == QJsonValue(QStringLiteral("rename")))
+        return runRenameJob(job, setControl, [](const QString& reason) { fail(reason); });
+    if (!kind.isUndefined())
+        fail(QStringLiteral("unknown job %1").arg(kind.toVariant().toString()));
     refuseUnknownKeys(
         job,
         {QStringLiteral("controls"), QStringLiteral("files"), QStringLiteral("folders"),
