@@ -1,5 +1,6 @@
 #include "engine/run/WorkerResources.h"
 
+#include "engine/run/PageMemory.h"
 #include "platform/metadata/ExiftoolPool.h"
 #include "platform/pdf/PdfDocument.h"
 #include "platform/ocr/TextRecognizer.h"
@@ -42,14 +43,57 @@ QString workerProgram()
 
 }  // namespace
 
-WorkerResources::WorkerResources() : m_workerProgram(workerProgram()) {}
+WorkerResources::WorkerResources(qint64 memoryBudget)
+    : m_workerProgram(workerProgram()),
+      m_limits(platform::WorkerLimits::forMemoryBudget(memoryBudget > 0 ? memoryBudget
+                                                                        : defaultMemoryBudget()))
+{
+}
+
 WorkerResources::~WorkerResources()
 {
+    if (m_starter.joinable())
+        m_starter.join();
     // Every helper is told to end first, so that they end together, not one after another.
     for (auto& [thread, slot] : m_slots) {
         if (slot->worker)
             slot->worker->letGo();
     }
+    for (const auto& helper : m_ready)
+        helper->letGo();
+}
+
+void WorkerResources::startHelpers(int count)
+{
+    if (m_workerProgram.isEmpty() || count < 1 || m_starter.joinable())
+        return;
+    {
+        const std::lock_guard lock(m_lock);
+        m_starting = count;
+    }
+    // Each is only launched here: its greeting is read by the thread that takes it.
+    m_starter = std::thread([this, count] {
+        for (int i = 0; i < count; ++i) {
+            auto helper = std::make_unique<platform::WorkerProcess>(m_workerProgram, m_limits);
+            helper->launch();
+            const std::lock_guard lock(m_lock);
+            m_ready.push_back(std::move(helper));
+            --m_starting;
+            m_started.notify_all();
+        }
+    });
+}
+
+std::unique_ptr<platform::WorkerProcess>
+WorkerResources::takeHelper(std::unique_lock<std::mutex>& lock)
+{
+    m_started.wait(lock, [this] { return !m_ready.empty() || m_starting == 0; });
+    if (m_ready.empty())
+        return std::make_unique<platform::WorkerProcess>(m_workerProgram, m_limits);
+    // The first started is the likeliest to have greeted by now.
+    std::unique_ptr<platform::WorkerProcess> helper = std::move(m_ready.front());
+    m_ready.erase(m_ready.begin());
+    return helper;
 }
 
 WorkerResources::FileKey WorkerResources::keyOf(const QString& path)
@@ -60,12 +104,12 @@ WorkerResources::FileKey WorkerResources::keyOf(const QString& path)
 
 WorkerResources::Slot& WorkerResources::slot()
 {
-    const std::lock_guard lock(m_lock);
+    std::unique_lock lock(m_lock);
     std::unique_ptr<Slot>& slot = m_slots[std::this_thread::get_id()];
     if (!slot) {
         slot = std::make_unique<Slot>();
         if (!m_workerProgram.isEmpty())
-            slot->worker = std::make_unique<platform::WorkerProcess>(m_workerProgram);
+            slot->worker = takeHelper(lock);
     }
     return *slot;
 }
