@@ -28,6 +28,8 @@
 #include "mainwindow/ControlModel.h"
 #include "platform/pdf/PageCounter.h"
 #include "platform/system/ProcessEnvironment.h"
+#include "platform/worker/WorkerProcess.h"
+#include "platform/worker/WorkerProgram.h"
 #include "settings/WatermarkStore.h"
 
 #include <QCoreApplication>
@@ -41,6 +43,7 @@
 #include <QJsonObject>
 
 #include <cstdio>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -169,9 +172,13 @@ FileEntry readFileEntry(const QJsonValue& value, qsizetype number)
     return entry;
 }
 
-void addFile(qrvn::ListControl& list, const FileEntry& entry)
+// `counter`: the helper PDF files are counted in; null: without the helper program.
+void addFile(qrvn::ListControl& list, const FileEntry& entry,
+             qrvn::platform::WorkerProcess* counter)
 {
-    const qrvn::platform::PageCount count = qrvn::platform::countPages(entry.path, entry.password);
+    const qrvn::platform::PageCount count =
+        counter ? qrvn::platform::countPages(entry.path, entry.password, *counter)
+                : qrvn::platform::countPages(entry.path, entry.password);
     const qint64 pages = count.pages > 0 ? count.pages : 1;
     QString range = entry.range;
     if (range.isEmpty())
@@ -261,8 +268,15 @@ int main(int argc, char** argv)
     for (auto it = values.begin(); it != values.end(); ++it)
         setControl(*controls, aliases.value(it.key(), it.key()), it.value());
     qrvn::ListControl& list = controls->list(QStringLiteral("Listbox1"));
-    for (const FileEntry& entry : files)
-        addFile(list, entry);
+    {
+        // PDF files are counted in a helper of their own, ended before the run starts, so
+        // that no helper outlives the program's own end.
+        const QString program = qrvn::platform::workerProgram();
+        const auto counter =
+            program.isEmpty() ? nullptr : std::make_unique<qrvn::platform::WorkerProcess>(program);
+        for (const FileEntry& entry : files)
+            addFile(list, entry, counter.get());
+    }
 
     qrvn::ConversionController controller(*controls);
     if (threads > 0)

@@ -6,8 +6,8 @@
 #include "platform/ocr/TextRecognizer.h"
 #include "platform/image/TiffReader.h"
 #include "platform/system/ToolLocator.h"
-#include "platform/worker/WorkerLog.h"
 #include "platform/worker/WorkerProcess.h"
+#include "platform/worker/WorkerProgram.h"
 
 #include <QFileInfo>
 
@@ -25,26 +25,8 @@ struct WorkerResources::Slot
     std::unique_ptr<platform::TextRecognizer> recognizer;
 };
 
-namespace {
-
-QString workerProgram()
-{
-    const QString program = platform::ToolLocator::worker();
-    static std::once_flag warned;
-    if (program.isEmpty()) {
-        std::call_once(warned, [] {
-            qCWarning(platform::workerLog)
-                << "qrvn-worker not found beside the program: PDF files and text recognition"
-                   " are read inside it";
-        });
-    }
-    return program;
-}
-
-}  // namespace
-
 WorkerResources::WorkerResources(qint64 memoryBudget)
-    : m_workerProgram(workerProgram()),
+    : m_workerProgram(platform::workerProgram()),
       m_limits(platform::WorkerLimits::forMemoryBudget(memoryBudget > 0 ? memoryBudget
                                                                         : defaultMemoryBudget()))
 {

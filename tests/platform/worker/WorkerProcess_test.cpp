@@ -2,6 +2,7 @@
 // the request fails, the helper is gone, and the next request is served by a fresh one.
 
 #include "platform/ocr/TextRecognizer.h"
+#include "platform/pdf/PageCounter.h"
 #include "platform/pdf/PdfDocument.h"
 #include "platform/system/ProcessConfinement.h"
 #include "platform/system/ToolLocator.h"
@@ -144,6 +145,28 @@ TEST(WorkerProcess, AFileWhoseOpeningKillsTheHelperFailsToOpen)
     const auto next = PdfDocument::open(other, worker, &error);
     ASSERT_TRUE(next);
     EXPECT_EQ(next->text(0).trimmed(), QStringLiteral("Page 1"));
+}
+
+// Counting the pages of a file on which the library hangs or crashes gives what an
+// unreadable file gives, and the next file is counted by a fresh helper.
+TEST(WorkerProcess, APdfWhoseCountingHangsOrCrashesCountsAsUnreadable)
+{
+    TempDir dir;
+    const QString faulty = test::makePdf(dir.file(QStringLiteral("faulty.pdf")), 2);
+    const QString other = test::makePdf(dir.file(QStringLiteral("other.pdf")), 3);
+    const PageCount unreadable =
+        countPages(test::writeFile(dir.file(QStringLiteral("bad.pdf")), "%PDF-1.4 junk"));
+    ASSERT_EQ(unreadable.pages, -1);
+    for (const char* fault : {"hang:open:faulty.pdf", "segv:open:faulty.pdf"}) {
+        SCOPED_TRACE(fault);
+        const ScopedFault scoped(fault);
+        WorkerProcess worker(ToolLocator::worker(), quickLimits());
+        const PageCount count = countPages(faulty, {}, worker);
+        EXPECT_EQ(count.pages, unreadable.pages);
+        EXPECT_EQ(count.locked, unreadable.locked);
+        EXPECT_NE(worker.lastFailure(), Failure::None);
+        EXPECT_EQ(countPages(other, {}, worker).pages, 3);
+    }
 }
 
 TEST(WorkerProcess, ARecognitionThatKillsTheHelperFailsThatPicture)
