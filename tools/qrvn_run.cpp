@@ -42,6 +42,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
@@ -259,6 +260,18 @@ int main(int argc, char** argv)
     for (const QJsonValue& entry : fileValues.toArray())
         files.push_back(readFileEntry(entry, qsizetype(files.size()) + 1));
 
+    // PDF files are counted in a helper of their own. It starts before the controls are made,
+    // so that its start overlaps theirs, is let go once the files are counted, and is reaped
+    // when the program ends, so that no helper outlives it.
+    const QString workerProgram = qrvn::platform::workerProgram();
+    const auto counter = workerProgram.isEmpty()
+                             ? nullptr
+                             : std::make_unique<qrvn::platform::WorkerProcess>(workerProgram);
+    if (counter && std::any_of(files.begin(), files.end(), [](const FileEntry& entry) {
+            return entry.path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive);
+        }))
+        counter->launch();
+
     std::unique_ptr<qrvn::ControlModel> controls(qrvn::ControlModel::createMainWindow());
     const QJsonObject values = controlValues.toObject();
     // The caption colour may also be named by its settings keys.
@@ -268,15 +281,10 @@ int main(int argc, char** argv)
     for (auto it = values.begin(); it != values.end(); ++it)
         setControl(*controls, aliases.value(it.key(), it.key()), it.value());
     qrvn::ListControl& list = controls->list(QStringLiteral("Listbox1"));
-    {
-        // PDF files are counted in a helper of their own, ended before the run starts, so
-        // that no helper outlives the program's own end.
-        const QString program = qrvn::platform::workerProgram();
-        const auto counter =
-            program.isEmpty() ? nullptr : std::make_unique<qrvn::platform::WorkerProcess>(program);
-        for (const FileEntry& entry : files)
-            addFile(list, entry, counter.get());
-    }
+    for (const FileEntry& entry : files)
+        addFile(list, entry, counter.get());
+    if (counter)
+        counter->letGo();
 
     qrvn::ConversionController controller(*controls);
     if (threads > 0)
