@@ -66,16 +66,20 @@ void WorkerResources::startHelpers(int count)
     });
 }
 
-std::unique_ptr<platform::WorkerProcess>
-WorkerResources::takeHelper(std::unique_lock<std::mutex>& lock)
+platform::WorkerProcess* WorkerResources::helper(Slot& slot)
 {
+    if (slot.worker || m_workerProgram.isEmpty())
+        return slot.worker.get();
+    std::unique_lock lock(m_lock);
     m_started.wait(lock, [this] { return !m_ready.empty() || m_starting == 0; });
-    if (m_ready.empty())
-        return std::make_unique<platform::WorkerProcess>(m_workerProgram, m_limits);
-    // The first started is the likeliest to have greeted by now.
-    std::unique_ptr<platform::WorkerProcess> helper = std::move(m_ready.front());
-    m_ready.erase(m_ready.begin());
-    return helper;
+    if (m_ready.empty()) {
+        slot.worker = std::make_unique<platform::WorkerProcess>(m_workerProgram, m_limits);
+    } else {
+        // The first started is the likeliest to have greeted by now.
+        slot.worker = std::move(m_ready.front());
+        m_ready.erase(m_ready.begin());
+    }
+    return slot.worker.get();
 }
 
 WorkerResources::FileKey WorkerResources::keyOf(const QString& path)
@@ -86,13 +90,10 @@ WorkerResources::FileKey WorkerResources::keyOf(const QString& path)
 
 WorkerResources::Slot& WorkerResources::slot()
 {
-    std::unique_lock lock(m_lock);
+    const std::lock_guard lock(m_lock);
     std::unique_ptr<Slot>& slot = m_slots[std::this_thread::get_id()];
-    if (!slot) {
+    if (!slot)
         slot = std::make_unique<Slot>();
-        if (!m_workerProgram.isEmpty())
-            slot->worker = takeHelper(lock);
-    }
     return *slot;
 }
 
@@ -117,8 +118,9 @@ const platform::PdfDocument* WorkerResources::pdf(const QString& path, const QSt
         *error = platform::PdfError::None;
     if (!s.pdf || !(s.pdfKey == key) || s.pdfPassword != password) {
         s.pdf.reset();
-        s.pdf = s.worker ? platform::PdfDocument::open(path, *s.worker, error)
-                         : platform::PdfDocument::open(path, error);
+        platform::WorkerProcess* worker = helper(s);
+        s.pdf = worker ? platform::PdfDocument::open(path, *worker, error)
+                       : platform::PdfDocument::open(path, error);
         if (s.pdf && s.pdf->isLocked())
             s.pdf->unlock(password);
         s.pdfKey = key;
@@ -131,8 +133,8 @@ platform::TextRecognizer& WorkerResources::recognizer()
 {
     Slot& s = slot();
     if (!s.recognizer)
-        s.recognizer = s.worker ? std::make_unique<platform::TextRecognizer>(*s.worker)
-                                : std::make_unique<platform::TextRecognizer>();
+        s.recognizer = helper(s) ? std::make_unique<platform::TextRecognizer>(*s.worker)
+                                 : std::make_unique<platform::TextRecognizer>();
     return *s.recognizer;
 }
 

@@ -73,9 +73,10 @@ private:
     };
     struct Slot;
     Slot& slot();
-    // A helper for a new slot: one startHelpers() started (waiting while it is still
-    // starting them), or a new one. Called with m_lock held by `lock`.
-    std::unique_ptr<platform::WorkerProcess> takeHelper(std::unique_lock<std::mutex>& lock);
+    // The calling thread's helper, given to `slot` when it first needs one: one that
+    // startHelpers() started (waiting while it is still starting them), or a new one. Null
+    // without the helper program.
+    platform::WorkerProcess* helper(Slot& slot);
     static FileKey keyOf(const QString& path);
 
     const QString m_workerProgram;  // "": read in this process
