@@ -20,8 +20,10 @@
 
 #include <cerrno>
 #include <csignal>
+#include <memory>
 #include <ostream>
 #include <set>
+#include <vector>
 
 namespace qrvn::platform {
 namespace {
@@ -187,6 +189,35 @@ TEST(WorkerProcess, ARecognitionThatKillsTheHelperFailsThatPicture)
         EXPECT_EQ(worker.lastFailure(), Failure::Exited);
         EXPECT_EQ(worker.generation(), quint64(i + 1));
     }
+}
+
+// Helpers launched one after another start at once; each greets at its first call, and one
+// let go before it ever greeted is reaped all the same.
+TEST(WorkerProcess, LaunchedHelpersGreetAtTheirFirstCallAndEndUnused)
+{
+    TempDir dir;
+    const QString path = test::makePdf(dir.file(QStringLiteral("doc.pdf")), 1);
+    std::set<qint64> pids;
+    {
+        std::vector<std::unique_ptr<WorkerProcess>> helpers;
+        for (int i = 0; i < 3; ++i) {
+            helpers.push_back(
+                std::make_unique<WorkerProcess>(ToolLocator::worker(), quickLimits()));
+            ASSERT_TRUE(helpers.back()->launch());
+            EXPECT_EQ(helpers.back()->generation(), 0u);
+            pids.insert(helpers.back()->pid());
+        }
+        for (int i = 0; i < 2; ++i) {
+            SCOPED_TRACE(i);
+            const auto document = PdfDocument::open(path, *helpers[i]);
+            ASSERT_TRUE(document);
+            EXPECT_EQ(document->text(0).trimmed(), QStringLiteral("Page 1"));
+            EXPECT_EQ(helpers[i]->generation(), 1u);
+        }
+    }
+    EXPECT_EQ(pids.size(), 3u);
+    for (const qint64 pid : pids)
+        EXPECT_TRUE(isGone(pid)) << pid;
 }
 
 TEST(WorkerProcess, APasswordGoesNeitherOnTheCommandLineNorInTheEnvironment)
