@@ -4,7 +4,7 @@
 // of shared memory that is not filled in yet would show. Prints milliseconds per page,
 // the fastest pass of the repetitions (the machine may be shared), and what the helper
 // adds; asserts nothing.
-//   pdf_worker_bench [pages] [repetitions]
+//   pdf_worker_bench [pages] [repetitions] [dpi]   (dpi: only that resolution)
 #include "BenchDocuments.h"
 #include "platform/pdf/PdfDocument.h"
 #include "platform/system/ToolLocator.h"
@@ -62,6 +62,7 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     const int pages = argc > 1 ? std::max(1, atoi(argv[1])) : 10;
     const int repetitions = argc > 2 ? std::max(1, atoi(argv[2])) : 9;
+    const double onlyDpi = argc > 3 ? atof(argv[3]) : 0;
     const QString program = qrvn::platform::ToolLocator::worker();
     if (program.isEmpty()) {
         std::printf("qrvn-worker not found beside this program\n");
@@ -104,6 +105,8 @@ int main(int argc, char** argv)
             return 1;
         }
         for (const double dpi : {72.0, 150.0, 300.0}) {
+            if (onlyDpi > 0 && dpi != onlyDpi)
+                continue;
             for (const bool antialias : {true, false}) {
                 // Warm both: glyph caches (they take a few passes), the kept blocks.
                 for (int warm = 0; warm < 3; ++warm) {

@@ -61,6 +61,7 @@
 #include "inputlist/SubFolderQuestion.h"
 #include "mainwindow/ControlModel.h"
 #include "merge/MergeFileName.h"
+#include "platform/pdf/PageCounter.h"
 #include "platform/system/PreferencesFile.h"
 #include "platform/system/ProcessEnvironment.h"
 #include "platform/system/UnavailableCredentialStore.h"
@@ -483,6 +484,8 @@ int main(int argc, char** argv)
     qrvn::ConversionList list(*controls);
     for (const QString& line : addToList(*controls, list, files, folders))
         std::printf("%s\n", qPrintable(line));
+    // The files are counted: their helpers end now, so none outlives the driver.
+    qrvn::platform::endCountingHelpers();
 
     qrvn::ConversionController controller(*controls);
     if (threads > 0)

@@ -50,16 +50,22 @@ void __libc_free(void* pointer);
 void* __libc_calloc(size_t count, size_t size);
 void* __libc_realloc(void* pointer, size_t size);
 
+// Every allocation passes here: what is not armed or claimed is told inline, without a
+// call, which a page's tens of thousands of small allocations would feel.
 void* malloc(size_t size) noexcept
 {
-    if (void* claimed = qrvn::platform::ClaimedAllocation::claim(size))
-        return claimed;
+    using qrvn::platform::ClaimedAllocation;
+    if (ClaimedAllocation::anyArmed()) {
+        if (void* claimed = ClaimedAllocation::claim(size))
+            return claimed;
+    }
     return __libc_malloc(size);
 }
 
 void free(void* pointer) noexcept
 {
-    if (!qrvn::platform::ClaimedAllocation::release(pointer))
+    using qrvn::platform::ClaimedAllocation;
+    if (!ClaimedAllocation::mayHold(pointer) || !ClaimedAllocation::release(pointer))
         __libc_free(pointer);
 }
 
@@ -70,7 +76,9 @@ void* calloc(size_t count, size_t size) noexcept
 
 void* realloc(void* pointer, size_t size) noexcept
 {
-    const size_t claimed = qrvn::platform::ClaimedAllocation::sizeOf(pointer);
+    const size_t claimed = qrvn::platform::ClaimedAllocation::mayHold(pointer)
+                               ? qrvn::platform::ClaimedAllocation::sizeOf(pointer)
+                               : 0;
     if (claimed == 0)
         return __libc_realloc(pointer, size);
     void* moved = __libc_malloc(size);

@@ -346,7 +346,8 @@ RunResult runJobFile(const QString& jobPath, const RunOptions& options)
             environment.insert(it.key(), it.value());
         process.setProcessEnvironment(environment);
     }
-    process.start(QStringLiteral(QRVN_RUN_BINARY), QStringList(options.arguments) << jobPath);
+    process.start(options.program.isEmpty() ? QStringLiteral(QRVN_RUN_BINARY) : options.program,
+                  QStringList(options.arguments) << jobPath);
     RunResult result;
     if (!process.waitForFinished(120000)) {
         process.kill();

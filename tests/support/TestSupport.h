@@ -112,6 +112,7 @@ struct RunOptions
 {
     QStringList arguments;              // given before the job file, e.g. {"--threads", "1"}
     QMap<QString, QString> environment; // set on top of this process's environment
+    QString program;                    // the qrvn-run to run; "": the one built here
 };
 RunResult runJob(const QJsonObject& job, const QString& dir, const RunOptions& options = {});
 // Runs build/bin/qrvn-run on the job file `jobPath` as it is, read or not.

@@ -17,6 +17,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPainter>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 #include <tiffio.h>
@@ -114,10 +115,13 @@ struct Runner
         return home.path() + QLatin1Char('/') + platform::AppInfo::bundleIdentifier();
     }
 
-    test::RunResult run(const QJsonObject& j, const QStringList& arguments = {}) const
+    // `program`: the qrvn-run to run; "": the one built here.
+    test::RunResult run(const QJsonObject& j, const QStringList& arguments = {},
+                        const QString& program = {}) const
     {
         test::RunOptions options;
         options.arguments = arguments;
+        options.program = program;
         options.environment.insert(QStringLiteral("XDG_DATA_HOME"), home.path());
         return test::runJob(j, jobs.path(), options);
     }
@@ -556,6 +560,86 @@ TEST(Conversions, ThreadCountAndMemoryBudgetChangeNeitherLogNorOutputs)
                     expectSameOutput(one.file(name), other->file(name));
             }
         }
+    }
+}
+
+// A qrvn-run without the helper program beside it warns once and reads PDF files and
+// recognises text in its own process, with the log and files of a run through helpers, on
+// one worker and on eight.
+TEST(Conversions, WithoutTheHelperProgramARunWarnsOnceAndGivesTheSameLogAndFiles)
+{
+    const Inputs in;
+    const Runner runner;
+    const TempDir alone;
+    const QString program = alone.file(QStringLiteral("qrvn-run"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QRVN_RUN_BINARY), program));
+    ASSERT_TRUE(QFile::setPermissions(program, QFile::ReadOwner | QFile::ExeOwner));
+    const QString warning = QStringLiteral("qrvn-worker not found beside the program");
+
+    for (const char* mode :
+         {"Extract to Multiple Single Page PNG", "Merge All Documents to a Single Multipages TIFF",
+          "Extract to Multiple Text Files"}) {
+        for (const char* threads : {"1", "8"}) {
+            SCOPED_TRACE(std::string(mode) + ", threads " + threads);
+            const TempDir helped;
+            const TempDir inside;
+            const QStringList arguments{QStringLiteral("--threads"), QString::fromLatin1(threads)};
+            const test::RunResult rh =
+                runner.run(job(conversionControls(QString::fromLatin1(mode), helped.path()),
+                               {in.pdf, in.jpeg}),
+                           arguments);
+            const test::RunResult ri =
+                runner.run(job(conversionControls(QString::fromLatin1(mode), inside.path()),
+                               {in.pdf, in.jpeg}),
+                           arguments, program);
+            ASSERT_EQ(rh.exitCode, 0) << qPrintable(rh.err);
+            ASSERT_EQ(ri.exitCode, 0) << qPrintable(ri.err);
+            EXPECT_EQ(ri.out, rh.out);
+            EXPECT_EQ(rh.err.count(warning), 0) << qPrintable(rh.err);
+            EXPECT_EQ(ri.err.count(warning), 1) << qPrintable(ri.err);
+            const QStringList files = test::folderEntries(helped.path());
+            EXPECT_FALSE(files.isEmpty());
+            EXPECT_EQ(test::folderEntries(inside.path()), files);
+            for (const QString& name : files)
+                expectSameOutput(helped.file(name), inside.file(name));
+        }
+    }
+}
+
+// Helpers start with the run for the workers that will read a PDF file or recognise text:
+// one per load and page that does, at most one per worker, and none for a run of pictures.
+TEST(Conversions, ARunStartsHelpersOnlyForTheLoadsAndPagesThatNeedOne)
+{
+    const Inputs in;
+    const Runner runner;
+    struct Case
+    {
+        const char* name;
+        const char* mode;
+        QStringList files;
+        qsizetype most;  // the pages counted in their own helper, the loads and the pages
+        qsizetype least;
+    } cases[] = {
+        {"pictures", "Extract to Multiple Single Page PNG", {in.jpeg}, 0, 0},
+        {"a PDF file", "Extract to Multiple Single Page PNG", {in.pdf, in.jpeg}, 1 + 1 + 3, 2},
+        {"text of pictures", "Extract to Multiple Text Files", {in.jpeg}, 1 + 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TempDir out;
+        test::RunOptions options;
+        options.arguments = {QStringLiteral("--threads"), QStringLiteral("8")};
+        options.environment.insert(QStringLiteral("XDG_DATA_HOME"), runner.home.path());
+        options.environment.insert(QStringLiteral("QT_LOGGING_RULES"),
+                                   QStringLiteral("qrvn.worker.debug=true"));
+        const test::RunResult r =
+            test::runJob(job(conversionControls(QString::fromLatin1(c.mode), out.path()), c.files),
+                         runner.jobs.path(), options);
+        ASSERT_EQ(r.exitCode, 0) << qPrintable(r.err);
+        const qsizetype started =
+            r.err.count(QRegularExpression(QStringLiteral("qrvn-worker \\d+ started")));
+        EXPECT_LE(started, c.most) << qPrintable(r.err);
+        EXPECT_GE(started, c.least) << qPrintable(r.err);
     }
 }
 

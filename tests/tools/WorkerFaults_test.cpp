@@ -2,6 +2,7 @@
 // out of memory on one file: that page or file fails with its usual line and goes on the
 // error list, every other file is written, the run ends, and no helper is left behind.
 
+#include "platform/system/ProcessConfinement.h"
 #include "support/FileChecks.h"
 #include "support/TestSupport.h"
 
@@ -19,6 +20,7 @@
 namespace qrvn {
 namespace {
 
+using platform::ProcessConfinement;
 using test::TempDir;
 
 const QString kPng = QStringLiteral("Extract to Multiple Single Page PNG");
@@ -29,7 +31,8 @@ struct FaultRun
     const char* name;
     const char* fault;  // QRVN_WORKER_FAULT
     QString mode;
-    int failedPage;  // 0: the whole file fails to load
+    int failedPage;                   // 0: the whole file fails to load
+    const char* budgetMiB = nullptr;  // --memory-budget; the default when null
 };
 
 void PrintTo(const FaultRun& run, std::ostream* os)
@@ -48,7 +51,8 @@ protected:
         test::makeImage(inputs.file(QStringLiteral("last.png")), 90, 70, "PNG", Qt::darkCyan);
     }
 
-    test::RunResult run(const QString& mode, const QString& fault, const QString& logging)
+    test::RunResult run(const QString& mode, const QString& fault, const QString& logging,
+                        const char* budgetMiB = nullptr)
     {
         const QJsonObject controls{{"imageformat", mode},
                                    {"savein", out.path()},
@@ -61,6 +65,9 @@ protected:
             files.append(inputs.file(QString::fromLatin1(name)));
         test::RunOptions options;
         options.arguments = {QStringLiteral("--threads"), QStringLiteral("4")};
+        if (budgetMiB)
+            options.arguments << QStringLiteral("--memory-budget")
+                              << QString::fromLatin1(budgetMiB);
         options.environment.insert(QStringLiteral("XDG_DATA_HOME"), home.path());
         options.environment.insert(QStringLiteral("QRVN_WORKER_FAULT"), fault);
         options.environment.insert(QStringLiteral("QRVN_WORKER_TIMEOUT_SCALE"),
@@ -88,9 +95,12 @@ QList<qint64> startedHelpers(const QString& err)
 TEST_P(WorkerFaultRuns, OnlyTheFaultyPageOrFileIsLost)
 {
     const FaultRun& c = GetParam();
-    const test::RunResult r =
-        run(c.mode, QString::fromLatin1(c.fault), QStringLiteral("qrvn.worker.debug=true"));
+    const test::RunResult r = run(c.mode, QString::fromLatin1(c.fault),
+                                  QStringLiteral("qrvn.worker.debug=true"), c.budgetMiB);
     ASSERT_EQ(r.exitCode, 0) << qPrintable(r.err);
+    // A helper that floods memory is stopped by its limit, not by running out of room.
+    if (ProcessConfinement::limitsMemory())
+        EXPECT_FALSE(r.err.contains(QStringLiteral("without reaching a limit")));
     EXPECT_TRUE(r.runLog().startsWith(QStringLiteral("\nAll Done\n"))) << qPrintable(r.out);
 
     // The text mode's log ends replaced by its closing text.
@@ -147,6 +157,9 @@ INSTANTIATE_TEST_SUITE_P(
                     FaultRun{"a_rendering_exits", "exit:render:faulty.pdf:2", kPng, 2},
                     FaultRun{"a_rendering_runs_out_of_memory", "alloc:render:faulty.pdf:3", kPng,
                              3},
+                    // The helpers' memory follows the budget; a tiny one still holds a page.
+                    FaultRun{"a_rendering_runs_out_of_memory_on_a_tiny_budget",
+                             "alloc:render:faulty.pdf:3", kPng, 3, "1"},
                     FaultRun{"the_opening_crashes", "segv:open:faulty.pdf", kPng, 0},
                     FaultRun{"the_opening_hangs", "hang:open:faulty.pdf", kPng, 0},
                     FaultRun{"text_extraction_crashes", "segv:text:faulty.pdf:2", kText, 2}),

@@ -2,6 +2,7 @@
 
 #include "mainwindow/LeadingNumber.h"
 #include "engine/run/PageMemory.h"
+#include "engine/stages/InputLoader.h"
 #include "inputlist/PageRange.h"
 #include "engine/stages/PageStages.h"
 #include "engine/outputs/PageWriter.h"
@@ -173,9 +174,12 @@ public:
           m_last(driver.m_table.llistcount()),
           m_rowsAhead(OrderedPipeline::countBudget(threads)),
           m_leastPageCost(std::max<qint64>(1, budget / OrderedPipeline::countBudget(threads))),
+          m_resources(budget),
           m_pipeline(threads, budget)
     {
         m_pipeline.setPump([this] { pump(); });
+        // The helpers start while the first input loads, not when a page first needs one.
+        m_resources.startHelpers(helpersWanted(threads));
     }
 
     void run(RunState& state);
@@ -192,6 +196,9 @@ private:
     }
 
     void waitFor(const std::function<bool()>& ready) { m_pipeline.waitFor(ready); }
+    // How many workers will read a PDF or recognise text: one per load and page that does,
+    // at most one per worker.
+    int helpersWanted(int threads) const;
     // Hands out pages and then loads, in run order, as far as the window allows.
     void pump();
     void handOutPages();
@@ -238,6 +245,21 @@ private:
     std::deque<std::pair<QString, std::shared_ptr<const OrderedPipeline::Ticket>>> m_writes;
     qint64 m_nextRow = 0;
 };
+
+int ConversionDriver::PageFlow::helpersWanted(int threads) const
+{
+    const JobTable& table = m_driver.m_table;
+    const bool everyPage = m_driver.m_snapshot.outputMode == OutputMode::TextFiles;
+    qint64 wanted = 0;
+    for (qint64 row = 0; row <= m_last && wanted < threads; ++row) {
+        if (!everyPage && inputKindOf(table.cell(row, JobTable::FileName)) != InputKind::Pdf)
+            continue;
+        wanted += 1 + threadgetpages(table.cell(row, JobTable::PageRange),
+                                     leadingNumber(table.cell(row, JobTable::PageCount)))
+                          .size();
+    }
+    return int(std::min<qint64>(wanted, threads));
+}
 
 void ConversionDriver::PageFlow::startLoad(RowWork& work)
 {

@@ -1,12 +1,13 @@
 #include "engine/run/WorkerResources.h"
 
+#include "engine/run/PageMemory.h"
 #include "platform/metadata/ExiftoolPool.h"
 #include "platform/pdf/PdfDocument.h"
 #include "platform/ocr/TextRecognizer.h"
 #include "platform/image/TiffReader.h"
 #include "platform/system/ToolLocator.h"
-#include "platform/worker/WorkerLog.h"
 #include "platform/worker/WorkerProcess.h"
+#include "platform/worker/WorkerProgram.h"
 
 #include <QFileInfo>
 
@@ -24,32 +25,61 @@ struct WorkerResources::Slot
     std::unique_ptr<platform::TextRecognizer> recognizer;
 };
 
-namespace {
-
-QString workerProgram()
+WorkerResources::WorkerResources(qint64 memoryBudget)
+    : m_workerProgram(platform::workerProgram()),
+      m_limits(platform::WorkerLimits::forMemoryBudget(memoryBudget > 0 ? memoryBudget
+                                                                        : defaultMemoryBudget()))
 {
-    const QString program = platform::ToolLocator::worker();
-    static std::once_flag warned;
-    if (program.isEmpty()) {
-        std::call_once(warned, [] {
-            qCWarning(platform::workerLog)
-                << "qrvn-worker not found beside the program: PDF files and text recognition"
-                   " are read inside it";
-        });
-    }
-    return program;
 }
 
-}  // namespace
-
-WorkerResources::WorkerResources() : m_workerProgram(workerProgram()) {}
 WorkerResources::~WorkerResources()
 {
+    if (m_starter.joinable())
+        m_starter.join();
     // Every helper is told to end first, so that they end together, not one after another.
     for (auto& [thread, slot] : m_slots) {
         if (slot->worker)
             slot->worker->letGo();
     }
+    for (const auto& helper : m_ready)
+        helper->letGo();
+}
+
+void WorkerResources::startHelpers(int count)
+{
+    if (m_workerProgram.isEmpty() || count < 1 || m_starter.joinable())
+        return;
+    {
+        const std::lock_guard lock(m_lock);
+        m_starting = count;
+    }
+    // Each is only launched here: its greeting is read by the thread that takes it.
+    m_starter = std::thread([this, count] {
+        for (int i = 0; i < count; ++i) {
+            auto helper = std::make_unique<platform::WorkerProcess>(m_workerProgram, m_limits);
+            helper->launch();
+            const std::lock_guard lock(m_lock);
+            m_ready.push_back(std::move(helper));
+            --m_starting;
+            m_started.notify_all();
+        }
+    });
+}
+
+platform::WorkerProcess* WorkerResources::helper(Slot& slot)
+{
+    if (slot.worker || m_workerProgram.isEmpty())
+        return slot.worker.get();
+    std::unique_lock lock(m_lock);
+    m_started.wait(lock, [this] { return !m_ready.empty() || m_starting == 0; });
+    if (m_ready.empty()) {
+        slot.worker = std::make_unique<platform::WorkerProcess>(m_workerProgram, m_limits);
+    } else {
+        // The first started is the likeliest to have greeted by now.
+        slot.worker = std::move(m_ready.front());
+        m_ready.erase(m_ready.begin());
+    }
+    return slot.worker.get();
 }
 
 WorkerResources::FileKey WorkerResources::keyOf(const QString& path)
@@ -62,11 +92,8 @@ WorkerResources::Slot& WorkerResources::slot()
 {
     const std::lock_guard lock(m_lock);
     std::unique_ptr<Slot>& slot = m_slots[std::this_thread::get_id()];
-    if (!slot) {
+    if (!slot)
         slot = std::make_unique<Slot>();
-        if (!m_workerProgram.isEmpty())
-            slot->worker = std::make_unique<platform::WorkerProcess>(m_workerProgram);
-    }
     return *slot;
 }
 
@@ -91,8 +118,9 @@ const platform::PdfDocument* WorkerResources::pdf(const QString& path, const QSt
         *error = platform::PdfError::None;
     if (!s.pdf || !(s.pdfKey == key) || s.pdfPassword != password) {
         s.pdf.reset();
-        s.pdf = s.worker ? platform::PdfDocument::open(path, *s.worker, error)
-                         : platform::PdfDocument::open(path, error);
+        platform::WorkerProcess* worker = helper(s);
+        s.pdf = worker ? platform::PdfDocument::open(path, *worker, error)
+                       : platform::PdfDocument::open(path, error);
         if (s.pdf && s.pdf->isLocked())
             s.pdf->unlock(password);
         s.pdfKey = key;
@@ -105,8 +133,8 @@ platform::TextRecognizer& WorkerResources::recognizer()
 {
     Slot& s = slot();
     if (!s.recognizer)
-        s.recognizer = s.worker ? std::make_unique<platform::TextRecognizer>(*s.worker)
-                                : std::make_unique<platform::TextRecognizer>();
+        s.recognizer = helper(s) ? std::make_unique<platform::TextRecognizer>(*s.worker)
+                                 : std::make_unique<platform::TextRecognizer>();
     return *s.recognizer;
 }
 

@@ -1,12 +1,16 @@
 #pragma once
 
+#include "platform/worker/WorkerLimits.h"
+
 #include <QDateTime>
 #include <QString>
 
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace qrvn {
 
@@ -16,6 +20,7 @@ enum class PdfError;
 class PdfDocument;
 class TextRecognizer;
 class TiffReader;
+class WorkerProcess;
 }  // namespace platform
 
 // Readers, recognisers and exiftool sessions that the workers of one run keep between
@@ -28,12 +33,21 @@ class TiffReader;
 // PDF files and text recognition are read in a helper process per thread (qrvn-worker,
 // found beside the program; WorkerProcess), kept from page to page and file to file and
 // replaced when it fails. Without the helper program they are read in this process, and a
-// warning says so once.
+// warning says so once. Each helper's address space follows the run's memory budget
+// (WorkerLimits::forMemoryBudget).
 class WorkerResources
 {
 public:
-    WorkerResources();
+    // `memoryBudget`: what the run's pages in flight may take; 0: defaultMemoryBudget().
+    explicit WorkerResources(qint64 memoryBudget = 0);
+    // Lets every helper go at once, then reaps them.
     ~WorkerResources();
+
+    // Starts `count` helpers on a thread of its own, for the first threads that need one,
+    // so that the first pages of a run do not wait for helpers to start (each takes tens
+    // of milliseconds). Called at most once, before the workers need helpers; nothing
+    // without the helper program.
+    void startHelpers(int count);
 
     // The calling thread's TIFF reader opened on `path`, or null when the file cannot be
     // opened. A file changed on disk since it was opened is opened afresh.
@@ -59,11 +73,22 @@ private:
     };
     struct Slot;
     Slot& slot();
+    // The calling thread's helper, given to `slot` when it first needs one: one that
+    // startHelpers() started (waiting while it is still starting them), or a new one. Null
+    // without the helper program.
+    platform::WorkerProcess* helper(Slot& slot);
     static FileKey keyOf(const QString& path);
 
     const QString m_workerProgram;  // "": read in this process
+    const platform::WorkerLimits m_limits;
     std::mutex m_lock;
     std::map<std::thread::id, std::unique_ptr<Slot>> m_slots;
+    // Helpers startHelpers() started and no thread has taken yet, and how many it is still
+    // to start; m_started is signalled at each.
+    std::vector<std::unique_ptr<platform::WorkerProcess>> m_ready;
+    int m_starting = 0;
+    std::condition_variable m_started;
+    std::thread m_starter;
     std::unique_ptr<platform::ExiftoolPool> m_exiftool;
 };
 

@@ -2,28 +2,122 @@
 
 #include "platform/image/TiffHandle.h"
 #include "platform/pdf/PdfDocument.h"
+#include "platform/worker/WorkerProcess.h"
+#include "platform/worker/WorkerProgram.h"
 
 #include <QFileInfo>
+#include <QThread>
 
 #include <tiffio.h>
 
+#include <algorithm>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 namespace qrvn::platform {
+
+namespace {
+
+// The helpers that count pages, lent to one count at a time. Never destroyed: the helpers
+// it keeps end with the process (their lifeline), so nothing waits for them at its exit.
+class CountingHelpers
+{
+public:
+    static CountingHelpers& instance()
+    {
+        static CountingHelpers* const helpers = new CountingHelpers;
+        return *helpers;
+    }
+
+    // A kept helper, or a new one; null without the helper program.
+    std::unique_ptr<WorkerProcess> take()
+    {
+        {
+            const std::lock_guard lock(m_lock);
+            if (!m_idle.empty()) {
+                std::unique_ptr<WorkerProcess> helper = std::move(m_idle.back());
+                m_idle.pop_back();
+                return helper;
+            }
+        }
+        const QString program = workerProgram();
+        return program.isEmpty() ? nullptr : std::make_unique<WorkerProcess>(program);
+    }
+
+    // Keeps `helper` for the next count, unless enough are kept. A drop counts its files on
+    // the thread pool, so up to one a core is kept: fewer would start a helper for nearly
+    // every file.
+    void give(std::unique_ptr<WorkerProcess> helper)
+    {
+        const size_t kKept = size_t(std::max(2, QThread::idealThreadCount()));
+        {
+            const std::lock_guard lock(m_lock);
+            if (m_idle.size() < kKept) {
+                m_idle.push_back(std::move(helper));
+                return;
+            }
+        }
+        helper.reset();
+    }
+
+    // Ends the kept helpers, each reaped before this returns.
+    void end()
+    {
+        std::vector<std::unique_ptr<WorkerProcess>> idle;
+        {
+            const std::lock_guard lock(m_lock);
+            idle.swap(m_idle);
+        }
+    }
+
+private:
+    std::mutex m_lock;
+    std::vector<std::unique_ptr<WorkerProcess>> m_idle;
+};
+
+PageCount countPdf(std::unique_ptr<PdfDocument> doc, const QString& password)
+{
+    PageCount result;
+    if (!doc)
+        return result;
+    if (!doc->unlock(password)) {
+        result.locked = true;
+        return result;
+    }
+    result.pages = doc->pageCount();
+    return result;
+}
+
+bool isPdf(const QString& path)
+{
+    return QFileInfo(path).suffix().toLower() == QLatin1String("pdf");
+}
+
+}  // namespace
+
+PageCount countPages(const QString& path, const QString& password, WorkerProcess& worker)
+{
+    if (isPdf(path))
+        return countPdf(PdfDocument::open(path, worker), password);
+    return countPages(path, password);
+}
+
+void endCountingHelpers()
+{
+    CountingHelpers::instance().end();
+}
 
 PageCount countPages(const QString& path, const QString& password)
 {
     PageCount result;
     const QString suffix = QFileInfo(path).suffix().toLower();
-    if (suffix == QLatin1String("pdf")) {
-        const std::unique_ptr<PdfDocument> doc = PdfDocument::open(path);
-        if (!doc)
-            return result;
-        if (!doc->unlock(password)) {
-            result.locked = true;
-            return result;
-        }
-        result.pages = doc->pageCount();
+    if (isPdf(path)) {
+        std::unique_ptr<WorkerProcess> helper = CountingHelpers::instance().take();
+        if (!helper)
+            return countPdf(PdfDocument::open(path), password);
+        result = countPdf(PdfDocument::open(path, *helper), password);
+        CountingHelpers::instance().give(std::move(helper));
         return result;
     }
     if (suffix == QLatin1String("tif") || suffix == QLatin1String("tiff")) {

@@ -4,19 +4,33 @@
 
 namespace qrvn::platform {
 
+class WorkerProcess;
+
 // How many pages a listed input has, the way the conversion list counts them: the pages
 // of a PDF (unlocked with `password` when it is locked), the directories of a striped TIFF
 // (a tiled TIFF counts as one), one for any other picture. -1 when the file cannot be read.
 // Files are opened as PdfDocument and TiffReader open them, with the libraries' messages
 // dropped the same way (libtiff's on the handle itself); counting changes no process-wide
 // setting of its own. Safe from any thread.
+//
+// PDF files are opened in a qrvn-worker helper (WorkerProcess), since poppler can loop for
+// ever on some files: one that does not open within the helper's time limit, or whose
+// opening crashes the helper, counts as a file that cannot be read (-1). The helpers are
+// lent from a few kept for the process, started on first use, ended with it. Without the
+// helper program (workerProgram()) PDF files are opened in this process.
 struct PageCount
 {
     qint64 pages = -1;
-    bool tiled = false;  // a TIFF stored in tiles
-    bool locked = false; // a PDF that the password did not open
+    bool tiled = false;   // a TIFF stored in tiles
+    bool locked = false;  // a PDF that the password did not open
 };
 
 PageCount countPages(const QString& path, const QString& password = {});
+// The same, PDF files opened in `worker`'s helper, on the thread that uses `worker`.
+PageCount countPages(const QString& path, const QString& password, WorkerProcess& worker);
+
+// Ends the kept counting helpers and waits for them, so a program that exits leaves none
+// behind even for a moment; a later count starts new ones. Any thread, while no count runs.
+void endCountingHelpers();
 
 }  // namespace qrvn::platform

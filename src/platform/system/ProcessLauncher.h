@@ -9,11 +9,23 @@
 
 namespace qrvn::platform {
 
-// Starts the helper programs of this program, with the descriptors they are to get and no
-// shell. Every start is made by one thread that lives as long as the program: on Linux a
-// helper asks to be killed when its parent ends (PR_SET_PDEATHSIG), and the kernel takes
-// the thread that started it for its parent, so a start made by a pool thread that later
-// expires would take the helper with it.
+// How ProcessLauncher::start starts a child.
+struct LaunchOptions
+{
+    // The child's working folder; "": this process's.
+    QString workingDirectory;
+    // Linux: the child is killed (SIGKILL) when this process ends, asked for between
+    // fork and exec, for programs that cannot ask for it themselves (qrvn-worker does,
+    // ProcessConfinement). Elsewhere, where no such signal exists, nothing: the child
+    // then sees its pipes close when this process ends.
+    bool dieWithParent = false;
+};
+
+// Starts the programs this program runs beside it (helpers, exiftool), with the descriptors
+// they are to get and no shell. Every start is made by one thread that lives as long as the
+// program: on Linux a child that is to die with its parent (PR_SET_PDEATHSIG) dies when the
+// thread that started it ends, so a start made by a pool thread that later expires would
+// take the child with it.
 //
 // Every function may be called from any thread.
 class ProcessLauncher
@@ -22,10 +34,13 @@ public:
     // Starts `program` (an absolute path) with `arguments` and this process's environment.
     // The new process's descriptors 0, 1, 2, ... are those of `descriptors` in order (-1:
     // /dev/null); of the others it keeps only those not marked close-on-exec (all of ours
-    // are; other libraries' may not be, which the helper then closes). Returns the process
-    // id, or -1 when it could not be started. The caller reaps it (waitpid).
+    // are; other libraries' may not be, which the helper then closes). Its signal mask is
+    // empty and SIGPIPE has its default action. Returns the process id, or -1 when it could
+    // not be started, with the system's error number in *error when given (0 when there is
+    // none to tell). The caller reaps it (waitpid).
     static qint64 start(const QString& program, const QStringList& arguments,
-                        const std::vector<int>& descriptors);
+                        const std::vector<int>& descriptors, const LaunchOptions& options = {},
+                        int* error = nullptr);
 
     // A pipe, both ends close-on-exec. False on failure.
     static bool makePipe(UniqueFd& readEnd, UniqueFd& writeEnd);

@@ -19,21 +19,15 @@ struct Claim
 constexpr int kClaims = 8;
 Claim claims[kClaims];  // memory that allocations hold
 
-// Bounds around every held claim: most frees are of other memory and stop at them.
-std::atomic<std::uintptr_t> lowest{UINTPTR_MAX};
-std::atomic<std::uintptr_t> highest{0};
-
-std::atomic<void*> armed{nullptr};
 std::atomic<std::size_t> armedSize{0};
 std::atomic<int> armedSlot{-1};
 std::atomic<bool> claimedNow{false};
 pthread_t armingThread;
 
+// The claim holding `pointer`, or null.
 Claim* holding(void* pointer)
 {
-    const auto at = reinterpret_cast<std::uintptr_t>(pointer);
-    if (at < lowest.load(std::memory_order_relaxed) ||
-        at >= highest.load(std::memory_order_relaxed))
+    if (!ClaimedAllocation::mayHold(pointer))
         return nullptr;
     for (Claim& claim : claims) {
         if (pointer && claim.address.load(std::memory_order_relaxed) == pointer)
@@ -59,13 +53,13 @@ bool ClaimedAllocation::arm(void* address, std::size_t size)
     armedSize = size;
     armedSlot = slot;
     claimedNow = false;
-    armed = address;
+    s_armed = address;
     return true;
 }
 
 ClaimedAllocation::Outcome ClaimedAllocation::disarm()
 {
-    armed = nullptr;
+    s_armed = nullptr;
     if (!claimedNow.load())
         return Outcome::Unused;
     return claims[armedSlot.load()].address.load() ? Outcome::Held : Outcome::Released;
@@ -73,16 +67,16 @@ ClaimedAllocation::Outcome ClaimedAllocation::disarm()
 
 void* ClaimedAllocation::claim(std::size_t size)
 {
-    void* address = armed.load(std::memory_order_relaxed);
+    void* address = s_armed.load(std::memory_order_relaxed);
     if (!address || size != armedSize.load() || !pthread_equal(armingThread, pthread_self()))
         return nullptr;
-    armed = nullptr;
+    s_armed = nullptr;
     Claim& claim = claims[armedSlot.load()];
     claim.size = size;
     claim.address = address;
     const auto at = reinterpret_cast<std::uintptr_t>(address);
-    lowest = std::min(lowest.load(), at);
-    highest = std::max(highest.load(), at + size);
+    s_lowest = std::min(s_lowest.load(), at);
+    s_highest = std::max(s_highest.load(), at + size);
     claimedNow = true;
     return address;
 }
@@ -98,8 +92,8 @@ bool ClaimedAllocation::release(void* pointer)
     for (const Claim& other : claims)
         any = any || other.address.load() != nullptr;
     if (!any) {
-        lowest = UINTPTR_MAX;
-        highest = 0;
+        s_lowest = UINTPTR_MAX;
+        s_highest = 0;
     }
     return true;
 }

@@ -24,6 +24,13 @@ WorkerLimits WorkerLimits::fromEnvironment()
     return limits;
 }
 
+WorkerLimits WorkerLimits::forMemoryBudget(qint64 budgetBytes)
+{
+    WorkerLimits limits = fromEnvironment();
+    limits.memoryBytes = kLibraryAllowance + std::max(budgetBytes, kNormalPageBytes);
+    return limits;
+}
+
 int WorkerLimits::scaled(double ms) const
 {
     return int(std::clamp(ms * std::max(timeScale, 0.01), 1.0, double(INT_MAX / 2)));

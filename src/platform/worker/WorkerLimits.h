@@ -11,6 +11,13 @@ namespace qrvn::platform {
 struct WorkerLimits
 {
     static constexpr qint64 kDefaultMemoryBytes = qint64(2) * 1024 * 1024 * 1024;
+    // What a helper takes besides the page it renders: its libraries and fonts, tesseract
+    // and its language data, the pictures poppler decodes from a page, with room to spare
+    // (a helper that rendered a Letter page at 300 dpi peaks at about 160 MiB).
+    static constexpr qint64 kLibraryAllowance = qint64(1) << 30;
+    // The least room for the page itself, whatever the budget: a Letter page at 600 dpi in
+    // 32-bit pixels and one working copy of it.
+    static constexpr qint64 kNormalPageBytes = qint64(256) << 20;
 
     // The helper's address space (RLIMIT_AS); 0: no limit.
     qint64 memoryBytes = kDefaultMemoryBytes;
@@ -20,6 +27,12 @@ struct WorkerLimits
     // The defaults, with the time scale from QRVN_WORKER_TIMEOUT_SCALE when that holds a
     // positive number (a slow machine may need more time; tests of hung helpers less).
     static WorkerLimits fromEnvironment();
+    // The same, for the helpers of a run whose pages in flight may take `budgetBytes`: a
+    // helper renders one page at a time, and the engine always lets one page go on however
+    // large, so that page may take the whole budget. Its address space is the allowance
+    // for the libraries and the budget, the budget counted as at least kNormalPageBytes:
+    // the default budget of 1 GiB gives kDefaultMemoryBytes, a tiny one still a normal page.
+    static WorkerLimits forMemoryBudget(qint64 budgetBytes);
 
     // Milliseconds for the helper to start and greet.
     int startMs() const;

@@ -63,6 +63,8 @@ bool WorkerProcess::ensureStarted()
         m_failure = Failure::NotStarted;
         return false;
     }
+    if (m_pid > 0 && m_greeting)
+        return greet();
     if (m_pid > 0) {
         int status = 0;
         if (waitpid(pid_t(m_pid), &status, WNOHANG) != pid_t(m_pid))
@@ -77,21 +79,29 @@ bool WorkerProcess::ensureStarted()
         m_lifeline.reset();
         m_errors.reset();
     }
-    return start();
+    return launch() && greet();
 }
 
-bool WorkerProcess::start()
+bool WorkerProcess::refuse(const QString& why)
 {
-    UniqueFd ours, theirs, lifeRead, lifeWrite, errorRead, errorWrite;
-    auto refuse = [this](const QString& why) {
+    m_failure = Failure::NotStarted;
+    static std::atomic<bool> warned{false};
+    if (!warned.exchange(true))
+        qCWarning(workerLog).noquote() << m_program << why;
+    else
+        qCDebug(workerLog).noquote() << m_program << why;
+    return false;
+}
+
+bool WorkerProcess::launch()
+{
+    if (m_letGo) {
         m_failure = Failure::NotStarted;
-        static std::atomic<bool> warned{false};
-        if (!warned.exchange(true))
-            qCWarning(workerLog).noquote() << m_program << why;
-        else
-            qCDebug(workerLog).noquote() << m_program << why;
         return false;
-    };
+    }
+    if (m_pid > 0)
+        return true;
+    UniqueFd ours, theirs, lifeRead, lifeWrite, errorRead, errorWrite;
     if (!ProcessLauncher::makeSocketPair(ours, theirs) ||
         !ProcessLauncher::makePipe(lifeRead, lifeWrite) ||
         !ProcessLauncher::makePipe(errorRead, errorWrite))
@@ -110,10 +120,22 @@ bool WorkerProcess::start()
     m_errors = std::move(errorRead);
     m_errorLine.clear();
 
+    // The greeting fits the socket's buffer: sending it never waits for the helper.
     m_request = QStringLiteral("hello");
-    const std::optional<WorkerMessage> hello = exchange(
-        {worker::Op::Hello, worker::pack(worker::kHelloMagic, worker::kProtocolVersion), {}},
-        m_limits.startMs());
+    if (!m_channel.send(
+            {worker::Op::Hello, worker::pack(worker::kHelloMagic, worker::kProtocolVersion), {}})) {
+        ended();
+        return refuse(QStringLiteral("did not start"));
+    }
+    m_greeting = true;
+    return true;
+}
+
+bool WorkerProcess::greet()
+{
+    m_greeting = false;
+    m_request = QStringLiteral("hello");
+    const std::optional<WorkerMessage> hello = await(worker::Op::Hello, m_limits.startMs());
     quint32 magic = 0, version = 0;
     qint64 helperPid = 0;
     if (!hello)
@@ -145,12 +167,17 @@ std::optional<WorkerMessage> WorkerProcess::exchange(const WorkerMessage& reques
         ended();
         return std::nullopt;
     }
+    return await(request.op, timeoutMs);
+}
+
+std::optional<WorkerMessage> WorkerProcess::await(worker::Op op, int timeoutMs)
+{
     const QDeadlineTimer deadline(timeoutMs);
     for (;;) {
         WorkerMessage reply;
         switch (m_channel.readAvailable(reply)) {
         case WorkerChannel::Read::Message:
-            if (reply.op != request.op) {
+            if (reply.op != op) {
                 stop(Failure::Malformed);
                 return std::nullopt;
             }
@@ -217,6 +244,7 @@ void WorkerProcess::stop(Failure failure, int graceMs)
     m_lifeline.reset();
     m_errors.reset();
     m_pid = -1;
+    m_greeting = false;
 
     QString what;
     if (failure == Failure::TimedOut)

@@ -61,8 +61,12 @@ public:
     const WorkerLimits& limits() const { return m_limits; }
 
     // Starts a helper unless one is running (a helper found ended between requests is
-    // reaped and replaced). False when none can be started.
+    // reaped and replaced), and waits for its greeting. False when none can be started.
     bool ensureStarted();
+    // Starts a helper unless one is running, without waiting for it to greet: the next call
+    // waits for that, so that many helpers can start at once from one thread. False when
+    // none can be started.
+    bool launch();
 
     // Sends `request` to the helper (starting one first if needed) and waits up to
     // `timeoutMs` for its answer, which has the request's type. Without an answer the
@@ -79,8 +83,13 @@ public:
     SharedBlockPool& blocks() { return *m_blocks; }
 
 private:
-    bool start();
+    // Waits for the greeting of the helper launch() started.
+    bool greet();
+    // Reports that no helper could be started: warns once per process, then logs.
+    bool refuse(const QString& why);
     std::optional<WorkerMessage> exchange(const WorkerMessage& request, int timeoutMs);
+    // Waits up to `timeoutMs` for the answer to the open request of type `op`.
+    std::optional<WorkerMessage> await(worker::Op op, int timeoutMs);
     // The helper closed its channel: waits for it to end, then reaps it.
     void ended();
     // Ends the helper for `failure`: kills it unless `graceMs` lets it end by itself, reaps
@@ -99,7 +108,8 @@ private:
     quint64 m_generation = 0;
     Failure m_failure = Failure::None;
     bool m_letGo = false;
-    QString m_request;  // what the open request was, for the log
+    bool m_greeting = false;  // launched: its greeting is still to be read
+    QString m_request;        // what the open request was, for the log
     std::shared_ptr<SharedBlockPool> m_blocks = SharedBlockPool::create();
 };
 

@@ -2,6 +2,7 @@
 // the request fails, the helper is gone, and the next request is served by a fresh one.
 
 #include "platform/ocr/TextRecognizer.h"
+#include "platform/pdf/PageCounter.h"
 #include "platform/pdf/PdfDocument.h"
 #include "platform/system/ProcessConfinement.h"
 #include "platform/system/ToolLocator.h"
@@ -19,8 +20,10 @@
 
 #include <cerrno>
 #include <csignal>
+#include <memory>
 #include <ostream>
 #include <set>
+#include <vector>
 
 namespace qrvn::platform {
 namespace {
@@ -146,6 +149,28 @@ TEST(WorkerProcess, AFileWhoseOpeningKillsTheHelperFailsToOpen)
     EXPECT_EQ(next->text(0).trimmed(), QStringLiteral("Page 1"));
 }
 
+// Counting the pages of a file on which the library hangs or crashes gives what an
+// unreadable file gives, and the next file is counted by a fresh helper.
+TEST(WorkerProcess, APdfWhoseCountingHangsOrCrashesCountsAsUnreadable)
+{
+    TempDir dir;
+    const QString faulty = test::makePdf(dir.file(QStringLiteral("faulty.pdf")), 2);
+    const QString other = test::makePdf(dir.file(QStringLiteral("other.pdf")), 3);
+    const PageCount unreadable =
+        countPages(test::writeFile(dir.file(QStringLiteral("bad.pdf")), "%PDF-1.4 junk"));
+    ASSERT_EQ(unreadable.pages, -1);
+    for (const char* fault : {"hang:open:faulty.pdf", "segv:open:faulty.pdf"}) {
+        SCOPED_TRACE(fault);
+        const ScopedFault scoped(fault);
+        WorkerProcess worker(ToolLocator::worker(), quickLimits());
+        const PageCount count = countPages(faulty, {}, worker);
+        EXPECT_EQ(count.pages, unreadable.pages);
+        EXPECT_EQ(count.locked, unreadable.locked);
+        EXPECT_NE(worker.lastFailure(), Failure::None);
+        EXPECT_EQ(countPages(other, {}, worker).pages, 3);
+    }
+}
+
 TEST(WorkerProcess, ARecognitionThatKillsTheHelperFailsThatPicture)
 {
     const ScopedFault fault("exit:recognise");
@@ -164,6 +189,35 @@ TEST(WorkerProcess, ARecognitionThatKillsTheHelperFailsThatPicture)
         EXPECT_EQ(worker.lastFailure(), Failure::Exited);
         EXPECT_EQ(worker.generation(), quint64(i + 1));
     }
+}
+
+// Helpers launched one after another start at once; each greets at its first call, and one
+// let go before it ever greeted is reaped all the same.
+TEST(WorkerProcess, LaunchedHelpersGreetAtTheirFirstCallAndEndUnused)
+{
+    TempDir dir;
+    const QString path = test::makePdf(dir.file(QStringLiteral("doc.pdf")), 1);
+    std::set<qint64> pids;
+    {
+        std::vector<std::unique_ptr<WorkerProcess>> helpers;
+        for (int i = 0; i < 3; ++i) {
+            helpers.push_back(
+                std::make_unique<WorkerProcess>(ToolLocator::worker(), quickLimits()));
+            ASSERT_TRUE(helpers.back()->launch());
+            EXPECT_EQ(helpers.back()->generation(), 0u);
+            pids.insert(helpers.back()->pid());
+        }
+        for (int i = 0; i < 2; ++i) {
+            SCOPED_TRACE(i);
+            const auto document = PdfDocument::open(path, *helpers[i]);
+            ASSERT_TRUE(document);
+            EXPECT_EQ(document->text(0).trimmed(), QStringLiteral("Page 1"));
+            EXPECT_EQ(helpers[i]->generation(), 1u);
+        }
+    }
+    EXPECT_EQ(pids.size(), 3u);
+    for (const qint64 pid : pids)
+        EXPECT_TRUE(isGone(pid)) << pid;
 }
 
 TEST(WorkerProcess, APasswordGoesNeitherOnTheCommandLineNorInTheEnvironment)
