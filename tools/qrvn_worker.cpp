@@ -10,7 +10,10 @@
 // left out or "*") and page PAGE (1-based; any when left out): KIND hang (never answers),
 // segv (crashes), exit (ends without an answer), alloc (takes memory until its limit
 // stops it), noise (writes a flood of lines to its error output, then answers as usual).
-// Nothing else reads that variable.
+// For open, PAGE N means from the Nth opening of FILE on, counted over every helper that
+// shares the ledger file QRVN_WORKER_FAULT_LEDGER (a byte is appended per opening), so a
+// test can let the list's page count open a file and fail the run's opening of it.
+// Nothing else reads these variables.
 
 #include "platform/system/ProcessConfinement.h"
 #include "platform/system/ProcessEnvironment.h"
@@ -29,6 +32,8 @@
 #include <memory>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -146,11 +151,28 @@ Fault faultFromEnvironment()
     _exit(97);
 }
 
+// The number of this opening among all helpers sharing the ledger; 0 without a ledger.
+qint64 openingNumber()
+{
+    const QByteArray ledger = qgetenv("QRVN_WORKER_FAULT_LEDGER");
+    if (ledger.isEmpty())
+        return 0;
+    const int fd = ::open(ledger.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return 0;
+    struct stat st{};
+    const bool counted = ::write(fd, "o", 1) == 1 && ::fstat(fd, &st) == 0;
+    ::close(fd);
+    return counted ? qint64(st.st_size) : 0;
+}
+
 void misbehave(const Fault& fault, const WorkerServer::Request& request)
 {
     if (fault.kind.isEmpty() || request.op != fault.op ||
-        (!fault.fileName.isEmpty() && request.fileName != fault.fileName) ||
-        (fault.page > 0 && request.page != fault.page))
+        (!fault.fileName.isEmpty() && request.fileName != fault.fileName))
+        return;
+    if (fault.op == Op::Open ? fault.page > 0 && openingNumber() < fault.page
+                             : fault.page > 0 && request.page != fault.page)
         return;
     if (fault.kind == QLatin1String("hang")) {
         for (;;)

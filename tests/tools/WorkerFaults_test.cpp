@@ -70,6 +70,8 @@ protected:
                               << QString::fromLatin1(budgetMiB);
         options.environment.insert(QStringLiteral("XDG_DATA_HOME"), home.path());
         options.environment.insert(QStringLiteral("QRVN_WORKER_FAULT"), fault);
+        options.environment.insert(QStringLiteral("QRVN_WORKER_FAULT_LEDGER"),
+                                   home.file(QStringLiteral("openings")));
         options.environment.insert(QStringLiteral("QRVN_WORKER_TIMEOUT_SCALE"),
                                    QStringLiteral("0.25"));
         options.environment.insert(QStringLiteral("QT_LOGGING_RULES"), logging);
@@ -160,8 +162,9 @@ INSTANTIATE_TEST_SUITE_P(
                     // The helpers' memory follows the budget; a tiny one still holds a page.
                     FaultRun{"a_rendering_runs_out_of_memory_on_a_tiny_budget",
                              "alloc:render:faulty.pdf:3", kPng, 3, "1"},
-                    FaultRun{"the_opening_crashes", "segv:open:faulty.pdf", kPng, 0},
-                    FaultRun{"the_opening_hangs", "hang:open:faulty.pdf", kPng, 0},
+                    // The list's page count opens the file first; the run's opening fails.
+                    FaultRun{"the_opening_crashes", "segv:open:faulty.pdf:2", kPng, 0},
+                    FaultRun{"the_opening_hangs", "hang:open:faulty.pdf:2", kPng, 0},
                     FaultRun{"text_extraction_crashes", "segv:text:faulty.pdf:2", kText, 2}),
     [](const testing::TestParamInfo<FaultRun>& info) { return std::string(info.param.name); });
 
