@@ -1,6 +1,7 @@
 #include "merge/MergeJob.h"
 
 #include "jobs/JobStatus.h"
+#include "platform/system/ProcessRunner.h"
 #include "support/PdfChecks.h"
 #include "support/TestSupport.h"
 
@@ -128,6 +129,38 @@ TEST(MergeJob, KeepsTheFirstFilesMetadataOrNoneAtAll)
         EXPECT_FALSE(bytes.contains("SecondTitle"));
         EXPECT_EQ(bytes.count("%%EOF"), 1);
     }
+}
+
+// A PDF of two pages with one bookmark, `title`, to its second page.
+QString bookmarkedPdf(const QString& path, const QByteArray& title)
+{
+    return test::makeRawPdf(
+        path, {"<< /Type /Catalog /Pages 2 0 R /Outlines 5 0 R >>",
+               "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
+               "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Resources << >> >>",
+               "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Resources << >> >>",
+               "<< /Type /Outlines /First 6 0 R /Last 6 0 R /Count 1 >>",
+               "<< /Title (" + title + ") /Parent 5 0 R /Dest [4 0 R /Fit] >>"});
+}
+
+TEST(MergeJob, KeepsTheBookmarksOfTheFileTheOutputBeganWith)
+{
+    Inputs inputs;
+    const QString first =
+        bookmarkedPdf(inputs.dir.file(QStringLiteral("first.pdf")), "Chapter One");
+    const QString second =
+        bookmarkedPdf(inputs.dir.file(QStringLiteral("second.pdf")), "Chapter Two");
+    JobStatus status;
+    const QString merged =
+        mergeAllInto(inputs, QStringLiteral("m.pdf"), tableOf({second, first}), status);
+    const platform::ProcessRunner::Result json = platform::ProcessRunner::run(
+        QStringLiteral("qpdf"),
+        {QStringLiteral("--json=2"), QStringLiteral("--json-key=outlines"), merged});
+    ASSERT_TRUE(json.ok());
+    const QString text = QString::fromUtf8(json.standardOutput);
+    EXPECT_TRUE(text.contains(QStringLiteral("\"title\": \"Chapter Two\""))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("\"destpageposfrom1\": 2")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Chapter One")));
 }
 
 TEST(MergeJob, OpensLockedInputsWithTheRowPasswordAndWritesInTheClear)
