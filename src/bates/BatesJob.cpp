@@ -88,6 +88,11 @@ void stampFile(const BatesSnapshot& snapshot, const JobTable& table, qint64 row,
 
 void batesprocessall(const BatesSnapshot& snapshot, const JobTable& table, JobStatus& status)
 {
+    // Never the process's working folder.
+    if (snapshot.mbsavein.trimmed().isEmpty()) {
+        status.addLine(QStringLiteral("Please Select the Save In Folder"));
+        return;
+    }
     QStringList inputs;
     for (qint64 row = 0; row <= table.llistcount(); ++row)
         inputs << table.cell(row, BatesPath);

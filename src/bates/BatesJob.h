@@ -29,7 +29,7 @@ enum BatesColumn {
 // A missing file gets only its row's line and moves no number; one that cannot be opened
 // gets a line more. A copy that would replace a listed input is not written (a line says
 // so, its pages take no number); a second copy of one name gets "_new" before its
-// extension.
+// extension. A blank save-in folder writes nothing and says so.
 void batesprocessall(const BatesSnapshot& snapshot, const JobTable& table, JobStatus& status);
 
 // The stamped copy's metadata: the source's producer text (none when it had none).

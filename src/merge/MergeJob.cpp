@@ -106,6 +106,11 @@ void mergeGroup(const Group& group, const JobTable& table, const MergeSnapshot& 
 
 void processmergepdfkit(const MergeSnapshot& snapshot, const JobTable& table, JobStatus& status)
 {
+    // Never the process's working folder.
+    if (snapshot.bmergesavein.trimmed().isEmpty()) {
+        status.addLine(QStringLiteral("Please Select the Save In Folder"));
+        return;
+    }
     QStringList inputs;
     for (qint64 row = 0; row <= table.llistcount(); ++row)
         inputs << table.cell(row, MergePath).trimmed();

@@ -27,7 +27,8 @@ enum MergeColumn {
 // that is renamed over the target, so a target never holds a partial file. A missing file
 // is skipped with a line, one that cannot be opened too; a target that is a listed input is
 // never written (its rows are skipped with a line); a second output of one name in a job
-// gets "_new" before its extension. An output without pages is not written.
+// gets "_new" before its extension. An output without pages is not written. A blank
+// save-in folder writes nothing and says so.
 void processmergepdfkit(const MergeSnapshot& snapshot, const JobTable& table, JobStatus& status);
 
 // The merged output's metadata: with `keepFirst`, the document information and XMP

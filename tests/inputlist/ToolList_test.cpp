@@ -6,6 +6,7 @@
 #include "mainwindow/ControlModel.h"
 #include "mainwindow/ControlNames.h"
 #include "mainwindow/ListModel.h"
+#include "platform/system/WorkingFolder.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -138,9 +139,25 @@ TEST(FolderField, ShowsTheDroppedOrChosenFolderWithASlash)
     EXPECT_EQ(folderfield::droppedText(dir.file(QStringLiteral("Tool.app"))),
               dir.path() + QLatin1Char('/'));
     std::unique_ptr<ControlModel> controls(ControlModel::createMainWindow());
+    // The working folder inside the test's own folder.
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dir.file(QStringLiteral("data"))));
+    const QString bookmark =
+        QDir(platform::WorkingFolder::path()).filePath(QStringLiteral("scopedbatesfolder.sf"));
+    ASSERT_TRUE(bookmark.startsWith(dir.path()));
     folderfield::choose(*controls, controlname::mergesavein, dir.file(QStringLiteral("plain")),
                         false);
     EXPECT_EQ(controls->text(controlname::mergesavein).text(), dir.file(QStringLiteral("plain/")));
+    EXPECT_FALSE(QFile::exists(bookmark));
+    folderfield::choose(*controls, controlname::batessavein, dir.path(), true);
+    EXPECT_EQ(controls->text(controlname::batessavein).text(), dir.path() + QLatin1Char('/'));
+    QFile kept(bookmark);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QFile::encodeName(dir.path()));
+    if (dataHome.isNull())
+        qunsetenv("XDG_DATA_HOME");
+    else
+        qputenv("XDG_DATA_HOME", dataHome);
 }
 
 }  // namespace

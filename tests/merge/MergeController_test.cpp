@@ -8,6 +8,7 @@
 #include "merge/MergeList.h"
 #include "support/PdfChecks.h"
 #include "support/TestSupport.h"
+#include "support/ToolPage.h"
 
 #include <QDir>
 
@@ -21,11 +22,9 @@ namespace {
 namespace cn = controlname;
 using test::TempDir;
 
-struct Page
+struct Page : test::ToolPage
 {
-    std::unique_ptr<ControlModel> controls{ControlModel::createMainWindow()};
-    ScriptedPasswordPrompt prompt;
-    ToolList list{*controls, mergeListLayout(*controls), prompt};
+    Page() : ToolPage(mergeListLayout) {}
 };
 
 TEST(MergeList, GroupSizesFollowTheRowCount)

@@ -621,6 +621,7 @@ QpdfError QpdfDocument::copyMetadataFrom(QpdfDocument& source)
         QPDFObjectHandle root = pdf.getRoot();
         trailer.removeKey("/Info");
         root.removeKey("/Metadata");
+        // qpdf copies indirect objects only: a direct information dictionary is made one.
         QPDFObjectHandle info = source.m_impl->pdf->getTrailer().getKey("/Info");
         if (info.isDictionary())
             trailer.replaceKey(
