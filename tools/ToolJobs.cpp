@@ -32,10 +32,10 @@ QStringList addFiles(const QJsonArray& files, qrvn::ToolList& list,
     QStringList paths;
     for (const QJsonValue& entry : files) {
         const QJsonObject object = entry.toObject();
-        const QString path = QDir::cleanPath(QDir::current().absoluteFilePath(
-            entry.isString() ? entry.toString() : object.value(QStringLiteral("path")).toString()));
         if (!entry.isString() && !object.value(QStringLiteral("path")).isString())
             refuseJob(QStringLiteral("each of \"files\" is a path or an object with \"path\""));
+        const QString path = QDir::cleanPath(QDir::current().absoluteFilePath(
+            entry.isString() ? entry.toString() : object.value(QStringLiteral("path")).toString()));
         QStringList answers;
         if (object.value(QStringLiteral("password")).isString())
             answers << object.value(QStringLiteral("password")).toString();
@@ -78,6 +78,11 @@ int runToolJob(const QJsonObject& job, const ControlSetter& setControl)
             it.key() != QLatin1String("files"))
             refuseJob(QStringLiteral("unknown key \"%1\" for a tool job").arg(it.key()));
     }
+    if (job.contains(QStringLiteral("controls")) &&
+        !job.value(QStringLiteral("controls")).isObject())
+        refuseJob(QStringLiteral("\"controls\" takes an object"));
+    if (job.contains(QStringLiteral("files")) && !job.value(QStringLiteral("files")).isArray())
+        refuseJob(QStringLiteral("\"files\" takes an array"));
     const QString kind = job.value(QStringLiteral("job")).toString();
     if (kind != QLatin1String("merge") && kind != QLatin1String("bates"))
         refuseJob(QStringLiteral("\"job\" takes \"merge\" or \"bates\""));

@@ -48,7 +48,7 @@ std::vector<Group> groupsOf(const MergeSnapshot& snapshot, const JobTable& table
     return groups;
 }
 
-// Merges one group's rows; null when no page could be taken.
+// Merges one group's rows and saves them, unless no page could be taken.
 void mergeGroup(const Group& group, const JobTable& table, const MergeSnapshot& snapshot,
                 OutputClaims& claims, JobStatus& status)
 {

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QJsonArray>
+#include <QJsonDocument>
 
 #include <gtest/gtest.h>
 
@@ -47,6 +48,23 @@ TEST(QrvnRunToolJobs, MergesAndNumbersThroughThePagesListsAndPrintsTheirLogs)
     EXPECT_EQ(test::pdfPageCount(dir.file(QStringLiteral("out/all.pdf"))), 3);
     EXPECT_EQ(test::pdfText(dir.file(QStringLiteral("out/a.pdf")), 2),
               QStringLiteral("Q000002 Page 2"));
+}
+
+TEST(QrvnRunToolJobs, RefusesAJobItCannotRead)
+{
+    TempDir dir;
+    const QJsonObject jobs[] = {
+        {{"job", "nope"}},
+        {{"job", "merge"}, {"folders", QJsonArray{}}},
+        {{"job", "bates"}, {"files", "a.pdf"}},
+        {{"job", "bates"}, {"files", QJsonArray{QJsonObject{{"password", "x"}}}}},
+    };
+    for (const QJsonObject& job : jobs) {
+        SCOPED_TRACE(QJsonDocument(job).toJson().toStdString());
+        const test::RunResult run = test::runJob(job, dir.path());
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_TRUE(run.err.contains(QStringLiteral("qrvn-run: "))) << run.err.toStdString();
+    }
 }
 
 }  // namespace

@@ -643,35 +643,12 @@ QpdfError QpdfDocument::copyOutlinesFrom(QpdfDocument& source)
     try {
         QPDF& pdf = *m_impl->pdf;
         QPDFObjectHandle outlines = source.m_impl->pdf->getRoot().getKey("/Outlines");
-        if (!outlines.isDictionary() || !outlines.isIndirect() || &source == this)
-            return succeed();
         QPDFObjectHandle root = pdf.getRoot();
-        QPDFObjectHandle own = root.getKey("/Outlines");
-        QPDFObjectHandle copied = pdf.copyForeignObject(outlines);
-        if (!own.isDictionary() || !own.getKey("/First").isDictionary()) {
-            root.replaceKey("/Outlines", copied);
-            m_impl->keep(*source.m_impl);
+        if (&source == this || !outlines.isDictionary() || !outlines.isIndirect() ||
+            root.getKey("/Outlines").isDictionary())
             return succeed();
-        }
-        // Chain the copied top-level items after this document's own.
-        QPDFObjectHandle first = copied.getKey("/First");
-        QPDFObjectHandle last = copied.getKey("/Last");
-        if (!first.isDictionary() || !last.isDictionary())
-            return succeed();
-        QPDFObjectHandle ownLast = own.getKey("/Last");
-        for (QPDFObjectHandle item = first; item.isDictionary(); item = item.getKey("/Next")) {
-            item.replaceKey("/Parent", own);
-            if (item.getObjGen() == last.getObjGen())
-                break;
-        }
-        ownLast.replaceKey("/Next", first);
-        first.replaceKey("/Prev", ownLast);
-        own.replaceKey("/Last", last);
-        const long long count =
-            own.getKey("/Count").isInteger() ? own.getKey("/Count").getIntValue() : 0;
-        const long long more =
-            copied.getKey("/Count").isInteger() ? copied.getKey("/Count").getIntValue() : 0;
-        own.replaceKey("/Count", QPDFObjectHandle::newInteger(std::abs(count) + std::abs(more)));
+        // Destinations on pages copied before point at their copies, others at nothing.
+        root.replaceKey("/Outlines", pdf.copyForeignObject(outlines));
         m_impl->keep(*source.m_impl);
         return succeed();
     } catch (const std::exception& e) {

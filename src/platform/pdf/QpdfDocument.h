@@ -93,9 +93,9 @@ public:
     // Replaces this document's information and XMP metadata stream by copies of those of
     // `source` (none when it has none).
     QpdfError copyMetadataFrom(QpdfDocument& source);
-    // Adds the bookmarks of `source` to this document, after its own. Call it once the
-    // pages of `source` the bookmarks point at are appended: a bookmark of a page not
-    // appended points nowhere.
+    // Gives this document the bookmarks of `source`, unless it has bookmarks of its own.
+    // Call it once the pages of `source` the bookmarks point at are appended: a bookmark
+    // of a page not appended points nowhere.
     QpdfError copyOutlinesFrom(QpdfDocument& source);
 
     // How write() writes the document, beside the defaults (in the clear, version 1.4 at
