@@ -33,4 +33,14 @@ inline std::vector<qint64> timeRuns(int runs, const std::function<bool()>& run)
     return ns;
 }
 
+// The seconds one call of `run` takes; -1 when it reports failure.
+inline double seconds(const std::function<bool()>& run)
+{
+    QElapsedTimer timer;
+    timer.start();
+    if (!run())
+        return -1;
+    return timer.nsecsElapsed() / 1e9;
+}
+
 }  // namespace qrvn::bench

@@ -8,6 +8,7 @@
 // that the passthrough streams are the files' own (jpeg / ccitt); asserts nothing.
 //   pdf_pages_bench [repetitions]
 #include "BenchDocuments.h"
+#include "BenchTiming.h"
 #include "pdf/pages/PageSources.h"
 #include "pdf/pages/PdfPageResizer.h"
 #include "platform/image/JpegWriter.h"
@@ -29,6 +30,8 @@
 
 using qrvn::platform::ProcessRunner;
 using qrvn::platform::QpdfDocument;
+
+using qrvn::bench::seconds;
 
 namespace {
 
@@ -66,15 +69,6 @@ QImage scan(quint32 seed)
         }
     }
     return image;
-}
-
-double seconds(const std::function<bool()>& run)
-{
-    QElapsedTimer timer;
-    timer.start();
-    if (!run())
-        return -1;
-    return timer.nsecsElapsed() / 1e9;
 }
 
 bool tool(const QString& program, const QStringList& arguments)

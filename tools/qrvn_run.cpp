@@ -45,12 +45,16 @@
 //                      after the restore and before the job's controls apply.
 //   "save_profile"     "/abs/y.vlz": the settings written to a profile once the job's controls
 //                      and files are set, as the menu command writes it.
+//   "job"              "merge" or "bates": the "PDF Merger" or "Bates Numbering" page's job
+//                      instead (ToolJobs.h); it takes "controls" and "files" (a path, or
+//                      {"path", "password"/"passwords"} as above) only.
 // Every Start lets typed fields reach their sliders first, as the window does. Messages of
 // the settings (a loaded or saved profile, a failed save) are printed as "message: " lines.
 // Exit 0 when the run ended or was refused, 2 when the job file cannot be read, holds a key
 // not named here or a value of the wrong type; the reason goes to the error output.
 
 #include "RenameRun.h"
+#include "ToolJobs.h"
 
 #include "engine/run/ConversionController.h"
 #include "engine/run/OutputModeHelpers.h"
@@ -445,7 +449,7 @@ int main(int argc, char** argv)
     if (kind == QJsonValue(QStringLiteral("rename")))
         return runRenameJob(job, setControl, [](const QString& reason) { fail(reason); });
     if (!kind.isUndefined())
-        fail(QStringLiteral("unknown job %1").arg(kind.toVariant().toString()));
+        return runToolJob(job, setControl);
     refuseUnknownKeys(
         job,
         {QStringLiteral("controls"), QStringLiteral("files"), QStringLiteral("folders"),

@@ -50,6 +50,27 @@ int pdfPageCount(const QString& path)
     return pages.match(out).captured(1).toInt();
 }
 
+QString pdfInfoField(const QString& path, const QString& field, const QString& password)
+{
+    QStringList arguments;
+    if (!password.isEmpty())
+        arguments << QStringLiteral("-upw") << password;
+    const QString out = QString::fromUtf8(toolOutput(QStringLiteral("pdfinfo"), arguments << path));
+    for (const QString& line : out.split(QLatin1Char('\n'))) {
+        if (line.startsWith(field + QLatin1Char(':')))
+            return line.mid(field.size() + 1).trimmed();
+    }
+    return {};
+}
+
+QString qpdfShowEncryption(const QString& path, const QString& password)
+{
+    QStringList arguments{QStringLiteral("--show-encryption")};
+    if (!password.isEmpty())
+        arguments << QStringLiteral("--password=") + password;
+    return QString::fromUtf8(toolOutput(QStringLiteral("qpdf"), arguments << path));
+}
+
 QList<PdfWord> pdfWords(const QString& path, int page)
 {
     const QString n = QString::number(page);

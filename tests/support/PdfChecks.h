@@ -20,6 +20,11 @@ struct PdfPageInfo
 };
 PdfPageInfo pdfPageInfo(const QString& path, int page = 1);
 int pdfPageCount(const QString& path);
+// One field of `pdfinfo` ("Title", "Producer", "PDF version", "Encrypted"), trimmed; empty
+// when pdfinfo does not print it. `password` opens a locked file.
+QString pdfInfoField(const QString& path, const QString& field, const QString& password = {});
+// What `qpdf --show-encryption` prints for the file opened with `password`.
+QString qpdfShowEncryption(const QString& path, const QString& password = {});
 
 // One word of `pdftotext -bbox`: its box in points from the top-left corner of the page as
 // shown.

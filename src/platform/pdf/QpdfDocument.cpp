@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringEncoder>
+#include <QStringList>
 
 #ifndef POINTERHOLDER_TRANSITION
 #define POINTERHOLDER_TRANSITION 4  // std::shared_ptr only, no PointerHolder
@@ -558,19 +559,130 @@ QpdfError QpdfDocument::removePage(int index)
     }
 }
 
+bool QpdfDocument::isEncrypted() const
+{
+    try {
+        return m_impl->pdf->isEncrypted();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+QString QpdfDocument::version() const
+{
+    try {
+        return QString::fromStdString(m_impl->pdf->getPDFVersion());
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+QString QpdfDocument::infoText(const QString& key) const
+{
+    try {
+        QPDFObjectHandle info = m_impl->pdf->getTrailer().getKey("/Info");
+        if (!info.isDictionary())
+            return {};
+        QPDFObjectHandle value = info.getKey("/" + key.toStdString());
+        if (!value.isString())
+            return {};
+        const QString text = QString::fromStdString(value.getUTF8Value());
+        return text.isNull() ? QStringLiteral("") : text;
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+void QpdfDocument::setInfoText(const QString& key, const QString& text)
+{
+    try {
+        QPDFObjectHandle trailer = m_impl->pdf->getTrailer();
+        QPDFObjectHandle info = trailer.getKey("/Info");
+        if (!info.isDictionary()) {
+            if (text.isNull())
+                return;
+            info = m_impl->pdf->makeIndirectObject(QPDFObjectHandle::newDictionary());
+            trailer.replaceKey("/Info", info);
+        }
+        if (text.isNull())
+            info.removeKey("/" + key.toStdString());
+        else
+            info.replaceKey("/" + key.toStdString(),
+                            QPDFObjectHandle::newUnicodeString(text.toStdString()));
+    } catch (const std::exception&) {
+    }
+}
+
+QpdfError QpdfDocument::copyMetadataFrom(QpdfDocument& source)
+{
+    try {
+        QPDF& pdf = *m_impl->pdf;
+        QPDFObjectHandle trailer = pdf.getTrailer();
+        QPDFObjectHandle root = pdf.getRoot();
+        trailer.removeKey("/Info");
+        root.removeKey("/Metadata");
+        // qpdf copies indirect objects only: a direct information dictionary is made one.
+        QPDFObjectHandle info = source.m_impl->pdf->getTrailer().getKey("/Info");
+        if (info.isDictionary())
+            trailer.replaceKey(
+                "/Info", pdf.copyForeignObject(info.isIndirect()
+                                                   ? info
+                                                   : source.m_impl->pdf->makeIndirectObject(info)));
+        QPDFObjectHandle xmp = source.m_impl->pdf->getRoot().getKey("/Metadata");
+        if (xmp.isStream())
+            root.replaceKey("/Metadata", pdf.copyForeignObject(xmp));
+        m_impl->keep(*source.m_impl);
+        return succeed();
+    } catch (const std::exception& e) {
+        return fail(QpdfError::Unreadable, describe(e));
+    }
+}
+
+QpdfError QpdfDocument::copyOutlinesFrom(QpdfDocument& source)
+{
+    try {
+        QPDF& pdf = *m_impl->pdf;
+        QPDFObjectHandle outlines = source.m_impl->pdf->getRoot().getKey("/Outlines");
+        QPDFObjectHandle root = pdf.getRoot();
+        if (&source == this || !outlines.isDictionary() || !outlines.isIndirect() ||
+            root.getKey("/Outlines").isDictionary())
+            return succeed();
+        // Destinations on pages copied before point at their copies, others at nothing.
+        root.replaceKey("/Outlines", pdf.copyForeignObject(outlines));
+        m_impl->keep(*source.m_impl);
+        return succeed();
+    } catch (const std::exception& e) {
+        return fail(QpdfError::Unreadable, describe(e));
+    }
+}
+
 namespace {
 
-void configure(QPDFWriter& writer)
+void configure(QPDFWriter& writer, QPDF* encryptionFrom, const QString& forcedVersion)
 {
-    // Outputs are written in the clear; the finishing step encrypts them when asked to.
+    // Outputs are written in the clear unless asked otherwise; the finishing step
+    // encrypts them when asked to.
     writer.setPreserveEncryption(false);
+    if (encryptionFrom && encryptionFrom->isEncrypted())
+        writer.copyEncryptionParameters(*encryptionFrom);
     // Soft masks and transparency groups need 1.4.
     writer.setMinimumPDFVersion("1.4");
+    if (!forcedVersion.isEmpty()) {
+        const QStringList parts = forcedVersion.split(QLatin1Char('.'));
+        const QString base = parts.mid(0, 2).join(QLatin1Char('.'));
+        const int extension = parts.size() > 2 ? parts.at(2).toInt() : 0;
+        writer.forcePDFVersion(base.toStdString(), extension);
+    }
 }
 
 }  // namespace
 
 QpdfError QpdfDocument::write(const QString& path)
+{
+    return write(path, WriteOptions());
+}
+
+QpdfError QpdfDocument::write(const QString& path, const WriteOptions& options)
 {
     AtomicReplace output(path);
     if (!output.open())
@@ -578,7 +690,9 @@ QpdfError QpdfDocument::write(const QString& path)
     try {
         const QByteArray name = QFile::encodeName(output.temporaryPath());
         QPDFWriter writer(*m_impl->pdf, name.constData());
-        configure(writer);
+        configure(writer,
+                  options.encryptionFrom ? options.encryptionFrom->m_impl->pdf.get() : nullptr,
+                  options.forcedVersion);
         writer.write();
     } catch (const std::exception& e) {
         output.discard();
@@ -594,7 +708,7 @@ QByteArray QpdfDocument::toData()
     try {
         QPDFWriter writer(*m_impl->pdf);
         writer.setOutputMemory();
-        configure(writer);
+        configure(writer, nullptr, QString());
         writer.write();
         const std::shared_ptr<Buffer> buffer = writer.getBufferSharedPointer();
         succeed();

@@ -80,9 +80,40 @@ public:
     QpdfError replacePage(int index, const PdfPageDrawing& drawing);
     QpdfError removePage(int index);
 
+    // Whether the document was opened from an encrypted file.
+    bool isEncrypted() const;
+    // The header's version ("1.4", "1.7"); empty for a document not read from a file.
+    QString version() const;
+
+    // A text entry of the document information ("Producer", "Title", ...); null when the
+    // entry is missing or not a text.
+    QString infoText(const QString& key) const;
+    // Sets a text entry of the document information; a null text removes the entry.
+    void setInfoText(const QString& key, const QString& text);
+    // Replaces this document's information and XMP metadata stream by copies of those of
+    // `source` (none when it has none).
+    QpdfError copyMetadataFrom(QpdfDocument& source);
+    // Gives this document the bookmarks of `source`, unless it has bookmarks of its own.
+    // Call it once the pages of `source` the bookmarks point at are appended: a bookmark
+    // of a page not appended points nowhere.
+    QpdfError copyOutlinesFrom(QpdfDocument& source);
+
+    // How write() writes the document, beside the defaults (in the clear, version 1.4 at
+    // least, always a complete rewrite, never an incremental update).
+    struct WriteOptions
+    {
+        // Encrypted as `encryptionFrom` is (same method, passwords and permissions; its
+        // document identifier kept), when that document is encrypted.
+        QpdfDocument* encryptionFrom = nullptr;
+        // "1.4", or "1.7.8" for version 1.7 with extension level 8: the version written,
+        // whatever the content needs. Empty: the version the content needs.
+        QString forcedVersion;
+    };
+
     // Writes the document to `path` through a temporary file in its folder (0600) renamed
     // over it; on failure the target is left as it was and nothing stays behind.
     QpdfError write(const QString& path);
+    QpdfError write(const QString& path, const WriteOptions& options);
     // The bytes of the written document; empty on failure.
     QByteArray toData();
 

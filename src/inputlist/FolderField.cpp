@@ -1,0 +1,49 @@
+#include "inputlist/FolderField.h"
+
+#include "mainwindow/ControlModel.h"
+#include "platform/system/WorkingFolder.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace qrvn::folderfield {
+
+namespace {
+
+QString withSlash(const QString& folder)
+{
+    const QString clean = QDir::cleanPath(folder);
+    return clean.endsWith(QLatin1Char('/')) ? clean : clean + QLatin1Char('/');
+}
+
+}  // namespace
+
+QString droppedText(const QString& path)
+{
+    const QFileInfo info(path);
+    const bool bundle =
+        info.isDir() && (info.suffix().compare(QLatin1String("app"), Qt::CaseInsensitive) == 0 ||
+                         info.suffix().compare(QLatin1String("bundle"), Qt::CaseInsensitive) == 0);
+    if (info.isDir() && !bundle)
+        return withSlash(info.absoluteFilePath());
+    return withSlash(info.absolutePath());
+}
+
+void choose(ControlModel& controls, const QString& field, const QString& folder, bool bookmark)
+{
+    controls.text(field).setText(withSlash(folder));
+    if (!bookmark)
+        return;
+    const QString working = platform::WorkingFolder::path();
+    if (working.isEmpty() || !QDir().mkpath(working))
+        return;
+    // No security-scoped bookmarks here: the folder's path is its persistent reference.
+    QSaveFile file(QDir(working).filePath(QStringLiteral("scopedbatesfolder.sf")));
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(QFile::encodeName(QFileInfo(folder).absoluteFilePath()));
+        file.commit();
+    }
+}
+
+}  // namespace qrvn::folderfield

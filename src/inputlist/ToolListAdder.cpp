@@ -1,0 +1,50 @@
+#include "inputlist/ToolListAdder.h"
+
+#include "inputlist/PasswordPrompt.h"
+#include "platform/pdf/QpdfDocument.h"
+
+#include <QFileInfo>
+
+namespace qrvn {
+
+std::optional<ToolRow> ToolListAdder::rowFor(const FilePair& pair)
+{
+    if (pair.name.startsWith(QLatin1Char('.')) ||
+        !pair.name.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+        return std::nullopt;
+    ToolRow row{pair.name, pair.path, 0, QString()};
+    if (!QFileInfo(pair.path).isFile()) {
+        if (m_options.listMissing)
+            return row;
+        return std::nullopt;
+    }
+    platform::QpdfError error = platform::QpdfError::None;
+    std::unique_ptr<platform::QpdfDocument> document =
+        platform::QpdfDocument::open(pair.path, QString(), &error);
+    while (!document && error == platform::QpdfError::Locked) {
+        PasswordAnswer answer = m_prompt.askpassword(PasswordRequest{pair.path, pair.name});
+        if (answer.cancelled)
+            return std::nullopt;
+        document = platform::QpdfDocument::open(pair.path, answer.password, &error);
+        if (document)
+            row.password = answer.password;
+    }
+    if (!document || document->pageCount() < 1)
+        return std::nullopt;
+    row.pageCount = document->pageCount();
+    return row;
+}
+
+std::vector<ToolRow> ToolListAdder::rowsFor(std::vector<FilePair> pairs)
+{
+    if (m_options.sortByPath)
+        RowAdder::sortByPath(pairs);
+    std::vector<ToolRow> rows;
+    for (const FilePair& pair : pairs) {
+        if (std::optional<ToolRow> row = rowFor(pair))
+            rows.push_back(std::move(*row));
+    }
+    return rows;
+}
+
+}  // namespace qrvn

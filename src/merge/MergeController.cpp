@@ -1,0 +1,72 @@
+#include "merge/MergeController.h"
+
+#include "inputlist/JobTable.h"
+#include "inputlist/ToolList.h"
+#include "mainwindow/ControlModel.h"
+#include "mainwindow/ControlNames.h"
+#include "mainwindow/ListModel.h"
+#include "merge/MergeFileName.h"
+#include "merge/MergeJob.h"
+
+namespace qrvn {
+
+namespace cn = controlname;
+
+MergeController::MergeController(ControlModel& controls, QObject* parent)
+    : PageJobController(controls, cn::mergestatus, parent),
+      m_snapshot(std::make_shared<MergeSnapshot>())
+{
+}
+
+JobTable mergeJobTable(const ControlModel& controls)
+{
+    const ListModel& model = *controls.list(cn::mergelist).model();
+    JobTable table;
+    for (int row = 0; row < model.rowCount(); ++row)
+        table.appendRow({model.cell(row, 0), model.cell(row, 2),
+                         model.rowValue(row, ToolList::UnlockPasswordRole).toString()});
+    return table;
+}
+
+void MergeController::dostart()
+{
+    if (!beginStart(
+            QStringLiteral("The PDF Merger is still running. Please wait until it is done")))
+        return;
+    if (controls().text(cn::mergesavein).text().trimmed().isEmpty()) {
+        refuse(QStringLiteral("Please Select the Save In Folder"), cn::mergeselectfolderbtn);
+        return;
+    }
+    const ListControl& list = controls().list(cn::mergelist);
+    if (list.rowCount() == 0) {
+        refuse(QStringLiteral("There is Nothing to Process"), QString());
+        return;
+    }
+    if (controls().popup(cn::mergemethod).selectedIndex() == 0) {
+        mergecheckext(controls());
+        if (controls().text(cn::mergefilename).text().trimmed().isEmpty()) {
+            refuse(QStringLiteral("Please Enter the Merge All Filename"), cn::mergefilename);
+            return;
+        }
+    }
+    auto snapshot = std::make_shared<const MergeSnapshot>(mergeSnapshotOf(controls()));
+    if (!snapshot->mergeAll() && snapshot->bmergeinterval < 2) {
+        refuse(QStringLiteral("Please Choose a Group Size of 2 or More"), cn::mergeinterval);
+        return;
+    }
+    m_snapshot = snapshot;
+    auto table = std::make_shared<const JobTable>(mergeJobTable(controls()));
+
+    // The job's lines replace what the log showed before.
+    host().status().setTexttoadd(QString());
+    JobHost::Run run;
+    run.work = [snapshot, table](JobStatus& status) {
+        processmergepdfkit(*snapshot, *table, status);
+    };
+    run.threadName = QStringLiteral("mergethread");
+    run.progressMaximum = list.rowCount();
+    run.closingLine = QStringLiteral("All Done.  ");
+    host().start(std::move(run));
+}
+
+}  // namespace qrvn

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+namespace qrvn {
+
+class ControlModel;
+
+// The merger's run parameters, copied from the "PDF Merger" controls when a job starts; the
+// job reads only this and its job table.
+struct MergeSnapshot
+{
+    QString bmergemethod;         // "Merge All" or "Merge Consecutive Files"
+    qint64 bmergeinterval = 0;    // the group size of "Merge Consecutive Files"
+    QString bmergefilename;       // the "Merge All" output's name, trimmed
+    QString bmergesavein;         // the save-in folder, trimmed
+    bool bmergemetadata = false;  // keep the first file's metadata
+
+    bool mergeAll() const;
+};
+
+// Takes the snapshot from the controls. Main thread.
+MergeSnapshot mergeSnapshotOf(const ControlModel& controls);
+
+}  // namespace qrvn

@@ -1,0 +1,164 @@
+#include "inputlist/ToolList.h"
+
+#include "inputlist/FolderField.h"
+#include "inputlist/OutputClaims.h"
+#include "inputlist/ScriptedPasswordPrompt.h"
+#include "mainwindow/ControlModel.h"
+#include "mainwindow/ControlNames.h"
+#include "mainwindow/ListModel.h"
+#include "platform/system/WorkingFolder.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace qrvn {
+namespace {
+
+using test::TempDir;
+
+ToolList::Layout layoutOf(bool listMissing)
+{
+    ToolList::Layout layout;
+    layout.list = controlname::bateslist;
+    layout.log = controlname::batesstatus;
+    layout.adder.listMissing = listMissing;
+    layout.cells = [](const ToolRow& row) {
+        return QStringList{row.name, row.path + QLatin1Char('|') + QString::number(row.pageCount)};
+    };
+    layout.pathColumn = 1;
+    return layout;
+}
+
+TEST(ToolListAdder, TakesPdfFilesWithPagesAndAsksForTheLockedOnes)
+{
+    TempDir dir;
+    const QString plain = test::makePdf(dir.file(QStringLiteral("plain.pdf")), 2);
+    test::makeLockedPdf(plain, dir.file(QStringLiteral("locked.pdf")), QStringLiteral("user"),
+                        QStringLiteral("owner"));
+    test::makeLockedPdf(plain, dir.file(QStringLiteral("cancelled.pdf")), QStringLiteral("user"),
+                        QStringLiteral("owner"));
+    QFile::copy(plain, dir.file(QStringLiteral(".hidden.pdf")));
+    QFile::copy(plain, dir.file(QStringLiteral("upper.PDF")));
+    QFile::copy(plain, dir.file(QStringLiteral("other.pdfx")));
+    test::writeFile(dir.file(QStringLiteral("damaged.pdf")), "%PDF-1.4 not a document");
+    const struct
+    {
+        const char* name;
+        bool listMissing;
+        int pages;  // -1: no row
+        const char* password;
+    } cases[] = {
+        {"plain.pdf", false, 2, ""},      {"upper.PDF", false, 2, ""},
+        {".hidden.pdf", false, -1, ""},   {"other.pdfx", false, -1, ""},
+        {"damaged.pdf", false, -1, ""},   {"missing.pdf", false, -1, ""},
+        {"missing.pdf", true, 0, ""},     {"locked.pdf", false, 2, "user"},
+        {"cancelled.pdf", false, -1, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedPasswordPrompt prompt;
+        prompt.setAnswers(dir.file(QStringLiteral("locked.pdf")),
+                          {QStringLiteral("wrong"), QStringLiteral("user")});
+        prompt.setAnswers(dir.file(QStringLiteral("cancelled.pdf")), {QStringLiteral("wrong")});
+        ToolListAdder adder(prompt, ToolListAdder::Options{true, c.listMissing});
+        const QString name = QString::fromLatin1(c.name);
+        const std::optional<ToolRow> row = adder.rowFor(FilePair{dir.file(name), name});
+        ASSERT_EQ(row.has_value(), c.pages >= 0);
+        if (row) {
+            EXPECT_EQ(row->pageCount, c.pages);
+            EXPECT_EQ(row->password, QString::fromLatin1(c.password));
+        }
+    }
+}
+
+TEST(ToolList, AddsEachAdditionInPathOrderAndSaysHowManyRowsCame)
+{
+    TempDir dir;
+    QDir().mkpath(dir.file(QStringLiteral("a/sub")));
+    QDir().mkpath(dir.file(QStringLiteral("b")));
+    const QString source = test::makePdf(dir.file(QStringLiteral("source.pdf")), 1);
+    for (const char* name : {"b/x.pdf", "a/z.pdf", "a/y.pdf", "a/sub/deep.pdf", "b/w.pdf"})
+        QFile::copy(source, dir.file(QString::fromLatin1(name)));
+    std::unique_ptr<ControlModel> controls(ControlModel::createMainWindow());
+    ScriptedPasswordPrompt prompt;
+    ToolList list(*controls, layoutOf(false), prompt);
+    const ListModel& model = *list.list().model();
+
+    EXPECT_EQ(
+        list.loadfiles({dir.file(QStringLiteral("b/x.pdf")), dir.file(QStringLiteral("a/z.pdf")),
+                        dir.file(QStringLiteral("a/y.pdf"))}),
+        3);
+    EXPECT_EQ(
+        list.dropFiles({dir.file(QStringLiteral("a/sub")), dir.file(QStringLiteral("b/w.pdf"))}),
+        1);
+    EXPECT_EQ(list.dropFiles({dir.file(QStringLiteral("a/sub"))}), -1);
+    EXPECT_EQ(list.loadfolders(dir.file(QStringLiteral("a"))), 2);
+    EXPECT_EQ(list.loadfolders(dir.file(QStringLiteral("a/sub/none"))), 0);
+    QStringList names;
+    for (int row = 0; row < model.rowCount(); ++row)
+        names << model.cell(row, 0);
+    EXPECT_EQ(names, (QStringList{"y.pdf", "z.pdf", "x.pdf", "w.pdf", "y.pdf", "z.pdf"}));
+    EXPECT_EQ(list.pathAt(2), dir.file(QStringLiteral("b/x.pdf")) + QStringLiteral("|1"));
+    EXPECT_EQ(controls->text(controlname::batesstatus).text(),
+              QStringLiteral("0 PDF added to the list\n2 PDFs added to the list\n"
+                             "1 PDFs added to the list\n3 PDFs added to the list\n"));
+    EXPECT_EQ(list.thefolder(), dir.file(QStringLiteral("a/sub/none")));
+    list.removeRow(0);
+    list.removeRow(99);
+    EXPECT_EQ(model.rowCount(), 5);
+}
+
+TEST(OutputClaims, NamesASecondOutputNewAndKnowsTheInputs)
+{
+    TempDir dir;
+    const QString input = test::makePdf(dir.file(QStringLiteral("in.pdf")), 1);
+    OutputClaims claims({input});
+    EXPECT_TRUE(claims.isInput(dir.path() + QStringLiteral("/./in.pdf")));
+    const QString out = dir.file(QStringLiteral("out.pdf"));
+    EXPECT_FALSE(claims.isInput(out));
+    EXPECT_EQ(claims.unclaimed(out), out);
+    claims.claim(out);
+    EXPECT_EQ(claims.unclaimed(out), dir.file(QStringLiteral("out_new.pdf")));
+    claims.claim(dir.file(QStringLiteral("out_new.pdf")));
+    EXPECT_EQ(claims.unclaimed(out), dir.file(QStringLiteral("out_new_new.pdf")));
+}
+
+TEST(FolderField, ShowsTheDroppedOrChosenFolderWithASlash)
+{
+    TempDir dir;
+    QDir().mkpath(dir.file(QStringLiteral("Tool.app")));
+    QDir().mkpath(dir.file(QStringLiteral("plain")));
+    const QString file = test::makePdf(dir.file(QStringLiteral("plain/doc.pdf")), 1);
+    EXPECT_EQ(folderfield::droppedText(file), dir.file(QStringLiteral("plain/")));
+    EXPECT_EQ(folderfield::droppedText(dir.file(QStringLiteral("plain"))),
+              dir.file(QStringLiteral("plain/")));
+    EXPECT_EQ(folderfield::droppedText(dir.file(QStringLiteral("Tool.app"))),
+              dir.path() + QLatin1Char('/'));
+    std::unique_ptr<ControlModel> controls(ControlModel::createMainWindow());
+    // The working folder inside the test's own folder.
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dir.file(QStringLiteral("data"))));
+    const QString bookmark =
+        QDir(platform::WorkingFolder::path()).filePath(QStringLiteral("scopedbatesfolder.sf"));
+    ASSERT_TRUE(bookmark.startsWith(dir.path()));
+    folderfield::choose(*controls, controlname::mergesavein, dir.file(QStringLiteral("plain")),
+                        false);
+    EXPECT_EQ(controls->text(controlname::mergesavein).text(), dir.file(QStringLiteral("plain/")));
+    EXPECT_FALSE(QFile::exists(bookmark));
+    folderfield::choose(*controls, controlname::batessavein, dir.path(), true);
+    EXPECT_EQ(controls->text(controlname::batessavein).text(), dir.path() + QLatin1Char('/'));
+    QFile kept(bookmark);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QFile::encodeName(dir.path()));
+    if (dataHome.isNull())
+        qunsetenv("XDG_DATA_HOME");
+    else
+        qputenv("XDG_DATA_HOME", dataHome);
+}
+
+}  // namespace
+}  // namespace qrvn

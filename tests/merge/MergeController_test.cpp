@@ -1,0 +1,146 @@
+#include "merge/MergeController.h"
+
+#include "inputlist/ScriptedPasswordPrompt.h"
+#include "inputlist/ToolList.h"
+#include "mainwindow/ControlModel.h"
+#include "mainwindow/ControlNames.h"
+#include "mainwindow/ListModel.h"
+#include "merge/MergeList.h"
+#include "support/PdfChecks.h"
+#include "support/TestSupport.h"
+#include "support/ToolPage.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace qrvn {
+namespace {
+
+namespace cn = controlname;
+using test::TempDir;
+
+struct Page : test::ToolPage
+{
+    Page() : ToolPage(mergeListLayout) {}
+};
+
+TEST(MergeList, GroupSizesFollowTheRowCount)
+{
+    TempDir dir;
+    const QString source = test::makePdf(dir.file(QStringLiteral("s.pdf")), 1);
+    const struct
+    {
+        int before;          // rows already listed
+        const char* chosen;  // "" for none
+        int added;
+        const char* last;
+        const char* after;  // "" for none
+    } cases[] = {
+        {5, "4", 3, "8", "4"},
+        {0, "10", 3, "3", "3"},
+        {0, "2", 1, "2", "2"},
+        {3, "", 2, "5", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.before);
+        Page page;
+        QStringList first;
+        for (int n = 0; n < c.before; ++n)
+            first << source;
+        if (!first.isEmpty())
+            page.list.loadfiles(first);
+        PopupControl& popup = page.controls->popup(cn::mergeinterval);
+        if (*c.chosen)
+            ASSERT_TRUE(popup.selectText(QString::fromLatin1(c.chosen)));
+        else
+            popup.setSelectedIndex(-1);
+        QStringList more;
+        for (int n = 0; n < c.added; ++n)
+            more << source;
+        page.list.dropFiles(more);
+        EXPECT_EQ(popup.items().first(), QStringLiteral("2"));
+        EXPECT_EQ(popup.items().last(), QString::fromLatin1(c.last));
+        EXPECT_EQ(popup.selectedText(), QString::fromLatin1(c.after));
+    }
+}
+
+TEST(MergeController, RefusesWhatItCannotMerge)
+{
+    TempDir dir;
+    const QString source = test::makePdf(dir.file(QStringLiteral("s.pdf")), 1);
+    const struct
+    {
+        const char* savein;
+        bool rows;
+        const char* method;
+        const char* name;
+        int interval;  // selected index, -1 none
+        const char* message;
+        const char* focus;
+    } cases[] = {
+        {"  ", true, "Merge All", "x", 0, "Please Select the Save In Folder",
+         "mergeselectfolderbtn"},
+        {"/tmp/", false, "Merge All", "x", 0, "There is Nothing to Process", ""},
+        {"/tmp/", true, "Merge All", "   ", 0, "Please Enter the Merge All Filename",
+         "mergefilename"},
+        {"/tmp/", true, "Merge Consecutive Files", "", -1,
+         "Please Choose a Group Size of 2 or More", "mergeinterval"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        Page page;
+        page.controls->text(cn::mergesavein).setText(QString::fromLatin1(c.savein));
+        if (c.rows)
+            page.list.loadfiles({source});
+        page.controls->popup(cn::mergemethod).selectText(QString::fromLatin1(c.method));
+        page.controls->text(cn::mergefilename).setText(QString::fromLatin1(c.name));
+        page.controls->popup(cn::mergeinterval).setSelectedIndex(c.interval);
+        MergeController controller(*page.controls);
+        QStringList messages;
+        QObject::connect(
+            &controller, &MergeController::messageBox,
+            [&](const QString& text, const QString& focus) { messages << text + "|" + focus; });
+        controller.dostart();
+        EXPECT_FALSE(controller.runActive());
+        EXPECT_EQ(messages,
+                  QStringList{QString::fromLatin1(c.message) + "|" + QString::fromLatin1(c.focus)});
+    }
+}
+
+TEST(MergeController, RunsOnItsOwnHostAndRefusesASecondStart)
+{
+    TempDir dir;
+    QStringList paths;
+    for (int n = 1; n <= 3; ++n)
+        paths << test::makePdf(dir.file(QStringLiteral("f%1.pdf").arg(n)), 2);
+    Page page;
+    page.controls->text(cn::mergestatus).setText(QStringLiteral("before"));
+    page.controls->text(cn::mergesavein).setText(dir.path() + QStringLiteral("/out/"));
+    QDir().mkpath(dir.file(QStringLiteral("out")));
+    page.list.loadfiles(paths);
+    page.controls->text(cn::mergefilename).setText(QStringLiteral("joined.doc"));
+    MergeController controller(*page.controls);
+    QStringList messages;
+    QObject::connect(&controller, &MergeController::messageBox,
+                     [&](const QString& text, const QString&) { messages << text; });
+    bool ended = false;
+    QObject::connect(&controller, &MergeController::runEnded, [&] { ended = true; });
+    controller.dostart();
+    ASSERT_TRUE(controller.runActive());
+    controller.dostart();
+    EXPECT_EQ(messages,
+              QStringList{"The PDF Merger is still running. Please wait until it is done"});
+    ASSERT_TRUE(test::waitUntil([&] { return ended; }));
+    EXPECT_EQ(page.controls->text(cn::mergefilename).text(), QStringLiteral("joined.pdf"));
+    EXPECT_EQ(test::pdfPageCount(dir.file(QStringLiteral("out/joined.pdf"))), 6);
+    EXPECT_EQ(page.controls->text(cn::mergestatus).text(),
+              QStringLiteral("All Done.  \nSaving  joined.pdf\nMerging f3.pdf \nMerging f2.pdf \n"
+                             "Merging f1.pdf \n"));
+    EXPECT_EQ(page.controls->range(cn::ProgressBar1).value(), 3);
+}
+
+}  // namespace
+}  // namespace qrvn

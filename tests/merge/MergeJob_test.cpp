@@ -1,0 +1,203 @@
+#include "merge/MergeJob.h"
+
+#include "jobs/JobStatus.h"
+#include "platform/system/ProcessRunner.h"
+#include "support/PdfChecks.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace qrvn {
+namespace {
+
+using test::TempDir;
+
+// A folder of inputs: file n (from 1) has n pages and is named "fn.pdf".
+struct Inputs
+{
+    TempDir dir;
+    QString out;
+    Inputs()
+    {
+        out = dir.file(QStringLiteral("out"));
+        QDir().mkpath(out);
+    }
+    QString make(int n, const QString& folder = QStringLiteral("in"))
+    {
+        QDir().mkpath(dir.file(folder));
+        return test::makePdf(dir.file(folder + QStringLiteral("/f%1.pdf").arg(n)), n);
+    }
+};
+
+JobTable tableOf(const QStringList& paths)
+{
+    JobTable table;
+    for (const QString& path : paths)
+        table.appendRow({QFileInfo(path).fileName(), path, QString()});
+    return table;
+}
+
+MergeSnapshot consecutive(const QString& folder, qint64 size)
+{
+    return MergeSnapshot{QStringLiteral("Merge Consecutive Files"), size, QString(), folder, false};
+}
+
+// Runs "Merge All" of `table` into `name` in the inputs' output folder; returns its path.
+QString mergeAllInto(const Inputs& inputs, const QString& name, const JobTable& table,
+                     JobStatus& status, bool keepMetadata = false)
+{
+    processmergepdfkit(
+        MergeSnapshot{QStringLiteral("merge all"), 0, name, inputs.out, keepMetadata}, table,
+        status);
+    return QDir(inputs.out).filePath(name);
+}
+
+TEST(MergeJob, MergesConsecutiveRunsNamedAfterTheirFirstRow)
+{
+    const struct
+    {
+        int rows;
+        qint64 size;
+        QStringList outputs;  // name:pages
+    } cases[] = {
+        {5, 2, {"f1.pdf:3", "f3.pdf:7", "f5.pdf:5"}},
+        {7, 3, {"f1.pdf:6", "f4.pdf:15", "f7.pdf:7"}},
+        {2, 5, {"f1.pdf:3"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rows);
+        Inputs inputs;
+        QStringList paths;
+        for (int n = 1; n <= c.rows; ++n)
+            paths << inputs.make(n);
+        JobStatus status;
+        processmergepdfkit(consecutive(inputs.out, c.size), tableOf(paths), status);
+        QStringList outputs;
+        for (const QString& name : QDir(inputs.out).entryList(QDir::Files, QDir::Name))
+            outputs << name + QLatin1Char(':') +
+                           QString::number(test::pdfPageCount(QDir(inputs.out).filePath(name)));
+        EXPECT_EQ(outputs, c.outputs);
+        EXPECT_EQ(status.nowvalue(), c.rows);
+    }
+}
+
+TEST(MergeJob, MergeAllSkipsMissingFilesAndLogsEachRow)
+{
+    Inputs inputs;
+    const QString missing = inputs.dir.file(QStringLiteral("in/gone.pdf"));
+    const JobTable table = tableOf({missing, inputs.make(1), inputs.make(2)});
+    JobStatus status;
+    const QString all = mergeAllInto(inputs, QStringLiteral("all.pdf"), table, status);
+    EXPECT_EQ(test::pdfPageCount(all), 3);
+    EXPECT_EQ(test::pdfText(all, 1), QStringLiteral("Page 1"));
+    EXPECT_EQ(status.texttoadd(),
+              QStringLiteral("Saving  all.pdf\nMerging f2.pdf \nMerging f1.pdf \n"
+                             "Skipping gone.pdf as it is missing.\n"));
+    EXPECT_EQ(QDir(inputs.out).entryList(QDir::Files | QDir::Hidden), QStringList{"all.pdf"});
+}
+
+TEST(MergeJob, KeepsTheFirstFilesMetadataOrNoneAtAll)
+{
+    for (const bool keep : {true, false}) {
+        SCOPED_TRACE(keep);
+        Inputs inputs;
+        // Plain-text strings, so the written bytes show whether they are still there.
+        const QString first = test::makeRawPdf(
+            inputs.dir.file(QStringLiteral("first.pdf")),
+            {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+             "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Resources << >> >>",
+             "<< /Title (FirstSecretTitle) /Author (Ann) >>"},
+            " /Info 4 0 R");
+        const QString second = test::makeInfoPdf(inputs.dir.file(QStringLiteral("second.pdf")), 2,
+                                                 {{"Title", QStringLiteral("SecondTitle")}});
+        JobStatus status;
+        const QString merged =
+            mergeAllInto(inputs, QStringLiteral("m.pdf"), tableOf({first, second}), status, keep);
+        EXPECT_EQ(test::pdfPageCount(merged), 3);
+        EXPECT_EQ(test::pdfInfoField(merged, QStringLiteral("Title")),
+                  keep ? QStringLiteral("FirstSecretTitle") : QString());
+        EXPECT_EQ(test::pdfInfoField(merged, QStringLiteral("Author")),
+                  keep ? QStringLiteral("Ann") : QString());
+        // Written whole: no earlier revision holds the title either.
+        QFile file(merged);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        EXPECT_EQ(bytes.contains("FirstSecretTitle"), keep);
+        EXPECT_FALSE(bytes.contains("SecondTitle"));
+        EXPECT_EQ(bytes.count("%%EOF"), 1);
+    }
+}
+
+// A PDF of two pages with one bookmark, `title`, to its second page.
+QString bookmarkedPdf(const QString& path, const QByteArray& title)
+{
+    return test::makeRawPdf(
+        path, {"<< /Type /Catalog /Pages 2 0 R /Outlines 5 0 R >>",
+               "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
+               "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Resources << >> >>",
+               "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Resources << >> >>",
+               "<< /Type /Outlines /First 6 0 R /Last 6 0 R /Count 1 >>",
+               "<< /Title (" + title + ") /Parent 5 0 R /Dest [4 0 R /Fit] >>"});
+}
+
+TEST(MergeJob, KeepsTheBookmarksOfTheFileTheOutputBeganWith)
+{
+    Inputs inputs;
+    const QString first =
+        bookmarkedPdf(inputs.dir.file(QStringLiteral("first.pdf")), "Chapter One");
+    const QString second =
+        bookmarkedPdf(inputs.dir.file(QStringLiteral("second.pdf")), "Chapter Two");
+    JobStatus status;
+    const QString merged =
+        mergeAllInto(inputs, QStringLiteral("m.pdf"), tableOf({second, first}), status);
+    const platform::ProcessRunner::Result json = platform::ProcessRunner::run(
+        QStringLiteral("qpdf"),
+        {QStringLiteral("--json=2"), QStringLiteral("--json-key=outlines"), merged});
+    ASSERT_TRUE(json.ok());
+    const QString text = QString::fromUtf8(json.standardOutput);
+    EXPECT_TRUE(text.contains(QStringLiteral("\"title\": \"Chapter Two\""))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("\"destpageposfrom1\": 2")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Chapter One")));
+}
+
+TEST(MergeJob, OpensLockedInputsWithTheRowPasswordAndWritesInTheClear)
+{
+    Inputs inputs;
+    const QString locked =
+        test::makeLockedPdf(inputs.make(2), inputs.dir.file(QStringLiteral("locked.pdf")),
+                            QStringLiteral("user"), QStringLiteral("owner"));
+    JobTable table;
+    table.appendRow({QStringLiteral("locked.pdf"), locked, QStringLiteral("user")});
+    table.appendRow({QStringLiteral("f1.pdf"), inputs.make(1), QString()});
+    JobStatus status;
+    const QString merged = mergeAllInto(inputs, QStringLiteral("m.pdf"), table, status);
+    EXPECT_EQ(test::pdfPageCount(merged), 3);
+    EXPECT_TRUE(test::qpdfShowEncryption(merged).contains(QStringLiteral("File is not encrypted")));
+}
+
+TEST(MergeJob, NeverReplacesAListedInputAndNamesASecondOutputNew)
+{
+    Inputs inputs;
+    // Two first rows of one name from different folders, then a group whose output would
+    // be its own first input.
+    const QString a = inputs.make(1, QStringLiteral("x"));
+    const QString b = inputs.make(2, QStringLiteral("x"));
+    const QString c = inputs.make(1, QStringLiteral("y"));
+    const QString d = inputs.make(3, QStringLiteral("y"));
+    QDir().mkpath(inputs.out);
+    const QString e = test::makePdf(QDir(inputs.out).filePath(QStringLiteral("own.pdf")), 1);
+    const QString f = inputs.make(4, QStringLiteral("y"));
+    JobStatus status;
+    processmergepdfkit(consecutive(inputs.out, 2), tableOf({a, b, c, d, e, f}), status);
+    EXPECT_EQ(test::pdfPageCount(QDir(inputs.out).filePath(QStringLiteral("f1.pdf"))), 3);
+    EXPECT_EQ(test::pdfPageCount(QDir(inputs.out).filePath(QStringLiteral("f1_new.pdf"))), 4);
+    EXPECT_EQ(test::pdfPageCount(e), 1);
+    EXPECT_TRUE(status.texttoadd().startsWith(
+        QStringLiteral("Skipping own.pdf as the merged file would replace a listed file.\n")));
+}
+
+}  // namespace
+}  // namespace qrvn

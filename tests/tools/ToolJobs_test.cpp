@@ -1,0 +1,71 @@
+#include "support/PdfChecks.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <gtest/gtest.h>
+
+namespace qrvn {
+namespace {
+
+using test::TempDir;
+
+TEST(QrvnRunToolJobs, MergesAndNumbersThroughThePagesListsAndPrintsTheirLogs)
+{
+    TempDir dir;
+    QDir().mkpath(dir.file(QStringLiteral("out")));
+    const QString a = test::makePdf(dir.file(QStringLiteral("a.pdf")), 2);
+    const QString locked = test::makeLockedPdf(
+        test::makePdf(dir.file(QStringLiteral("plain.pdf")), 1), dir.file(QStringLiteral("b.pdf")),
+        QStringLiteral("user"), QStringLiteral("owner"));
+    const QJsonArray files{
+        a, QJsonObject{{"path", locked}, {"passwords", QJsonArray{"wrong", "user"}}}};
+    const struct
+    {
+        const char* job;
+        QJsonObject controls;
+        const char* log;
+    } cases[] = {
+        {"merge",
+         {{"mergesavein", dir.file(QStringLiteral("out/"))}, {"mergefilename", "all"}},
+         "2 PDFs added to the list\nAll Done.  \nSaving  all.pdf\nMerging b.pdf \nMerging a.pdf "
+         "\n"},
+        {"bates",
+         {{"batessavein", dir.file(QStringLiteral("out/"))}, {"batesprefix", "Q"}},
+         "2 PDFs added to the list\nAll Done\nNow Adding Bates Numbering to b.pdf\n"
+         "Now Adding Bates Numbering to a.pdf\n2 PDFs added to the list\n"},
+        {"merge", {}, "2 PDFs added to the list\nmessage: Please Select the Save In Folder\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.job);
+        const test::RunResult run = test::runJob(
+            QJsonObject{{"job", c.job}, {"controls", c.controls}, {"files", files}}, dir.path());
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_EQ(run.out, QString::fromLatin1(c.log));
+    }
+    EXPECT_EQ(test::pdfPageCount(dir.file(QStringLiteral("out/all.pdf"))), 3);
+    EXPECT_EQ(test::pdfText(dir.file(QStringLiteral("out/a.pdf")), 2),
+              QStringLiteral("Q000002 Page 2"));
+}
+
+TEST(QrvnRunToolJobs, RefusesAJobItCannotRead)
+{
+    TempDir dir;
+    const QJsonObject jobs[] = {
+        {{"job", "nope"}},
+        {{"job", "merge"}, {"folders", QJsonArray{}}},
+        {{"job", "bates"}, {"files", "a.pdf"}},
+        {{"job", "bates"}, {"files", QJsonArray{QJsonObject{{"password", "x"}}}}},
+    };
+    for (const QJsonObject& job : jobs) {
+        SCOPED_TRACE(QJsonDocument(job).toJson().toStdString());
+        const test::RunResult run = test::runJob(job, dir.path());
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_TRUE(run.err.contains(QStringLiteral("qrvn-run: "))) << run.err.toStdString();
+    }
+}
+
+}  // namespace
+}  // namespace qrvn
