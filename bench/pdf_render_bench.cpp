@@ -57,7 +57,7 @@ const Row kRows[] = {
     {"colour, poppler core (RGB888)", "colour", true},
     {"colour, poppler core XBGR8 (RGB32)", "colour32", true},
     {"fax, poppler-qt6 + threshold", "fax", false},
-    {"fax, poppler core Mono8 + threshold", "fax", true},
+    {"fax, poppler core RGB888 + threshold", "fax", true},
     {"fax, poppler core XBGR8 + 32-bit threshold", "fax32", true},
 };
 

@@ -25,9 +25,9 @@ qint64 estimatedPageBytes(const ConversionSnapshot& snapshot, const InputState& 
                          double(snapshot.mdotperinch.forPdfRendering()) / 72.0;
     const double width = std::round(input.image.width() * scale);
     const double height = std::round(input.image.height() * scale);
-    const bool bilevel = isTiffMode(snapshot.outputMode) && isFaxCoded(snapshot.mtiffcompression);
+    // Fax-coded pages too are drawn in colour before they become bits.
     const bool core = platform::PdfDocument::colourFormat() != QImage::Format_RGB32;
-    const double bytesPerPixel = !core ? 4.0 : bilevel ? 1.0 : 3.0;
+    const double bytesPerPixel = core ? 3.0 : 4.0;
     return 2 * qint64(width * height * bytesPerPixel);
 }
 

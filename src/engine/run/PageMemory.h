@@ -24,10 +24,9 @@ inline qint64 pictureBytes(const QImage& picture)
 // resized and converted, before its picture exists: its picture plus one working copy
 // (the renderer's bitmap beside its result, a stage's copy beside its source). A PDF page
 // is taken to be the size of the first page (the loader's 72 dpi picture is its size in
-// points) at the run's rendering resolution and zoom, in the renderer's pixels: 24-bit
-// colour, or 8-bit gray for a fax-coded page (drawn so before it becomes bits), where
-// poppler's core renders; 32-bit where poppler-qt6 does. Any other page is the size of the
-// loader's picture.
+// points) at the run's rendering resolution and zoom, in the renderer's pixels (a fax-coded
+// page too is drawn so before it becomes bits): 24-bit where poppler's core renders, 32-bit
+// where poppler-qt6 does. Any other page is the size of the loader's picture.
 qint64 estimatedPageBytes(const ConversionSnapshot& snapshot, const InputState& input);
 
 }  // namespace qrvn

@@ -2,17 +2,22 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace qrvn::platform {
 
-void thresholdRgbRow(const QRgb* pixels, int width, unsigned char* out)
+namespace {
+
+// Luminance contributions in fixed point (sum of the three at most 2^24).
+struct Tables
 {
-    // Luminance contributions in fixed point (sum of the three at most 2^24).
-    struct Tables
-    {
-        quint32 r[256], g[256], b[256];
-        quint32 threshold;
-    };
+    quint32 r[256], g[256], b[256];
+    quint32 threshold;
+};
+
+const Tables& luminanceTables()
+{
     static const Tables tables = [] {
         Tables t{};
         auto linear = [](int v) {
@@ -28,6 +33,14 @@ void thresholdRgbRow(const QRgb* pixels, int width, unsigned char* out)
         t.threshold = quint32(linear(128) * scale) - 2;
         return t;
     }();
+    return tables;
+}
+
+}  // namespace
+
+void thresholdRgbRow(const QRgb* pixels, int width, unsigned char* out)
+{
+    const Tables& tables = luminanceTables();
     constexpr QRgb White = 0xFFFFFFFFu;
     for (int x0 = 0; x0 < width; x0 += 8) {
         const int n = std::min(8, width - x0);
@@ -45,6 +58,30 @@ void thresholdRgbRow(const QRgb* pixels, int width, unsigned char* out)
         for (int i = 0; i < n; ++i) {
             const QRgb p = pixels[x0 + i];
             const quint32 y = tables.r[qRed(p)] + tables.g[qGreen(p)] + tables.b[qBlue(p)];
+            bits |= static_cast<unsigned char>((y < tables.threshold) << (7 - i));
+        }
+        out[x0 >> 3] = bits;
+    }
+}
+
+void thresholdRgb888Row(const unsigned char* pixels, int width, unsigned char* out)
+{
+    const Tables& tables = luminanceTables();
+    for (int x0 = 0; x0 < width; x0 += 8) {
+        const int n = std::min(8, width - x0);
+        const unsigned char* p = pixels + qsizetype(x0) * 3;
+        // Paper: eight white pixels, 24 bytes of 0xFF, make an empty byte.
+        if (n == 8) {
+            std::uint64_t words[3];
+            std::memcpy(words, p, sizeof words);
+            if ((words[0] & words[1] & words[2]) == ~std::uint64_t(0)) {
+                out[x0 >> 3] = 0;
+                continue;
+            }
+        }
+        unsigned char bits = 0;
+        for (int i = 0; i < n; ++i, p += 3) {
+            const quint32 y = tables.r[p[0]] + tables.g[p[1]] + tables.b[p[2]];
             bits |= static_cast<unsigned char>((y < tables.threshold) << (7 - i));
         }
         out[x0 >> 3] = bits;

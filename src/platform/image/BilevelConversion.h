@@ -12,6 +12,9 @@ namespace qrvn::platform {
 // Packs a row of opaque 32-bit pixels into bits, most significant first, 1 = black.
 void thresholdRgbRow(const QRgb* pixels, int width, unsigned char* out);
 
+// The same for a row of 24-bit pixels, red, green and blue bytes (Format_RGB888).
+void thresholdRgb888Row(const unsigned char* pixels, int width, unsigned char* out);
+
 // A Format_RGB32 picture as Format_Mono (index 0 white, 1 black) with the same size and
 // resolution; other formats are converted to RGB32 first.
 QImage thresholdToMono(const QImage& picture);

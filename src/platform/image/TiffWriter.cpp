@@ -308,14 +308,23 @@ bool TiffWriter::writePixels(const QImage& image, int kind, bool lzw)
     auto storedRow = [&](int y) -> const unsigned char* {
         if (mono) {
             const uchar* line = image.constScanLine(y);
-            const bool lsb = image.format() == QImage::Format_MonoLSB;
-            for (size_t i = 0; i < rowBytes; ++i) {
-                const unsigned char bits = lsb ? reverseBits(line[i]) : line[i];
-                // Output bit 1 = black.
-                row[i] = static_cast<unsigned char>((oneDark ? bits : 0) | (zeroDark ? ~bits : 0));
+            unsigned char* out = row.data();
+            if (image.format() == QImage::Format_Mono && oneDark && !zeroDark) {
+                // Already 1 = black, most significant bit first: the row as it is.
+                std::memcpy(out, line, rowBytes);
+            } else {
+                // Locals, so the loop does not reload them through the captures on each byte.
+                const bool lsb = image.format() == QImage::Format_MonoLSB;
+                const unsigned char ones = oneDark ? 0xFF : 0;
+                const unsigned char zeros = zeroDark ? 0xFF : 0;
+                for (size_t i = 0; i < rowBytes; ++i) {
+                    const unsigned char bits = lsb ? reverseBits(line[i]) : line[i];
+                    // Output bit 1 = black.
+                    out[i] = static_cast<unsigned char>((bits & ones) | (~bits & zeros));
+                }
             }
             if (width % 8)
-                row[rowBytes - 1] &= static_cast<unsigned char>(0xFF << (8 - width % 8));
+                out[rowBytes - 1] &= static_cast<unsigned char>(0xFF << (8 - width % 8));
             return row.data();
         }
         if (fromRgb32) {

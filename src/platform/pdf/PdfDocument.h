@@ -28,9 +28,8 @@ struct PdfRenderOptions
     // Smooth edges of text and vector graphics. Off gives hard-edged pixels.
     bool antialias = true;
     // Black and white only: the picture is Format_Mono (index 0 white, 1 black), drawn
-    // without smoothing whatever `antialias` says, for fax-coded output. Drawn in gray and
-    // thresholded where poppler's core renders, so a few edge pixels may differ from
-    // thresholdToMono() of a colour rendering.
+    // without smoothing whatever `antialias` says, for fax-coded output: thresholdToMono()
+    // of the hard-edged colour rendering, whichever renderer draws it.
     bool bilevel = false;
     // Colour pages in Format_RGB32 whatever colourFormat() is: for a picture that is made
     // 8-bit gray later, which Qt does differently from 24-bit pixels.

@@ -1,5 +1,7 @@
 #include "platform/pdf/SplashPageRenderer.h"
 
+#include "platform/image/BilevelConversion.h"
+
 #include <QFile>
 
 #include <array>
@@ -32,12 +34,13 @@ namespace {
 
 // The kinds of rendering, each with a rasteriser of its own: the colour mode and the font
 // smoothing are fixed when a rasteriser starts a document.
-enum Kind { SmoothColour, HardColour, SmoothColour32, HardColour32, Bilevel, KindCount };
+enum Kind { SmoothColour, HardColour, SmoothColour32, HardColour32, KindCount };
 
 Kind kindOf(const PdfRenderOptions& options)
 {
+    // Fax pages are hard-edged colour pages made bits by the program's one luminance rule.
     if (options.bilevel)
-        return Bilevel;
+        return HardColour;
     if (options.rgb32)
         return options.antialias ? SmoothColour32 : HardColour32;
     return options.antialias ? SmoothColour : HardColour;
@@ -46,8 +49,6 @@ Kind kindOf(const PdfRenderOptions& options)
 SplashColorMode modeOf(Kind kind)
 {
     switch (kind) {
-    case Bilevel:
-        return splashModeMono8;
     case SmoothColour32:
     case HardColour32:
         // Blue, green, red, pad: Format_RGB32, as poppler-qt6 has it.
@@ -76,31 +77,6 @@ void freeBitmapData(void* data)
     gfree(data);
 }
 
-// Packs a row of 8-bit gray into bits, most significant first: 1 (black) below 128.
-void thresholdGrayRow(const unsigned char* gray, int width, unsigned char* out)
-{
-    int x = 0;
-    for (; x + 8 <= width; x += 8) {
-        std::uint64_t eight;
-        std::memcpy(&eight, gray + x, 8);
-        // Paper: eight white pixels make an empty byte.
-        if (eight == ~std::uint64_t(0)) {
-            out[x >> 3] = 0;
-            continue;
-        }
-        unsigned char bits = 0;
-        for (int i = 0; i < 8; ++i)
-            bits |= static_cast<unsigned char>((gray[x + i] < 128) << (7 - i));
-        out[x >> 3] = bits;
-    }
-    if (x < width) {
-        unsigned char bits = 0;
-        for (int i = 0; x + i < width; ++i)
-            bits |= static_cast<unsigned char>((gray[x + i] < 128) << (7 - i));
-        out[x >> 3] = bits;
-    }
-}
-
 QImage thresholded(SplashBitmap& bitmap)
 {
     QImage mono(bitmap.getWidth(), bitmap.getHeight(), QImage::Format_Mono);
@@ -109,7 +85,8 @@ QImage thresholded(SplashBitmap& bitmap)
     mono.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
     const unsigned char* rows = bitmap.getDataPtr();
     for (int y = 0; y < mono.height(); ++y)
-        thresholdGrayRow(rows + qsizetype(y) * bitmap.getRowSize(), mono.width(), mono.scanLine(y));
+        thresholdRgb888Row(rows + qsizetype(y) * bitmap.getRowSize(), mono.width(),
+                           mono.scanLine(y));
     return mono;
 }
 
@@ -210,7 +187,7 @@ QImage SplashPageRenderer::render(int index, double dotsPerInch, const PdfRender
     const std::unique_ptr<SplashBitmap> bitmap(device->takeBitmap());
     if (!bitmap || !bitmap->getDataPtr())
         return {};
-    if (kind == Bilevel)
+    if (options.bilevel)
         return thresholded(*bitmap);
     return adopted(*bitmap, bitmap->getMode() == splashModeXBGR8 ? QImage::Format_RGB32
                                                                  : QImage::Format_RGB888);

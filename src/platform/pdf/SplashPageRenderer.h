@@ -13,7 +13,8 @@ namespace qrvn::platform {
 // Renders the pages of one PDF file with poppler's core (its Splash rasteriser), drawing
 // them as poppler-qt6's renderToImage does (the crop box, the page's own rotation, white
 // paper, the same smoothing, no hinting) to the pixel, without its copies: colour pages
-// come out as 24-bit RGB, bilevel ones are drawn in 8-bit gray and thresholded at 128.
+// come out as 24-bit RGB, bilevel ones are drawn in 24-bit RGB with hard edges and made bits
+// by thresholdRgb888Row(), the very bits of thresholdToMono() of poppler-qt6's rendering.
 //
 // A renderer keeps its rasterisers (fonts and glyph caches included) from page to page, one
 // per kind of rendering asked for; they are set up again only when the document they draw

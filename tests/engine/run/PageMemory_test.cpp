@@ -12,11 +12,9 @@ namespace {
 TEST(PageMemory, APageIsEstimatedFromWhatTheLoaderKnows)
 {
     constexpr qint64 rgb32 = 4;
-    // What the renderer draws in: its colour pictures, and 8-bit gray for fax pages where
-    // it is poppler's core.
+    // What the renderer draws in, fax pages too: its colour pictures.
     const bool core = platform::PdfDocument::colourFormat() == QImage::Format_RGB888;
     const qint64 rendered = core ? 3 : 4;
-    const qint64 fax = core ? 1 : 4;
     const struct
     {
         const char* name;
@@ -37,7 +35,7 @@ TEST(PageMemory, APageIsEstimatedFromWhatTheLoaderKnows)
         {"zoom 0 counts as 1", true, QImage(100, 100, QImage::Format_RGB32), Resolution(72), 0,
          2 * 100 * 100 * rendered},
         {"Letter PDF to G4 TIFF, 300 dpi", true, QImage(612, 792, QImage::Format_RGB32),
-         Resolution(300), 1, 2 * 2550 * 3300 * fax, OutputMode::SinglePageTiff,
+         Resolution(300), 1, 2 * 2550 * 3300 * rendered, OutputMode::SinglePageTiff,
          TiffCompression::CcittG4},
         {"colour TIFF: its own picture", false, QImage(1000, 800, QImage::Format_RGB32),
          Resolution(), 1, 2 * 1000 * 800 * rgb32},

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace qrvn::platform {
 namespace {
 
@@ -14,10 +17,10 @@ TEST(BilevelConversion, BlackWhereLuminanceIsBelowMiddleGray)
         bool black;
     };
     const Case cases[] = {
-        {"white", qRgb(255, 255, 255), false}, {"black", qRgb(0, 0, 0), true},
+        {"white", qRgb(255, 255, 255), false},    {"black", qRgb(0, 0, 0), true},
         {"gray 128", qRgb(128, 128, 128), false}, {"gray 127", qRgb(127, 127, 127), true},
-        {"pure red", qRgb(255, 0, 0), true},  {"pure green", qRgb(0, 255, 0), false},
-        {"pure blue", qRgb(0, 0, 255), true}, {"yellow", qRgb(255, 255, 0), false},
+        {"pure red", qRgb(255, 0, 0), true},      {"pure green", qRgb(0, 255, 0), false},
+        {"pure blue", qRgb(0, 0, 255), true},     {"yellow", qRgb(255, 255, 0), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -43,9 +46,38 @@ TEST(BilevelConversion, MixedRowsKeepEveryPixelInItsPlace)
         page.setPixel(x, 0, qRgb(0, 0, 0));
     const QImage mono = thresholdToMono(page.convertToFormat(QImage::Format_ARGB32));
     for (int x = 0; x < 20; ++x)
-        EXPECT_EQ(mono.pixel(x, 0) == qRgb(0, 0, 0), x == 0 || x == 7 || x == 8 || x == 15 || x == 19)
+        EXPECT_EQ(mono.pixel(x, 0) == qRgb(0, 0, 0),
+                  x == 0 || x == 7 || x == 8 || x == 15 || x == 19)
             << x;
     EXPECT_TRUE(thresholdToMono(QImage()).isNull());
+}
+
+TEST(BilevelConversion, RowsOf24BitPixelsGiveTheBitsOf32BitOnes)
+{
+    // Every level of each channel and pairs of channels, with runs of paper between, in
+    // widths that end inside a byte and on one.
+    QImage page(8 * 96 + 5, 4, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    for (int x = 0; x < page.width(); ++x) {
+        if ((x / 8) % 3 == 2)
+            continue;
+        const int v = (x * 7) % 256;
+        page.setPixel(x, 0, qRgb(v, 255 - v, (x * 13) % 256));
+        page.setPixel(x, 1, qRgb(v, v, v));
+        page.setPixel(x, 2, qRgb(x % 2 ? v : 255, 255, x % 2 ? 255 : v));
+    }
+    page.setPixel(page.width() - 1, 3, qRgb(0, 0, 0));
+    const QImage rgb888 = page.convertToFormat(QImage::Format_RGB888);
+    for (const int width : {1, 7, 8, 9, 64, page.width()}) {
+        for (int y = 0; y < page.height(); ++y) {
+            SCOPED_TRACE("width " + std::to_string(width) + ", row " + std::to_string(y));
+            std::vector<unsigned char> expected(size_t(width + 7) / 8), actual(expected.size());
+            thresholdRgbRow(reinterpret_cast<const QRgb*>(page.constScanLine(y)), width,
+                            expected.data());
+            thresholdRgb888Row(rgb888.constScanLine(y), width, actual.data());
+            EXPECT_EQ(actual, expected);
+        }
+    }
 }
 
 }  // namespace

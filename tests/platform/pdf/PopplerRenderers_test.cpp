@@ -153,14 +153,20 @@ TEST_F(PopplerRenderers, ColourPagesArePixelIdentical)
     }
 }
 
-// Pages meant for fax: gray art differs only where the two round a gray level differently.
-class PopplerBilevelRenderers : public PopplerRenderers
+// Fax pages of colour art (pictures, vector art, text) and of gray art: both renderers
+// threshold the same hard-edged colour pixels by the one luminance rule.
+class PopplerBilevelRenderers : public PopplerRenderers, public ::testing::WithParamInterface<bool>
 {
 protected:
-    void SetUp() override { open(false); }
+    void SetUp() override { open(GetParam()); }
 };
 
-TEST_F(PopplerBilevelRenderers, PagesDifferOnAtMostATenthOfAPercent)
+INSTANTIATE_TEST_SUITE_P(Art, PopplerBilevelRenderers, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "Colour" : "Gray");
+                         });
+
+TEST_P(PopplerBilevelRenderers, PagesAreIdentical)
 {
     const qint64 noLimit = qint64(1) << 40;
     PdfRenderOptions bilevel;
@@ -180,12 +186,12 @@ TEST_F(PopplerBilevelRenderers, PagesDifferOnAtMostATenthOfAPercent)
                 for (int x = 0; x < core.width(); ++x)
                     black += core.pixelIndex(x, y);
             EXPECT_GT(black, pixels / 200) << "the page has something on it";
-            EXPECT_LE(differingPixels(core, qt) * 1000, pixels);
+            EXPECT_EQ(differingPixels(core, qt), 0);
         }
     }
 }
 
-TEST_F(PopplerBilevelRenderers, PagesAreTheSameInEveryThread)
+TEST_P(PopplerBilevelRenderers, PagesAreTheSameInEveryThread)
 {
     const qint64 noLimit = qint64(1) << 40;
     PdfRenderOptions bilevel;
