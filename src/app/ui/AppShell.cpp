@@ -6,6 +6,7 @@
 #include "app/ui/DialogSubFolderQuestion.h"
 #include "app/ui/MainMenuBar.h"
 #include "app/ui/MainToolbar.h"
+#include "app/ui/PreviewPane.h"
 #include "app/ui/WindowPasswordPrompt.h"
 #include "engine/run/OutputModeHelpers.h"
 #include "inputlist/ConversionList.h"
@@ -86,6 +87,7 @@ AppShell::AppShell(MainWindow& window, DialogService& dialogs, platform::Version
       m_import(std::make_unique<FileImport>(window.controls(), *m_list, *m_prompt, *m_question)),
       m_start(std::make_unique<StartAction>(window.controls(), window.conversion())),
       m_clear(std::make_unique<ClearListAction>(window.controls())),
+      m_preview(std::make_unique<PreviewPane>(window, *m_list, dialogs)),
       m_toolbar(new MainToolbar([this] { return jobsState(); }, &window)),
       m_menus(new MainMenuBar(&window)),
       m_openUrl([](const QUrl& url) { QDesktopServices::openUrl(url); })
@@ -107,7 +109,7 @@ AppShell::AppShell(MainWindow& window, DialogService& dialogs, platform::Version
     m_window.setDropHandler(cn::Listbox1,
                             [this](const QStringList& paths) { m_import->dropFiles(paths); });
     bindListMenu();
-    m_clear->setPreviewReset([this] { m_window.setPreviewImage(QImage()); });
+    m_clear->setPreviewReset([this] { m_preview->reset(); });
     m_start->setSaveSettings([this] { saveSettings(); });
     m_start->setMergeCheck([this] { mergecheckext(m_window.controls()); });
     m_window.conversion().setBeforeStart([this] { saveSettings(); });
@@ -130,8 +132,13 @@ void AppShell::bindListMenu()
     if (!view)
         return;
     if (QItemSelectionModel* selection = view->selectionModel()) {
-        connect(selection, &QItemSelectionModel::currentRowChanged, this,
-                [this](const QModelIndex& current) { m_list->setSelectedRow(current.row()); });
+        connect(selection, &QItemSelectionModel::currentChanged, this,
+                [this](const QModelIndex& current) {
+                    m_list->setSelectedRow(current.row());
+                    // Only a press on the file name changes the preview.
+                    if (current.isValid() && current.column() == 0 && !m_import->isloading())
+                        m_preview->goshow(current.row());
+                });
     }
     view->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(view, &QWidget::customContextMenuRequested, this, [this, view](const QPoint& at) {
@@ -297,7 +304,7 @@ void AppShell::itemTriggered(const QString& identifier)
         if (!isrunning)
             savetoxml();
     } else if (identifier == u"preview") {
-        preview();
+        previewNewNames();
     } else if (identifier == u"loadcsv") {
         runRoutine(identifier, -1, u"Loading a CSV file into the rename list"_s);
     } else if (identifier == u"savecsv") {
@@ -364,7 +371,7 @@ void AppShell::savetoxml()
     message(SettingsProfile(m_window.controls(), followUps()).save(path).message);
 }
 
-void AppShell::preview()
+void AppShell::previewNewNames()
 {
     ControlModel& controls = m_window.controls();
     const bool keep = controls.checkBox(cn::dontmesswiththelist).isChecked();

@@ -33,6 +33,7 @@ class MainMenuBar;
 class MainToolbar;
 class MainWindow;
 class PreferencesBehaviour;
+class PreviewPane;
 class SettingsStore;
 class StartAction;
 class WindowPasswordPrompt;
@@ -91,6 +92,7 @@ public:
     FileImport& import() const { return *m_import; }
     StartAction& startAction() const { return *m_start; }
     WindowPasswordPrompt& passwordPrompt() const { return *m_prompt; }
+    PreviewPane& preview() const { return *m_preview; }
 
     // The toolbar's items in order: identifier, label, toolTip, enabled.
     QJsonArray toolbarDump() const;
@@ -112,7 +114,7 @@ private:
     void loadfolders();
     void loadfromxml();
     void savetoxml();
-    void preview();
+    void previewNewNames();
     void about();
     void help();
     void runRoutine(const QString& routine, int page, const QString& what);
@@ -133,6 +135,7 @@ private:
     std::unique_ptr<FileImport> m_import;
     std::unique_ptr<StartAction> m_start;
     std::unique_ptr<ClearListAction> m_clear;
+    std::unique_ptr<PreviewPane> m_preview;
     MainToolbar* m_toolbar;
     MainMenuBar* m_menus;
     QPointer<AboutWindow> m_about;

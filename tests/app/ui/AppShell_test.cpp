@@ -6,10 +6,12 @@
 #include "app/StartAction.h"
 #include "app/ui/MainMenuBar.h"
 #include "app/ui/MainToolbar.h"
+#include "app/ui/PreviewPane.h"
 #include "inputlist/ConversionList.h"
 #include "inputlist/FileImport.h"
 #include "mainwindow/ControlModel.h"
 #include "mainwindow/ui/MainWindow.h"
+#include "mainwindow/ui/PictureView.h"
 #include "mainwindow/ui/ScriptedDialogs.h"
 #include "platform/system/VersionFetcher.h"
 #include "platform/system/WorkingFolder.h"
@@ -374,6 +376,50 @@ TEST_F(Shell, QuickPreviewOpensTheFileOnlyWhileItIsThere)
     m_dialogs.queue({u"Quick Preview"_s});
     Q_EMIT view->customContextMenuRequested(QPoint(-1, -1));
     EXPECT_EQ(m_opened.size(), 1) << "a deleted file opens nothing";
+}
+
+TEST_F(Shell, ThePreviewShowsTheChosenRowPageByPage)
+{
+    test::TempDir dir;
+    open();
+    const QString pdf = test::makePdf(dir.file(u"three.pdf"_s), 3);
+    const QString tif = test::makeTiff(dir.file(u"one.tif"_s));
+    ASSERT_TRUE(m_window->dropFiles(u"Listbox1"_s, {pdf, tif}, nullptr));
+    ASSERT_TRUE(test::waitUntil([&] { return !m_shell->import().isloading(); }));
+    ASSERT_EQ(m_shell->list().rowCount(), 2);
+    auto* view = qobject_cast<QAbstractItemView*>(m_window->widget(u"Listbox1"_s));
+    auto* picture = static_cast<PictureView*>(m_window->widget(u"previewpic"_s));
+    PopupControl& pages = m_controls->popup(u"viewpageno"_s);
+    int shown = 0;
+    QObject::connect(&m_shell->preview(), &PreviewPane::pageShown, [&shown] { ++shown; });
+    // Rows are in path order.
+    const int pdfRow = m_shell->list().filePath(0) == pdf ? 0 : 1;
+    const auto choose = [&](int row) { view->setCurrentIndex(view->model()->index(row, 0)); };
+
+    choose(pdfRow);
+    ASSERT_TRUE(test::waitUntil([&] { return shown == 1; }));
+    EXPECT_EQ(pages.items(), (QStringList{u"1"_s, u"2"_s, u"3"_s}));
+    EXPECT_EQ(pages.selectedIndex(), 0);
+    EXPECT_TRUE(pages.isEnabled());
+    EXPECT_EQ(text(u"selectedFilename"_s), u"The Current Selected File Name is three.pdf"_s);
+    ASSERT_FALSE(picture->image().isNull());
+    // Letter at 288 dpi.
+    EXPECT_EQ(picture->image().size(), QSize(2448, 3168));
+    pages.setSelectedIndex(2);
+    ASSERT_TRUE(test::waitUntil([&] { return shown == 2; }));
+    EXPECT_FALSE(picture->image().isNull());
+
+    choose(1 - pdfRow);
+    ASSERT_TRUE(test::waitUntil([&] { return shown == 3; }));
+    EXPECT_EQ(pages.items(), QStringList{u"1"_s});
+    EXPECT_FALSE(pages.isEnabled());
+
+    ASSERT_TRUE(QFile::remove(pdf));
+    choose(pdfRow);
+    EXPECT_EQ(m_dialogs.shown().last(), u"message: This File has been moved or deleted"_s);
+    EXPECT_TRUE(pages.items().isEmpty());
+    EXPECT_FALSE(pages.isEnabled());
+    EXPECT_EQ(text(u"selectedFilename"_s), u"The Current Selected File Name is three.pdf"_s);
 }
 
 struct UpdateCase
