@@ -21,17 +21,17 @@ bool endsWith(const QString& name, std::initializer_list<QStringView> suffixes)
 }  // namespace
 
 PreviewLoader::Page PreviewLoader::load(const QString& path, int page, const QString& password,
-                                        int thumbnailSide)
+                                        const Sizes& sizes)
 {
     Page out;
     if (endsWith(path, {u".jpg", u".jpeg", u".jfif"})) {
         platform::JpegReadOptions options;
-        options.maxSide = std::max(1, thumbnailSide);
+        options.maxSide = std::max(0, sizes.jpegMaximum);
         platform::JpegReadResult read = platform::JpegReader::read(path, options);
         if (read.ok())
             out.image = std::move(read.image);
     } else if (endsWith(path, {u".tif", u".tiff"})) {
-        LargeTiffPage read = loadtiff(path, TiffMaximum, page);
+        LargeTiffPage read = loadtiff(path, sizes.tiffMaximum, page);
         if (read.result != LargeTiffPage::Result::Ok) {
             out.result = Result::TiffUnreadable;
             return out;
@@ -44,7 +44,7 @@ PreviewLoader::Page PreviewLoader::load(const QString& path, int page, const QSt
     } else if (endsWith(path, {u".pdf"})) {
         const std::unique_ptr<platform::PdfDocument> document = platform::PdfDocument::open(path);
         if (document && (!document->isLocked() || document->unlock(password)))
-            out.image = document->render(page - 1, PdfResolution);
+            out.image = document->render(page - 1, sizes.pdfResolution);
     }
     if (!out.image.isNull())
         out.result = Result::Ok;

@@ -5,11 +5,11 @@
 
 namespace qrvn {
 
-// The picture the "Control Center" preview shows for one page of a listed file, chosen by
-// the name's extension (ignoring case): a JPEG file as a thumbnail whose longer side is
-// `thumbnailSide`, a TIFF page reduced so that neither side exceeds 5000 pixels, a PNG
-// file whole, a PDF page (unlocked with `password` when locked) rendered at 288 dpi on
-// white. Any thread; each call opens the file itself.
+// The picture the "Control Center" preview and the "Full Page View" window show for one
+// page of a listed file, chosen by the name's extension (ignoring case): a JPEG file (as a
+// thumbnail in the preview), a TIFF page reduced to a longest side, a PNG file whole, a
+// PDF page (unlocked with `password` when locked) rendered on white. Any thread; each call
+// opens the file itself.
 class PreviewLoader
 {
 public:
@@ -20,11 +20,21 @@ public:
         QImage image;  // set when Ok
     };
 
-    static constexpr int TiffMaximum = 5000;
-    static constexpr double PdfResolution = 288;
+    struct Sizes
+    {
+        int jpegMaximum = 0;  // longest side of a JPEG picture; 0 for its full size
+        int tiffMaximum = 5000;
+        double pdfResolution = 288;
+    };
+    // The preview pane's: a JPEG thumbnail of `thumbnailSide`, TIFF pages within 5000
+    // pixels, PDF pages at 288 dpi.
+    static Sizes pane(int thumbnailSide) { return {thumbnailSide, 5000, 288}; }
+    // The "Full Page View" window's: JPEG files at full size, TIFF pages within 20000
+    // pixels, PDF pages at 144 dpi.
+    static Sizes fullPage() { return {0, 20000, 144}; }
 
     // `page` is 1-based.
-    static Page load(const QString& path, int page, const QString& password, int thumbnailSide);
+    static Page load(const QString& path, int page, const QString& password, const Sizes& sizes);
 };
 
 }  // namespace qrvn

@@ -160,6 +160,27 @@ void AppShell::bindListMenu()
             });
 }
 
+void AppShell::bindControlCenter()
+{
+    ControlModel& controls = m_window.controls();
+    connect(&controls.popup(cn::imageformat), &PopupControl::selectedIndexChanged, this,
+            [&controls] {
+                changefilenamebasedonimageformat(controls);
+                checkcolorformat(controls);
+            });
+    // The first file's name stands in for the combined name while the box is ticked.
+    connect(
+        &controls.checkBox(cn::UseFirstName), &CheckBoxControl::checkedChanged, this,
+        [&controls](bool ticked) { controls.control(cn::combinefilename).setEnabled(!ticked); });
+    connect(&m_window, &MainWindow::buttonPressed, this, [this](const QString& name) {
+        if (name != cn::saveinbtn)
+            return;
+        const QString folder = m_dialogs.folder(&m_window, u"Save Files in ..."_s);
+        if (!folder.isEmpty())
+            m_window.controls().text(cn::savein).setText(QDir(folder).absolutePath() + u'/');
+    });
+}
+
 void AppShell::attachSettings(platform::PreferencesStore& preferences,
                               platform::CredentialStore& credentials)
 {
@@ -214,6 +235,8 @@ void AppShell::opening(bool silentUpdateCheck)
     platform::WorkingFolder::ensure();
     m_openingSteps << u"workingfolder"_s;
     m_menus->command(u"Checkforupdatesitem"_s)->setVisible(true);
+    // The page's own handlers from here on: the restored settings are left as loaded.
+    bindControlCenter();
     if (!m_loadReport.isEmpty())
         message(m_loadReport);
     m_loadReport.clear();

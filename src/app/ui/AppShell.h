@@ -106,6 +106,9 @@ Q_SIGNALS:
     void updateCheckFinished();
 
 private:
+    // The "Control Center" page's handlers: the output mode's follow-ups, the first-name
+    // switch and the save-in folder dialog.
+    void bindControlCenter();
     // The list's context menu ("Quick Preview", "Remove") and its quick preview.
     void bindListMenu();
     void itemTriggered(const QString& identifier);

@@ -1,5 +1,6 @@
 #include "app/ui/PreviewPane.h"
 
+#include "app/ui/FullPageView.h"
 #include "inputlist/ConversionList.h"
 #include "mainwindow/ControlModel.h"
 #include "mainwindow/ControlNames.h"
@@ -22,6 +23,17 @@ PreviewPane::PreviewPane(MainWindow& window, ConversionList& list, DialogService
                          QObject* parent)
     : QObject(parent), m_window(window), m_list(list), m_dialogs(dialogs)
 {
+    // The preview's context menu: "Enlarged View", offered while a row is selected.
+    if (QWidget* view = m_window.widget(u"previewpic"_s)) {
+        view->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(view, &QWidget::customContextMenuRequested, this, [this] {
+            if (m_list.selectedRow() < 0)
+                return;
+            const std::optional<QString> chosen = m_dialogs.choose(&m_window, {u"Enlarged View"_s});
+            if (chosen && chosen->compare(u"Enlarged View"_s, Qt::CaseInsensitive) == 0)
+                enlargedView();
+        });
+    }
     connect(&m_loading, &QFutureWatcher<PreviewLoader::Page>::finished, this,
             [this] { pageLoaded(m_loadingGeneration); });
     connect(&m_window.controls().popup(cn::viewpageno), &PopupControl::selectedIndexChanged, this,
@@ -75,6 +87,27 @@ void PreviewPane::goshow(int row)
     showPage(1);
 }
 
+void PreviewPane::enlargedView()
+{
+    if (!m_bigView) {
+        m_bigView = new FullPageView(&m_window);
+        connect(m_bigView, &FullPageView::unreadable, this, [this] {
+            m_window.controls().text(cn::statustext).prependLines({u"Unable to Read Image"_s});
+        });
+    }
+    updatebigview();
+    m_bigView->show();
+    m_bigView->raise();
+}
+
+void PreviewPane::updatebigview()
+{
+    if (!m_bigView)
+        return;
+    const int page = m_window.controls().popup(cn::viewpageno).selectedIndex() + 1;
+    m_bigView->updatebigview(m_path, std::max(1, page), m_password);
+}
+
 void PreviewPane::reset()
 {
     ++m_generation;
@@ -100,8 +133,9 @@ void PreviewPane::showPage(int page)
     const int side = view ? 2 * view->width() : 576;
     const QString path = m_path;
     const QString password = m_password;
-    m_loading.setFuture(QtConcurrent::run(
-        [path, page, password, side] { return PreviewLoader::load(path, page, password, side); }));
+    m_loading.setFuture(QtConcurrent::run([path, page, password, side] {
+        return PreviewLoader::load(path, page, password, PreviewLoader::pane(side));
+    }));
 }
 
 void PreviewPane::pageLoaded(quint64 generation)
@@ -118,6 +152,7 @@ void PreviewPane::pageLoaded(quint64 generation)
     if (page.result == PreviewLoader::Result::Ok) {
         m_window.setPreviewImage(page.image);
         m_didclick = true;
+        updatebigview();
     }
     Q_EMIT pageShown();
 }

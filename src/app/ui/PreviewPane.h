@@ -1,9 +1,11 @@
 #pragma once
 
 #include "app/PreviewLoader.h"
+#include "app/ui/FullPageView.h"
 
 #include <QFutureWatcher>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 namespace qrvn {
@@ -30,6 +32,11 @@ public:
 
     // `goshow`: shows row `row` of the list from its first page.
     void goshow(int row);
+    // "Enlarged View": opens the "Full Page View" window on the page shown; while it is
+    // open it follows every new preview and page change.
+    void enlargedView();
+    // The window while it is open, else nullptr.
+    FullPageView* fullPageView() const { return m_bigView; }
     // The row shown (-1 for none): the `nowpic` of the list's Clear List.
     int shownRow() const { return m_row; }
     // Back to nothing shown (Clear List).
@@ -43,6 +50,7 @@ Q_SIGNALS:
 
 private:
     void showPage(int page);
+    void updatebigview();
     void pageLoaded(quint64 generation);
 
     MainWindow& m_window;
@@ -56,6 +64,7 @@ private:
     QString m_password;
     int m_row = -1;
     bool m_didclick = false;
+    QPointer<FullPageView> m_bigView;
 };
 
 }  // namespace qrvn

@@ -23,6 +23,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QPushButton>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -409,8 +410,24 @@ TEST_F(Shell, ThePreviewShowsTheChosenRowPageByPage)
     ASSERT_TRUE(test::waitUntil([&] { return shown == 2; }));
     EXPECT_FALSE(picture->image().isNull());
 
+    // "Enlarged View" shows the page at 144 dpi and zooms; it follows the preview.
+    m_shell->list().setSelectedRow(pdfRow);
+    m_dialogs.queue({u"Enlarged View"_s});
+    Q_EMIT picture->customContextMenuRequested(QPoint(1, 1));
+    FullPageView* big = m_shell->preview().fullPageView();
+    ASSERT_NE(big, nullptr);
+    EXPECT_EQ(big->windowTitle(), u"Full Page View"_s);
+    ASSERT_TRUE(test::waitUntil([&] { return !big->image().isNull(); }));
+    EXPECT_EQ(big->image().size(), QSize(1224, 1584));
+    big->findChild<QPushButton*>(u"pubup"_s)->click();
+    EXPECT_DOUBLE_EQ(big->zoom(), 1.25);
+    big->findChild<QPushButton*>(u"pubdown"_s)->click();
+    EXPECT_DOUBLE_EQ(big->zoom(), 1.0);
+
     choose(1 - pdfRow);
     ASSERT_TRUE(test::waitUntil([&] { return shown == 3; }));
+    // The TIFF fixture at its own size in the enlarged view.
+    ASSERT_TRUE(test::waitUntil([&] { return big->image().size() == picture->image().size(); }));
     EXPECT_EQ(pages.items(), QStringList{u"1"_s});
     EXPECT_FALSE(pages.isEnabled());
 
@@ -420,6 +437,38 @@ TEST_F(Shell, ThePreviewShowsTheChosenRowPageByPage)
     EXPECT_TRUE(pages.items().isEmpty());
     EXPECT_FALSE(pages.isEnabled());
     EXPECT_EQ(text(u"selectedFilename"_s), u"The Current Selected File Name is three.pdf"_s);
+}
+
+TEST_F(Shell, TheControlCenterControlsFollowTheUser)
+{
+    test::TempDir dir;
+    open();
+    m_dialogs.queue({dir.path()});
+    ASSERT_TRUE(test::waitUntil([&] { return m_window->isVisible(); }));
+    Q_EMIT m_window->buttonPressed(u"saveinbtn"_s);
+    EXPECT_EQ(m_dialogs.shown().last(), u"folder: Save Files in ..."_s);
+    EXPECT_EQ(text(u"savein"_s), dir.path() + u'/');
+    Q_EMIT m_window->buttonPressed(u"saveinbtn"_s);
+    EXPECT_EQ(text(u"savein"_s), dir.path() + u'/') << "a cancelled dialog changes nothing";
+
+    m_controls->checkBox(u"UseFirstName"_s).setChecked(true);
+    EXPECT_FALSE(m_controls->control(u"combinefilename"_s).isEnabled());
+    m_controls->checkBox(u"UseFirstName"_s).setChecked(false);
+    EXPECT_TRUE(m_controls->control(u"combinefilename"_s).isEnabled());
+
+    const struct
+    {
+        const char16_t* mode;
+        const char16_t* extension;
+    } modes[] = {{u"Extract One File to One Multipages TIFF", u".tif"},
+                 {u"Merge All Documents to a Single PDF File", u".pdf"}};
+    for (const auto& m : modes) {
+        SCOPED_TRACE(QString::fromUtf16(m.mode).toStdString());
+        ASSERT_TRUE(m_controls->popup(u"imageformat"_s).selectText(QString::fromUtf16(m.mode)));
+        EXPECT_TRUE(text(u"combinefilename"_s)
+                        .endsWith(QString::fromUtf16(m.extension), Qt::CaseInsensitive))
+            << text(u"combinefilename"_s).toStdString();
+    }
 }
 
 struct UpdateCase
