@@ -3,6 +3,7 @@
 // name shows as written.
 #include "mainwindow/ui/PasswordDialog.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -77,6 +78,19 @@ TEST(PasswordDialog, AnswersAsTheUserLeavesIt)
         // The name is escaped: it shows as "<b>a</b>.pdf", never in bold.
         EXPECT_TRUE(dialog.messageLabel()->text().contains(u"&lt;b&gt;a&lt;/b&gt;.pdf"_s));
     }
+}
+
+// The prompt's picture stays in the build's test output for a person to look at.
+TEST(PasswordDialog, ShootsItsPicture)
+{
+    const QString screens = QStringLiteral(QRVN_TEST_OUTPUT_DIR "/screens");
+    ASSERT_TRUE(QDir().mkpath(screens));
+    PasswordDialog dialog({u"/x/<img src=x>.pdf"_s, u"<img src=x>.pdf"_s});
+    dialog.show();
+    QTest::keyClicks(dialog.passwordField(), u"hidden"_s);
+    EXPECT_TRUE(dialog.grab().save(screens + u"/password-prompt.png"_s));
+    EXPECT_EQ(dialog.size(), QSize(542, 164));
+    dialog.cancelButton()->click();
 }
 
 }  // namespace
