@@ -29,10 +29,12 @@
 #include <QAction>
 #include <QDesktopServices>
 #include <QDir>
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QJsonObject>
 #include <QMenu>
+#include <QMimeData>
 #include <QSysInfo>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
@@ -172,6 +174,10 @@ void AppShell::bindControlCenter()
     connect(
         &controls.checkBox(cn::UseFirstName), &CheckBoxControl::checkedChanged, this,
         [&controls](bool ticked) { controls.control(cn::combinefilename).setEnabled(!ticked); });
+    if (QWidget* savein = m_window.widget(cn::savein)) {
+        savein->setAcceptDrops(true);
+        savein->installEventFilter(this);
+    }
     connect(&m_window, &MainWindow::buttonPressed, this, [this](const QString& name) {
         if (name != cn::saveinbtn)
             return;
@@ -179,6 +185,32 @@ void AppShell::bindControlCenter()
         if (!folder.isEmpty())
             m_window.controls().text(cn::savein).setText(QDir(folder).absolutePath() + u'/');
     });
+}
+
+QString AppShell::saveinForDrop(const QString& path)
+{
+    const QFileInfo dropped(path);
+    const bool bundle = path.endsWith(u".app"_s, Qt::CaseInsensitive) ||
+                        path.endsWith(u".bundle"_s, Qt::CaseInsensitive);
+    const QString folder =
+        dropped.isDir() && !bundle ? dropped.absoluteFilePath() : dropped.absolutePath();
+    return QDir::toNativeSeparators(folder) + u'/';
+}
+
+bool AppShell::eventFilter(QObject* watched, QEvent* event)
+{
+    const bool drag = event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove;
+    if (watched != m_window.widget(cn::savein) || (!drag && event->type() != QEvent::Drop))
+        return QObject::eventFilter(watched, event);
+    auto* drop = static_cast<QDropEvent*>(event);
+    const QList<QUrl> urls = drop->mimeData()->urls();
+    if (urls.isEmpty() || !urls.first().isLocalFile())
+        return QObject::eventFilter(watched, event);
+    drop->acceptProposedAction();
+    // The first item alone names the folder.
+    if (!drag)
+        m_window.controls().text(cn::savein).setText(saveinForDrop(urls.first().toLocalFile()));
+    return true;
 }
 
 void AppShell::attachSettings(platform::PreferencesStore& preferences,

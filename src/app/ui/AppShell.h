@@ -101,6 +101,14 @@ public:
 
     ToolbarItems::JobsState jobsState() const;
 
+    // What a drop of `path` on the save-in field writes there: a folder's own path, the
+    // folder of a file or of a bundle folder (".app", ".bundle"), each with a final "/".
+    static QString saveinForDrop(const QString& path);
+
+protected:
+    // Drops on the save-in field.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 Q_SIGNALS:
     // The update check has shown what it had to show.
     void updateCheckFinished();

@@ -471,6 +471,26 @@ TEST_F(Shell, TheControlCenterControlsFollowTheUser)
     }
 }
 
+TEST(SaveInDrop, TheDroppedItemNamesTheFolder)
+{
+    test::TempDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath(u"out/Tool.app"_s));
+    const QString file = test::makeTiff(dir.file(u"out/a.tif"_s));
+    const struct
+    {
+        QString dropped;
+        QString savein;
+    } cases[] = {
+        {dir.file(u"out"_s), dir.file(u"out"_s) + u'/'},
+        {file, dir.file(u"out"_s) + u'/'},
+        {dir.file(u"out/Tool.app"_s), dir.file(u"out"_s) + u'/'},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dropped.toStdString());
+        EXPECT_EQ(AppShell::saveinForDrop(c.dropped), c.savein);
+    }
+}
+
 struct UpdateCase
 {
     const char* name;
