@@ -2,6 +2,8 @@
 // runs the script's steps in order, one line per step. Exit status 0 when every step ran,
 // 1 when one failed (the line says why), 2 when the script cannot be read. A test tool:
 // it answers the window's dialogs from the script and is never installed.
+#include "app/ui/AppShell.h"
+#include "inputlist/FileImport.h"
 #include "mainwindow/ControlModel.h"
 #include "mainwindow/WindowLayout.h"
 #include "mainwindow/ui/ContentArea.h"
@@ -10,6 +12,7 @@
 #include "mainwindow/ui/ScriptedDialogs.h"
 #include "mainwindow/ui/WindowStyle.h"
 #include "platform/system/ProcessEnvironment.h"
+#include "platform/system/VersionFetcher.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -52,11 +55,23 @@ void settle(int ms = 50)
     } while (!until.hasExpired());
 }
 
+// The driver reaches no network: an update check finds the server unreachable.
+class NoNetwork : public qrvn::platform::VersionFetcher
+{
+public:
+    qrvn::platform::FetchReply fetch(const QUrl&) override
+    {
+        qrvn::platform::FetchReply reply;
+        reply.error = u"qrvn-ui reaches no network"_s;
+        return reply;
+    }
+};
+
 class Driver
 {
 public:
-    Driver(qrvn::MainWindow& window, qrvn::ScriptedDialogs& dialogs)
-        : m_window(window), m_dialogs(dialogs)
+    Driver(qrvn::MainWindow& window, qrvn::AppShell& shell, qrvn::ScriptedDialogs& dialogs)
+        : m_window(window), m_shell(shell), m_dialogs(dialogs)
     {
     }
 
@@ -69,8 +84,10 @@ public:
             return tab(v.toString());
         if (kind == u"set")
             return set(v.toObject());
-        if (kind == u"add_files" || kind == u"add_folder")
+        if (kind == u"add_files")
             return add(v.toArray());
+        if (kind == u"add_folder")
+            return addFolder(v.toString());
         if (kind == u"answer") {
             for (const QJsonValue& a : v.toArray())
                 m_dialogs.queue({a.toString()});
@@ -78,10 +95,10 @@ public:
         }
         if (kind == u"action") {
             QString reason;
-            if (!m_window.trigger(v.toString(), &reason))
+            if (!m_shell.trigger(v.toString(), &reason))
                 return reason;
-            settle();
-            return {};
+            // Load Files and Load Folders add on the import's worker.
+            return waitForAdditions();
         }
         if (kind == u"wait")
             return wait(v.toObject());
@@ -193,6 +210,30 @@ private:
         QString reason;
         if (!m_window.dropFiles(listOfPage(), list, &reason))
             return reason;
+        return waitForAdditions();
+    }
+
+    // A folder import on the "Control Center" list, with every supported type; the
+    // sub-folder question takes the next answer.
+    QString addFolder(const QString& folder)
+    {
+        if (listOfPage() != u"Listbox1")
+            return u"Adding folders to the list \"%1\" is not built yet"_s.arg(listOfPage());
+        if (!m_shell.import().loadfolders(folder, u"Include All Supported File Types"_s))
+            return u"files are still being added"_s;
+        return waitForAdditions();
+    }
+
+    // The rows of an addition are in (its prompts answered from the queue).
+    QString waitForAdditions()
+    {
+        QDeadlineTimer until(120000);
+        while (m_shell.import().isloading()) {
+            if (until.hasExpired())
+                return u"the files were not added within 120 s"_s;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::msleep(5);
+        }
         settle();
         return {};
     }
@@ -261,6 +302,8 @@ private:
         const QSize size = m_window.content()->size();
         out[u"size"_s] = QJsonArray{size.width(), size.height()};
         out[u"widgets"_s] = m_window.dump();
+        out[u"toolbar"_s] = m_shell.toolbarDump();
+        out[u"menus"_s] = m_shell.menuDump();
         QSaveFile file(path);
         if (!file.open(QIODevice::WriteOnly) ||
             file.write(QJsonDocument(out).toJson(QJsonDocument::Indented)) < 0 || !file.commit())
@@ -269,6 +312,7 @@ private:
     }
 
     qrvn::MainWindow& m_window;
+    qrvn::AppShell& m_shell;
     qrvn::ScriptedDialogs& m_dialogs;
 };
 
@@ -307,10 +351,11 @@ int main(int argc, char** argv)
     qrvn::MainWindow window(*controls, dialogs);
     std::optional<int> exitCode;
     window.setExitHandler([&exitCode](int code) { exitCode = code; });
-    window.opening();
-    window.show();
+    NoNetwork network;
+    qrvn::AppShell shell(window, dialogs, network);
+    shell.opening(false);
     settle(100);
-    Driver driver(window, dialogs);
+    Driver driver(window, shell, dialogs);
     if (script.contains(u"size"_s)) {
         const QJsonArray size = script.value(u"size"_s).toArray();
         driver.run(QJsonObject{{u"size"_s, size}});

@@ -61,8 +61,8 @@ TEST(QrvnUi, ChangesControlsAsAUserAndAnswersTheWindowsDialogs)
     const UiRun r = runScript(dir, {{"size", QJsonArray{1110, 710}}, {"steps", steps}});
     ASSERT_EQ(r.exitCode, 0) << qPrintable(r.out);
     EXPECT_TRUE(r.out.contains(QStringLiteral("step 8 wait: ok\n"))) << qPrintable(r.out);
-    // Start with an empty list is refused with the run's own message box.
-    EXPECT_TRUE(r.out.contains(QStringLiteral("dialog message: There is no file to process\n")))
+    // Start with an empty list is refused with the toolbar's message box.
+    EXPECT_TRUE(r.out.contains(QStringLiteral("dialog message: There is Nothing to Process\n")))
         << qPrintable(r.out);
 
     QFile file(dump);
@@ -79,6 +79,58 @@ TEST(QrvnUi, ChangesControlsAsAUserAndAnswersTheWindowsDialogs)
     const QJsonObject frame = widgetIn(widgets, QStringLiteral("GroupBox5"));
     EXPECT_EQ(frame[QStringLiteral("geometry")].toArray(), (QJsonArray{565, 33, 535, 293}));
     EXPECT_EQ(frame[QStringLiteral("class")].toString(), QStringLiteral("QWidget"));
+}
+
+// A whole conversion as a user runs it: files added, a mode and a save-in folder chosen,
+// Start pressed, "All Done" awaited; the dump lists the toolbar and the menus.
+TEST(QrvnUi, RunsAConversionAsAUserWould)
+{
+    test::TempDir dir;
+    const QString out = dir.file(QStringLiteral("out"));
+    ASSERT_TRUE(QDir().mkpath(out));
+    const QString a = test::makeTiff(dir.file(QStringLiteral("a.tif")));
+    const QString b = test::makeImage(dir.file(QStringLiteral("b.png")), 40, 30, "PNG");
+    const QString dump = dir.file(QStringLiteral("tree.json"));
+    const QJsonArray steps{
+        QJsonObject{{"add_files", QJsonArray{a, b}}},
+        QJsonObject{{"set", QJsonObject{{"imageformat", "Extract to Multiple Single Page TIFF"},
+                                        {"savein", out + QLatin1Char('/')}}}},
+        QJsonObject{{"action", "start"}},
+        QJsonObject{{"dump", dump}},
+        QJsonObject{
+            {"wait",
+             QJsonObject{{"control", "statustext"}, {"contains", "All Done"}, {"seconds", 60}}}},
+        QJsonObject{{"action", "Checkforupdatesitem"}},
+        QJsonObject{{"action", "preview"}},
+    };
+    const UiRun r = runScript(dir, {{"steps", steps}});
+    EXPECT_EQ(r.exitCode, 1) << qPrintable(r.out);
+    EXPECT_TRUE(r.out.contains(QStringLiteral("step 5 wait: ok\n"))) << qPrintable(r.out);
+    EXPECT_TRUE(r.out.contains(
+        QStringLiteral("step 7 action: failed: \"preview\" is not on the toolbar of the page "
+                       "\"Control Center\"\n")))
+        << qPrintable(r.out);
+    EXPECT_EQ(QDir(out).entryList(QDir::Files),
+              (QStringList{QStringLiteral("a.TIF"), QStringLiteral("b.TIF")}));
+
+    QFile file(dump);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QJsonObject tree = QJsonDocument::fromJson(file.readAll()).object();
+    const QJsonArray toolbar = tree[QStringLiteral("toolbar")].toArray();
+    QStringList ids;
+    for (const QJsonValue& item : toolbar)
+        ids << item[QStringLiteral("identifier")].toString();
+    EXPECT_EQ(ids, (QStringList{"loadfiles", "loadfolders", "clearlist", "start", "stop",
+                                "savepagecount", "loadsettings", "savesettings"}));
+    EXPECT_TRUE(toolbar[3][QStringLiteral("enabled")].toBool());
+    EXPECT_TRUE(toolbar[4][QStringLiteral("enabled")].toBool());
+    EXPECT_EQ(toolbar[4][QStringLiteral("toolTip")].toString(), QString());
+    const QJsonArray menus = tree[QStringLiteral("menus")].toArray();
+    ASSERT_FALSE(menus.isEmpty());
+    EXPECT_EQ(menus.last().toObject(), (QJsonObject{{"menu", "HelpMenu"},
+                                                    {"name", "Checkforupdatesitem"},
+                                                    {"caption", "Check for Updates"},
+                                                    {"enabled", true}}));
 }
 
 struct FailingStep
@@ -140,9 +192,13 @@ TEST(QrvnUi, ShootsEveryPageAtTwoSizes)
         const UiRun r =
             runScript(dir, {{"size", QJsonArray{size.width(), size.height()}}, {"steps", steps}});
         ASSERT_EQ(r.exitCode, 0) << qPrintable(r.out);
+        // The whole window: the content at the asked size under the menu bar and the
+        // toolbar, whose height is the same on every page.
+        const int bars = QImage(shots.first()).height() - size.height();
+        EXPECT_GT(bars, 0);
         for (const QString& shot : shots) {
             SCOPED_TRACE(shot.toStdString());
-            EXPECT_EQ(QImage(shot).size(), size);
+            EXPECT_EQ(QImage(shot).size(), size + QSize(0, bars));
         }
     }
 }

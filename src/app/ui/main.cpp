@@ -1,7 +1,11 @@
+#include "app/ui/AppShell.h"
 #include "mainwindow/ControlModel.h"
 #include "mainwindow/ui/MainWindow.h"
 #include "mainwindow/ui/WidgetDialogs.h"
 #include "mainwindow/ui/WindowStyle.h"
+#include "platform/system/CurlVersionFetcher.h"
+#include "platform/system/KeychainCredentialStore.h"
+#include "platform/system/PreferencesFile.h"
 #include "platform/system/ProcessEnvironment.h"
 
 #include <QApplication>
@@ -15,11 +19,17 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Quorvane"));
     QCoreApplication::setApplicationVersion(QStringLiteral(QRVN_VERSION));
+    // The program ends through the main window's exit question.
+    QApplication::setQuitOnLastWindowClosed(true);
     qrvn::WindowStyle::apply(app);
+    qrvn::platform::PreferencesFile preferences;
+    qrvn::platform::KeychainCredentialStore credentials;
+    qrvn::platform::CurlVersionFetcher fetcher;
     const std::unique_ptr<qrvn::ControlModel> controls(qrvn::ControlModel::createMainWindow());
     qrvn::WidgetDialogs dialogs;
     qrvn::MainWindow window(*controls, dialogs);
-    window.opening();
-    window.show();
+    qrvn::AppShell shell(window, dialogs, fetcher);
+    shell.attachSettings(preferences, credentials);
+    shell.opening();
     return app.exec();
 }

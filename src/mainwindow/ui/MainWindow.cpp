@@ -205,6 +205,12 @@ bool MainWindow::trigger(const QString& action, QString* reason)
     return false;
 }
 
+void MainWindow::setPreviewImage(const QImage& image)
+{
+    m_previewImage = image;
+    refitPreview();
+}
+
 void MainWindow::setWatermark(const QImage& watermark)
 {
     m_watermark = watermark;

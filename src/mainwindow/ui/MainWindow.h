@@ -66,9 +66,9 @@ public:
     // with the reason, for one that does not exist (yet).
     bool trigger(const QString& action, QString* reason);
 
-    // The picture the "Control Center" preview shows (the window's `image`); a null image
-    // leaves the preview black after the next resize.
-    void setPreviewImage(const QImage& image) { m_previewImage = image; }
+    // The picture the "Control Center" preview shows (the window's `image`), shown at once
+    // and again after every resize; a null image shows the black placeholder.
+    void setPreviewImage(const QImage& image);
     // The watermark picture: shown in its viewer at the chosen transparency and stamped
     // by the next conversion run.
     void setWatermark(const QImage& watermark);

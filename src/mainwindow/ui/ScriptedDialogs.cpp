@@ -37,9 +37,30 @@ QStringList ScriptedDialogs::openFiles(QWidget*, const QString& title, const QSt
     return answer ? answer->split(u'|', Qt::SkipEmptyParts) : QStringList();
 }
 
+QString ScriptedDialogs::saveFile(QWidget*, const QString& title, const QString&)
+{
+    return next(QStringLiteral("save file: ") + title).value_or(QString());
+}
+
 QString ScriptedDialogs::folder(QWidget*, const QString& title)
 {
     return next(QStringLiteral("folder: ") + title).value_or(QString());
+}
+
+PasswordAnswer ScriptedDialogs::unlockPassword(QWidget*, const PasswordRequest& request)
+{
+    std::optional<QString> answer = next(QStringLiteral("password: ") + request.message());
+    if (!answer || answer->compare(QLatin1String("Cancel"), Qt::CaseInsensitive) == 0)
+        return {};
+    return {false, *answer};
+}
+
+std::optional<QString> ScriptedDialogs::choose(QWidget*, const QStringList& items)
+{
+    std::optional<QString> answer = next(QStringLiteral("menu: ") + items.join(u'|'));
+    if (!answer || answer->isEmpty())
+        return std::nullopt;
+    return answer;
 }
 
 }  // namespace qrvn

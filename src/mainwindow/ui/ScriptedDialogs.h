@@ -12,8 +12,10 @@ namespace qrvn {
 // queued answer. A message takes any answer; a question is "Yes" only for the answer
 // "Yes" (ignoring case); a prompt takes the answer as its text, or is cancelled by
 // "Cancel"; a file dialog takes the answer as a path ("|" between several files), "" for
-// cancel. With nothing queued a question answers "No", a prompt and a file dialog are
-// cancelled. Every dialog is recorded as "kind: text" and reported to the observer.
+// cancel; the unlock-password prompt takes the answer as the password, or is cancelled by
+// "Cancel"; a menu takes the answer as the chosen item ("" for none). With nothing queued a
+// question answers "No", a prompt and a file dialog are cancelled. Every dialog is recorded as
+// "kind: text" and reported to the observer.
 class ScriptedDialogs : public DialogService
 {
 public:
@@ -30,7 +32,10 @@ public:
     std::optional<QString> prompt(QWidget* parent, const QString& title, const QString& label,
                                   bool secret) override;
     QStringList openFiles(QWidget* parent, const QString& title, const QString& filter) override;
+    QString saveFile(QWidget* parent, const QString& title, const QString& filter) override;
     QString folder(QWidget* parent, const QString& title) override;
+    PasswordAnswer unlockPassword(QWidget* parent, const PasswordRequest& request) override;
+    std::optional<QString> choose(QWidget* parent, const QStringList& items) override;
 
 private:
     std::optional<QString> next(const QString& record);

@@ -1,9 +1,13 @@
 #include "mainwindow/ui/WidgetDialogs.h"
 
+#include "mainwindow/ui/PasswordDialog.h"
+
 #include <QCoreApplication>
+#include <QCursor>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 
 namespace qrvn {
@@ -54,9 +58,31 @@ QStringList WidgetDialogs::openFiles(QWidget* parent, const QString& title, cons
     return QFileDialog::getOpenFileNames(parent, title, QString(), filter);
 }
 
+QString WidgetDialogs::saveFile(QWidget* parent, const QString& title, const QString& filter)
+{
+    return QFileDialog::getSaveFileName(parent, title, QString(), filter);
+}
+
 QString WidgetDialogs::folder(QWidget* parent, const QString& title)
 {
     return QFileDialog::getExistingDirectory(parent, title);
+}
+
+PasswordAnswer WidgetDialogs::unlockPassword(QWidget* parent, const PasswordRequest& request)
+{
+    PasswordDialog dialog(request, parent);
+    return dialog.ask();
+}
+
+std::optional<QString> WidgetDialogs::choose(QWidget* parent, const QStringList& items)
+{
+    QMenu menu(parent);
+    for (const QString& item : items)
+        menu.addAction(item);
+    const QAction* chosen = menu.exec(QCursor::pos());
+    if (!chosen)
+        return std::nullopt;
+    return chosen->text();
 }
 
 }  // namespace qrvn

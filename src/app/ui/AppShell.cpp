@@ -1,0 +1,540 @@
+#include "app/ui/AppShell.h"
+
+#include "app/ClearListAction.h"
+#include "app/StartAction.h"
+#include "app/ui/AboutWindow.h"
+#include "app/ui/DialogSubFolderQuestion.h"
+#include "app/ui/MainMenuBar.h"
+#include "app/ui/MainToolbar.h"
+#include "app/ui/PreviewPane.h"
+#include "app/ui/WindowPasswordPrompt.h"
+#include "engine/run/OutputModeHelpers.h"
+#include "inputlist/ConversionList.h"
+#include "inputlist/FileImport.h"
+#include "inputlist/InputFileTypes.h"
+#include "mainwindow/ControlModel.h"
+#include "mainwindow/ControlNames.h"
+#include "mainwindow/WindowLayout.h"
+#include "mainwindow/ui/DialogService.h"
+#include "mainwindow/ui/MainWindow.h"
+#include "merge/MergeFileName.h"
+#include "platform/system/AppInfo.h"
+#include "platform/system/VersionFetcher.h"
+#include "platform/system/WorkingFolder.h"
+#include "settings/PreferencesBehaviour.h"
+#include "settings/SettingsProfile.h"
+#include "settings/SettingsStore.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QDesktopServices>
+#include <QDir>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QItemSelectionModel>
+#include <QJsonObject>
+#include <QMenu>
+#include <QMimeData>
+#include <QSysInfo>
+#include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace qrvn {
+
+namespace {
+
+namespace cn = controlname;
+using namespace Qt::StringLiterals;
+
+// The pages whose toolbar items act on the "Control Center" list.
+bool conversionPage(int page)
+{
+    return page != StartAction::Optimizer && page != StartAction::FilenameChanger &&
+           page != StartAction::Bates && page != StartAction::Merger;
+}
+
+const QStringList& folderFilters()
+{
+    static const QStringList filters{u"Include All Supported File Types"_s,
+                                     u"Include Only TIFF Documents"_s,
+                                     u"Include Only PDF Documents"_s, u"Include Only JPEG Images"_s,
+                                     u"Include Only PNG Images"_s};
+    return filters;
+}
+
+QString openFilter()
+{
+    QStringList patterns;
+    for (const QString& type : inputfiletypes::openDialogTypes())
+        patterns << u"*."_s + type;
+    return u"Documents and Images (%1)"_s.arg(patterns.join(u' '));
+}
+
+QString routineKey(const QString& routine, int page)
+{
+    return routine + u'@' + QString::number(page);
+}
+
+const QString ProfileFilter = u"Settings Profiles (*.vlz)"_s;
+
+}  // namespace
+
+AppShell::AppShell(MainWindow& window, DialogService& dialogs, platform::VersionFetcher& fetcher,
+                   QObject* parent)
+    : QObject(parent), m_window(window), m_dialogs(dialogs), m_fetcher(fetcher),
+      m_behaviour(std::make_unique<PreferencesBehaviour>(window.controls())),
+      m_prompt(std::make_unique<WindowPasswordPrompt>(dialogs, &window)),
+      m_question(std::make_unique<DialogSubFolderQuestion>(dialogs, &window)),
+      m_list(std::make_unique<ConversionList>(window.controls())),
+      m_import(std::make_unique<FileImport>(window.controls(), *m_list, *m_prompt, *m_question)),
+      m_start(std::make_unique<StartAction>(window.controls(), window.conversion())),
+      m_clear(std::make_unique<ClearListAction>(window.controls())),
+      m_preview(std::make_unique<PreviewPane>(window, *m_list, dialogs)),
+      m_toolbar(new MainToolbar([this] { return jobsState(); }, &window)),
+      m_menus(new MainMenuBar(&window)),
+      m_openUrl([](const QUrl& url) { QDesktopServices::openUrl(url); })
+{
+    m_openingSteps << u"menus"_s;
+    m_window.setMenuBar(m_menus);
+    m_window.addToolBar(Qt::TopToolBarArea, m_toolbar);
+    connect(m_toolbar, &MainToolbar::itemTriggered, this, &AppShell::itemTriggered);
+    connect(m_menus, &MainMenuBar::commandTriggered, this, &AppShell::commandTriggered);
+    connect(m_menus, &MainMenuBar::quitRequested, &m_window, &QWidget::close);
+    // A new page or an activation shows the page's items, enabled as the jobs allow.
+    connect(&m_window, &MainWindow::pageSelected, m_toolbar, &MainToolbar::rebuild);
+    connect(&m_window, &MainWindow::activated, this,
+            [this] { m_toolbar->rebuild(m_window.currentPage()); });
+    connect(m_start.get(), &StartAction::messageBox, this, &AppShell::message);
+    connect(m_start.get(), &StartAction::jobStarted, this, &AppShell::jobStateChanged);
+    connect(&m_window.conversion(), &ConversionController::runEnded, this,
+            &AppShell::jobStateChanged);
+    m_window.setDropHandler(cn::Listbox1,
+                            [this](const QStringList& paths) { m_import->dropFiles(paths); });
+    bindListMenu();
+    m_clear->setPreviewReset([this] { m_preview->reset(); });
+    m_start->setSaveSettings([this] { saveSettings(); });
+    m_start->setMergeCheck([this] { mergecheckext(m_window.controls()); });
+    m_window.conversion().setBeforeStart([this] { saveSettings(); });
+    m_window.setSettingsStore({}, [this] { saveSettings(); });
+    connect(&m_update, &QFutureWatcher<platform::FetchReply>::finished, this,
+            [this] { showUpdateResult(m_updateUserInitiated); });
+}
+
+AppShell::~AppShell()
+{
+    // The adder's worker may wait on a prompt: it is answered before the import ends.
+    m_prompt->shutdown();
+    m_import.reset();
+    m_update.waitForFinished();
+}
+
+void AppShell::bindListMenu()
+{
+    auto* view = qobject_cast<QAbstractItemView*>(m_window.widget(cn::Listbox1));
+    if (!view)
+        return;
+    if (QItemSelectionModel* selection = view->selectionModel()) {
+        connect(selection, &QItemSelectionModel::currentChanged, this,
+                [this](const QModelIndex& current) {
+                    m_list->setSelectedRow(current.row());
+                    // Only a press on the file name changes the preview.
+                    if (current.isValid() && current.column() == 0 && !m_import->isloading())
+                        m_preview->goshow(current.row());
+                });
+    }
+    view->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(view, &QWidget::customContextMenuRequested, this, [this, view](const QPoint& at) {
+        const QModelIndex under = view->indexAt(at);
+        if (under.isValid())
+            m_list->setSelectedRow(under.row());
+        QStringList items;
+        for (const ConversionList::MenuItem& item : m_list->contextMenu())
+            items << item.text;
+        if (const std::optional<QString> chosen = m_dialogs.choose(&m_window, items))
+            m_list->contextMenuItemSelected(*chosen);
+    });
+    // The desktop's viewer shows the file, when it is still there to be read.
+    connect(m_list.get(), &ConversionList::quickPreviewRequested, this,
+            [this](const QString& path) {
+                const QFileInfo file(path.trimmed());
+                if (!path.trimmed().isEmpty() && file.isFile() && file.isReadable())
+                    m_openUrl(QUrl::fromLocalFile(file.absoluteFilePath()));
+            });
+}
+
+void AppShell::bindControlCenter()
+{
+    ControlModel& controls = m_window.controls();
+    connect(&controls.popup(cn::imageformat), &PopupControl::selectedIndexChanged, this,
+            [&controls] {
+                changefilenamebasedonimageformat(controls);
+                checkcolorformat(controls);
+            });
+    // The first file's name stands in for the combined name while the box is ticked.
+    connect(
+        &controls.checkBox(cn::UseFirstName), &CheckBoxControl::checkedChanged, this,
+        [&controls](bool ticked) { controls.control(cn::combinefilename).setEnabled(!ticked); });
+    if (QWidget* savein = m_window.widget(cn::savein)) {
+        savein->setAcceptDrops(true);
+        savein->installEventFilter(this);
+    }
+    connect(&m_window, &MainWindow::buttonPressed, this, [this](const QString& name) {
+        if (name != cn::saveinbtn)
+            return;
+        const QString folder = m_dialogs.folder(&m_window, u"Save Files in ..."_s);
+        if (!folder.isEmpty())
+            m_window.controls().text(cn::savein).setText(QDir(folder).absolutePath() + u'/');
+    });
+}
+
+QString AppShell::saveinForDrop(const QString& path)
+{
+    const QFileInfo dropped(path);
+    const bool bundle = path.endsWith(u".app"_s, Qt::CaseInsensitive) ||
+                        path.endsWith(u".bundle"_s, Qt::CaseInsensitive);
+    const QString folder =
+        dropped.isDir() && !bundle ? dropped.absoluteFilePath() : dropped.absolutePath();
+    return QDir::toNativeSeparators(folder) + u'/';
+}
+
+bool AppShell::eventFilter(QObject* watched, QEvent* event)
+{
+    const bool drag = event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove;
+    if (watched != m_window.widget(cn::savein) || (!drag && event->type() != QEvent::Drop))
+        return QObject::eventFilter(watched, event);
+    auto* drop = static_cast<QDropEvent*>(event);
+    const QList<QUrl> urls = drop->mimeData()->urls();
+    if (urls.isEmpty() || !urls.first().isLocalFile())
+        return QObject::eventFilter(watched, event);
+    drop->acceptProposedAction();
+    // The first item alone names the folder.
+    if (!drag)
+        m_window.controls().text(cn::savein).setText(saveinForDrop(urls.first().toLocalFile()));
+    return true;
+}
+
+void AppShell::attachSettings(platform::PreferencesStore& preferences,
+                              platform::CredentialStore& credentials)
+{
+    m_settings =
+        std::make_unique<SettingsStore>(m_window.controls(), preferences, credentials, followUps());
+    m_window.setSettingsStore(
+        [this] {
+            m_loadReport = m_settings->loadsettings(SettingsStore::installedFontFamilies());
+            m_openingSteps << u"settings"_s;
+        },
+        [this] { saveSettings(); });
+}
+
+SettingsFollowUps AppShell::followUps()
+{
+    ControlModel& controls = m_window.controls();
+    return {[&controls] { changefilenamebasedonimageformat(controls); },
+            [&controls] { checkcolorformat(controls); }, [&controls] { mergecheckext(controls); },
+            [this] { m_behaviour->followFields(); }};
+}
+
+void AppShell::saveSettings()
+{
+    m_behaviour->followFields();
+    if (!m_settings)
+        return;
+    const QString problem = m_settings->savesettings();
+    if (!problem.isEmpty())
+        message(problem);
+}
+
+void AppShell::message(const QString& text, const QString& focus)
+{
+    m_dialogs.message(&m_window, text);
+    if (!focus.isEmpty())
+        m_window.controls().setFocus(focus);
+}
+
+void AppShell::opening(bool silentUpdateCheck)
+{
+    m_window.opening();
+    m_openingSteps << u"window"_s;
+    m_toolbar->rebuild(m_window.currentPage());
+    m_openingSteps << u"toolbar"_s;
+    m_window.setWindowTitle(AboutWindow::appname());
+    m_window.show();
+
+    // The application's own opening: the idle state, the working folder, the report.
+    m_window.conversion().updatetimer().stop();
+    m_window.controls().range(cn::ProgressBar1).setValue(0);
+    m_openingSteps << u"idle"_s;
+    platform::WorkingFolder::ensure();
+    m_openingSteps << u"workingfolder"_s;
+    m_menus->command(u"Checkforupdatesitem"_s)->setVisible(true);
+    // The page's own handlers from here on: the restored settings are left as loaded.
+    bindControlCenter();
+    if (!m_loadReport.isEmpty())
+        message(m_loadReport);
+    m_loadReport.clear();
+    if (silentUpdateCheck) {
+        QTimer::singleShot(1000, this, [this] { CheckforUpdates(false); });
+        m_openingSteps << u"updatecheck"_s;
+    }
+}
+
+ToolbarItems::JobsState AppShell::jobsState() const
+{
+    return {m_window.conversion().runActive(), m_start->jobRunning(StartAction::Optimizer),
+            m_start->jobRunning(StartAction::FilenameChanger)};
+}
+
+void AppShell::jobStateChanged()
+{
+    m_toolbar->refresh();
+}
+
+void AppShell::setPageJob(int page, PageJob job)
+{
+    m_start->setPageJob(StartAction::Page(page), std::move(job));
+    m_toolbar->refresh();
+}
+
+void AppShell::setRoutine(const QString& routine, int page, std::function<void()> handler)
+{
+    m_routines.insert(routineKey(routine, page), std::move(handler));
+}
+
+void AppShell::runRoutine(const QString& routine, int page, const QString& what)
+{
+    const auto handler = m_routines.constFind(routineKey(routine, page));
+    if (handler != m_routines.constEnd() && *handler)
+        (*handler)();
+    else
+        message(u"%1 is not built yet"_s.arg(what));
+}
+
+bool AppShell::trigger(const QString& action, QString* reason)
+{
+    const auto fail = [reason](const QString& why) {
+        if (reason)
+            *reason = why;
+        return false;
+    };
+    if (QAction* item = m_toolbar->item(action)) {
+        if (!m_toolbar->shownIdentifiers().contains(item->objectName()))
+            return fail(u"\"%1\" is not on the toolbar of the page \"%2\""_s.arg(
+                action, WindowLayout::pageCaptions().value(m_window.currentPage())));
+        if (!item->isEnabled())
+            return fail(u"\"%1\" is disabled"_s.arg(action));
+        item->trigger();
+        return true;
+    }
+    if (QAction* command = m_menus->command(action)) {
+        if (!command->isEnabled())
+            return fail(u"\"%1\" is disabled"_s.arg(action));
+        command->trigger();
+        return true;
+    }
+    return fail(u"no toolbar item or menu command \"%1\""_s.arg(action));
+}
+
+void AppShell::itemTriggered(const QString& identifier)
+{
+    const int page = m_window.currentPage();
+    const bool isrunning = m_start->isrunning();
+    if (identifier == u"start") {
+        m_start->start(page);
+    } else if (identifier == u"stop") {
+        // Only the conversion reads the stop request; a press while nothing runs is
+        // forgotten by the next run, which clears it first.
+        m_window.conversion().stop();
+    } else if (identifier == u"clearlist") {
+        m_clear->clearlist(page, isrunning);
+    } else if (identifier == u"loadfiles") {
+        if (!isrunning)
+            loadfiles();
+    } else if (identifier == u"loadfolders") {
+        if (!isrunning)
+            loadfolders();
+    } else if (identifier == u"loadsettings") {
+        if (!isrunning)
+            loadfromxml();
+    } else if (identifier == u"savesettings") {
+        if (!isrunning)
+            savetoxml();
+    } else if (identifier == u"preview") {
+        previewNewNames();
+    } else if (identifier == u"loadcsv") {
+        runRoutine(identifier, -1, u"Loading a CSV file into the rename list"_s);
+    } else if (identifier == u"savecsv") {
+        runRoutine(identifier, -1, u"Saving the rename list as a CSV file"_s);
+    } else if (identifier == u"savepagecount") {
+        runRoutine(identifier, -1, u"The Page Count Audit"_s);
+    }
+    m_toolbar->refresh();
+}
+
+void AppShell::loadfiles()
+{
+    const int page = m_window.currentPage();
+    if (!conversionPage(page)) {
+        runRoutine(u"loadfiles"_s, page,
+                   u"Loading files into the list of \"%1\""_s.arg(
+                       WindowLayout::pageCaptions().value(page)));
+        return;
+    }
+    if (m_import->isloading())
+        return;
+    const QStringList paths = m_dialogs.openFiles(&m_window, u"Load Files"_s, openFilter());
+    if (!paths.isEmpty())
+        m_import->loadfiles(paths);
+}
+
+void AppShell::loadfolders()
+{
+    const int page = m_window.currentPage();
+    if (!conversionPage(page)) {
+        runRoutine(u"loadfolders"_s, page,
+                   u"Loading folders into the list of \"%1\""_s.arg(
+                       WindowLayout::pageCaptions().value(page)));
+        return;
+    }
+    if (m_import->isloading())
+        return;
+    // Closing the menu without a choice still imports, with every supported type.
+    QString filter = folderFilters().first();
+    const std::optional<QString> chosen = m_dialogs.choose(&m_window, folderFilters());
+    if (chosen && folderFilters().contains(*chosen))
+        filter = *chosen;
+    const QString folder = m_dialogs.folder(&m_window, u"Load Folders"_s);
+    if (!folder.isEmpty())
+        m_import->loadfolders(folder, filter);
+}
+
+void AppShell::loadfromxml()
+{
+    const QStringList paths =
+        m_dialogs.openFiles(&m_window, u"Load Settings Profile"_s, ProfileFilter);
+    if (paths.isEmpty())
+        return;
+    message(SettingsProfile(m_window.controls(), followUps()).load(paths.first()).message);
+}
+
+void AppShell::savetoxml()
+{
+    QString path = m_dialogs.saveFile(&m_window, u"Save Settings Profile"_s, ProfileFilter);
+    if (path.isEmpty())
+        return;
+    if (!path.endsWith(u".vlz"_s, Qt::CaseInsensitive))
+        path += u".vlz"_s;
+    message(SettingsProfile(m_window.controls(), followUps()).save(path).message);
+}
+
+void AppShell::previewNewNames()
+{
+    ControlModel& controls = m_window.controls();
+    const bool keep = controls.checkBox(cn::dontmesswiththelist).isChecked();
+    const bool caseOnly = controls.checkBox(cn::justcheckthefilecase).isChecked();
+    if (keep && caseOnly)
+        runRoutine(u"changecaseonly"_s, -1, u"Changing the file case"_s);
+    else if (keep)
+        message(u"All Done"_s);
+    else if (controls.list(cn::Listbox3).rowCount() > 0)
+        runRoutine(u"preview"_s, -1, u"The preview of new filenames"_s);
+    else
+        message(u"Nothing to Process"_s);
+}
+
+void AppShell::commandTriggered(const QString& name)
+{
+    if (name == u"FileAbout")
+        about();
+    else if (name == u"HelpQuorvaneHelp")
+        help();
+    else if (name == u"FileLoadSettingsProfile")
+        loadfromxml();
+    else if (name == u"FileSaveSettingsProfile")
+        savetoxml();
+    else if (name == u"Checkforupdatesitem")
+        CheckforUpdates(true);
+}
+
+void AppShell::about()
+{
+    if (!m_about) {
+        m_about = new AboutWindow(&m_window);
+        // The close button ends the instance; a click into it only hides it.
+        m_about->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    m_about->open();
+}
+
+void AppShell::help()
+{
+    const QString document = QDir(platform::AppInfo::resourcesFolder()).filePath(u"quorvane.pdf"_s);
+    if (QFileInfo::exists(document))
+        m_openUrl(QUrl::fromLocalFile(document));
+}
+
+void AppShell::CheckforUpdates(bool userinitiated)
+{
+    if (m_update.isRunning())
+        return;
+    m_updateUserInitiated = userinitiated;
+    platform::VersionFetcher* fetcher = &m_fetcher;
+    const QUrl url = UpdateCheck::versionFileUrl();
+    m_update.setFuture(QtConcurrent::run([fetcher, url] { return fetcher->fetch(url); }));
+}
+
+bool AppShell::updateCheckRunning() const
+{
+    return m_update.isRunning();
+}
+
+void AppShell::showUpdateResult(bool userinitiated)
+{
+    const UpdateCheck::Result result =
+        UpdateCheck::evaluate(platform::AppInfo::version(), m_update.result());
+    switch (result.outcome) {
+    case UpdateCheck::Outcome::Unreachable:
+        if (userinitiated)
+            message(UpdateCheck::unreachableMessage());
+        break;
+    case UpdateCheck::Outcome::UpToDate:
+        if (userinitiated)
+            message(UpdateCheck::upToDateMessage());
+        break;
+    case UpdateCheck::Outcome::Newer: {
+        if (m_dialogs.question(&m_window, UpdateCheck::offerQuestion(result.version))) {
+            const QString cpu = QSysInfo::currentCpuArchitecture();
+            m_openUrl(UpdateCheck::downloadUrl(cpu.startsWith(u"arm"_s)));
+        }
+        break;
+    }
+    }
+    Q_EMIT updateCheckFinished();
+}
+
+QJsonArray AppShell::toolbarDump() const
+{
+    QJsonArray out;
+    for (const QString& id : m_toolbar->shownIdentifiers()) {
+        const ToolbarItems::Item* spec = ToolbarItems::item(id);
+        out.append(QJsonObject{{u"identifier"_s, id},
+                               {u"label"_s, spec->label},
+                               {u"toolTip"_s, spec->toolTip},
+                               {u"enabled"_s, m_toolbar->item(id)->isEnabled()}});
+    }
+    return out;
+}
+
+QJsonArray AppShell::menuDump() const
+{
+    QJsonArray out;
+    for (QAction* command : m_menus->commands()) {
+        const auto* menu = qobject_cast<QMenu*>(command->parent());
+        out.append(QJsonObject{{u"menu"_s, menu ? menu->objectName() : QString()},
+                               {u"name"_s, command->objectName()},
+                               {u"caption"_s, command->text()},
+                               {u"enabled"_s, command->isEnabled()}});
+    }
+    return out;
+}
+
+}  // namespace qrvn
