@@ -96,16 +96,17 @@ TEST(QrvnUi, RunsAConversionAsAUserWould)
         QJsonObject{{"set", QJsonObject{{"imageformat", "Extract to Multiple Single Page TIFF"},
                                         {"savein", out + QLatin1Char('/')}}}},
         QJsonObject{{"action", "start"}},
-        QJsonObject{{"dump", dump}},
         QJsonObject{
             {"wait",
              QJsonObject{{"control", "statustext"}, {"contains", "All Done"}, {"seconds", 60}}}},
+        // After the run: Start and Stop are offered again.
+        QJsonObject{{"dump", dump}},
         QJsonObject{{"action", "Checkforupdatesitem"}},
         QJsonObject{{"action", "preview"}},
     };
     const UiRun r = runScript(dir, {{"steps", steps}});
     EXPECT_EQ(r.exitCode, 1) << qPrintable(r.out);
-    EXPECT_TRUE(r.out.contains(QStringLiteral("step 5 wait: ok\n"))) << qPrintable(r.out);
+    EXPECT_TRUE(r.out.contains(QStringLiteral("step 4 wait: ok\n"))) << qPrintable(r.out);
     EXPECT_TRUE(r.out.contains(
         QStringLiteral("step 7 action: failed: \"preview\" is not on the toolbar of the page "
                        "\"Control Center\"\n")))
