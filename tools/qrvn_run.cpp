@@ -44,11 +44,14 @@
 //                      after the restore and before the job's controls apply.
 //   "save_profile"     "/abs/y.vlz": the settings written to a profile once the job's controls
 //                      and files are set, as the menu command writes it.
+//   "job"              "automator" or "audit", with "seconds" and "report": another page's
+//                      job instead of the conversion run (ToolJobs.h).
 // Every Start lets typed fields reach their sliders first, as the window does. Messages of
 // the settings (a loaded or saved profile, a failed save) are printed as "message: " lines.
 // Exit 0 when the run ended or was refused, 2 when the job file cannot be read, holds a key
 // not named here or a value of the wrong type; the reason goes to the error output.
 
+#include "ToolJobs.h"
 #include "engine/run/ConversionController.h"
 #include "engine/run/OutputModeHelpers.h"
 #include "inputlist/ConversionList.h"
@@ -440,7 +443,8 @@ int main(int argc, char** argv)
         job,
         {QStringLiteral("controls"), QStringLiteral("files"), QStringLiteral("folders"),
          QStringLiteral("stop_before_row"), QStringLiteral("settings"), QStringLiteral("restore"),
-         QStringLiteral("profile"), QStringLiteral("save_profile")},
+         QStringLiteral("profile"), QStringLiteral("save_profile"), QStringLiteral("job"),
+         QStringLiteral("seconds"), QStringLiteral("report")},
         QString());
     const QJsonValue controlValues = job.value(QStringLiteral("controls"));
     if (!controlValues.isUndefined() && !controlValues.isObject())
@@ -474,6 +478,8 @@ int main(int argc, char** argv)
     qrvn::ConversionList list(*controls);
     for (const QString& line : addToList(*controls, list, files, folders))
         std::printf("%s\n", qPrintable(line));
+    if (job.contains(QStringLiteral("job")))
+        return runToolJob(job.value(QStringLiteral("job")).toString(), job, *controls, list);
 
     qrvn::ConversionController controller(*controls);
     if (threads > 0)
