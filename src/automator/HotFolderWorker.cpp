@@ -6,6 +6,7 @@
 #include "platform/image/TiffReader.h"
 #include "platform/image/TiffWriter.h"
 #include "platform/pdf/PdfDocument.h"
+#include "platform/pdf/PdfInfo.h"
 #include "platform/system/AppInfo.h"
 
 #include <QDir>
@@ -250,6 +251,10 @@ bool HotFolderWorker::writeTiffs(const QString& path, const platform::PdfDocumen
     options.jpegQuality = int(std::clamp<qint64>(snapshot.aquality, 0, 100));
     options.dpi = dpi;
     options.software = platform::AppInfo::softwareText();
+    if (const std::optional<platform::PdfInfo> info = platform::readPdfInfo(path)) {
+        options.documentName = info->title;
+        options.imageDescription = info->subject;
+    }
     platform::PdfRenderOptions render;
     render.bilevel = options.compression >= 2 && options.compression <= 4;
 

@@ -35,6 +35,10 @@ class PdfDocument;
 // same name in the move-in folder or in "Automator_Error" is never replaced: the moved
 // PDF gets a free name ("name (1).pdf", ...).
 //
+// Every page's directory carries the resolution, "Quorvane v" + the version as Software,
+// the time of writing as DateTime, and the PDF's title and subject as DocumentName and
+// ImageDescription (left out when empty).
+//
 // Pages are rendered whole: a page too large to render at the chosen resolution (see
 // PdfDocument::maxRenderPixels()) fails with a log line and the PDF stays in the hot folder.
 //

@@ -107,7 +107,8 @@ TEST(HotFolderWorker, ConvertsThePdfsOfTheFolderOnly)
 {
     Harness h;
     test::makePdf(h.inHot(u"a.PDF"_s), 3);
-    test::makePdf(h.inHot(u"b.pdf"_s), 1);
+    test::makeInfoPdf(h.inHot(u"b.pdf"_s), 1,
+                      {{"Title", u"The title"_s}, {"Subject", u"A subject"_s}});
     test::writeFile(h.inHot(u"c.pdf.txt"_s), "x");
     test::makeTiff(h.inHot(u"d.tif"_s));
     QDir(h.hot()).mkpath(u"e.pdf"_s);
@@ -118,6 +119,12 @@ TEST(HotFolderWorker, ConvertsThePdfsOfTheFolderOnly)
     ASSERT_EQ(pages.size(), 3);
     EXPECT_EQ(pages[0].size, QSize(612, 792));
     EXPECT_EQ(pages[0].compression, 5);
+    EXPECT_EQ(pages[0].xResolution, 72);
+    EXPECT_EQ(pages[0].software, u"Quorvane v5.1.9"_s);
+    const QList<test::TiffDirectory> b = test::tiffDirectories(h.snapshot.asavein + u"b.tif"_s);
+    ASSERT_EQ(b.size(), 1);
+    EXPECT_EQ(b[0].documentName, u"The title"_s);
+    EXPECT_EQ(b[0].imageDescription, u"A subject"_s);
     QStringList messages = h.messages();
     messages.sort();
     EXPECT_EQ(messages, (QStringList{u"Converting a.PDF to a.tif"_s, u"Converting b.pdf to b.tif"_s,
