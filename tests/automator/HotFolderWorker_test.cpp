@@ -188,7 +188,9 @@ TEST(HotFolderWorker, MovedFilesNeverReplaceAnEntryOfTheSameName)
     test::writeFile(h.inHot(u"Automator_Error/bad.pdf"_s), "older bad");
     test::makePdf(h.inHot(u"doc.pdf"_s), 1);
     test::writeFile(h.inHot(u"bad.pdf"_s), "not a pdf");
-    EXPECT_EQ(h.settle(), 2);
+    test::makeLockedPdf(test::makePdf(h.dir.file(u"plain.pdf"_s), 1), h.inHot(u"locked.pdf"_s),
+                        u"user"_s, u"owner"_s);
+    EXPECT_EQ(h.settle(), 3);
     EXPECT_EQ(test::fileBytes(h.snapshot.amovefolder + u"doc.pdf"_s), "older doc");
     EXPECT_EQ(test::fileBytes(h.snapshot.amovefolder + u"doc (1).pdf"_s), "older doc 1");
     EXPECT_EQ(test::pdfPageCount(h.snapshot.amovefolder + u"doc (2).pdf"_s), 1);
@@ -197,6 +199,11 @@ TEST(HotFolderWorker, MovedFilesNeverReplaceAnEntryOfTheSameName)
     EXPECT_TRUE(h.messages().contains(u"bad.pdf is faulty and cannot be processed and moved to "_s +
                                       h.hot() + u"Automator_Error"_s));
     EXPECT_TRUE(h.messages().contains(u"Moving doc.pdf to "_s + h.snapshot.amovefolder));
+    EXPECT_TRUE(h.messages().contains(
+        u"locked.pdf is password protected and cannot be processed and moved to "_s + h.hot() +
+        u"Automator_Error"_s));
+    EXPECT_TRUE(QFileInfo::exists(h.inHot(u"Automator_Error/locked.pdf"_s)));
+    EXPECT_EQ(test::folderEntries(h.snapshot.asavein), QStringList{u"doc.tif"_s});
 }
 
 TEST(HotFolderWorker, AFailedMoveIsNotRetriedUntilTheFileChanges)
