@@ -85,7 +85,8 @@ int runToolJob(const QJsonObject& job, const ControlSetter& setControl)
         refuseJob(QStringLiteral("\"files\" takes an array"));
     const QString kind = job.value(QStringLiteral("job")).toString();
     if (kind != QLatin1String("merge") && kind != QLatin1String("bates"))
-        refuseJob(QStringLiteral("\"job\" takes \"rename\", \"merge\" or \"bates\""));
+        refuseJob(QStringLiteral(
+            "\"job\" takes \"rename\", \"merge\", \"bates\", \"automator\" or \"audit\""));
     std::unique_ptr<qrvn::ControlModel> controls(qrvn::ControlModel::createMainWindow());
     const QJsonObject values = job.value(QStringLiteral("controls")).toObject();
     for (auto it = values.begin(); it != values.end(); ++it)

@@ -47,12 +47,16 @@
 //                      and files are set, as the menu command writes it.
 //   "job"              "merge" or "bates": the "PDF Merger" or "Bates Numbering" page's job
 //                      instead (ToolJobs.h); it takes "controls" and "files" (a path, or
-//                      {"path", "password"/"passwords"} as above) only.
+//                      {"path", "password"/"passwords"} as above) only. "rename": the
+//                      "Filename Changer" job (RenameRun.h). "automator" or "audit", with
+//                      "seconds" and "report": a job of the "Control Center" controls and list
+//                      instead of the conversion run (ListJobs.h).
 // Every Start lets typed fields reach their sliders first, as the window does. Messages of
 // the settings (a loaded or saved profile, a failed save) are printed as "message: " lines.
 // Exit 0 when the run ended or was refused, 2 when the job file cannot be read, holds a key
 // not named here or a value of the wrong type; the reason goes to the error output.
 
+#include "ListJobs.h"
 #include "RenameRun.h"
 #include "ToolJobs.h"
 
@@ -448,13 +452,16 @@ int main(int argc, char** argv)
     const QJsonValue kind = job.value(QStringLiteral("job"));
     if (kind == QJsonValue(QStringLiteral("rename")))
         return runRenameJob(job, setControl, [](const QString& reason) { fail(reason); });
-    if (!kind.isUndefined())
+    const bool listJob = kind == QJsonValue(QStringLiteral("automator")) ||
+                         kind == QJsonValue(QStringLiteral("audit"));
+    if (!kind.isUndefined() && !listJob)
         return runToolJob(job, setControl);
     refuseUnknownKeys(
         job,
         {QStringLiteral("controls"), QStringLiteral("files"), QStringLiteral("folders"),
          QStringLiteral("stop_before_row"), QStringLiteral("settings"), QStringLiteral("restore"),
-         QStringLiteral("profile"), QStringLiteral("save_profile")},
+         QStringLiteral("profile"), QStringLiteral("save_profile"), QStringLiteral("job"),
+         QStringLiteral("seconds"), QStringLiteral("report")},
         QString());
     const QJsonValue controlValues = job.value(QStringLiteral("controls"));
     if (!controlValues.isUndefined() && !controlValues.isObject())
@@ -490,6 +497,8 @@ int main(int argc, char** argv)
         std::printf("%s\n", qPrintable(line));
     // The files are counted: their helpers end now, so none outlives the driver.
     qrvn::platform::endCountingHelpers();
+    if (job.contains(QStringLiteral("job")))
+        return runListJob(job.value(QStringLiteral("job")).toString(), job, *controls, list);
 
     qrvn::ConversionController controller(*controls);
     if (threads > 0)

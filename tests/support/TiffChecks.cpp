@@ -50,6 +50,8 @@ QList<TiffDirectory> tiffDirectories(const QString& path)
             d.yResolution = resolution;
         d.software = asciiTag(tif, TIFFTAG_SOFTWARE);
         d.copyright = asciiTag(tif, TIFFTAG_COPYRIGHT, &d.hasCopyright);
+        d.documentName = asciiTag(tif, TIFFTAG_DOCUMENTNAME);
+        d.imageDescription = asciiTag(tif, TIFFTAG_IMAGEDESCRIPTION);
         d.dateTime = asciiTag(tif, TIFFTAG_DATETIME);
         result.append(d);
     } while (TIFFReadDirectory(tif));

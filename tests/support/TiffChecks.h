@@ -20,6 +20,8 @@ struct TiffDirectory
     double yResolution = -1;
     QString software;
     QString copyright;
+    QString documentName;
+    QString imageDescription;
     QString dateTime;
     bool hasCopyright = false;
 };

@@ -251,6 +251,10 @@ bool TiffWriter::appendPage(const QImage& image, const TiffPageOptions& options)
         TIFFSetField(tif, TIFFTAG_SOFTWARE, options.software.toUtf8().constData());
     if (!options.copyright.isEmpty())
         TIFFSetField(tif, TIFFTAG_COPYRIGHT, options.copyright.toUtf8().constData());
+    if (!options.documentName.isEmpty())
+        TIFFSetField(tif, TIFFTAG_DOCUMENTNAME, options.documentName.toUtf8().constData());
+    if (!options.imageDescription.isEmpty())
+        TIFFSetField(tif, TIFFTAG_IMAGEDESCRIPTION, options.imageDescription.toUtf8().constData());
     const QDateTime when =
         options.dateTime.isValid() ? options.dateTime : QDateTime::currentDateTime();
     const QByteArray stamp =

@@ -34,11 +34,13 @@ class TiffHandle;
 struct TiffPageOptions
 {
     qint64 compression = 1;
-    int jpegQuality = 75;  // 0-100, code 7 only
-    double dpi = 0;        // X/Y resolution, unit inch; 0 or less: no resolution tags
-    QString software;      // Software tag; empty: none
-    QString copyright;     // Copyright tag, written as given (blanks kept); empty: none
-    QDateTime dateTime;    // DateTime tag "YYYY:MM:DD HH:MM:SS"; invalid: now, local time
+    int jpegQuality = 75;      // 0-100, code 7 only
+    double dpi = 0;            // X/Y resolution, unit inch; 0 or less: no resolution tags
+    QString software;          // Software tag; empty: none
+    QString copyright;         // Copyright tag, written as given (blanks kept); empty: none
+    QString documentName;      // DocumentName tag; empty: none
+    QString imageDescription;  // ImageDescription tag; empty: none
+    QDateTime dateTime;        // DateTime tag "YYYY:MM:DD HH:MM:SS"; invalid: now, local time
 };
 
 // Writes TIFF files with libtiff, atomically.

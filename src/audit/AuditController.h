@@ -1,0 +1,53 @@
+#pragma once
+
+#include "jobs/JobHost.h"
+
+#include <QLocale>
+#include <QObject>
+
+namespace qrvn {
+
+class ControlModel;
+class ConversionList;
+class ReportOpener;
+
+// The start and end of the page-count audit, on the main thread. The shell asks for the
+// report's path (offering AuditReport::defaultFileName) and then calls dopagecountaudit;
+// the audit runs on its own JobHost, which mirrors its lines on top of "statustext" and
+// its progress into "ProgressBar1", with "ProgressWheel1" shown while it runs. At the end
+// the wheel is hidden and, when the report was written and an opener is set, the report
+// is opened.
+class AuditController : public QObject
+{
+    Q_OBJECT
+public:
+    AuditController(ControlModel& controls, const ConversionList& list, QObject* parent = nullptr);
+
+    // Starts an audit of the list's rows into `reportPath`. Refuses an empty list with the
+    // message "The File List is Empty". A call while an audit runs is ignored (false), so
+    // the running audit keeps its table, report and log.
+    bool dopagecountaudit(const QString& reportPath);
+
+    // Who opens the written report; none (the default) leaves it written only. Not owned.
+    void setReportOpener(ReportOpener* opener) { m_opener = opener; }
+    // The locale of the report's date-time texts; the system's by default.
+    void setLocale(const QLocale& locale) { m_locale = locale; }
+
+    bool runActive() const { return m_host.runActive(); }
+    JobHost& host() { return m_host; }
+
+Q_SIGNALS:
+    // A modal message; `focus` names the control that gets the focus ("" for none).
+    void messageBox(const QString& text, const QString& focus);
+    // The end steps of a run have run.
+    void runEnded();
+
+private:
+    ControlModel& m_controls;
+    const ConversionList& m_list;
+    JobHost m_host;
+    ReportOpener* m_opener = nullptr;
+    QLocale m_locale;
+};
+
+}  // namespace qrvn

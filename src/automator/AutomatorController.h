@@ -1,0 +1,88 @@
+#pragma once
+
+#include "automator/AutomatorLog.h"
+#include "automator/AutomatorSnapshot.h"
+
+#include <QMutex>
+#include <QObject>
+#include <QTimer>
+
+#include <atomic>
+#include <memory>
+
+class QThread;
+
+namespace qrvn {
+
+class ControlModel;
+class HotFolderWorker;
+
+// The "PDF to TIFF Automator" page's Start/Stop button without its widget, on the main
+// thread. A press checks the folders, takes the snapshot and starts or stops the
+// hot-folder worker (HotFolderWorker on a fresh thread), with the "Starting Engine ...."
+// and "Stopping Engine ...." log lines. The log reaches "autostatus" through a 50 ms
+// timer that replaces its text when the log has changed.
+//
+// Stop asks the worker to end and does not wait; it ends before its next PDF or page,
+// leaving the PDF in hand where it was. A start while a stopped worker is still ending
+// waits for it first, so two workers never share the folder. The destructor stops and
+// waits.
+class AutomatorController : public QObject
+{
+    Q_OBJECT
+public:
+    explicit AutomatorController(ControlModel& controls, QObject* parent = nullptr);
+    ~AutomatorController() override;
+
+    // `autoStartbtn_Pressed`. The checks, each with its message box: "The Hot Folder is not
+    // set" (focus "ahotbtn"); with "Move Original", "The Move In Folder is not set" (focus
+    // "amovebtn") and "The Hot Folder and the Move In Folder cannot be the same" (the texts
+    // equal ignoring case, or both naming one folder once links, "//" and "/./" are
+    // resolved). A failed check changes neither the state nor the snapshot.
+    void autoStartbtn_Pressed();
+
+    // The caption "autoStartbtn" shows: "Stop Process" while the engine is on, else
+    // "Start Process". The control model keeps no button captions; the window binds this.
+    QString buttonCaption() const
+    {
+        return m_autostart ? QStringLiteral("Stop Process") : QStringLiteral("Start Process");
+    }
+    // `autostart`: the engine is switched on.
+    bool autostart() const { return m_autostart; }
+    // The worker thread has not ended yet (it may still be finishing after a stop).
+    bool workerRunning() const;
+    // Waits until a stopped worker has ended.
+    void waitForWorker();
+
+    AutomatorSnapshot snapshot() const;
+    AutomatorLog& log() { return m_log; }
+    // How many PDFs the worker converts at once; 0 (the default) is one per core.
+    void setThreadCount(int threads) { m_threadCount = threads; }
+
+    // Hands the log to "autostatus" when it has changed. Public so tests can step it.
+    void showLog();
+
+Q_SIGNALS:
+    // A modal message; `focus` names the control that gets the focus ("" for none).
+    void messageBox(const QString& text, const QString& focus);
+    // The engine was switched on or off.
+    void buttonCaptionChanged(const QString& caption);
+
+private:
+    bool checksPass();
+    void startEngine();
+    void stopEngine();
+
+    ControlModel& m_controls;
+    AutomatorLog m_log;
+    mutable QMutex m_snapshotLock;
+    AutomatorSnapshot m_snapshot;  // guarded by m_snapshotLock
+    std::atomic<bool> m_stop{false};
+    bool m_autostart = false;
+    std::unique_ptr<QThread> m_thread;
+    QTimer m_logTimer;
+    quint64 m_shownGeneration = ~quint64(0);
+    int m_threadCount = 0;
+};
+
+}  // namespace qrvn

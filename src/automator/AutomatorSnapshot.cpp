@@ -1,0 +1,43 @@
+#include "automator/AutomatorSnapshot.h"
+
+#include "mainwindow/ControlModel.h"
+#include "mainwindow/ControlNames.h"
+#include "mainwindow/Controls.h"
+
+namespace qrvn {
+
+namespace cn = controlname;
+
+AutomatorSnapshot AutomatorSnapshot::fromControls(const ControlModel& controls)
+{
+    AutomatorSnapshot s;
+    s.adpi = controls.popup(cn::autoDPI).selectedText();
+    s.atiffcompression = controls.popup(cn::AutoTIFFCompression).selectedText().trimmed();
+    s.a48bitcolor = controls.checkBox(cn::Auto48BitColor).isChecked();
+    s.aquality = controls.text(cn::cquality).text().trimmed().toLongLong();
+    s.asplit = controls.checkBox(cn::Autosplit).isChecked();
+    s.ahotfolder = controls.text(cn::AutoHotFolder).text().trimmed();
+    s.aafterprocessing = controls.popup(cn::AutoAfterProcessing).selectedIndex();
+    s.amovefolder = controls.text(cn::autoMovetoFolder).text().trimmed();
+    s.asavein = controls.text(cn::autosavein).text().trimmed();
+    if (s.asavein.isEmpty())
+        s.asavein = s.ahotfolder;
+    return s;
+}
+
+qint64 AutomatorSnapshot::compressionCode() const
+{
+    static const struct
+    {
+        const char16_t* caption;
+        qint64 code;
+    } codes[] = {{u"Packbits", 32773}, {u"LZW", 5},     {u"CCITT G3", 3},  {u"CCITT G4", 4},
+                 {u"JPEG", 7},         {u"Deflate", 8}, {u"CCITT RLE", 2}, {u"LZW Grayscale", 55}};
+    for (const auto& c : codes) {
+        if (atiffcompression.compare(QString::fromUtf16(c.caption), Qt::CaseInsensitive) == 0)
+            return c.code;
+    }
+    return 1;
+}
+
+}  // namespace qrvn

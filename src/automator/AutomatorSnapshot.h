@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+namespace qrvn {
+
+class ControlModel;
+
+// The run parameters of the hot-folder worker, copied from the "PDF to TIFF Automator"
+// page at a press of its Start/Stop button whose checks pass. A value type: the worker
+// reads the latest copy the controller hands it, under the controller's lock.
+struct AutomatorSnapshot
+{
+    QString ahotfolder;           // the hot folder, ending in "/"
+    QString asavein;              // the TIFF files' folder; the hot folder when the field is empty
+    QString adpi;                 // the resolution caption, "72" to "2400"
+    QString atiffcompression;     // the compression caption, trimmed
+    qint64 aquality = 0;          // JPEG quality, from the field's text
+    bool a48bitcolor = false;     // rewrite every finished TIFF as 48-bit colour
+    bool asplit = false;          // one TIFF per page
+    qint64 aafterprocessing = 0;  // 0 delete the PDF, 1 move it
+    QString amovefolder;          // the move-in folder, ending in "/"
+
+    static AutomatorSnapshot fromControls(const ControlModel& controls);
+    // The TIFF compression code of atiffcompression (case ignored): None 1, Packbits 32773,
+    // LZW 5, CCITT G3 3, CCITT G4 4, JPEG 7, Deflate 8, CCITT RLE 2, LZW Grayscale 55; any
+    // other text 1.
+    qint64 compressionCode() const;
+};
+
+}  // namespace qrvn

@@ -1,0 +1,378 @@
+#include "automator/HotFolderWorker.h"
+
+#include "automator/AutomatorLog.h"
+#include "engine/outputs/Rgb48Rewrite.h"
+#include "engine/run/WorkerResources.h"
+#include "platform/image/TiffReader.h"
+#include "platform/image/TiffWriter.h"
+#include "platform/pdf/PdfDocument.h"
+#include "platform/pdf/PdfInfo.h"
+#include "platform/system/AppInfo.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QThread>
+#include <QThreadPool>
+#include <QTimer>
+#include <QtConcurrent/QtConcurrentMap>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qrvn {
+
+namespace {
+
+const QString kErrorFolder = QStringLiteral("Automator_Error");
+
+// An exclusive advisory lock on a file, held for the object's life. Not claimed when the
+// file cannot be opened, another process holds the lock, or the path no longer names the
+// file that was locked (it was moved or replaced meanwhile).
+class FileClaim
+{
+public:
+    explicit FileClaim(const QString& path)
+    {
+        const QByteArray native = QFile::encodeName(path);
+        m_fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+        if (m_fd < 0)
+            return;
+        struct stat locked = {};
+        struct stat named = {};
+        m_claimed = ::flock(m_fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(m_fd, &locked) == 0 &&
+                    ::stat(native.constData(), &named) == 0 && locked.st_dev == named.st_dev &&
+                    locked.st_ino == named.st_ino;
+    }
+    ~FileClaim()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FileClaim(const FileClaim&) = delete;
+    FileClaim& operator=(const FileClaim&) = delete;
+    bool claimed() const { return m_claimed; }
+
+private:
+    int m_fd = -1;
+    bool m_claimed = false;
+};
+
+QString withSlash(const QString& folder)
+{
+    return folder.endsWith(u'/') ? folder : folder + u'/';
+}
+
+// The page-number text of page `page` (1-based) of `pageCount`: padded with zeros to the
+// number of digits of pageCount - 1.
+QString pageNumberText(int page, int pageCount)
+{
+    const int digits = int(QString::number(std::max(pageCount - 1, 0)).size());
+    return QString::number(page).rightJustified(digits, u'0');
+}
+
+}  // namespace
+
+HotFolderWorker::HotFolderWorker(std::function<AutomatorSnapshot()> snapshot, AutomatorLog& log,
+                                 const std::atomic<bool>& stopRequested)
+    : m_snapshot(std::move(snapshot)), m_log(log), m_stop(stopRequested),
+      m_resources(std::make_unique<WorkerResources>())
+{
+}
+
+HotFolderWorker::~HotFolderWorker() = default;
+
+int HotFolderWorker::threadCount() const
+{
+    return m_threadCount > 0 ? m_threadCount : std::max(1, QThread::idealThreadCount());
+}
+
+HotFolderWorker::Stamp HotFolderWorker::stampOf(const QString& path)
+{
+    const QFileInfo info(path);
+    return {info.size(), info.lastModified()};
+}
+
+void HotFolderWorker::AutoHotProcess()
+{
+    while (!m_stop.load()) {
+        runPass();
+        if (m_stop.load())
+            break;
+        waitForNextPass(m_snapshot().ahotfolder);
+    }
+}
+
+void HotFolderWorker::waitForNextPass(const QString& hotFolder)
+{
+    QFileSystemWatcher watcher;
+    if (QFileInfo(hotFolder).isDir())
+        watcher.addPath(hotFolder);
+    QEventLoop loop;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    QTimer poll;
+    poll.setInterval(50);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (m_stop.load() || elapsed.elapsed() >= kPassIntervalMs)
+            loop.quit();
+    });
+    // A change ends the wait early; a new file is still taken only at the pass after the
+    // one that first sees it whole.
+    QObject::connect(&watcher, &QFileSystemWatcher::directoryChanged, &loop, &QEventLoop::quit);
+    poll.start();
+    loop.exec();
+}
+
+int HotFolderWorker::runPass()
+{
+    const AutomatorSnapshot snapshot = m_snapshot();
+    QHash<QString, Stamp> seen;
+    QStringList ready;
+    if (!snapshot.ahotfolder.isEmpty()) {
+        const QDir hot(snapshot.ahotfolder);
+        const QFileInfoList entries =
+            hot.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
+        for (const QFileInfo& entry : entries) {
+            if (entry.suffix().compare(u"pdf", Qt::CaseInsensitive) != 0)
+                continue;
+            const QString path = entry.absoluteFilePath();
+            const Stamp stamp{entry.size(), entry.lastModified()};
+            seen.insert(path, stamp);
+            const auto before = m_seen.constFind(path);
+            if (before == m_seen.cend() || !(*before == stamp))
+                continue;  // new or still changing: being copied in, perhaps
+            const auto failed = m_failed.constFind(path);
+            if (failed != m_failed.cend() && *failed == stamp)
+                continue;
+            ready << path;
+        }
+    }
+    m_seen = seen;
+    for (auto it = m_failed.begin(); it != m_failed.end();)
+        it = seen.contains(it.key()) ? std::next(it) : m_failed.erase(it);
+    if (ready.isEmpty())
+        return 0;
+
+    QThreadPool pool;
+    pool.setMaxThreadCount(std::min<int>(threadCount(), int(ready.size())));
+    const QList<Outcome> outcomes = QtConcurrent::blockingMapped<QList<Outcome>>(
+        &pool, ready, [this](const QString& path) { return processPdf(path); });
+    int taken = 0;
+    for (qsizetype i = 0; i < ready.size(); ++i) {
+        if (outcomes[i] == Outcome::Failed)
+            m_failed.insert(ready[i], stampOf(ready[i]));
+        if (outcomes[i] != Outcome::Retry)
+            ++taken;
+    }
+    return taken;
+}
+
+HotFolderWorker::Outcome HotFolderWorker::processPdf(const QString& path)
+{
+    if (m_stop.load() || !QFileInfo::exists(path))
+        return Outcome::Retry;
+    const FileClaim claim(path);
+    if (!claim.claimed())
+        return Outcome::Retry;
+    const AutomatorSnapshot snapshot = m_snapshot();
+    const QFileInfo pdf(path);
+    const QString name = pdf.fileName();
+    const QString errorFolder = pdf.absolutePath() + u'/' + kErrorFolder;
+
+    platform::PdfError error = platform::PdfError::None;
+    const platform::PdfDocument* document = m_resources->pdf(path, {}, &error);
+    const bool locked = document ? document->isLocked() : error == platform::PdfError::Locked;
+    if (locked || !document || document->pageCount() <= 0) {
+        m_log.statusupdate(name +
+                           (locked ? QStringLiteral(" is password protected and cannot be "
+                                                    "processed and moved to ")
+                                   : QStringLiteral(" is faulty and cannot be processed and "
+                                                    "moved to ")) +
+                           errorFolder);
+        QString movedTo;
+        QString moveError;
+        if (!moveToFolder(path, errorFolder, &movedTo, &moveError)) {
+            m_log.statusupdate(QStringLiteral("Unable to Move ") + name + QStringLiteral(" to ") +
+                               errorFolder + QStringLiteral(": ") + moveError);
+            return Outcome::Failed;
+        }
+        return Outcome::Done;
+    }
+
+    if (!writeTiffs(path, *document, snapshot))
+        return m_stop.load() ? Outcome::Retry : Outcome::Failed;
+
+    if (snapshot.aafterprocessing == 1) {
+        const QString moveFolder = withSlash(snapshot.amovefolder);
+        m_log.statusupdate(QStringLiteral("Moving ") + name + QStringLiteral(" to ") +
+                           snapshot.amovefolder);
+        QString movedTo;
+        QString moveError;
+        if (!moveToFolder(path, moveFolder, &movedTo, &moveError)) {
+            m_log.statusupdate(QStringLiteral("Unable to Move ") + name + QStringLiteral(" to ") +
+                               snapshot.amovefolder + QStringLiteral(": ") + moveError);
+            return Outcome::Failed;
+        }
+        if (QFileInfo(movedTo).fileName() != name)
+            m_log.statusupdate(name + QStringLiteral(" was moved as ") + movedTo);
+        return Outcome::Done;
+    }
+    m_log.statusupdate(QStringLiteral("Removing ") + name);
+    QFile file(path);
+    if (!file.remove()) {
+        m_log.statusupdate(QStringLiteral("Unable to Remove ") + name + QStringLiteral(": ") +
+                           file.errorString());
+        return Outcome::Failed;
+    }
+    return Outcome::Done;
+}
+
+bool HotFolderWorker::writeTiffs(const QString& path, const platform::PdfDocument& document,
+                                 const AutomatorSnapshot& snapshot)
+{
+    const QFileInfo pdf(path);
+    const QString name = pdf.fileName();
+    const QString base = pdf.completeBaseName();
+    const QString outFolder = withSlash(snapshot.asavein);
+    if (!QDir().mkpath(outFolder)) {
+        m_log.statusupdate(QStringLiteral("Unable to Create the Folder ") + outFolder);
+        return false;
+    }
+    const int pageCount = document.pageCount();
+    const double dpi = snapshot.adpi.toDouble();
+    platform::TiffPageOptions options;
+    options.compression = snapshot.compressionCode();
+    options.jpegQuality = int(std::clamp<qint64>(snapshot.aquality, 0, 100));
+    options.dpi = dpi;
+    options.software = platform::AppInfo::softwareText();
+    if (const std::optional<platform::PdfInfo> info = platform::readPdfInfo(path)) {
+        options.documentName = info->title;
+        options.imageDescription = info->subject;
+    }
+    platform::PdfRenderOptions render;
+    render.bilevel = options.compression >= 2 && options.compression <= 4;
+
+    // Every finished file, each checked once complete; none is kept unless all are.
+    QStringList written;
+    const auto discard = [&written] {
+        for (const QString& file : std::as_const(written))
+            QFile::remove(file);
+    };
+    platform::TiffWriter writer;
+    QString target;
+    const auto finish = [&](int expectedPages) {
+        if (!writer.close()) {
+            m_log.statusupdate(QStringLiteral("Unable to Write ") + QFileInfo(target).fileName() +
+                               QStringLiteral(": ") + writer.errorString());
+            return false;
+        }
+        written << target;
+        platform::TiffReader check;
+        if (!check.open(target) || check.directoryCount() != expectedPages) {
+            m_log.statusupdate(QStringLiteral("Unable to Write ") + QFileInfo(target).fileName() +
+                               QStringLiteral(": the file read back does not hold its pages"));
+            return false;
+        }
+        check.close();
+        if (snapshot.a48bitcolor) {
+            const platform::Rgb48Rewriter::Result rewritten = writergb48(target);
+            if (rewritten.outcome == platform::Rgb48Rewriter::Outcome::Failed) {
+                m_log.statusupdate(QStringLiteral("Unable to Write ") +
+                                   QFileInfo(target).fileName() + QStringLiteral(": ") +
+                                   rewritten.message);
+                return false;
+            }
+        }
+        return true;
+    };
+
+    for (int p = 0; p < pageCount; ++p) {
+        if (m_stop.load() || !QFileInfo::exists(path)) {
+            writer.abort();
+            discard();
+            return false;
+        }
+        if (p == 0 || snapshot.asplit) {
+            target = outFolder + base +
+                     (snapshot.asplit && pageCount > 1
+                          ? QStringLiteral(" Page ") + pageNumberText(p + 1, pageCount)
+                          : QString()) +
+                     QStringLiteral(".tif");
+            if (!writer.open(target, !snapshot.asplit && pageCount > 1)) {
+                m_log.statusupdate(QStringLiteral("Unable to Write ") +
+                                   QFileInfo(target).fileName() + QStringLiteral(": ") +
+                                   writer.errorString());
+                discard();
+                return false;
+            }
+            m_log.statusupdate(QStringLiteral("Converting ") + name + QStringLiteral(" to ") +
+                               QFileInfo(target).fileName());
+        }
+        platform::PdfError error = platform::PdfError::None;
+        const QImage page = document.render(p, dpi, render, &error);
+        if (page.isNull()) {
+            writer.abort();
+            discard();
+            m_log.statusupdate(
+                QStringLiteral("Unable to Render Page %1 of ").arg(p + 1) + name +
+                (error == platform::PdfError::TooLarge
+                     ? QStringLiteral(" at %1 dpi: the page is too large").arg(snapshot.adpi)
+                     : QString()));
+            return false;
+        }
+        if (!writer.appendPage(page, options)) {
+            m_log.statusupdate(QStringLiteral("Unable to Write ") + QFileInfo(target).fileName() +
+                               QStringLiteral(": ") + writer.errorString());
+            discard();
+            return false;
+        }
+        if (snapshot.asplit && !finish(1)) {
+            discard();
+            return false;
+        }
+    }
+    if (!snapshot.asplit && !finish(pageCount)) {
+        discard();
+        return false;
+    }
+    return true;
+}
+
+bool HotFolderWorker::moveToFolder(const QString& path, const QString& folder, QString* movedTo,
+                                   QString* error)
+{
+    if (!QDir().mkpath(folder)) {
+        *error = QStringLiteral("the folder cannot be created");
+        return false;
+    }
+    const QFileInfo source(path);
+    const QString base = source.completeBaseName();
+    const QString suffix = source.suffix().isEmpty() ? QString() : u'.' + source.suffix();
+    const QString into = withSlash(folder);
+    for (int n = 0; n < 10000; ++n) {
+        const QString candidate =
+            into + (n == 0 ? source.fileName() : base + QStringLiteral(" (%1)").arg(n) + suffix);
+        if (QFileInfo::exists(candidate) || QFileInfo(candidate).isSymLink())
+            continue;
+        QFile file(path);
+        // QFile::rename never replaces an existing entry; one made meanwhile only moves us on.
+        if (file.rename(candidate)) {
+            *movedTo = candidate;
+            return true;
+        }
+        if (!QFileInfo::exists(candidate)) {
+            *error = file.errorString();
+            return false;
+        }
+    }
+    *error = QStringLiteral("no free name");
+    return false;
+}
+
+}  // namespace qrvn

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "automator/AutomatorSnapshot.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+namespace qrvn {
+
+class AutomatorLog;
+class WorkerResources;
+namespace platform {
+class PdfDocument;
+}
+
+// The hot-folder engine: every PDF file placed directly in the hot folder becomes TIFF in
+// the save-in folder (one multipage file, or one file per page), then the PDF is deleted
+// or moved into the move-in folder; a locked PDF, or one that is not a PDF or has no pages,
+// is moved into the hot folder's sub-folder "Automator_Error" instead.
+//
+// A file is taken only when it is whole: its size and modification time are the same at
+// two passes in a row. Before working on it, the worker claims it with an exclusive
+// advisory lock (flock) on the PDF itself, so two programs watching one folder never take
+// the same file; a file another process holds is left for a later pass.
+//
+// The PDF is deleted or moved only once its TIFF files are complete under their own names
+// (written to a temporary file in the save-in folder and renamed into place) and read back
+// with the right page count. A write that fails keeps the PDF and logs why. A file whose
+// conversion, move or deletion failed is not tried again until it changes. An entry of the
+// same name in the move-in folder or in "Automator_Error" is never replaced: the moved
+// PDF gets a free name ("name (1).pdf", ...).
+//
+// Every page's directory carries the resolution, "Quorvane v" + the version as Software,
+// the time of writing as DateTime, and the PDF's title and subject as DocumentName and
+// ImageDescription (left out when empty).
+//
+// Pages are rendered whole: a page too large to render at the chosen resolution (see
+// PdfDocument::maxRenderPixels()) fails with a log line and the PDF stays in the hot folder.
+//
+// Threads: AutoHotProcess() runs on one worker thread, which owns the object; the PDFs of a
+// pass are converted on up to threadCount() threads at once, each reading PDFs in a helper
+// process of its own. `snapshot` is called (from those threads) for the current run
+// parameters; `log` is shared with the main thread; the stop request is tested before each
+// pass, each PDF and each page, and a PDF interrupted by it stays in the hot folder with no
+// TIFF file of it left behind.
+class HotFolderWorker
+{
+public:
+    static constexpr int kPassIntervalMs = 1500;
+
+    HotFolderWorker(std::function<AutomatorSnapshot()> snapshot, AutomatorLog& log,
+                    const std::atomic<bool>& stopRequested);
+    ~HotFolderWorker();
+    HotFolderWorker(const HotFolderWorker&) = delete;
+    HotFolderWorker& operator=(const HotFolderWorker&) = delete;
+
+    // `AutoHotProcess`: passes until the stop request is set, with kPassIntervalMs between
+    // them, or less once the hot folder changes.
+    void AutoHotProcess();
+    // One pass over the hot folder; returns the number of PDFs taken.
+    int runPass();
+
+    // How many PDFs are converted at once; 0 (the default) is one per core.
+    void setThreadCount(int threads) { m_threadCount = threads; }
+    int threadCount() const;
+
+private:
+    struct Stamp
+    {
+        qint64 size = -1;
+        QDateTime modified;
+        bool operator==(const Stamp& other) const = default;
+    };
+    static Stamp stampOf(const QString& path);
+
+    enum class Outcome { Done, Retry, Failed };
+    // Claims and converts one PDF, on a pool thread. Failed: not to be taken again while
+    // unchanged; Retry: left for a later pass (claimed elsewhere, gone, or stopped).
+    Outcome processPdf(const QString& path);
+    // Writes the TIFF files of `document`; false after a log line when one failed (no
+    // file of it is left then) or the stop request came.
+    bool writeTiffs(const QString& path, const platform::PdfDocument& document,
+                    const AutomatorSnapshot& snapshot);
+    // Moves the file at `path` into `folder` under its own name or the first free
+    // "base (n).ext"; the new path in *movedTo. False with the reason in *error.
+    static bool moveToFolder(const QString& path, const QString& folder, QString* movedTo,
+                             QString* error);
+    void waitForNextPass(const QString& hotFolder);
+
+    std::function<AutomatorSnapshot()> m_snapshot;
+    AutomatorLog& m_log;
+    const std::atomic<bool>& m_stop;
+    std::unique_ptr<WorkerResources> m_resources;
+    int m_threadCount = 0;
+    QHash<QString, Stamp> m_seen;    // every PDF of the last pass, as it was then
+    QHash<QString, Stamp> m_failed;  // PDFs not to take again while unchanged
+};
+
+}  // namespace qrvn

@@ -1,0 +1,350 @@
+#include "automator/AutomatorController.h"
+#include "automator/AutomatorLog.h"
+#include "automator/AutomatorSnapshot.h"
+#include "automator/HotFolderWorker.h"
+#include "mainwindow/ControlModel.h"
+#include "mainwindow/ControlNames.h"
+#include "mainwindow/Controls.h"
+#include "support/FileChecks.h"
+#include "support/FileSizeLimit.h"
+#include "support/PdfChecks.h"
+#include "support/TestSupport.h"
+#include "support/TiffChecks.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+using namespace qrvn;
+using namespace Qt::StringLiterals;
+using qrvn::test::TempDir;
+
+namespace {
+
+namespace cn = controlname;
+
+TEST(AutomatorLog, KeepsTheNewestLinesUpToItsCap)
+{
+    AutomatorLog log;
+    log.setClock([] { return QDateTime(QDate(2024, 3, 7), QTime(9, 5)); });
+    log.setLocale(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    for (qsizetype i = 1; i < AutomatorLog::kMaxLines; ++i)
+        log.statusupdate(QString::number(i));
+    EXPECT_EQ(log.lines().size(), AutomatorLog::kMaxLines - 1);
+    log.statusupdate(u"2000"_s);
+    EXPECT_EQ(log.lines().size(), AutomatorLog::kMaxLines);
+    EXPECT_EQ(log.lines().last(), u"07/03/2024 09:05 1"_s);
+    log.statusupdate(u"two\nlines"_s);
+    const QStringList lines = log.lines();
+    EXPECT_EQ(lines.size(), AutomatorLog::kMaxLines);
+    EXPECT_EQ(lines.first(), u"07/03/2024 09:05 two lines"_s);
+    EXPECT_EQ(lines[1], u"07/03/2024 09:05 2000"_s);
+    EXPECT_EQ(lines.last(), u"07/03/2024 09:05 2"_s);
+}
+
+TEST(AutomatorSnapshot, CompressionCodes)
+{
+    const struct
+    {
+        const char* caption;
+        qint64 code;
+    } cases[] = {{"None", 1},           {"Packbits", 32773}, {"lzw", 5},     {"CCITT G3", 3},
+                 {"CCITT G4", 4},       {"JPEG", 7},         {"Deflate", 8}, {"CCITT RLE", 2},
+                 {"LZW Grayscale", 55}, {"Other", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.caption);
+        AutomatorSnapshot s;
+        s.atiffcompression = QString::fromLatin1(c.caption);
+        EXPECT_EQ(s.compressionCode(), c.code);
+    }
+}
+
+// A worker driven pass by pass, over a hot folder of its own.
+struct Harness
+{
+    TempDir dir;
+    AutomatorSnapshot snapshot;
+    AutomatorLog log;
+    std::atomic<bool> stop{false};
+    HotFolderWorker worker{[this] { return snapshot; }, log, stop};
+
+    Harness()
+    {
+        QDir(dir.path()).mkpath(u"hot"_s);
+        snapshot.ahotfolder = hot();
+        snapshot.asavein = dir.file(u"out/"_s);
+        snapshot.adpi = u"72"_s;
+        snapshot.atiffcompression = u"LZW"_s;
+        worker.setThreadCount(2);
+        log.setClock([] { return QDateTime(QDate(2024, 3, 7), QTime(9, 5)); });
+        log.setLocale(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    }
+    QString hot() const { return dir.file(u"hot/"_s); }
+    QString inHot(const QString& name) const { return hot() + name; }
+    // The log's messages, oldest first, without their date-time texts.
+    QStringList messages() const
+    {
+        QStringList out;
+        for (const QString& line : log.lines())
+            out.prepend(line.mid(QStringLiteral("07/03/2024 09:05 ").size()));
+        return out;
+    }
+    // Two passes: the first sees the files, the second takes those that stayed the same.
+    int settle()
+    {
+        worker.runPass();
+        return worker.runPass();
+    }
+};
+
+TEST(HotFolderWorker, ConvertsThePdfsOfTheFolderOnly)
+{
+    Harness h;
+    test::makePdf(h.inHot(u"a.PDF"_s), 3);
+    test::makeInfoPdf(h.inHot(u"b.pdf"_s), 1,
+                      {{"Title", u"The title"_s}, {"Subject", u"A subject"_s}});
+    test::writeFile(h.inHot(u"c.pdf.txt"_s), "x");
+    test::makeTiff(h.inHot(u"d.tif"_s));
+    QDir(h.hot()).mkpath(u"e.pdf"_s);
+    EXPECT_EQ(h.settle(), 2);
+    EXPECT_EQ(test::folderEntries(h.hot()), (QStringList{u"c.pdf.txt"_s, u"d.tif"_s, u"e.pdf"_s}));
+    EXPECT_EQ(test::folderEntries(h.snapshot.asavein), (QStringList{u"a.tif"_s, u"b.tif"_s}));
+    const QList<test::TiffDirectory> pages = test::tiffDirectories(h.snapshot.asavein + u"a.tif"_s);
+    ASSERT_EQ(pages.size(), 3);
+    EXPECT_EQ(pages[0].size, QSize(612, 792));
+    EXPECT_EQ(pages[0].compression, 5);
+    EXPECT_EQ(pages[0].xResolution, 72);
+    EXPECT_EQ(pages[0].software, u"Quorvane v5.1.9"_s);
+    const QList<test::TiffDirectory> b = test::tiffDirectories(h.snapshot.asavein + u"b.tif"_s);
+    ASSERT_EQ(b.size(), 1);
+    EXPECT_EQ(b[0].documentName, u"The title"_s);
+    EXPECT_EQ(b[0].imageDescription, u"A subject"_s);
+    QStringList messages = h.messages();
+    messages.sort();
+    EXPECT_EQ(messages, (QStringList{u"Converting a.PDF to a.tif"_s, u"Converting b.pdf to b.tif"_s,
+                                     u"Removing a.PDF"_s, u"Removing b.pdf"_s}));
+}
+
+TEST(HotFolderWorker, SplitNamesPadToTheDigitsOfTheLastIndex)
+{
+    Harness h;
+    h.snapshot.asplit = true;
+    test::makePdf(h.inHot(u"ten.pdf"_s), 10);
+    test::makePdf(h.inHot(u"one.pdf"_s), 1);
+    EXPECT_EQ(h.settle(), 2);
+    QStringList expected{u"one.tif"_s};
+    for (int p = 1; p <= 10; ++p)
+        expected << u"ten Page %1.tif"_s.arg(p);
+    QStringList entries = test::folderEntries(h.snapshot.asavein);
+    entries.sort();
+    expected.sort();
+    EXPECT_EQ(entries, expected);
+}
+
+TEST(HotFolderWorker, AFileStillGrowingIsNotTaken)
+{
+    Harness h;
+    const QString path = test::makePdf(h.inHot(u"late.pdf"_s), 1);
+    const QByteArray whole = test::fileBytes(path);
+    test::writeFile(path, whole.left(whole.size() / 2));
+    EXPECT_EQ(h.worker.runPass(), 0);
+    test::writeFile(path, whole);
+    EXPECT_EQ(h.worker.runPass(), 0);  // changed since the last pass
+    EXPECT_TRUE(QFileInfo::exists(path));
+    EXPECT_EQ(h.worker.runPass(), 1);
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_TRUE(QFileInfo::exists(h.snapshot.asavein + u"late.tif"_s));
+}
+
+TEST(HotFolderWorker, AFileClaimedElsewhereIsLeftAlone)
+{
+    Harness h;
+    const QString path = test::makePdf(h.inHot(u"held.pdf"_s), 1);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    EXPECT_EQ(h.settle(), 0);
+    EXPECT_TRUE(QFileInfo::exists(path));
+    ::close(fd);
+    EXPECT_EQ(h.worker.runPass(), 1);
+    EXPECT_FALSE(QFileInfo::exists(path));
+}
+
+TEST(HotFolderWorker, MovedFilesNeverReplaceAnEntryOfTheSameName)
+{
+    Harness h;
+    h.snapshot.aafterprocessing = 1;
+    h.snapshot.amovefolder = h.dir.file(u"moved/"_s);
+    QDir(h.hot()).mkpath(u"Automator_Error"_s);
+    QDir(h.dir.path()).mkpath(u"moved"_s);
+    test::writeFile(h.snapshot.amovefolder + u"doc.pdf"_s, "older doc");
+    test::writeFile(h.snapshot.amovefolder + u"doc (1).pdf"_s, "older doc 1");
+    test::writeFile(h.inHot(u"Automator_Error/bad.pdf"_s), "older bad");
+    test::makePdf(h.inHot(u"doc.pdf"_s), 1);
+    test::writeFile(h.inHot(u"bad.pdf"_s), "not a pdf");
+    test::makeLockedPdf(test::makePdf(h.dir.file(u"plain.pdf"_s), 1), h.inHot(u"locked.pdf"_s),
+                        u"user"_s, u"owner"_s);
+    EXPECT_EQ(h.settle(), 3);
+    EXPECT_EQ(test::fileBytes(h.snapshot.amovefolder + u"doc.pdf"_s), "older doc");
+    EXPECT_EQ(test::fileBytes(h.snapshot.amovefolder + u"doc (1).pdf"_s), "older doc 1");
+    EXPECT_EQ(test::pdfPageCount(h.snapshot.amovefolder + u"doc (2).pdf"_s), 1);
+    EXPECT_EQ(test::fileBytes(h.inHot(u"Automator_Error/bad.pdf"_s)), "older bad");
+    EXPECT_EQ(test::fileBytes(h.inHot(u"Automator_Error/bad (1).pdf"_s)), "not a pdf");
+    EXPECT_TRUE(h.messages().contains(u"bad.pdf is faulty and cannot be processed and moved to "_s +
+                                      h.hot() + u"Automator_Error"_s));
+    EXPECT_TRUE(h.messages().contains(u"Moving doc.pdf to "_s + h.snapshot.amovefolder));
+    EXPECT_TRUE(h.messages().contains(
+        u"locked.pdf is password protected and cannot be processed and moved to "_s + h.hot() +
+        u"Automator_Error"_s));
+    EXPECT_TRUE(QFileInfo::exists(h.inHot(u"Automator_Error/locked.pdf"_s)));
+    EXPECT_EQ(test::folderEntries(h.snapshot.asavein), QStringList{u"doc.tif"_s});
+}
+
+TEST(HotFolderWorker, AFailedMoveIsNotRetriedUntilTheFileChanges)
+{
+    Harness h;
+    h.snapshot.aafterprocessing = 1;
+    h.snapshot.amovefolder = h.dir.file(u"blocked/"_s);
+    test::writeFile(h.dir.file(u"blocked"_s), "a file where the folder should be");
+    const QString path = test::makePdf(h.inHot(u"doc.pdf"_s), 1);
+    EXPECT_EQ(h.settle(), 1);
+    const QStringList first = h.messages();
+    EXPECT_TRUE(first.last().startsWith(u"Unable to Move doc.pdf to "_s));
+    EXPECT_EQ(h.worker.runPass(), 0);
+    EXPECT_EQ(h.worker.runPass(), 0);
+    EXPECT_EQ(h.messages(), first);
+    EXPECT_TRUE(QFileInfo::exists(path));
+}
+
+TEST(HotFolderWorker, AFailedWriteKeepsThePdf)
+{
+    Harness h;
+    h.snapshot.atiffcompression = u"None"_s;
+    const QString path = test::makePdf(h.inHot(u"big.pdf"_s), 3);
+    // Room for one page's rendering, not for the three-page file.
+    h.worker.runPass();
+    {
+        test::FileSizeLimit limit(3 << 20);
+        EXPECT_EQ(h.worker.runPass(), 1);
+    }
+    EXPECT_TRUE(QFileInfo::exists(path));
+    EXPECT_FALSE(QFileInfo::exists(h.snapshot.asavein + u"big.tif"_s));
+    EXPECT_EQ(test::folderEntries(h.snapshot.asavein), QStringList());
+    EXPECT_TRUE(h.messages().last().startsWith(u"Unable to Write big.tif: "_s));
+    EXPECT_FALSE(h.messages().contains(u"Removing big.pdf"_s));
+}
+
+TEST(HotFolderWorker, ASymlinkedHotFolderWithDoubleSlashes)
+{
+    Harness h;
+    ASSERT_TRUE(QFile::link(h.dir.file(u"hot"_s), h.dir.file(u"link"_s)));
+    h.snapshot.ahotfolder = h.dir.path() + u"//./link/"_s;
+    test::makePdf(h.inHot(u"x.pdf"_s), 1);
+    EXPECT_EQ(h.settle(), 1);
+    EXPECT_TRUE(QFileInfo::exists(h.snapshot.asavein + u"x.tif"_s));
+}
+
+struct ControllerHarness
+{
+    TempDir dir;
+    std::unique_ptr<ControlModel> controls{ControlModel::createMainWindow()};
+    AutomatorController controller{*controls};
+    QStringList messages;
+
+    ControllerHarness()
+    {
+        QObject::connect(&controller, &AutomatorController::messageBox,
+                         [this](const QString& text, const QString&) { messages << text; });
+        QDir(dir.path()).mkpath(u"hot"_s);
+        controls->popup(cn::autoDPI).selectText(u"72"_s);
+        controller.setThreadCount(1);
+    }
+    void setFolders(const QString& hot, const QString& move, int after)
+    {
+        controls->text(cn::AutoHotFolder).setText(hot);
+        controls->text(cn::autoMovetoFolder).setText(move);
+        controls->popup(cn::AutoAfterProcessing).setSelectedIndex(after);
+    }
+};
+
+TEST(AutomatorController, ChecksTheFolders)
+{
+    ControllerHarness c;
+    ASSERT_TRUE(QFile::link(c.dir.file(u"hot"_s), c.dir.file(u"same"_s)));
+    const struct
+    {
+        const char* name;
+        QString hot, move;
+        int after;
+        QStringList messages;
+    } cases[] = {
+        {"no hot folder", {}, {}, 0, {u"The Hot Folder is not set"_s}},
+        {"nothing set for a move",
+         {},
+         {},
+         1,
+         {u"The Hot Folder is not set"_s, u"The Move In Folder is not set"_s,
+          u"The Hot Folder and the Move In Folder cannot be the same"_s}},
+        {"same text in other case",
+         u"/A/hot/"_s,
+         u"/a/HOT/"_s,
+         1,
+         {u"The Hot Folder and the Move In Folder cannot be the same"_s}},
+        {"same folder through a link",
+         c.dir.file(u"hot/"_s),
+         c.dir.path() + u"//./same/"_s,
+         1,
+         {u"The Hot Folder and the Move In Folder cannot be the same"_s}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        c.messages.clear();
+        c.setFolders(k.hot, k.move, k.after);
+        c.controller.autoStartbtn_Pressed();
+        EXPECT_EQ(c.messages, k.messages);
+        EXPECT_FALSE(c.controller.autostart());
+        EXPECT_FALSE(c.controller.workerRunning());
+    }
+}
+
+TEST(AutomatorController, StopsAndStartsAgain)
+{
+    ControllerHarness c;
+    const QString hot = c.dir.file(u"hot/"_s);
+    c.setFolders(hot, {}, 0);
+    c.controls->text(cn::autosavein).setText(c.dir.file(u"out/"_s));
+    c.controller.autoStartbtn_Pressed();
+    ASSERT_TRUE(c.controller.autostart());
+    EXPECT_EQ(c.controller.buttonCaption(), u"Stop Process"_s);
+    EXPECT_TRUE(c.controls->text(cn::autostatus).text().endsWith(u" Starting Engine ...."_s));
+    test::makePdf(hot + u"one.pdf"_s, 1);
+    ASSERT_TRUE(
+        test::waitUntil([&] { return QFileInfo::exists(c.dir.file(u"out/one.tif"_s)); }, 30000));
+    c.controller.autoStartbtn_Pressed();
+    EXPECT_FALSE(c.controller.autostart());
+    EXPECT_EQ(c.controller.buttonCaption(), u"Start Process"_s);
+    EXPECT_TRUE(c.controls->text(cn::autostatus)
+                    .text()
+                    .section(u'\n', 0, 0)
+                    .endsWith(u" Stopping Engine ...."_s));
+    c.controller.waitForWorker();
+    EXPECT_FALSE(c.controller.workerRunning());
+
+    test::makePdf(hot + u"two.pdf"_s, 1);
+    c.controller.autoStartbtn_Pressed();
+    ASSERT_TRUE(c.controller.autostart());
+    EXPECT_EQ(c.controller.log().lines().size(), 1);
+    ASSERT_TRUE(
+        test::waitUntil([&] { return QFileInfo::exists(c.dir.file(u"out/two.tif"_s)); }, 30000));
+    c.controller.autoStartbtn_Pressed();
+    c.controller.waitForWorker();
+    EXPECT_FALSE(QFileInfo::exists(hot + u"two.pdf"_s));
+}
+
+}  // namespace
