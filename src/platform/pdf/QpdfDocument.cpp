@@ -12,6 +12,7 @@
 #include <qpdf/Buffer.hh>
 #include <qpdf/Pl_Buffer.hh>
 #include <qpdf/Pl_Discard.hh>
+#include <qpdf/Pl_Flate.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
@@ -22,6 +23,8 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <mutex>
+#include <shared_mutex>
 
 namespace qrvn::platform {
 
@@ -560,26 +563,99 @@ QpdfError QpdfDocument::removePage(int index)
 
 namespace {
 
-void configure(QPDFWriter& writer)
+// qpdf keeps the Flate level in one global; writers that change it run alone.
+std::shared_mutex& flateLevelLock()
 {
-    // Outputs are written in the clear; the finishing step encrypts them when asked to.
-    writer.setPreserveEncryption(false);
+    static std::shared_mutex lock;
+    return lock;
+}
+
+QPDFObjectHandle pdfText(const QString& text)
+{
+    return QPDFObjectHandle::newUnicodeString(text.toStdString());
+}
+
+void configure(QPDFWriter& writer, const QpdfWriteOptions& options)
+{
+    // Outputs are written in the clear unless asked otherwise.
+    writer.setPreserveEncryption(options.preserveEncryption);
     // Soft masks and transparency groups need 1.4.
     writer.setMinimumPDFVersion("1.4");
+    if (options.encrypt) {
+        const std::string user = options.userPassword.toStdString();
+        const std::string owner = options.ownerPassword.toStdString();
+        writer.setR4EncryptionParametersInsecure(
+            user.c_str(), owner.c_str(), true, options.allowCopy, false, false, false, false,
+            options.allowPrint ? qpdf_r3p_full : qpdf_r3p_none, true, true);
+    }
+    if (options.objectStreams)
+        writer.setObjectStreamMode(qpdf_o_generate);
+    if (options.recompressFlate) {
+        writer.setCompressStreams(true);
+        writer.setRecompressFlate(true);
+    }
+    if (options.linearize)
+        writer.setLinearization(true);
+    if (options.newlineBeforeEndstream)
+        writer.setNewlineBeforeEndstream(true);
+    if (!options.forceVersion.isEmpty())
+        writer.forcePDFVersion(options.forceVersion.toStdString(), options.extensionLevel);
+}
+
+// Runs one write with the Flate level the options ask for.
+template <typename Write> void withFlateLevel(const QpdfWriteOptions& options, Write write)
+{
+    if (!options.recompressFlate || options.compressionLevel < 1 || options.compressionLevel > 9) {
+        std::shared_lock shared(flateLevelLock());
+        write();
+        return;
+    }
+    std::unique_lock alone(flateLevelLock());
+    Pl_Flate::setCompressionLevel(options.compressionLevel);
+    try {
+        write();
+    } catch (...) {
+        Pl_Flate::setCompressionLevel(-1);
+        throw;
+    }
+    Pl_Flate::setCompressionLevel(-1);
 }
 
 }  // namespace
 
-QpdfError QpdfDocument::write(const QString& path)
+void QpdfDocument::setInfo(const QpdfInfo& info)
+{
+    QPDFObjectHandle dict = QPDFObjectHandle::newDictionary();
+    const std::pair<const char*, const QString*> fields[] = {
+        {"/Title", &info.title},       {"/Author", &info.author},   {"/Subject", &info.subject},
+        {"/Keywords", &info.keywords}, {"/Creator", &info.creator}, {"/Producer", &info.producer},
+    };
+    for (const auto& [key, value] : fields) {
+        if (!value->isEmpty())
+            dict.replaceKey(key, pdfText(*value));
+    }
+    QPDFObjectHandle trailer = m_impl->pdf->getTrailer();
+    trailer.replaceKey("/Info", m_impl->pdf->makeIndirectObject(dict));
+    m_impl->pdf->getRoot().removeKey("/Metadata");
+}
+
+bool QpdfDocument::isEncrypted() const
+{
+    return m_impl->pdf->isEncrypted();
+}
+
+QpdfError QpdfDocument::write(const QString& path, const QpdfWriteOptions& options)
 {
     AtomicReplace output(path);
     if (!output.open())
         return fail(QpdfError::WriteFailed, output.errorString());
     try {
         const QByteArray name = QFile::encodeName(output.temporaryPath());
-        QPDFWriter writer(*m_impl->pdf, name.constData());
-        configure(writer);
-        writer.write();
+        withFlateLevel(options, [&] {
+            QPDFWriter writer(*m_impl->pdf, name.constData());
+            configure(writer, options);
+            writer.write();
+        });
     } catch (const std::exception& e) {
         output.discard();
         return fail(QpdfError::WriteFailed, describe(e));
@@ -589,14 +665,17 @@ QpdfError QpdfDocument::write(const QString& path)
     return succeed();
 }
 
-QByteArray QpdfDocument::toData()
+QByteArray QpdfDocument::toData(const QpdfWriteOptions& options)
 {
     try {
-        QPDFWriter writer(*m_impl->pdf);
-        writer.setOutputMemory();
-        configure(writer);
-        writer.write();
-        const std::shared_ptr<Buffer> buffer = writer.getBufferSharedPointer();
+        std::shared_ptr<Buffer> buffer;
+        withFlateLevel(options, [&] {
+            QPDFWriter writer(*m_impl->pdf);
+            writer.setOutputMemory();
+            configure(writer, options);
+            writer.write();
+            buffer = writer.getBufferSharedPointer();
+        });
         succeed();
         return QByteArray(reinterpret_cast<const char*>(buffer->getBuffer()),
                           qsizetype(buffer->getSize()));

@@ -23,6 +23,47 @@ enum class QpdfError {
     WriteFailed,  // the file could not be written
 };
 
+// The document information a written file carries: the whole Info dictionary.
+struct QpdfInfo
+{
+    QString title;
+    QString author;
+    QString subject;
+    QString keywords;
+    QString creator;
+    QString producer;
+};
+
+// How write() writes a document. The default writes it as the page operations need it:
+// in the clear, at least version 1.4, streams as qpdf compresses them.
+struct QpdfWriteOptions
+{
+    // Encrypts with AES-128 (security handler revision 4, metadata encrypted) when
+    // `encrypt` is set. An empty user password opens the file without one and the owner
+    // password guards the permissions only. Screen readers may always extract text; only
+    // copying and printing follow the flags, every other change is refused.
+    bool encrypt = false;
+    QString userPassword;
+    QString ownerPassword;
+    bool allowCopy = true;
+    bool allowPrint = true;
+    // Keeps the encryption (method, passwords, permissions) the document was opened with,
+    // when `encrypt` is not set; an unencrypted document stays unencrypted.
+    bool preserveEncryption = false;
+    // Writes this version ("1.4" ... "2.0") in the header, with this extension level,
+    // whatever the content needs; empty keeps qpdf's own choice.
+    QString forceVersion;
+    int extensionLevel = 0;
+    // Packs objects into object streams (needs 1.5; the header says so unless forced).
+    bool objectStreams = false;
+    // Inflates and deflates again every Flate stream, at `compressionLevel` (1 .. 9; 0
+    // keeps zlib's default).
+    bool recompressFlate = false;
+    int compressionLevel = 0;
+    bool linearize = false;
+    bool newlineBeforeEndstream = false;
+};
+
 // A PDF document held by libqpdf, for building output documents page by page: open (with
 // or without a password) or start empty, read page sizes and rotations, copy pages from
 // other documents, draw new pages (a page of a document as a form XObject, pictures and
@@ -80,11 +121,18 @@ public:
     QpdfError replacePage(int index, const PdfPageDrawing& drawing);
     QpdfError removePage(int index);
 
+    // Replaces the document information with `info` (empty fields left out) and drops the
+    // catalog's XMP metadata stream, so no earlier value survives in the written file.
+    void setInfo(const QpdfInfo& info);
+    // Whether the file it was opened from was encrypted.
+    bool isEncrypted() const;
+
     // Writes the document to `path` through a temporary file in its folder (0600) renamed
-    // over it; on failure the target is left as it was and nothing stays behind.
-    QpdfError write(const QString& path);
+    // over it; on failure the target is left as it was and nothing stays behind. Every
+    // write is a complete new file, never an incremental update.
+    QpdfError write(const QString& path, const QpdfWriteOptions& options = {});
     // The bytes of the written document; empty on failure.
-    QByteArray toData();
+    QByteArray toData(const QpdfWriteOptions& options = {});
 
     // What the last failing call said; empty after a call that succeeded.
     QString errorString() const { return m_error; }
