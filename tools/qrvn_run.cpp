@@ -58,6 +58,7 @@
 #include "inputlist/SubFolderQuestion.h"
 #include "mainwindow/ControlModel.h"
 #include "merge/MergeFileName.h"
+#include "pdf/modes/PdfOutputDriver.h"
 #include "platform/system/PreferencesFile.h"
 #include "platform/system/ProcessEnvironment.h"
 #include "platform/system/UnavailableCredentialStore.h"
@@ -476,6 +477,7 @@ int main(int argc, char** argv)
         std::printf("%s\n", qPrintable(line));
 
     qrvn::ConversionController controller(*controls);
+    controller.setPdfJob(&qrvn::processallpdf);
     if (threads > 0)
         controller.setThreadCount(threads);
     if (budgetMiB > 0)

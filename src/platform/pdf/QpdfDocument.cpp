@@ -644,6 +644,15 @@ bool QpdfDocument::isEncrypted() const
     return m_impl->pdf->isEncrypted();
 }
 
+QString QpdfDocument::version() const
+{
+    const QString text = QString::fromStdString(m_impl->pdf->getPDFVersion());
+    const QStringList parts = text.split(QLatin1Char('.'));
+    if (parts.size() < 2 || parts.at(0).isEmpty())
+        return QStringLiteral("1.4");
+    return parts.at(0) + QLatin1Char('.') + parts.at(1);
+}
+
 QpdfError QpdfDocument::write(const QString& path, const QpdfWriteOptions& options)
 {
     AtomicReplace output(path);

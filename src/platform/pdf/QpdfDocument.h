@@ -126,6 +126,8 @@ public:
     void setInfo(const QpdfInfo& info);
     // Whether the file it was opened from was encrypted.
     bool isEncrypted() const;
+    // The version its file's header gave, major.minor ("1.4" for a document made here).
+    QString version() const;
 
     // Writes the document to `path` through a temporary file in its folder (0600) renamed
     // over it; on failure the target is left as it was and nothing stays behind. Every
