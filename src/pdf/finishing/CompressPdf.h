@@ -30,7 +30,9 @@ struct CompressOutcome
 // with its encryption), and stays as it was when `keep` is true (NoGain). On Failed with
 // `keep` false the source is still moved to the destination when it can be, so a
 // compression never loses the output; with `keep` true source and destination are as
-// they were. `source` and `destination` may be the same file.
+// they were. With `keep` false the source is used up (moved to the destination, or removed
+// once the compressed document is there); with `keep` true it always stays. `source` and
+// `destination` may be the same file.
 //
 // Any thread; calls on different files may run at once.
 CompressOutcome compresspdf(const QString& source, const QString& destination, const QString& level,

@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <shared_mutex>
@@ -642,6 +643,115 @@ void QpdfDocument::setInfo(const QpdfInfo& info)
 bool QpdfDocument::isEncrypted() const
 {
     return m_impl->pdf->isEncrypted();
+}
+
+namespace {
+
+// The number of components of an image's colour space when it is gray or RGB, else 0.
+int grayOrRgbComponents(QPDFObjectHandle space)
+{
+    if (space.isName()) {
+        const std::string name = space.getName();
+        return name == "/DeviceGray" ? 1 : name == "/DeviceRGB" ? 3 : 0;
+    }
+    if (space.isArray() && space.getArrayNItems() == 2 && space.getArrayItem(0).isName() &&
+        space.getArrayItem(0).getName() == "/ICCBased" && space.getArrayItem(1).isStream()) {
+        QPDFObjectHandle n = space.getArrayItem(1).getDict().getKey("/N");
+        if (n.isInteger() && (n.getIntValue() == 1 || n.getIntValue() == 3))
+            return int(n.getIntValue());
+    }
+    return 0;
+}
+
+// The samples of a gray or RGB image as a picture; null when they are not what its
+// dictionary says.
+QImage samplesOf(QPDFObjectHandle& image, int components)
+{
+    QPDFObjectHandle dict = image.getDict();
+    if (!dict.getKey("/Width").isInteger() || !dict.getKey("/Height").isInteger())
+        return {};
+    const long long width = dict.getKey("/Width").getIntValue();
+    const long long height = dict.getKey("/Height").getIntValue();
+    if (width < 1 || height < 1 || width > 65535 || height > 65535)
+        return {};
+    const std::shared_ptr<Buffer> data = image.getStreamData(qpdf_dl_all);
+    const size_t rowBytes = size_t(width) * size_t(components);
+    if (data->getSize() < rowBytes * size_t(height))
+        return {};
+    QImage picture(int(width), int(height),
+                   components == 1 ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
+    if (picture.isNull())
+        return {};
+    for (int y = 0; y < picture.height(); ++y)
+        std::memcpy(picture.scanLine(y), data->getBuffer() + size_t(y) * rowBytes, rowBytes);
+    return picture;
+}
+
+}  // namespace
+
+int QpdfDocument::rewriteImages(const ImageRewrite& rewrite)
+{
+    std::vector<QPDFObjectHandle> images;
+    std::map<QPDFObjGen, double> resolution;
+    try {
+        for (QPDFPageObjectHelper& page : m_impl->pages()) {
+            const QPDFObjectHandle::Rectangle box = page.getMediaBox().getArrayAsRectangle();
+            const double inches =
+                std::max(std::abs(box.urx - box.llx), std::abs(box.ury - box.lly)) / 72.0;
+            page.forEachImage(true, [&](QPDFObjectHandle& image, QPDFObjectHandle&,
+                                        const std::string&) {
+                QPDFObjectHandle dict = image.getDict();
+                const double pixels = std::max(
+                    dict.getKey("/Width").isInteger() ? dict.getKey("/Width").getIntValue() : 0,
+                    dict.getKey("/Height").isInteger() ? dict.getKey("/Height").getIntValue() : 0);
+                const QPDFObjGen id = image.getObjGen();
+                if (resolution.find(id) == resolution.end())
+                    images.push_back(image);
+                const double shown = inches > 0 ? pixels / inches : 0;
+                resolution[id] = std::max(resolution[id], shown);
+            });
+        }
+    } catch (const std::exception& e) {
+        fail(QpdfError::DamagedPage, describe(e));
+        return -1;
+    }
+    int replaced = 0;
+    for (QPDFObjectHandle& image : images) {
+        // An image that does not decode or does not fit stays as it is.
+        try {
+            QPDFObjectHandle dict = image.getDict();
+            const int components = grayOrRgbComponents(dict.getKey("/ColorSpace"));
+            QPDFObjectHandle bits = dict.getKey("/BitsPerComponent");
+            if (components == 0 || !bits.isInteger() || bits.getIntValue() != 8 ||
+                dict.hasKey("/Decode") ||
+                (dict.getKey("/ImageMask").isBool() && dict.getKey("/ImageMask").getBoolValue()) ||
+                dict.getKey("/Mask").isArray())
+                continue;
+            ImageSamples samples;
+            samples.picture = samplesOf(image, components);
+            if (samples.picture.isNull())
+                continue;
+            samples.resolution = resolution[image.getObjGen()];
+            const std::optional<PdfImage> result = rewrite(samples);
+            if (!result || result->width < 1 || result->height < 1 ||
+                componentsOf(result->colourSpace) != components || result->bitsPerComponent != 8)
+                continue;
+            const bool jpeg = result->filter == PdfImage::Filter::Dct;
+            if (!jpeg && result->filter != PdfImage::Filter::None)
+                continue;
+            image.replaceStreamData(asString(result->data),
+                                    jpeg ? QPDFObjectHandle::newName("/DCTDecode")
+                                         : QPDFObjectHandle::newNull(),
+                                    QPDFObjectHandle::newNull());
+            dict.replaceKey("/Width", QPDFObjectHandle::newInteger(result->width));
+            dict.replaceKey("/Height", QPDFObjectHandle::newInteger(result->height));
+            ++replaced;
+        } catch (const std::exception&) {
+            continue;
+        }
+    }
+    succeed();
+    return replaced;
 }
 
 QString QpdfDocument::version() const

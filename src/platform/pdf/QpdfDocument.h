@@ -3,11 +3,13 @@
 #include "platform/pdf/PdfPageDrawing.h"
 
 #include <QByteArray>
+#include <QImage>
 #include <QRectF>
 #include <QString>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace qrvn::platform {
 
@@ -128,6 +130,24 @@ public:
     bool isEncrypted() const;
     // The version its file's header gave, major.minor ("1.4" for a document made here).
     QString version() const;
+
+    // What rewriteImages() hands its callback: an image of the document decoded to 8-bit
+    // gray (Format_Grayscale8) or RGB (Format_RGB888) samples, and the highest resolution
+    // it is shown at, in pixels per inch, estimated from the pages that use it (the image
+    // filling the page's longer side; 0 when no page shows it).
+    struct ImageSamples
+    {
+        QImage picture;
+        double resolution = 0;
+    };
+    using ImageRewrite = std::function<std::optional<PdfImage>(const ImageSamples&)>;
+    // Calls `rewrite` once for every image XObject of 8 bits per component in a gray or RGB
+    // colour space (device or ICC based) without a decode array, whose data qpdf decodes;
+    // other images, masks and everything else stay as they are. An image returned (gray or
+    // RGB, filter None or Dct, same number of components) replaces the image's samples and
+    // size; its soft mask stays. Returns the count replaced, -1 when the document's pages
+    // cannot be read (errorString() says why).
+    int rewriteImages(const ImageRewrite& rewrite);
 
     // Writes the document to `path` through a temporary file in its folder (0600) renamed
     // over it; on failure the target is left as it was and nothing stays behind. Every

@@ -78,7 +78,7 @@ TEST(PdfOutputModes, MergeTakesPdfRangeTiffPagesAndJpegInOrder)
         "scan.tif Page 2 is being Processed",
         "photo.jpg Page 1 is being Processed",
     };
-    EXPECT_EQ(log.mid(0, expected.size()), expected);
+    EXPECT_EQ(log, expected);
     const QString merged = out.file("Combined.pdf");
     ASSERT_EQ(test::pdfPageCount(merged), 6);
     EXPECT_EQ(test::pdfText(merged, 1), "Page 2");
