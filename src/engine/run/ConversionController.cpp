@@ -92,8 +92,8 @@ void ConversionController::dostart()
     const qint64 budget = m_memoryBudget;
     JobHost::Run run;
     if (pdf) {
-        run.work = [snapshot, table, environment, job = m_pdfJob](JobStatus& status) {
-            job(*snapshot, *table, status, *environment);
+        run.work = [snapshot, table, environment, threads, job = m_pdfJob](JobStatus& status) {
+            job(*snapshot, *table, status, *environment, threads);
         };
     } else {
         run.work = [snapshot, table, environment, observer, threads, budget](JobStatus& status) {

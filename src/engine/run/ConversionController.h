@@ -63,9 +63,9 @@ public:
 
     // The driver of the PDF output modes (`processallpdf`, which stands above the engine),
     // handed in by the window's owner; it runs on the run's worker thread with the run's
-    // own copies. Without one, Start refuses the PDF modes.
+    // own copies and the run's worker count. Without one, Start refuses the PDF modes.
     using PdfJob = std::function<void(const ConversionSnapshot&, const JobTable&, JobStatus&,
-                                      const EngineEnvironment&)>;
+                                      const EngineEnvironment&, int threads)>;
     void setPdfJob(PdfJob job) { m_pdfJob = std::move(job); }
 
     // See ConversionDriver::setRowStartObserver; called on the worker thread.

@@ -2,6 +2,7 @@
 
 #include "engine/outputs/KeepDates.h"
 #include "inputlist/PageRange.h"
+#include "jobs/OrderedPipeline.h"
 #include "pdf/finishing/EncryptSavePdf.h"
 #include "pdf/modes/PdfOutputNames.h"
 #include "pdf/pages/PageSources.h"
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <memory>
 
 namespace qrvn {
@@ -64,18 +66,27 @@ struct PdfInput
     QDateTime created;
     QDateTime modified;
     QVector<qint64> pages;
-    std::unique_ptr<QpdfDocument> document;  // the open PDF input
+    // The open PDF input, used only on the driver's thread.
+    std::shared_ptr<QpdfDocument> document;
     QString version = PictureVersion;
+};
+
+// A page made on a worker: its own one-page document and the lines it logged.
+struct PageWork
+{
+    std::unique_ptr<QpdfDocument> document = QpdfDocument::create();
+    JobStatus journal{JobStatus::Mode::Journal};
 };
 
 class PdfRun
 {
 public:
     PdfRun(const ConversionSnapshot& snapshot, const JobTable& table, JobStatus& status,
-           const EngineEnvironment& env)
+           const EngineEnvironment& env, int threads)
         : m_snap(snapshot), m_table(table), m_status(status), m_env(env),
-          m_names(snapshot, table, status), m_finishing(finishingOf(snapshot)),
-          m_resize(resizeOf(snapshot))
+          m_pipeline(std::max(1, threads), OrderedPipeline::countBudget(std::max(1, threads))),
+          m_names(snapshot, table, [this](const QString& line) { say(line); }),
+          m_finishing(finishingOf(snapshot)), m_resize(resizeOf(snapshot))
     {
     }
 
@@ -94,17 +105,24 @@ public:
         default:
             break;
         }
+        m_pipeline.commitAll();
     }
 
 private:
+    // A line of the driver's own, kept in its place among the pages' lines.
+    void say(const QString& line)
+    {
+        m_pipeline.commitInOrder([this, line] { m_status.addLine(line); });
+    }
+
     // The stop test and the row's start; false when the run stops here.
     bool beginRow(qint64 row, PdfInput& input)
     {
         if (m_status.pleasestop()) {
-            m_status.addLine(QStringLiteral("Processing Terminated by User "));
+            say(QStringLiteral("Processing Terminated by User "));
             return false;
         }
-        m_status.setNowvalue(row);
+        m_pipeline.commitInOrder([this, row] { m_status.setNowvalue(row); });
         input.row = row;
         input.name = m_table.cell(row, JobTable::FileName);
         input.path = QDir(m_table.cell(row, JobTable::Folder)).filePath(input.name);
@@ -124,59 +142,59 @@ private:
     {
         const QString type = getfiletype(input.name);
         if (type == QLatin1String("unknown")) {
-            m_status.addLine(input.name + QStringLiteral(": not a PDF, TIFF, JPEG or PNG file"));
+            say(input.name + QStringLiteral(": not a PDF, TIFF, JPEG or PNG file"));
             return false;
         }
         if (!input.ispdf) {
             if (QFileInfo(input.path).isFile())
                 return true;
-            m_status.addLine(input.path + QStringLiteral(": no such file"));
+            say(input.path + QStringLiteral(": no such file"));
             return false;
         }
         QString message;
         input.document = QpdfDocument::open(input.path, input.password, nullptr, &message);
         if (!input.document) {
-            m_status.addLine(QStringLiteral("Unable to Open ") + message);
+            say(QStringLiteral("Unable to Open ") + message);
             return false;
         }
         input.version = input.document->version();
         return true;
     }
 
-    // Adds page `pageNumber` of the input to `into`, resized and stamped; false (logged)
-    // when it could not be made.
-    bool addPage(QpdfDocument& into, PdfInput& input, qint64 pageNumber, bool last)
+    // Adds page `pageNumber` of `source` (a PDF input) or of the picture file `path` to
+    // `into`, resized, then stamps it as the `n`-th page; failures go to `log`.
+    bool buildPage(QpdfDocument& into, QpdfDocument* source, const QString& path,
+                   const QString& name, qint64 pageNumber, qint64 n, bool last,
+                   JobStatus& log) const
     {
         PageResult result;
-        if (input.ispdf) {
+        if (source) {
             const int index = int(pageNumber - 1);
-            if (pageNumber < 1 || index >= input.document->pageCount())
+            if (pageNumber < 1 || index >= source->pageCount())
                 result.error =
                     QStringLiteral("Unable to Extract Page ") + QString::number(pageNumber);
             else if (m_snap.resizeMethod == ResizeMethod::AsIs)
-                result.error =
-                    into.appendPageFrom(*input.document, index) == platform::QpdfError::None
-                        ? QString()
-                        : input.name + QStringLiteral(": ") + into.errorString();
+                result.error = into.appendPageFrom(*source, index) == platform::QpdfError::None
+                                   ? QString()
+                                   : name + QStringLiteral(": ") + into.errorString();
             else
-                result = getresizedpdfpage(into, *input.document, index, m_resize);
+                result = getresizedpdfpage(into, *source, index, m_resize);
         } else {
-            result = getresizedpagefrompic(into, input.path, int(pageNumber), m_resize);
+            result = getresizedpagefrompic(into, path, int(pageNumber), m_resize);
         }
         if (!result.ok()) {
-            m_status.addLine(result.error);
+            log.addLine(result.error);
             return false;
         }
-        ++m_totalpage;
-        stamp(into, into.pageCount() - 1, last);
+        stamp(into, into.pageCount() - 1, n, last, log);
         return true;
     }
 
-    void stamp(QpdfDocument& document, int index, bool last)
+    void stamp(QpdfDocument& document, int index, qint64 n, bool last, JobStatus& log) const
     {
         if (!m_snap.mtextcaption.trimmed().isEmpty() &&
             m_snap.mtextalignment.compare(QLatin1String("None"), Qt::CaseInsensitive) != 0 &&
-            shouldshowon(m_snap.captionAppearOn, m_totalpage, last)) {
+            shouldshowon(m_snap.captionAppearOn, n, last)) {
             PdfCaptionStamp caption;
             caption.alignment = m_snap.mtextalignment;
             caption.caption = m_snap.mtextcaption;
@@ -186,11 +204,10 @@ private:
             caption.transparency = m_snap.mtexttransparencyp;
             caption.xpad = m_snap.mtextxpad;
             caption.ypad = m_snap.mtextypad;
-            report(PDFAddCaption(document, index, caption));
+            report(PDFAddCaption(document, index, caption), log);
         }
         if (m_snap.mwatermarkalignment.compare(QLatin1String("None"), Qt::CaseInsensitive) != 0 &&
-            !m_env.watermark.isNull() &&
-            shouldshowon(m_snap.watermarkAppearOn, m_totalpage, last)) {
+            !m_env.watermark.isNull() && shouldshowon(m_snap.watermarkAppearOn, n, last)) {
             PdfPictureStamp picture;
             picture.alignment = m_snap.mwatermarkalignment;
             picture.picture = m_env.watermark;
@@ -198,20 +215,20 @@ private:
             picture.xpad = m_snap.mwaterxpad;
             picture.ypad = m_snap.mwaterypad;
             picture.sizeoption = m_snap.mwatermarksizep;
-            report(PDFAddPic(document, index, picture));
+            report(PDFAddPic(document, index, picture), log);
         }
     }
 
-    void report(const PageResult& result)
+    static void report(const PageResult& result, JobStatus& log)
     {
         if (!result.ok())
-            m_status.addLine(result.error);
+            log.addLine(result.error);
     }
 
     void pageLine(const PdfInput& input, qint64 pageNumber)
     {
-        m_status.addLine(input.name + QStringLiteral(" Page ") + QString::number(pageNumber) +
-                         QStringLiteral(" is being Processed"));
+        say(input.name + QStringLiteral(" Page ") + QString::number(pageNumber) +
+            QStringLiteral(" is being Processed"));
     }
 
     bool isLast(const PdfInput& input, qsizetype k) const
@@ -219,22 +236,66 @@ private:
         return input.row == m_table.llistcount() && k == input.pages.size() - 1;
     }
 
-    void finish(QpdfDocument& document, const QString& path, qint64 row, bool merged,
-                const QString& version, const QDateTime& created, const QDateTime& modified)
+    // Waits for room in the window and takes it; the commit gives it back.
+    void admit()
     {
+        m_pipeline.waitFor([this] { return m_pipeline.admits(); });
+        m_pipeline.take();
+    }
+
+    // Adds page k of the input to `target` in page order: a picture page is made on a
+    // worker in a document of its own, a PDF page is copied from the open input on the
+    // driver's thread, which alone uses it.
+    void addPage(const std::shared_ptr<QpdfDocument>& target, const PdfInput& input, qsizetype k)
+    {
+        const qint64 pageNumber = input.pages.at(k);
+        const qint64 n = ++m_totalpage;
+        const bool last = isLast(input, k);
+        pageLine(input, pageNumber);
+        if (input.ispdf) {
+            m_pipeline.commitInOrder(
+                [this, target, source = input.document, name = input.name, pageNumber, n, last] {
+                    buildPage(*target, source.get(), {}, name, pageNumber, n, last, m_status);
+                });
+            return;
+        }
+        admit();
+        auto work = std::make_shared<PageWork>();
+        m_pipeline.startInOrder(
+            [this, work, path = input.path, name = input.name, pageNumber, n, last] {
+                buildPage(*work->document, nullptr, path, name, pageNumber, n, last, work->journal);
+            },
+            [this, work, target] {
+                work->journal.replayInto(m_status);
+                if (work->document->pageCount() == 1 &&
+                    target->appendPageFrom(*work->document, 0) != platform::QpdfError::None)
+                    m_status.addLine(target->errorString());
+                m_pipeline.give();
+            });
+    }
+
+    void finish(QpdfDocument& document, const QString& path, qint64 row, bool merged,
+                const QString& version, const QDateTime& created, const QDateTime& modified,
+                JobStatus& log) const
+    {
+        if (document.pageCount() == 0) {
+            log.addLine(QStringLiteral("No page could be taken: ") + path +
+                        QStringLiteral(" was not written"));
+            return;
+        }
         const QString problem =
             encryptsavepdf(document, path, m_finishing, m_table, row, merged, version);
         if (!problem.isEmpty())
-            m_status.addLine(problem);
+            log.addLine(problem);
         if (m_snap.mkeepdates && QFileInfo(path).isFile())
             keepSourceDates(path, created, modified);
     }
 
     void merge()
     {
-        const auto merged = QpdfDocument::create();
+        std::shared_ptr<QpdfDocument> merged = QpdfDocument::create();
         const QString output = m_names.mergeOutput();
-        m_status.addLine(QStringLiteral("Merging All PDF Files"));
+        say(QStringLiteral("Merging All PDF Files"));
         QString version;
         QDateTime created;
         QDateTime modified;
@@ -249,17 +310,11 @@ private:
             const bool opened = openInput(input);
             if (row == 0)
                 version = opened ? input.version : PictureVersion;
-            for (qsizetype k = 0; opened && k < input.pages.size(); ++k) {
-                pageLine(input, input.pages.at(k));
-                addPage(*merged, input, input.pages.at(k), isLast(input, k));
-            }
+            for (qsizetype k = 0; opened && k < input.pages.size(); ++k)
+                addPage(merged, input, k);
         }
-        if (merged->pageCount() == 0) {
-            m_status.addLine(QStringLiteral("No page could be taken: ") + output +
-                             QStringLiteral(" was not written"));
-            return;
-        }
-        finish(*merged, output, 0, true, version, created, modified);
+        m_pipeline.commitInOrder(
+            [=, this] { finish(*merged, output, 0, true, version, created, modified, m_status); });
     }
 
     void oneFilePerInput()
@@ -270,23 +325,20 @@ private:
                 break;
             m_totalpage = 0;
             const QString output = m_names.oneFileOutput(row);
-            m_status.addLine(QStringLiteral("Working On ") + input.name);
+            say(QStringLiteral("Working On ") + input.name);
             if (!openInput(input))
                 continue;
-            const auto document = QpdfDocument::create();
-            for (qsizetype k = 0; k < input.pages.size(); ++k) {
-                pageLine(input, input.pages.at(k));
-                addPage(*document, input, input.pages.at(k), isLast(input, k));
-            }
-            if (document->pageCount() == 0) {
-                m_status.addLine(input.name + QStringLiteral(": no page could be taken, ") +
-                                 output + QStringLiteral(" was not written"));
-                continue;
-            }
-            finish(*document, output, row, false, input.version, input.created, input.modified);
+            std::shared_ptr<QpdfDocument> document = QpdfDocument::create();
+            for (qsizetype k = 0; k < input.pages.size(); ++k)
+                addPage(document, input, k);
+            m_pipeline.commitInOrder([=, this] {
+                finish(*document, output, row, false, input.version, input.created, input.modified,
+                       m_status);
+            });
         }
     }
 
+    // Every page's file is made and written on a worker, with documents of its own.
     void onePagePerFile()
     {
         for (qint64 row = 0; row <= m_table.llistcount(); ++row) {
@@ -294,17 +346,41 @@ private:
             if (!beginRow(row, input))
                 break;
             m_totalpage = 0;
-            m_status.addLine(QStringLiteral("Working On ") + input.name);
+            say(QStringLiteral("Working On ") + input.name);
             if (!openInput(input))
                 continue;
             for (qsizetype k = 0; k < input.pages.size(); ++k) {
                 const qint64 pageNumber = input.pages.at(k);
+                const qint64 n = ++m_totalpage;
+                const bool last = isLast(input, k);
                 pageLine(input, pageNumber);
                 const QString output = m_names.pageOutput(row, pageNumber, k + 1);
-                const auto document = QpdfDocument::create();
-                if (addPage(*document, input, pageNumber, isLast(input, k)))
-                    finish(*document, output, row, false, input.version, input.created,
-                           input.modified);
+                admit();
+                auto work = std::make_shared<PageWork>();
+                // The worker opens the input itself: the driver's document stays here.
+                PdfInput own = input;
+                own.document.reset();
+                m_pipeline.startInOrder(
+                    [this, work, input = std::move(own), pageNumber, n, last, output] {
+                        std::unique_ptr<QpdfDocument> source;
+                        if (input.ispdf) {
+                            QString message;
+                            source =
+                                QpdfDocument::open(input.path, input.password, nullptr, &message);
+                            if (!source) {
+                                work->journal.addLine(QStringLiteral("Unable to Open ") + message);
+                                return;
+                            }
+                        }
+                        if (buildPage(*work->document, source.get(), input.path, input.name,
+                                      pageNumber, n, last, work->journal))
+                            finish(*work->document, output, input.row, false, input.version,
+                                   input.created, input.modified, work->journal);
+                    },
+                    [this, work] {
+                        work->journal.replayInto(m_status);
+                        m_pipeline.give();
+                    });
             }
         }
     }
@@ -313,6 +389,7 @@ private:
     const JobTable& m_table;
     JobStatus& m_status;
     const EngineEnvironment& m_env;
+    OrderedPipeline m_pipeline;
     PdfOutputNames m_names;
     const PdfFinishingOptions m_finishing;
     const ResizeRequest m_resize;
@@ -345,9 +422,9 @@ bool shouldshowon(AppearOn rule, qint64 n, bool last)
 }
 
 void processallpdf(const ConversionSnapshot& snapshot, const JobTable& table, JobStatus& status,
-                   const EngineEnvironment& env)
+                   const EngineEnvironment& env, int threads)
 {
-    PdfRun(snapshot, table, status, env).run();
+    PdfRun(snapshot, table, status, env, threads).run();
 }
 
 }  // namespace qrvn

@@ -20,8 +20,13 @@ namespace qrvn {
 // gets "_new" in its name. Outputs are written by `encryptsavepdf`, each whole and
 // atomically; with "Keep Dates" they then take their input's modification date (the
 // merged file row 0's). Nothing goes to the error list.
+//
+// Pages are made on a pool of `threads` workers (at least 1) and committed in order, so
+// the log and the files are those of a one-worker run: picture pages and the per-page
+// mode's files on the workers, each with documents of its own; PDF pages of the merged and
+// per-file documents, which share their open input, on the driver's thread.
 void processallpdf(const ConversionSnapshot& snapshot, const JobTable& table, JobStatus& status,
-                   const EngineEnvironment& env);
+                   const EngineEnvironment& env, int threads = 1);
 
 // `shouldshowon`: whether a stamp with appear-on rule `rule` goes on the page counted `n`
 // (1-based: within the merged file, or within its row in the extract modes); `last` marks

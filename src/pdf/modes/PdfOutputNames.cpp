@@ -3,16 +3,14 @@
 #include "engine/run/OutputModeHelpers.h"
 #include "engine/stages/NamePattern.h"
 #include "engine/stages/OutputPathKeys.h"
-#include "jobs/JobStatus.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 namespace qrvn {
 
-PdfOutputNames::PdfOutputNames(const ConversionSnapshot& snapshot, const JobTable& table,
-                               JobStatus& status)
-    : m_snapshot(snapshot), m_table(table), m_status(status), m_inputs(inputPathKeysOf(table))
+PdfOutputNames::PdfOutputNames(const ConversionSnapshot& snapshot, const JobTable& table, Log log)
+    : m_snapshot(snapshot), m_table(table), m_log(std::move(log)), m_inputs(inputPathKeysOf(table))
 {
     for (qint64 r = 0; r <= table.llistcount(); ++r) {
         if (table.cell(r, JobTable::FileName)
@@ -63,9 +61,8 @@ QString PdfOutputNames::rowFolder(qint64 row)
                 .relativeFilePath(QDir::cleanPath(m_table.cell(row, JobTable::Folder)));
         if (QDir::isAbsolutePath(relative) || relative == QLatin1String("..") ||
             relative.startsWith(QLatin1String("../"))) {
-            m_status.addLine(QStringLiteral("The folder ") + m_table.cell(row, JobTable::Folder) +
-                             QStringLiteral(" is outside its base folder; the output goes to ") +
-                             saveIn);
+            m_log(QStringLiteral("The folder ") + m_table.cell(row, JobTable::Folder) +
+                  QStringLiteral(" is outside its base folder; the output goes to ") + saveIn);
         } else {
             folder = QDir::cleanPath(QDir(saveIn).filePath(relative));
         }
@@ -87,7 +84,7 @@ void PdfOutputNames::ensureFolder(const QString& path)
 {
     if (QFileInfo(path).isDir() || QDir().mkpath(path))
         return;
-    m_status.addLine(QStringLiteral("Unable to Create Folder ") + path);
+    m_log(QStringLiteral("Unable to Create Folder ") + path);
 }
 
 }  // namespace qrvn

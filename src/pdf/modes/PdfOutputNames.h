@@ -6,9 +6,9 @@
 #include <QSet>
 #include <QString>
 
-namespace qrvn {
+#include <functional>
 
-class JobStatus;
+namespace qrvn {
 
 // Names and folders of one PDF run's outputs. No output replaces an input of the run or an
 // output the run named before: such a name gets "_new" before its extension until it is
@@ -22,7 +22,9 @@ class JobStatus;
 class PdfOutputNames
 {
 public:
-    PdfOutputNames(const ConversionSnapshot& snapshot, const JobTable& table, JobStatus& status);
+    // `log` takes the lines naming reports (a folder not created, a mirror falling back).
+    using Log = std::function<void(const QString&)>;
+    PdfOutputNames(const ConversionSnapshot& snapshot, const JobTable& table, Log log);
 
     // Whether an input is named like the merged file ("n_" then goes before its name).
     bool clash() const { return m_clash; }
@@ -45,7 +47,7 @@ private:
 
     const ConversionSnapshot& m_snapshot;
     const JobTable& m_table;
-    JobStatus& m_status;
+    Log m_log;
     bool m_clash = false;
     QSet<QString> m_inputs;
     QSet<QString> m_outputs;

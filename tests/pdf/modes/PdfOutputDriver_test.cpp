@@ -35,10 +35,10 @@ struct PdfRunHarness
         h.snapshot.mpdfcompressionlevel = QStringLiteral("5");
     }
     // Runs the job and returns the log, oldest line first.
-    QStringList run(const QVector<QStringList>& rows)
+    QStringList run(const QVector<QStringList>& rows, int threads = 1)
     {
         h.table = JobTable(rows);
-        processallpdf(h.context().snapshot, h.table, h.status, h.env);
+        processallpdf(h.context().snapshot, h.table, h.status, h.env, threads);
         QStringList lines = h.status.texttoadd().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         std::reverse(lines.begin(), lines.end());
         return lines;
@@ -127,6 +127,45 @@ TEST(PdfOutputModes, ABrokenRowIsLoggedAndTheOthersAreWritten)
         } else {
             EXPECT_EQ(filesUnder(out.path()), (QStringList{"a 1.pdf", "c 1.pdf"}));
         }
+    }
+}
+
+TEST(PdfOutputModes, APoolOfWorkersGivesTheLogAndPagesOfOne)
+{
+    TempDir in;
+    test::makePdf(in.file("doc.pdf"), 4);
+    test::TiffOptions tiff;
+    tiff.pages = 3;
+    test::makeTiff(in.file("scan.tif"), tiff);
+    test::makeJpeg(in.file("photo.jpg"));
+    const QVector<QStringList> rows = {
+        test::jobRow("scan.tif", 3, in.path()), test::jobRow("doc.pdf", 4, in.path(), "4-2,9"),
+        test::jobRow("gone.png", 1, in.path()), test::jobRow("photo.jpg", 1, in.path())};
+    const QString modes[] = {QStringLiteral("Merge All Documents to a Single PDF File"),
+                             QStringLiteral("Extract One File to One PDF File"),
+                             QStringLiteral("Extract to Multiple Single Page PDF Files")};
+    for (const QString& mode : modes) {
+        SCOPED_TRACE(mode.toStdString());
+        QStringList logs[2];
+        QStringList pages[2];
+        const int threads[] = {1, 4};
+        for (int t = 0; t < 2; ++t) {
+            TempDir out;
+            PdfRunHarness run(mode, out.path());
+            run.h.snapshot.mtextcaption = QStringLiteral("C");
+            run.h.snapshot.mtextalignment = QStringLiteral("Top Left");
+            run.h.snapshot.mtextappearon = QStringLiteral("Even Pages");
+            logs[t] = run.run(rows, threads[t]);
+            for (const QString& file : filesUnder(out.path())) {
+                const QString path = out.file(file);
+                pages[t] << file + QLatin1Char(':') + QString::number(test::pdfPageCount(path));
+                for (const QStringList& image : test::pdfImageList(path))
+                    pages[t] << image.mid(0, 5).join(QLatin1Char(' '));
+            }
+        }
+        EXPECT_EQ(logs[1], logs[0]);
+        EXPECT_EQ(pages[1], pages[0]);
+        EXPECT_FALSE(pages[0].isEmpty());
     }
 }
 
