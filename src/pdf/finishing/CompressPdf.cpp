@@ -51,17 +51,20 @@ int jpegQuality(double quality)
 
 std::optional<PdfImage> recoded(const QpdfDocument::ImageSamples& samples, const Level& level)
 {
-    QImage picture = samples.picture;
+    const bool downsample = level.resolution > 0 && samples.resolution > level.resolution;
+    // Nothing to gain without loss from an image of its own size.
+    if (level.lossless && !downsample)
+        return std::nullopt;
+    QImage picture = samples.decode();
+    if (picture.isNull())
+        return std::nullopt;
     const bool gray = picture.format() == QImage::Format_Grayscale8;
-    if (level.resolution > 0 && samples.resolution > level.resolution) {
+    if (downsample) {
         const double factor = level.resolution / samples.resolution;
         const int width = std::max(1, int(std::lround(picture.width() * factor)));
         const int height = std::max(1, int(std::lround(picture.height() * factor)));
         picture = scaleSmooth(picture, width, height)
                       .convertToFormat(gray ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
-    } else if (level.lossless) {
-        // Nothing to gain without loss from an image of its own size.
-        return std::nullopt;
     }
     PdfImage image;
     image.width = picture.width();

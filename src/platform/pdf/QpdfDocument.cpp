@@ -728,10 +728,12 @@ int QpdfDocument::rewriteImages(const ImageRewrite& rewrite)
                 dict.getKey("/Mask").isArray())
                 continue;
             ImageSamples samples;
-            samples.picture = samplesOf(image, components);
-            if (samples.picture.isNull())
-                continue;
+            samples.width =
+                int(dict.getKey("/Width").isInteger() ? dict.getKey("/Width").getIntValue() : 0);
+            samples.height =
+                int(dict.getKey("/Height").isInteger() ? dict.getKey("/Height").getIntValue() : 0);
             samples.resolution = resolution[image.getObjGen()];
+            samples.decode = [&image, components] { return samplesOf(image, components); };
             const std::optional<PdfImage> result = rewrite(samples);
             if (!result || result->width < 1 || result->height < 1 ||
                 componentsOf(result->colourSpace) != components || result->bitsPerComponent != 8)

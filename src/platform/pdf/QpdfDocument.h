@@ -131,14 +131,17 @@ public:
     // The version its file's header gave, major.minor ("1.4" for a document made here).
     QString version() const;
 
-    // What rewriteImages() hands its callback: an image of the document decoded to 8-bit
-    // gray (Format_Grayscale8) or RGB (Format_RGB888) samples, and the highest resolution
-    // it is shown at, in pixels per inch, estimated from the pages that use it (the image
-    // filling the page's longer side; 0 when no page shows it).
+    // What rewriteImages() hands its callback: an image of the document, its size, the
+    // highest resolution it is shown at, in pixels per inch, estimated from the pages that
+    // use it (the image filling the page's longer side; 0 when no page shows it), and its
+    // samples decoded on demand to 8-bit gray (Format_Grayscale8) or RGB (Format_RGB888),
+    // a null picture when they do not decode. `decode` is valid during the callback only.
     struct ImageSamples
     {
-        QImage picture;
+        int width = 0;
+        int height = 0;
         double resolution = 0;
+        std::function<QImage()> decode;
     };
     using ImageRewrite = std::function<std::optional<PdfImage>(const ImageSamples&)>;
     // Calls `rewrite` once for every image XObject of 8 bits per component in a gray or RGB
