@@ -169,6 +169,50 @@ TEST(PdfOutputModes, APoolOfWorkersGivesTheLogAndPagesOfOne)
     }
 }
 
+TEST(PdfOutputModes, EveryModeFinishesItsFilesWithPasswordsAndInformation)
+{
+    const struct
+    {
+        const char* mode;
+        const char* file;  // an output of the run
+        const char* title;
+    } cases[] = {
+        {"Merge All Documents to a Single PDF File", "Combined.pdf", "Job title"},
+        {"Extract One File to One PDF File", "a.pdf", "Row title"},
+        {"Extract to Multiple Single Page PDF Files", "a 2.pdf", "Row title"},
+    };
+    TempDir in;
+    test::makePdf(in.file("a.pdf"), 2);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        TempDir out;
+        PdfRunHarness run(QString::fromLatin1(c.mode), out.path());
+        run.h.snapshot.mpdfpasswordoptions = QStringLiteral("Use Per File Entry Passwords");
+        run.h.snapshot.mallowprint = true;
+        run.h.snapshot.mpdftitle = QStringLiteral("Job title");
+        run.h.snapshot.mpdfversionnumber = 4;
+        QStringList row = test::jobRow("a.pdf", 2, in.path());
+        row[JobTable::UserPassword] = QStringLiteral("opens");
+        row[JobTable::MasterPassword] = QStringLiteral("guards");
+        row[JobTable::Title] = QStringLiteral("Row title");
+        const QStringList log = run.run({row});
+        EXPECT_FALSE(log.join('\n').contains(QStringLiteral("guards")));
+        const QString path = out.file(QString::fromLatin1(c.file));
+        const auto encryption = test::pdfEncryption(path, QStringLiteral("guards"));
+        EXPECT_EQ(encryption.value("R"), "4");
+        EXPECT_EQ(encryption.value("method"), "AESv2");
+        EXPECT_EQ(encryption.value("owner"), "yes");
+        EXPECT_EQ(encryption.value("user password"), "opens");
+        EXPECT_EQ(encryption.value("print high resolution"), "allowed");
+        EXPECT_EQ(encryption.value("extract for any purpose"), "not allowed");
+        EXPECT_EQ(test::pdfEncryption(path, QStringLiteral("opens")).value("user"), "yes");
+        const auto info = test::pdfInfoFields(path, QStringLiteral("guards"));
+        EXPECT_EQ(info.value("Title"), c.title);
+        EXPECT_EQ(info.value("Producer"), "Quorvane");
+        EXPECT_EQ(test::pdfHeader(path), "%PDF-1.7");
+    }
+}
+
 TEST(PdfOutputModes, PerPageNamesFollowThePatternAndPadding)
 {
     TempDir in;
