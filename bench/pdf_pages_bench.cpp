@@ -8,6 +8,7 @@
 // that the passthrough streams are the files' own (jpeg / ccitt); asserts nothing.
 //   pdf_pages_bench [repetitions]
 #include "BenchDocuments.h"
+#include "BenchPhotos.h"
 #include "BenchTiming.h"
 #include "pdf/pages/PageSources.h"
 #include "pdf/pages/PdfPageResizer.h"
@@ -34,22 +35,6 @@ using qrvn::platform::QpdfDocument;
 using qrvn::bench::seconds;
 
 namespace {
-
-// A photo-like picture: smooth gradients with grain, which JPEG cannot shrink much.
-QImage photo(int width, int height, quint32 seed)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    QRandomGenerator random(seed);
-    for (int y = 0; y < height; ++y) {
-        QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < width; ++x) {
-            const int grain = int(random.bounded(48));
-            row[x] = qRgb((x * 255 / width + grain) & 255, (y * 255 / height + grain) & 255,
-                          ((x + y) * 127 / (width + height) + grain) & 255);
-        }
-    }
-    return image;
-}
 
 // A scanned text page: rows of word-like black bars on white, 300 dpi Letter.
 QImage scan(quint32 seed)
@@ -162,16 +147,9 @@ int main(int argc, char** argv)
     const int repetitions = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
     QTemporaryDir dir;
 
-    QStringList photos;
     qint64 photoBytes = 0;
-    for (quint32 i = 0; photoBytes < 20 * 1000 * 1000; ++i) {
-        const QString path = dir.filePath(QStringLiteral("photo%1.jpg").arg(i));
-        qrvn::platform::JpegWriteOptions options;
-        options.quality = 92;
-        qrvn::platform::JpegWriter::write(photo(3000, 2000, i), path, options);
-        photos << path;
-        photoBytes += QFileInfo(path).size();
-    }
+    const QStringList photos =
+        qrvn::bench::makePhotoJpegs(dir.path(), 20 * 1000 * 1000, &photoBytes);
     QStringList scans;
     for (quint32 i = 0; i < 10; ++i) {
         const QString strips = dir.filePath(QStringLiteral("strips%1.tif").arg(i));

@@ -69,6 +69,7 @@
 #include "inputlist/SubFolderQuestion.h"
 #include "mainwindow/ControlModel.h"
 #include "merge/MergeFileName.h"
+#include "pdf/modes/PdfOutputDriver.h"
 #include "platform/pdf/PageCounter.h"
 #include "platform/system/PreferencesFile.h"
 #include "platform/system/ProcessEnvironment.h"
@@ -501,6 +502,7 @@ int main(int argc, char** argv)
         return runListJob(job.value(QStringLiteral("job")).toString(), job, *controls, list);
 
     qrvn::ConversionController controller(*controls);
+    controller.setPdfJob(&qrvn::processallpdf);
     if (threads > 0)
         controller.setThreadCount(threads);
     if (budgetMiB > 0)

@@ -71,9 +71,11 @@ void stampFile(const BatesSnapshot& snapshot, const JobTable& table, qint64 row,
         ++counter;
     }
     restoreBatesProducer(*stamped, *source);
-    QpdfDocument::WriteOptions options;
+    platform::QpdfWriteOptions options;
     options.encryptionFrom = source.get();
-    options.forcedVersion = batesOutputVersion(*source);
+    const QStringList version = batesOutputVersion(*source).split(QLatin1Char('.'));
+    options.forceVersion = version.mid(0, 2).join(QLatin1Char('.'));
+    options.extensionLevel = version.size() > 2 ? version.at(2).toInt() : 0;
     if (stamped->write(target, options) != QpdfError::None) {
         status.addLine(QStringLiteral("Unable to Save ") + QFileInfo(target).fileName() +
                        QStringLiteral(": ") + stamped->errorString());

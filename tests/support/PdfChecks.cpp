@@ -2,6 +2,7 @@
 
 #include "platform/system/ProcessRunner.h"
 
+#include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -69,6 +70,65 @@ QString qpdfShowEncryption(const QString& path, const QString& password)
     if (!password.isEmpty())
         arguments << QStringLiteral("--password=") + password;
     return QString::fromUtf8(toolOutput(QStringLiteral("qpdf"), arguments << path));
+}
+
+QMap<QString, QString> pdfInfoFields(const QString& path, const QString& password)
+{
+    QStringList arguments;
+    if (!password.isEmpty())
+        arguments << QStringLiteral("-opw") << password;
+    arguments << path;
+    const QString out = QString::fromUtf8(toolOutput(QStringLiteral("pdfinfo"), arguments));
+    QMap<QString, QString> fields;
+    for (const QString& line : out.split(QLatin1Char('\n'))) {
+        const qsizetype colon = line.indexOf(QLatin1Char(':'));
+        if (colon > 0)
+            fields.insert(line.left(colon), line.mid(colon + 1).trimmed());
+    }
+    return fields;
+}
+
+QMap<QString, QString> pdfEncryption(const QString& path, const QString& password)
+{
+    QTemporaryDir dir;
+    QStringList arguments{QStringLiteral("--show-encryption")};
+    if (!password.isEmpty()) {
+        QFile secret(dir.filePath(QStringLiteral("password")));
+        if (!secret.open(QIODevice::WriteOnly) || secret.write(password.toUtf8()) < 0)
+            throw std::runtime_error("cannot write the password file");
+        secret.close();
+        arguments << QStringLiteral("--password-file=") + secret.fileName();
+    }
+    arguments << path;
+    const QString out = QString::fromUtf8(toolOutput(QStringLiteral("qpdf"), arguments));
+    QMap<QString, QString> fields;
+    static const QRegularExpression revision(QStringLiteral(R"(^R = (\d+))"));
+    static const QRegularExpression method(QStringLiteral(R"(^stream encryption method: (\S+))"));
+    static const QRegularExpression permission(QStringLiteral(R"(^(.+): (allowed|not allowed)$)"));
+    fields.insert(QStringLiteral("method"), QStringLiteral("none"));
+    for (const QString& line : out.split(QLatin1Char('\n'))) {
+        if (const auto m = revision.match(line); m.hasMatch())
+            fields.insert(QStringLiteral("R"), m.captured(1));
+        else if (const auto m = method.match(line); m.hasMatch())
+            fields.insert(QStringLiteral("method"), m.captured(1));
+        else if (const auto m = permission.match(line); m.hasMatch())
+            fields.insert(m.captured(1), m.captured(2));
+        else if (line.startsWith(QStringLiteral("User password = ")))
+            fields.insert(QStringLiteral("user password"), line.mid(16));
+        else if (line.startsWith(QStringLiteral("Supplied password is user password")))
+            fields.insert(QStringLiteral("user"), QStringLiteral("yes"));
+        else if (line.startsWith(QStringLiteral("Supplied password is owner password")))
+            fields.insert(QStringLiteral("owner"), QStringLiteral("yes"));
+    }
+    return fields;
+}
+
+QByteArray pdfHeader(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot read " + path.toStdString());
+    return file.readLine().trimmed();
 }
 
 QList<PdfWord> pdfWords(const QString& path, int page)

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QList>
+#include <QMap>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
@@ -25,6 +26,23 @@ int pdfPageCount(const QString& path);
 QString pdfInfoField(const QString& path, const QString& field, const QString& password = {});
 // What `qpdf --show-encryption` prints for the file opened with `password`.
 QString qpdfShowEncryption(const QString& path, const QString& password = {});
+
+// The "Key: value" lines of `pdfinfo` (Title, Author, Subject, Keywords, Creator, Producer,
+// Pages, Encrypted, PDF version, ...), opened with the owner password `password` when
+// given (pdfinfo takes it on its command line, which only tests do).
+QMap<QString, QString> pdfInfoFields(const QString& path, const QString& password = {});
+
+// What `qpdf --show-encryption` says of the file, opened with `password` (given to qpdf in
+// a file): "R" (the revision), "method" (the stream method, "AESv2", "RC4", "none" when not
+// encrypted), "user" and "owner" (qpdf's "Supplied password is user/owner password" lines:
+// "yes" when present), "user password" (qpdf's recovery of the user password, when it
+// was opened with the owner one), and each permission line ("extract for any purpose", "print high
+// resolution", "modify other", ...) as "allowed" or "not allowed". Throws when qpdf
+// cannot open the file with that password.
+QMap<QString, QString> pdfEncryption(const QString& path, const QString& password = {});
+
+// The file's first line, the "%PDF-x.y" header.
+QByteArray pdfHeader(const QString& path);
 
 // One word of `pdftotext -bbox`: its box in points from the top-left corner of the page as
 // shown.

@@ -1,5 +1,6 @@
 #include "support/FileChecks.h"
 #include "support/ImageFixtures.h"
+#include "support/PdfChecks.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -125,6 +126,26 @@ TEST(QrvnRun, AFaultyInputIsReportedAndTheRunGoesOn)
     EXPECT_GE(error, 0) << qPrintable(r.out);
     EXPECT_GE(next, 0) << qPrintable(r.out);
     EXPECT_LT(next, error);
+}
+
+TEST(QrvnRun, MergesIntoOnePdfAndPrintsTheLog)
+{
+    TempDir in;
+    TempDir out;
+    const QString pdf = test::makePdf(in.file(QStringLiteral("a.pdf")), 2);
+    const QString tiff = test::makeTiff(in.file(QStringLiteral("b.tif")));
+    const test::RunResult r =
+        test::runJob(job({{"imageformat", "Merge All Documents to a Single PDF File"},
+                          {"savein", out.path()},
+                          {"combinefilename", "All.pdf"}},
+                         {pdf, tiff}),
+                     in.path());
+    ASSERT_EQ(r.exitCode, 0) << qPrintable(r.err);
+    EXPECT_TRUE(r.runLog().startsWith(QStringLiteral("\nAll Done\n"))) << qPrintable(r.out);
+    EXPECT_TRUE(r.out.contains(QStringLiteral("b.tif Page 1 is being Processed")))
+        << qPrintable(r.out);
+    EXPECT_TRUE(r.out.contains(QStringLiteral("Merging All PDF Files")));
+    EXPECT_EQ(test::pdfPageCount(out.file(QStringLiteral("All.pdf"))), 3);
 }
 
 TEST(QrvnRun, RestartsOnceToLimitLibraryThreads)

@@ -62,8 +62,9 @@ void ConversionController::dostart()
         refuse(QStringLiteral("There is no file to process"), QString());
         return;
     }
-    // The PDF output modes are not built yet: refuse them rather than run nothing.
-    if (isPdfMode(mode)) {
+    // A controller without the PDF driver refuses those modes rather than run nothing.
+    const bool pdf = isPdfMode(mode);
+    if (pdf && !m_pdfJob) {
         refuse(QStringLiteral("The PDF output modes are not available yet. Please choose "
                               "another output mode"),
                controlname::imageformat);
@@ -90,14 +91,21 @@ void ConversionController::dostart()
     const int threads = m_threadCount > 0 ? m_threadCount : QThread::idealThreadCount();
     const qint64 budget = m_memoryBudget;
     JobHost::Run run;
-    run.work = [snapshot, table, environment, observer, threads, budget](JobStatus& status) {
-        ConversionDriver driver(*snapshot, *table, status, *environment);
-        driver.setThreadCount(threads);
-        driver.setMemoryBudget(budget);
-        driver.setRowStartObserver(observer);
-        driver.processall();
-    };
-    run.threadName = QStringLiteral("processallthread");
+    if (pdf) {
+        run.work = [snapshot, table, environment, threads, job = m_pdfJob](JobStatus& status) {
+            job(*snapshot, *table, status, *environment, threads);
+        };
+    } else {
+        run.work = [snapshot, table, environment, observer, threads, budget](JobStatus& status) {
+            ConversionDriver driver(*snapshot, *table, status, *environment);
+            driver.setThreadCount(threads);
+            driver.setMemoryBudget(budget);
+            driver.setRowStartObserver(observer);
+            driver.processall();
+        };
+    }
+    run.threadName =
+        pdf ? QStringLiteral("processallpdfthread") : QStringLiteral("processallthread");
     run.progressMaximum = list.rowCount();
     run.endStep = [this] { endOfRun(); };
     run.closingLine = QStringLiteral("\nAll Done");

@@ -61,6 +61,13 @@ public:
     // budget (ConversionDriver::setMemoryBudget).
     void setMemoryBudget(qint64 bytes) { m_memoryBudget = bytes; }
 
+    // The driver of the PDF output modes (`processallpdf`, which stands above the engine),
+    // handed in by the window's owner; it runs on the run's worker thread with the run's
+    // own copies and the run's worker count. Without one, Start refuses the PDF modes.
+    using PdfJob = std::function<void(const ConversionSnapshot&, const JobTable&, JobStatus&,
+                                      const EngineEnvironment&, int threads)>;
+    void setPdfJob(PdfJob job) { m_pdfJob = std::move(job); }
+
     // See ConversionDriver::setRowStartObserver; called on the worker thread.
     void setRowStartObserver(std::function<void(qint64)> observer);
 
@@ -87,6 +94,7 @@ private:
     std::shared_ptr<const JobTable> m_filelist;
     std::function<void(qint64)> m_rowStartObserver;
     std::function<void()> m_beforeStart;
+    PdfJob m_pdfJob;
     int m_threadCount = 0;
     qint64 m_memoryBudget = 0;
     QImage m_watermark;

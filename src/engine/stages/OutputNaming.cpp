@@ -2,6 +2,7 @@
 
 #include "mainwindow/LeadingNumber.h"
 #include "engine/stages/NamePattern.h"
+#include "engine/stages/OutputPathKeys.h"
 #include "engine/outputs/PageWriter.h"
 #include "engine/run/OutputModeHelpers.h"
 
@@ -17,40 +18,13 @@ QString cleanAbsolute(const QString& path)
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }
 
-// Keys under which a file path is compared with the run's inputs: the cleaned absolute
-// path and, when the file or its folder exists, the path with links resolved; case is
-// ignored throughout.
-void addPathKeys(const QString& folder, const QString& name, QSet<QString>& keys)
-{
-    const QString path = folder + QLatin1Char('/') + name;
-    keys.insert(cleanAbsolute(path).toCaseFolded());
-    QString canonical = QFileInfo(path).canonicalFilePath();
-    if (canonical.isEmpty()) {
-        const QString canonicalFolder = QFileInfo(folder).canonicalFilePath();
-        if (!canonicalFolder.isEmpty())
-            canonical = canonicalFolder + QLatin1Char('/') + name;
-    }
-    if (!canonical.isEmpty())
-        keys.insert(QDir::cleanPath(canonical).toCaseFolded());
-}
-
 const QSet<QString>& inputPathKeys(const JobTable& table, RunState& state)
 {
     if (!state.inputPathsKnown) {
-        for (qint64 r = 0; r <= table.llistcount(); ++r)
-            addPathKeys(table.cell(r, JobTable::Folder), table.cell(r, JobTable::FileName),
-                        state.inputPathKeys);
+        state.inputPathKeys = inputPathKeysOf(table);
         state.inputPathsKnown = true;
     }
     return state.inputPathKeys;
-}
-
-// True when writing `name` into `folder` would replace one of the run's inputs.
-bool replacesInput(const QString& folder, const QString& name, const QSet<QString>& inputs)
-{
-    QSet<QString> keys;
-    addPathKeys(folder, name, keys);
-    return keys.intersects(inputs);
 }
 
 bool isInside(const QString& path, const QString& root)

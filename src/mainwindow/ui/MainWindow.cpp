@@ -11,6 +11,7 @@
 #include "mainwindow/ui/DialogService.h"
 #include "mainwindow/ui/InnerTabPanel.h"
 #include "mainwindow/ui/PictureView.h"
+#include "pdf/modes/PdfOutputDriver.h"
 #include "settings/WatermarkStore.h"
 
 #include <QAbstractItemView>
@@ -53,6 +54,7 @@ MainWindow::MainWindow(ControlModel& controls, DialogService& dialogs, QWidget* 
       m_exit([](int code) { QCoreApplication::exit(code); })
 {
     setCentralWidget(m_content);
+    m_conversion.setPdfJob(&processallpdf);
     setWindowTitle(u"Quorvane"_s);
     m_tabs = static_cast<QTabBar*>(m_content->widget(u"tabbar"_s));
     connect(m_tabs, &QTabBar::currentChanged, this, &MainWindow::selectPage);

@@ -1,12 +1,430 @@
 #include "pdf/modes/PdfOutputDriver.h"
 
+#include "engine/outputs/KeepDates.h"
+#include "inputlist/PageRange.h"
+#include "jobs/OrderedPipeline.h"
+#include "pdf/finishing/EncryptSavePdf.h"
+#include "pdf/modes/PdfOutputNames.h"
+#include "pdf/pages/PageSources.h"
+#include "pdf/pages/PdfPageResizer.h"
+#include "pdf/pages/PdfStamps.h"
+#include "platform/pdf/QpdfDocument.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <memory>
+
 namespace qrvn {
 
-void processallpdf(const ConversionSnapshot& snapshot, const JobTable& table, JobStatus& status,
-                   const EngineEnvironment& env)
+namespace {
+
+using platform::QpdfDocument;
+
+const QString PictureVersion = QStringLiteral("1.4");
+
+PdfFinishingOptions finishingOf(const ConversionSnapshot& snap)
 {
-    // Not built yet: say so instead of ending as if the files had been written.
-    status.addLine(QStringLiteral("The PDF output modes are not available yet: no PDF was written"));
+    PdfFinishingOptions options;
+    options.passwordOption = snap.mpdfpasswordoptions;
+    options.defaultUserPassword = snap.mpdfuserpassword;
+    options.defaultOwnerPassword = snap.mpdfmasterpassword;
+    options.allowCopy = snap.mallowcopy;
+    options.allowPrint = snap.mallowprint;
+    options.useForAllMeta = snap.museforallmeta;
+    options.title = snap.mpdftitle;
+    options.author = snap.mpdfauthorname;
+    options.subject = snap.mpdfsubject;
+    options.keywords = snap.mpdfkeywords;
+    options.creator = snap.mpdfcreator;
+    options.compressionLevel = snap.mpdfcompressionlevel;
+    options.versionIndex = snap.mpdfversionnumber;
+    return options;
+}
+
+ResizeRequest resizeOf(const ConversionSnapshot& snap)
+{
+    ResizeRequest request;
+    request.method = snap.resizeMethod;
+    request.width = snap.mpicwidth;
+    request.height = snap.mpicheight;
+    request.percentage = snap.mpercentage;
+    request.paperName = snap.mpapersize;
+    request.keepAspectRatio = snap.mkeepaspectratio;
+    return request;
+}
+
+// One input row as the run reads it.
+struct PdfInput
+{
+    qint64 row = 0;
+    QString name;  // column 0
+    QString path;
+    QString password;
+    bool ispdf = false;
+    QDateTime created;
+    QDateTime modified;
+    QVector<qint64> pages;
+    // The open PDF input, used only on the driver's thread.
+    std::shared_ptr<QpdfDocument> document;
+    QString version = PictureVersion;
+};
+
+// A page made on a worker: its own one-page document and the lines it logged.
+struct PageWork
+{
+    std::unique_ptr<QpdfDocument> document = QpdfDocument::create();
+    JobStatus journal{JobStatus::Mode::Journal};
+};
+
+class PdfRun
+{
+public:
+    PdfRun(const ConversionSnapshot& snapshot, const JobTable& table, JobStatus& status,
+           const EngineEnvironment& env, int threads)
+        : m_snap(snapshot), m_table(table), m_status(status), m_env(env),
+          m_pipeline(std::max(1, threads), OrderedPipeline::countBudget(std::max(1, threads))),
+          m_names(snapshot, table, [this](const QString& line) { say(line); }),
+          m_finishing(finishingOf(snapshot)), m_resize(resizeOf(snapshot))
+    {
+    }
+
+    void run()
+    {
+        switch (m_snap.outputMode) {
+        case OutputMode::MergePdf:
+            merge();
+            break;
+        case OutputMode::OneFileOnePdf:
+            oneFilePerInput();
+            break;
+        case OutputMode::SinglePagePdf:
+            onePagePerFile();
+            break;
+        default:
+            break;
+        }
+        m_pipeline.commitAll();
+    }
+
+private:
+    // A line of the driver's own, kept in its place among the pages' lines.
+    void say(const QString& line)
+    {
+        m_pipeline.commitInOrder([this, line] { m_status.addLine(line); });
+    }
+
+    // The stop test and the row's start; false when the run stops here.
+    bool beginRow(qint64 row, PdfInput& input)
+    {
+        if (m_status.pleasestop()) {
+            say(QStringLiteral("Processing Terminated by User "));
+            return false;
+        }
+        m_pipeline.commitInOrder([this, row] { m_status.setNowvalue(row); });
+        input.row = row;
+        input.name = m_table.cell(row, JobTable::FileName);
+        input.path = QDir(m_table.cell(row, JobTable::Folder)).filePath(input.name);
+        input.password = m_table.cell(row, JobTable::Password);
+        input.ispdf = getfiletype(input.name) == QLatin1String("pdf");
+        const QFileInfo info(input.path);
+        input.created = info.birthTime();
+        input.modified = info.lastModified();
+        input.pages = threadgetpages(m_table.cell(row, JobTable::PageRange),
+                                     pageCountCell(m_table.cell(row, JobTable::PageCount)));
+        return true;
+    }
+
+    // Opens a PDF input, or checks that a picture input is of a kind pages are made from;
+    // false (logged) when the row cannot give pages.
+    bool openInput(PdfInput& input)
+    {
+        const QString type = getfiletype(input.name);
+        if (type == QLatin1String("unknown")) {
+            say(input.name + QStringLiteral(": not a PDF, TIFF, JPEG or PNG file"));
+            return false;
+        }
+        if (!input.ispdf) {
+            if (QFileInfo(input.path).isFile())
+                return true;
+            say(input.path + QStringLiteral(": no such file"));
+            return false;
+        }
+        QString message;
+        input.document = QpdfDocument::open(input.path, input.password, nullptr, &message);
+        if (!input.document) {
+            say(QStringLiteral("Unable to Open ") + message);
+            return false;
+        }
+        input.version = input.document->version();
+        return true;
+    }
+
+    // Adds page `pageNumber` of `source` (a PDF input) or of the picture file `path` to
+    // `into`, resized, then stamps it as the `n`-th page; failures go to `log`.
+    bool buildPage(QpdfDocument& into, QpdfDocument* source, const QString& path,
+                   const QString& name, qint64 pageNumber, qint64 n, bool last,
+                   JobStatus& log) const
+    {
+        PageResult result;
+        if (source) {
+            const int index = int(pageNumber - 1);
+            if (pageNumber < 1 || index >= source->pageCount())
+                result.error =
+                    QStringLiteral("Unable to Extract Page ") + QString::number(pageNumber);
+            else if (m_snap.resizeMethod == ResizeMethod::AsIs)
+                result.error = into.appendPageFrom(*source, index) == platform::QpdfError::None
+                                   ? QString()
+                                   : name + QStringLiteral(": ") + into.errorString();
+            else
+                result = getresizedpdfpage(into, *source, index, m_resize);
+        } else {
+            result = getresizedpagefrompic(into, path, int(pageNumber), m_resize);
+        }
+        if (!result.ok()) {
+            log.addLine(result.error);
+            return false;
+        }
+        stamp(into, into.pageCount() - 1, n, last, log);
+        return true;
+    }
+
+    void stamp(QpdfDocument& document, int index, qint64 n, bool last, JobStatus& log) const
+    {
+        if (!m_snap.mtextcaption.trimmed().isEmpty() &&
+            m_snap.mtextalignment.compare(QLatin1String("None"), Qt::CaseInsensitive) != 0 &&
+            shouldshowon(m_snap.captionAppearOn, n, last)) {
+            PdfCaptionStamp caption;
+            caption.alignment = m_snap.mtextalignment;
+            caption.caption = m_snap.mtextcaption;
+            caption.colour = QColor(m_env.textRed, m_env.textGreen, m_env.textBlue);
+            caption.size = m_snap.mtextsize;
+            caption.fontname = m_snap.mtextfonttype;
+            caption.transparency = m_snap.mtexttransparencyp;
+            caption.xpad = m_snap.mtextxpad;
+            caption.ypad = m_snap.mtextypad;
+            report(PDFAddCaption(document, index, caption), log);
+        }
+        if (m_snap.mwatermarkalignment.compare(QLatin1String("None"), Qt::CaseInsensitive) != 0 &&
+            !m_env.watermark.isNull() && shouldshowon(m_snap.watermarkAppearOn, n, last)) {
+            PdfPictureStamp picture;
+            picture.alignment = m_snap.mwatermarkalignment;
+            picture.picture = m_env.watermark;
+            picture.transparency = m_snap.mwatermarktransparencyp;
+            picture.xpad = m_snap.mwaterxpad;
+            picture.ypad = m_snap.mwaterypad;
+            picture.sizeoption = m_snap.mwatermarksizep;
+            report(PDFAddPic(document, index, picture), log);
+        }
+    }
+
+    static void report(const PageResult& result, JobStatus& log)
+    {
+        if (!result.ok())
+            log.addLine(result.error);
+    }
+
+    void pageLine(const PdfInput& input, qint64 pageNumber)
+    {
+        say(input.name + QStringLiteral(" Page ") + QString::number(pageNumber) +
+            QStringLiteral(" is being Processed"));
+    }
+
+    bool isLast(const PdfInput& input, qsizetype k) const
+    {
+        return input.row == m_table.llistcount() && k == input.pages.size() - 1;
+    }
+
+    // Waits for room in the window and takes it; the commit gives it back.
+    void admit()
+    {
+        m_pipeline.waitFor([this] { return m_pipeline.admits(); });
+        m_pipeline.take();
+    }
+
+    // Adds page k of the input to `target` in page order: a picture page is made on a
+    // worker in a document of its own, a PDF page is copied from the open input on the
+    // driver's thread, which alone uses it.
+    void addPage(const std::shared_ptr<QpdfDocument>& target, const PdfInput& input, qsizetype k)
+    {
+        const qint64 pageNumber = input.pages.at(k);
+        const qint64 n = ++m_totalpage;
+        const bool last = isLast(input, k);
+        pageLine(input, pageNumber);
+        if (input.ispdf) {
+            m_pipeline.commitInOrder(
+                [this, target, source = input.document, name = input.name, pageNumber, n, last] {
+                    buildPage(*target, source.get(), {}, name, pageNumber, n, last, m_status);
+                });
+            return;
+        }
+        admit();
+        auto work = std::make_shared<PageWork>();
+        m_pipeline.startInOrder(
+            [this, work, path = input.path, name = input.name, pageNumber, n, last] {
+                buildPage(*work->document, nullptr, path, name, pageNumber, n, last, work->journal);
+            },
+            [this, work, target] {
+                work->journal.replayInto(m_status);
+                if (work->document->pageCount() == 1 &&
+                    target->appendPageFrom(*work->document, 0) != platform::QpdfError::None)
+                    m_status.addLine(target->errorString());
+                m_pipeline.give();
+            });
+    }
+
+    void finish(QpdfDocument& document, const QString& path, qint64 row, bool merged,
+                const QString& version, const QDateTime& created, const QDateTime& modified,
+                JobStatus& log) const
+    {
+        if (document.pageCount() == 0) {
+            log.addLine(QStringLiteral("No page could be taken: ") + path +
+                        QStringLiteral(" was not written"));
+            return;
+        }
+        const QString problem =
+            encryptsavepdf(document, path, m_finishing, m_table, row, merged, version);
+        if (!problem.isEmpty())
+            log.addLine(problem);
+        if (m_snap.mkeepdates && QFileInfo(path).isFile())
+            keepSourceDates(path, created, modified);
+    }
+
+    void merge()
+    {
+        std::shared_ptr<QpdfDocument> merged = QpdfDocument::create();
+        const QString output = m_names.mergeOutput();
+        say(QStringLiteral("Merging All PDF Files"));
+        QString version;
+        QDateTime created;
+        QDateTime modified;
+        for (qint64 row = 0; row <= m_table.llistcount(); ++row) {
+            PdfInput input;
+            if (!beginRow(row, input))
+                break;
+            if (row == 0) {
+                created = input.created;
+                modified = input.modified;
+            }
+            const bool opened = openInput(input);
+            if (row == 0)
+                version = opened ? input.version : PictureVersion;
+            for (qsizetype k = 0; opened && k < input.pages.size(); ++k)
+                addPage(merged, input, k);
+        }
+        m_pipeline.commitInOrder(
+            [=, this] { finish(*merged, output, 0, true, version, created, modified, m_status); });
+    }
+
+    void oneFilePerInput()
+    {
+        for (qint64 row = 0; row <= m_table.llistcount(); ++row) {
+            PdfInput input;
+            if (!beginRow(row, input))
+                break;
+            m_totalpage = 0;
+            const QString output = m_names.oneFileOutput(row);
+            say(QStringLiteral("Working On ") + input.name);
+            if (!openInput(input))
+                continue;
+            std::shared_ptr<QpdfDocument> document = QpdfDocument::create();
+            for (qsizetype k = 0; k < input.pages.size(); ++k)
+                addPage(document, input, k);
+            m_pipeline.commitInOrder([=, this] {
+                finish(*document, output, row, false, input.version, input.created, input.modified,
+                       m_status);
+            });
+        }
+    }
+
+    // Every page's file is made and written on a worker, with documents of its own.
+    void onePagePerFile()
+    {
+        for (qint64 row = 0; row <= m_table.llistcount(); ++row) {
+            PdfInput input;
+            if (!beginRow(row, input))
+                break;
+            m_totalpage = 0;
+            say(QStringLiteral("Working On ") + input.name);
+            if (!openInput(input))
+                continue;
+            for (qsizetype k = 0; k < input.pages.size(); ++k) {
+                const qint64 pageNumber = input.pages.at(k);
+                const qint64 n = ++m_totalpage;
+                const bool last = isLast(input, k);
+                pageLine(input, pageNumber);
+                const QString output = m_names.pageOutput(row, pageNumber, k + 1);
+                admit();
+                auto work = std::make_shared<PageWork>();
+                // The worker opens the input itself: the driver's document stays here.
+                PdfInput own = input;
+                own.document.reset();
+                m_pipeline.startInOrder(
+                    [this, work, input = std::move(own), pageNumber, n, last, output] {
+                        std::unique_ptr<QpdfDocument> source;
+                        if (input.ispdf) {
+                            QString message;
+                            source =
+                                QpdfDocument::open(input.path, input.password, nullptr, &message);
+                            if (!source) {
+                                work->journal.addLine(QStringLiteral("Unable to Open ") + message);
+                                return;
+                            }
+                        }
+                        if (buildPage(*work->document, source.get(), input.path, input.name,
+                                      pageNumber, n, last, work->journal))
+                            finish(*work->document, output, input.row, false, input.version,
+                                   input.created, input.modified, work->journal);
+                    },
+                    [this, work] {
+                        work->journal.replayInto(m_status);
+                        m_pipeline.give();
+                    });
+            }
+        }
+    }
+
+    const ConversionSnapshot& m_snap;
+    const JobTable& m_table;
+    JobStatus& m_status;
+    const EngineEnvironment& m_env;
+    OrderedPipeline m_pipeline;
+    PdfOutputNames m_names;
+    const PdfFinishingOptions m_finishing;
+    const ResizeRequest m_resize;
+    qint64 m_totalpage = 0;
+};
+
+}  // namespace
+
+bool shouldshowon(AppearOn rule, qint64 n, bool last)
+{
+    switch (rule) {
+    case AppearOn::EveryPage:
+        return true;
+    case AppearOn::FirstPage:
+        return n == 1;
+    case AppearOn::LastPage:
+        return last;
+    case AppearOn::EvenPages:
+        return n % 2 == 0;
+    case AppearOn::OddPages:
+        return n % 2 != 0;
+    case AppearOn::OddExceptFirst:
+        return n % 2 != 0 && n >= 2;
+    case AppearOn::EveryPageExceptFirst:
+        return n >= 2;
+    case AppearOn::NoPage:
+        break;
+    }
+    return false;
+}
+
+void processallpdf(const ConversionSnapshot& snapshot, const JobTable& table, JobStatus& status,
+                   const EngineEnvironment& env, int threads)
+{
+    PdfRun(snapshot, table, status, env, threads).run();
 }
 
 }  // namespace qrvn

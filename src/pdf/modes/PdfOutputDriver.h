@@ -1,14 +1,36 @@
 #pragma once
 
+#include "engine/run/ConversionChoices.h"
 #include "engine/run/ConversionContext.h"
 
 namespace qrvn {
 
-// `processallpdf`: the driver of the three PDF output modes, a job on the "Control Center"
-// host (worker thread): reads the snapshot and the job table, reports through the JobStatus.
-// Until the PDF modes are built it writes nothing and says so in the log; `dostart` refuses
-// those modes before a run starts.
+// `processallpdf`: the driver of the three PDF output modes ("Merge All Documents to a
+// Single PDF File", "Extract One File to One PDF File", "Extract to Multiple Single Page
+// PDF Files"), a job on the "Control Center" host's worker thread. It reads only the
+// snapshot, the job table and the environment, and reports through `status`: one status
+// line per row and page, the row counter, a line for every failure.
+//
+// Rows are taken in order; the stop request is tested before each row ("Processing
+// Terminated by User "), so the row in work is finished and, in the merge mode, the merged
+// file is still written with the pages gathered so far. A failing row or page (a missing
+// or unreadable input, a PDF locked to its password, a page outside the input, a file of
+// another type, a folder or file that cannot be written) is logged and the run goes on with
+// the next one; an output that would replace an input of the run or an earlier output
+// gets "_new" in its name. Outputs are written by `encryptsavepdf`, each whole and
+// atomically; with "Keep Dates" they then take their input's modification date (the
+// merged file row 0's). Nothing goes to the error list.
+//
+// Pages are made on a pool of `threads` workers (at least 1) and committed in order, so
+// the log and the files are those of a one-worker run: picture pages and the per-page
+// mode's files on the workers, each with documents of its own; PDF pages of the merged and
+// per-file documents, which share their open input, on the driver's thread.
 void processallpdf(const ConversionSnapshot& snapshot, const JobTable& table, JobStatus& status,
-                   const EngineEnvironment& env);
+                   const EngineEnvironment& env, int threads = 1);
+
+// `shouldshowon`: whether a stamp with appear-on rule `rule` goes on the page counted `n`
+// (1-based: within the merged file, or within its row in the extract modes); `last` marks
+// the last page listed of the last row.
+bool shouldshowon(AppearOn rule, qint64 n, bool last);
 
 }  // namespace qrvn

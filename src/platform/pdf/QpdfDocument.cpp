@@ -13,6 +13,7 @@
 #include <qpdf/Buffer.hh>
 #include <qpdf/Pl_Buffer.hh>
 #include <qpdf/Pl_Discard.hh>
+#include <qpdf/Pl_Flate.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
@@ -22,7 +23,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
+#include <mutex>
+#include <shared_mutex>
 
 namespace qrvn::platform {
 
@@ -559,24 +563,6 @@ QpdfError QpdfDocument::removePage(int index)
     }
 }
 
-bool QpdfDocument::isEncrypted() const
-{
-    try {
-        return m_impl->pdf->isEncrypted();
-    } catch (const std::exception&) {
-        return false;
-    }
-}
-
-QString QpdfDocument::version() const
-{
-    try {
-        return QString::fromStdString(m_impl->pdf->getPDFVersion());
-    } catch (const std::exception&) {
-        return {};
-    }
-}
-
 QString QpdfDocument::infoText(const QString& key) const
 {
     try {
@@ -658,42 +644,222 @@ QpdfError QpdfDocument::copyOutlinesFrom(QpdfDocument& source)
 
 namespace {
 
-void configure(QPDFWriter& writer, QPDF* encryptionFrom, const QString& forcedVersion)
+// qpdf keeps the Flate level in one global; writers that change it run alone.
+std::shared_mutex& flateLevelLock()
 {
-    // Outputs are written in the clear unless asked otherwise; the finishing step
-    // encrypts them when asked to.
-    writer.setPreserveEncryption(false);
-    if (encryptionFrom && encryptionFrom->isEncrypted())
+    static std::shared_mutex lock;
+    return lock;
+}
+
+QPDFObjectHandle pdfText(const QString& text)
+{
+    return QPDFObjectHandle::newUnicodeString(text.toStdString());
+}
+
+void configure(QPDFWriter& writer, const QpdfWriteOptions& options, QPDF* encryptionFrom)
+{
+    // Outputs are written in the clear unless asked otherwise.
+    writer.setPreserveEncryption(options.preserveEncryption);
+    if (!options.encrypt && encryptionFrom && encryptionFrom->isEncrypted())
         writer.copyEncryptionParameters(*encryptionFrom);
     // Soft masks and transparency groups need 1.4.
     writer.setMinimumPDFVersion("1.4");
-    if (!forcedVersion.isEmpty()) {
-        const QStringList parts = forcedVersion.split(QLatin1Char('.'));
-        const QString base = parts.mid(0, 2).join(QLatin1Char('.'));
-        const int extension = parts.size() > 2 ? parts.at(2).toInt() : 0;
-        writer.forcePDFVersion(base.toStdString(), extension);
+    if (options.encrypt) {
+        const std::string user = options.userPassword.toStdString();
+        const std::string owner = options.ownerPassword.toStdString();
+        writer.setR4EncryptionParametersInsecure(
+            user.c_str(), owner.c_str(), true, options.allowCopy, false, false, false, false,
+            options.allowPrint ? qpdf_r3p_full : qpdf_r3p_none, true, true);
     }
+    if (options.objectStreams)
+        writer.setObjectStreamMode(qpdf_o_generate);
+    if (options.recompressFlate) {
+        writer.setCompressStreams(true);
+        writer.setRecompressFlate(true);
+    }
+    if (options.linearize)
+        writer.setLinearization(true);
+    if (options.newlineBeforeEndstream)
+        writer.setNewlineBeforeEndstream(true);
+    if (!options.forceVersion.isEmpty())
+        writer.forcePDFVersion(options.forceVersion.toStdString(), options.extensionLevel);
+}
+
+// Runs one write with the Flate level the options ask for.
+template <typename Write> void withFlateLevel(const QpdfWriteOptions& options, Write write)
+{
+    if (!options.recompressFlate || options.compressionLevel < 1 || options.compressionLevel > 9) {
+        std::shared_lock shared(flateLevelLock());
+        write();
+        return;
+    }
+    std::unique_lock alone(flateLevelLock());
+    Pl_Flate::setCompressionLevel(options.compressionLevel);
+    try {
+        write();
+    } catch (...) {
+        Pl_Flate::setCompressionLevel(-1);
+        throw;
+    }
+    Pl_Flate::setCompressionLevel(-1);
 }
 
 }  // namespace
 
-QpdfError QpdfDocument::write(const QString& path)
+void QpdfDocument::setInfo(const QpdfInfo& info)
 {
-    return write(path, WriteOptions());
+    QPDFObjectHandle dict = QPDFObjectHandle::newDictionary();
+    const std::pair<const char*, const QString*> fields[] = {
+        {"/Title", &info.title},       {"/Author", &info.author},   {"/Subject", &info.subject},
+        {"/Keywords", &info.keywords}, {"/Creator", &info.creator}, {"/Producer", &info.producer},
+    };
+    for (const auto& [key, value] : fields) {
+        if (!value->isEmpty())
+            dict.replaceKey(key, pdfText(*value));
+    }
+    QPDFObjectHandle trailer = m_impl->pdf->getTrailer();
+    trailer.replaceKey("/Info", m_impl->pdf->makeIndirectObject(dict));
+    m_impl->pdf->getRoot().removeKey("/Metadata");
 }
 
-QpdfError QpdfDocument::write(const QString& path, const WriteOptions& options)
+bool QpdfDocument::isEncrypted() const
 {
+    return m_impl->pdf->isEncrypted();
+}
+
+namespace {
+
+// The number of components of an image's colour space when it is gray or RGB, else 0.
+int grayOrRgbComponents(QPDFObjectHandle space)
+{
+    if (space.isName()) {
+        const std::string name = space.getName();
+        return name == "/DeviceGray" ? 1 : name == "/DeviceRGB" ? 3 : 0;
+    }
+    if (space.isArray() && space.getArrayNItems() == 2 && space.getArrayItem(0).isName() &&
+        space.getArrayItem(0).getName() == "/ICCBased" && space.getArrayItem(1).isStream()) {
+        QPDFObjectHandle n = space.getArrayItem(1).getDict().getKey("/N");
+        if (n.isInteger() && (n.getIntValue() == 1 || n.getIntValue() == 3))
+            return int(n.getIntValue());
+    }
+    return 0;
+}
+
+// The samples of a gray or RGB image as a picture; null when they are not what its
+// dictionary says.
+QImage samplesOf(QPDFObjectHandle& image, int components)
+{
+    QPDFObjectHandle dict = image.getDict();
+    if (!dict.getKey("/Width").isInteger() || !dict.getKey("/Height").isInteger())
+        return {};
+    const long long width = dict.getKey("/Width").getIntValue();
+    const long long height = dict.getKey("/Height").getIntValue();
+    if (width < 1 || height < 1 || width > 65535 || height > 65535)
+        return {};
+    const std::shared_ptr<Buffer> data = image.getStreamData(qpdf_dl_all);
+    const size_t rowBytes = size_t(width) * size_t(components);
+    if (data->getSize() < rowBytes * size_t(height))
+        return {};
+    QImage picture(int(width), int(height),
+                   components == 1 ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
+    if (picture.isNull())
+        return {};
+    for (int y = 0; y < picture.height(); ++y)
+        std::memcpy(picture.scanLine(y), data->getBuffer() + size_t(y) * rowBytes, rowBytes);
+    return picture;
+}
+
+}  // namespace
+
+int QpdfDocument::rewriteImages(const ImageRewrite& rewrite)
+{
+    std::vector<QPDFObjectHandle> images;
+    std::map<QPDFObjGen, double> resolution;
+    try {
+        for (QPDFPageObjectHelper& page : m_impl->pages()) {
+            const QPDFObjectHandle::Rectangle box = page.getMediaBox().getArrayAsRectangle();
+            const double inches =
+                std::max(std::abs(box.urx - box.llx), std::abs(box.ury - box.lly)) / 72.0;
+            page.forEachImage(true, [&](QPDFObjectHandle& image, QPDFObjectHandle&,
+                                        const std::string&) {
+                QPDFObjectHandle dict = image.getDict();
+                const double pixels = std::max(
+                    dict.getKey("/Width").isInteger() ? dict.getKey("/Width").getIntValue() : 0,
+                    dict.getKey("/Height").isInteger() ? dict.getKey("/Height").getIntValue() : 0);
+                const QPDFObjGen id = image.getObjGen();
+                if (resolution.find(id) == resolution.end())
+                    images.push_back(image);
+                const double shown = inches > 0 ? pixels / inches : 0;
+                resolution[id] = std::max(resolution[id], shown);
+            });
+        }
+    } catch (const std::exception& e) {
+        fail(QpdfError::DamagedPage, describe(e));
+        return -1;
+    }
+    int replaced = 0;
+    for (QPDFObjectHandle& image : images) {
+        // An image that does not decode or does not fit stays as it is.
+        try {
+            QPDFObjectHandle dict = image.getDict();
+            const int components = grayOrRgbComponents(dict.getKey("/ColorSpace"));
+            QPDFObjectHandle bits = dict.getKey("/BitsPerComponent");
+            if (components == 0 || !bits.isInteger() || bits.getIntValue() != 8 ||
+                dict.hasKey("/Decode") ||
+                (dict.getKey("/ImageMask").isBool() && dict.getKey("/ImageMask").getBoolValue()) ||
+                dict.getKey("/Mask").isArray())
+                continue;
+            ImageSamples samples;
+            samples.width =
+                int(dict.getKey("/Width").isInteger() ? dict.getKey("/Width").getIntValue() : 0);
+            samples.height =
+                int(dict.getKey("/Height").isInteger() ? dict.getKey("/Height").getIntValue() : 0);
+            samples.resolution = resolution[image.getObjGen()];
+            samples.decode = [&image, components] { return samplesOf(image, components); };
+            const std::optional<PdfImage> result = rewrite(samples);
+            if (!result || result->width < 1 || result->height < 1 ||
+                componentsOf(result->colourSpace) != components || result->bitsPerComponent != 8)
+                continue;
+            const bool jpeg = result->filter == PdfImage::Filter::Dct;
+            if (!jpeg && result->filter != PdfImage::Filter::None)
+                continue;
+            image.replaceStreamData(asString(result->data),
+                                    jpeg ? QPDFObjectHandle::newName("/DCTDecode")
+                                         : QPDFObjectHandle::newNull(),
+                                    QPDFObjectHandle::newNull());
+            dict.replaceKey("/Width", QPDFObjectHandle::newInteger(result->width));
+            dict.replaceKey("/Height", QPDFObjectHandle::newInteger(result->height));
+            ++replaced;
+        } catch (const std::exception&) {
+            continue;
+        }
+    }
+    succeed();
+    return replaced;
+}
+
+QString QpdfDocument::version() const
+{
+    const QString text = QString::fromStdString(m_impl->pdf->getPDFVersion());
+    const QStringList parts = text.split(QLatin1Char('.'));
+    if (parts.size() < 2 || parts.at(0).isEmpty())
+        return QStringLiteral("1.4");
+    return parts.at(0) + QLatin1Char('.') + parts.at(1);
+}
+
+QpdfError QpdfDocument::write(const QString& path, const QpdfWriteOptions& options)
+{
+    QPDF* const from = options.encryptionFrom ? options.encryptionFrom->m_impl->pdf.get() : nullptr;
     AtomicReplace output(path);
     if (!output.open())
         return fail(QpdfError::WriteFailed, output.errorString());
     try {
         const QByteArray name = QFile::encodeName(output.temporaryPath());
-        QPDFWriter writer(*m_impl->pdf, name.constData());
-        configure(writer,
-                  options.encryptionFrom ? options.encryptionFrom->m_impl->pdf.get() : nullptr,
-                  options.forcedVersion);
-        writer.write();
+        withFlateLevel(options, [&] {
+            QPDFWriter writer(*m_impl->pdf, name.constData());
+            configure(writer, options, from);
+            writer.write();
+        });
     } catch (const std::exception& e) {
         output.discard();
         return fail(QpdfError::WriteFailed, describe(e));
@@ -703,14 +869,18 @@ QpdfError QpdfDocument::write(const QString& path, const WriteOptions& options)
     return succeed();
 }
 
-QByteArray QpdfDocument::toData()
+QByteArray QpdfDocument::toData(const QpdfWriteOptions& options)
 {
+    QPDF* const from = options.encryptionFrom ? options.encryptionFrom->m_impl->pdf.get() : nullptr;
     try {
-        QPDFWriter writer(*m_impl->pdf);
-        writer.setOutputMemory();
-        configure(writer, nullptr, QString());
-        writer.write();
-        const std::shared_ptr<Buffer> buffer = writer.getBufferSharedPointer();
+        std::shared_ptr<Buffer> buffer;
+        withFlateLevel(options, [&] {
+            QPDFWriter writer(*m_impl->pdf);
+            writer.setOutputMemory();
+            configure(writer, options, from);
+            writer.write();
+            buffer = writer.getBufferSharedPointer();
+        });
         succeed();
         return QByteArray(reinterpret_cast<const char*>(buffer->getBuffer()),
                           qsizetype(buffer->getSize()));

@@ -3,11 +3,13 @@
 #include "platform/pdf/PdfPageDrawing.h"
 
 #include <QByteArray>
+#include <QImage>
 #include <QRectF>
 #include <QString>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace qrvn::platform {
 
@@ -21,6 +23,53 @@ enum class QpdfError {
     DamagedPage,  // the page has no usable media box, or a content stream that does not decode
     BadImage,     // a picture whose data does not match its size and depth
     WriteFailed,  // the file could not be written
+};
+
+// The document information a written file carries: the whole Info dictionary.
+class QpdfDocument;
+
+struct QpdfInfo
+{
+    QString title;
+    QString author;
+    QString subject;
+    QString keywords;
+    QString creator;
+    QString producer;
+};
+
+// How write() writes a document. The default writes it as the page operations need it:
+// in the clear, at least version 1.4, streams as qpdf compresses them.
+struct QpdfWriteOptions
+{
+    // Encrypts with AES-128 (security handler revision 4, metadata encrypted) when
+    // `encrypt` is set. An empty user password opens the file without one and the owner
+    // password guards the permissions only. Screen readers may always extract text; only
+    // copying and printing follow the flags, every other change is refused.
+    bool encrypt = false;
+    QString userPassword;
+    QString ownerPassword;
+    bool allowCopy = true;
+    bool allowPrint = true;
+    // Keeps the encryption (method, passwords, permissions) the document was opened with,
+    // when `encrypt` is not set; an unencrypted document stays unencrypted.
+    bool preserveEncryption = false;
+    // Encrypts as `encryptionFrom` is (same method, passwords and permissions; its document
+    // identifier kept), when `encrypt` is not set and that document is encrypted: a new
+    // document built from an encrypted one keeps its protection.
+    const QpdfDocument* encryptionFrom = nullptr;
+    // Writes this version ("1.4" ... "2.0") in the header, with this extension level,
+    // whatever the content needs; empty keeps qpdf's own choice.
+    QString forceVersion;
+    int extensionLevel = 0;
+    // Packs objects into object streams (needs 1.5; the header says so unless forced).
+    bool objectStreams = false;
+    // Inflates and deflates again every Flate stream, at `compressionLevel` (1 .. 9; 0
+    // keeps zlib's default).
+    bool recompressFlate = false;
+    int compressionLevel = 0;
+    bool linearize = false;
+    bool newlineBeforeEndstream = false;
 };
 
 // A PDF document held by libqpdf, for building output documents page by page: open (with
@@ -80,9 +129,12 @@ public:
     QpdfError replacePage(int index, const PdfPageDrawing& drawing);
     QpdfError removePage(int index);
 
-    // Whether the document was opened from an encrypted file.
+    // Replaces the document information with `info` (empty fields left out) and drops the
+    // catalog's XMP metadata stream, so no earlier value survives in the written file.
+    void setInfo(const QpdfInfo& info);
+    // Whether the file it was opened from was encrypted.
     bool isEncrypted() const;
-    // The header's version ("1.4", "1.7"); empty for a document not read from a file.
+    // The version its file's header gave, major.minor ("1.4" for a document made here).
     QString version() const;
 
     // A text entry of the document information ("Producer", "Title", ...); null when the
@@ -98,24 +150,33 @@ public:
     // of a page not appended points nowhere.
     QpdfError copyOutlinesFrom(QpdfDocument& source);
 
-    // How write() writes the document, beside the defaults (in the clear, version 1.4 at
-    // least, always a complete rewrite, never an incremental update).
-    struct WriteOptions
+    // What rewriteImages() hands its callback: an image of the document, its size, the
+    // highest resolution it is shown at, in pixels per inch, estimated from the pages that
+    // use it (the image filling the page's longer side; 0 when no page shows it), and its
+    // samples decoded on demand to 8-bit gray (Format_Grayscale8) or RGB (Format_RGB888),
+    // a null picture when they do not decode. `decode` is valid during the callback only.
+    struct ImageSamples
     {
-        // Encrypted as `encryptionFrom` is (same method, passwords and permissions; its
-        // document identifier kept), when that document is encrypted.
-        QpdfDocument* encryptionFrom = nullptr;
-        // "1.4", or "1.7.8" for version 1.7 with extension level 8: the version written,
-        // whatever the content needs. Empty: the version the content needs.
-        QString forcedVersion;
+        int width = 0;
+        int height = 0;
+        double resolution = 0;
+        std::function<QImage()> decode;
     };
+    using ImageRewrite = std::function<std::optional<PdfImage>(const ImageSamples&)>;
+    // Calls `rewrite` once for every image XObject of 8 bits per component in a gray or RGB
+    // colour space (device or ICC based) without a decode array, whose data qpdf decodes;
+    // other images, masks and everything else stay as they are. An image returned (gray or
+    // RGB, filter None or Dct, same number of components) replaces the image's samples and
+    // size; its soft mask stays. Returns the count replaced, -1 when the document's pages
+    // cannot be read (errorString() says why).
+    int rewriteImages(const ImageRewrite& rewrite);
 
     // Writes the document to `path` through a temporary file in its folder (0600) renamed
-    // over it; on failure the target is left as it was and nothing stays behind.
-    QpdfError write(const QString& path);
-    QpdfError write(const QString& path, const WriteOptions& options);
+    // over it; on failure the target is left as it was and nothing stays behind. Every
+    // write is a complete new file, never an incremental update.
+    QpdfError write(const QString& path, const QpdfWriteOptions& options = {});
     // The bytes of the written document; empty on failure.
-    QByteArray toData();
+    QByteArray toData(const QpdfWriteOptions& options = {});
 
     // What the last failing call said; empty after a call that succeeded.
     QString errorString() const { return m_error; }

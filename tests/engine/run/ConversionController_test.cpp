@@ -358,5 +358,32 @@ TEST_F(ControlCenterRun, PdfModesAreRefusedUntilTheyAreBuilt)
     }
 }
 
+TEST_F(ControlCenterRun, PdfModesRunTheDriverHandedIn)
+{
+    addRows(2);
+    controls->text(QStringLiteral("combinefilename")).setText(QStringLiteral("All.pdf"));
+    std::atomic<qint64> rows{-1};
+    std::atomic<int> threads{0};
+    controller.setThreadCount(3);
+    controller.setPdfJob([&](const ConversionSnapshot& snapshot, const JobTable& table,
+                             JobStatus& status, const EngineEnvironment&, int workers) {
+        rows = table.rowCount();
+        threads = workers;
+        status.addLine(snapshot.mimageformat);
+    });
+    for (const QString& mode : outputmode::all()) {
+        if (!isPdfMode(outputModeOf(mode)))
+            continue;
+        SCOPED_TRACE(mode.toStdString());
+        controls->popup(QStringLiteral("imageformat")).selectText(mode);
+        ended.clear();
+        controller.dostart();
+        ASSERT_TRUE(runToEnd());
+        EXPECT_TRUE(log().startsWith(QStringLiteral("\nAll Done\n") + mode)) << qPrintable(log());
+        EXPECT_EQ(rows.load(), 2);
+        EXPECT_EQ(threads.load(), 3);
+    }
+}
+
 }  // namespace
 }  // namespace qrvn

@@ -1,0 +1,157 @@
+#include "pdf/finishing/CompressPdf.h"
+
+#include "pdf/finishing/PdfVersionRewrite.h"
+#include "pdf/pages/ImageScaler.h"
+#include "platform/image/JpegWriter.h"
+#include "platform/pdf/QpdfDocument.h"
+#include "platform/system/AtomicReplace.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cmath>
+
+namespace qrvn {
+
+namespace {
+
+using platform::PdfImage;
+using platform::QpdfDocument;
+
+// What a compression level does to images: kept without loss or encoded as JPEG at a
+// quality, downsampled above a resolution (0: never).
+struct Level
+{
+    bool lossless;
+    double quality;  // -1 .. 1, the scale the level's filter states
+    int resolution;
+};
+
+Level levelOf(const QString& text)
+{
+    static const Level Levels[] = {
+        {true, 0.91655439138412476, 600},  {false, 0.81721442937850952, 600},
+        {false, 0.61159753799438477, 600}, {false, 0.37021821737289429, 300},
+        {false, 0.092066280543804169, 0},  {false, -0.21558459103107452, 0},
+        {false, -0.29573005437850952, 0},  {false, -0.48383620381355286, 0},
+        {false, -0.82953935861587524, 0},
+    };
+    bool numeric = false;
+    const int level = text.trimmed().toInt(&numeric);
+    return Levels[numeric && level >= 1 && level <= 9 ? level - 1 : 1];
+}
+
+// The filter's quality scale (-1 .. 1) as a JPEG quality.
+int jpegQuality(double quality)
+{
+    return std::clamp(int(std::lround(50 + 50 * quality)), 5, 95);
+}
+
+std::optional<PdfImage> recoded(const QpdfDocument::ImageSamples& samples, const Level& level)
+{
+    const bool downsample = level.resolution > 0 && samples.resolution > level.resolution;
+    // Nothing to gain without loss from an image of its own size.
+    if (level.lossless && !downsample)
+        return std::nullopt;
+    QImage picture = samples.decode();
+    if (picture.isNull())
+        return std::nullopt;
+    const bool gray = picture.format() == QImage::Format_Grayscale8;
+    if (downsample) {
+        const double factor = level.resolution / samples.resolution;
+        const int width = std::max(1, int(std::lround(picture.width() * factor)));
+        const int height = std::max(1, int(std::lround(picture.height() * factor)));
+        picture = scaleSmooth(picture, width, height)
+                      .convertToFormat(gray ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
+    }
+    PdfImage image;
+    image.width = picture.width();
+    image.height = picture.height();
+    image.colourSpace = gray ? PdfImage::ColourSpace::Gray : PdfImage::ColourSpace::Rgb;
+    if (level.lossless) {
+        const int rowBytes = picture.width() * (gray ? 1 : 3);
+        for (int y = 0; y < picture.height(); ++y)
+            image.data.append(reinterpret_cast<const char*>(picture.constScanLine(y)), rowBytes);
+        return image;
+    }
+    QBuffer buffer(&image.data);
+    buffer.open(QIODevice::WriteOnly);
+    platform::JpegWriteOptions options;
+    options.quality = jpegQuality(level.quality);
+    options.grayscale = gray;
+    if (!platform::JpegWriter::write(picture, buffer, options).ok())
+        return std::nullopt;
+    image.filter = PdfImage::Filter::Dct;
+    return image;
+}
+
+bool samePath(const QString& a, const QString& b)
+{
+    return QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath();
+}
+
+// Puts the source in the destination's place when the caller needs an output either way.
+bool moveSource(const QString& source, const QString& destination)
+{
+    if (samePath(source, destination))
+        return true;
+    if (QFileInfo(source).absolutePath() == QFileInfo(destination).absolutePath())
+        return platform::replaceFile(source, destination);
+    QFile::remove(destination);
+    return QFile::rename(source, destination);
+}
+
+CompressOutcome settle(CompressResult result, const QString& error, const QString& source,
+                       const QString& destination, bool keep)
+{
+    CompressOutcome outcome{result, error};
+    if (!keep && !moveSource(source, destination)) {
+        outcome.result = CompressResult::Failed;
+        outcome.error =
+            destination + QStringLiteral(": the uncompressed document could not be put there");
+    }
+    return outcome;
+}
+
+}  // namespace
+
+CompressOutcome compresspdf(const QString& source, const QString& destination, const QString& level,
+                            const QString& ownerPassword, const QString& userPassword, bool keep)
+{
+    QString message;
+    std::unique_ptr<QpdfDocument> document =
+        QpdfDocument::open(source, ownerPassword, nullptr, &message);
+    if (!document && !userPassword.isEmpty())
+        document = QpdfDocument::open(source, userPassword, nullptr, &message);
+    if (!document)
+        return settle(CompressResult::Failed, message, source, destination, keep);
+
+    const Level chosen = levelOf(level);
+    const int replaced = document->rewriteImages(
+        [&](const QpdfDocument::ImageSamples& samples) { return recoded(samples, chosen); });
+    if (replaced < 0)
+        return settle(CompressResult::Failed, document->errorString(), source, destination, keep);
+    if (replaced == 0)
+        return settle(CompressResult::NoGain, {}, source, destination, keep);
+
+    platform::QpdfWriteOptions options;
+    options.preserveEncryption = true;
+    const QByteArray compressed = document->toData(options);
+    if (compressed.isEmpty())
+        return settle(CompressResult::Failed, document->errorString(), source, destination, keep);
+    if (compressed.size() >= QFileInfo(source).size())
+        return settle(CompressResult::NoGain, {}, source, destination, keep);
+
+    platform::AtomicReplace output(destination);
+    if (!output.open() || output.file().write(compressed) != compressed.size() || !output.commit())
+        return settle(CompressResult::Failed, output.errorString(), source, destination, keep);
+    // The header says the source's version, as the uncompressed document did.
+    perlpdfversionoptimize(destination, 0, document->version());
+    if (!samePath(source, destination) && !keep)
+        QFile::remove(source);
+    return {CompressResult::Compressed, {}};
+}
+
+}  // namespace qrvn

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+
+namespace qrvn {
+
+// What `compresspdf` did.
+enum class CompressResult {
+    Compressed,  // the destination holds the smaller compressed document
+    NoGain,      // the compression wrote nothing smaller (see `keep`)
+    Failed,      // the source could not be read or the destination not written; see error
+};
+
+struct CompressOutcome
+{
+    CompressResult result = CompressResult::Failed;
+    QString error;  // why, for the caller's log; empty unless Failed
+};
+
+// `compresspdf`: makes the PDF at `source` smaller at compression `level` ("1" .. "9"; any
+// other text is level "2") by re-encoding its images: images above the level's resolution
+// are downsampled to it, and each is encoded as the level says (level 1 without loss, the
+// others as JPEG at the level's quality); everything else is copied untouched.
+//
+// The source is opened with `ownerPassword` (or without one, or with `userPassword`), and
+// the result keeps the source's own encryption (method, passwords, permissions); no
+// decrypted copy is written anywhere. The result is kept only when strictly smaller than
+// the source: then it replaces the destination atomically (Compressed). Otherwise the
+// destination gets the source itself when `keep` is false (the source is moved there,
+// with its encryption), and stays as it was when `keep` is true (NoGain). On Failed with
+// `keep` false the source is still moved to the destination when it can be, so a
+// compression never loses the output; with `keep` true source and destination are as
+// they were. With `keep` false the source is used up (moved to the destination, or removed
+// once the compressed document is there); with `keep` true it always stays. `source` and
+// `destination` may be the same file.
+//
+// Any thread; calls on different files may run at once.
+CompressOutcome compresspdf(const QString& source, const QString& destination, const QString& level,
+                            const QString& ownerPassword, const QString& userPassword, bool keep);
+
+}  // namespace qrvn

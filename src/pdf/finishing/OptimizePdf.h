@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+namespace qrvn {
+
+// `OptimizePDF`: writes an optimised copy of the PDF at `source` to `destination`: every
+// Flate stream inflated and deflated again at `level` ("1" .. "9"; any other text keeps
+// zlib's default), uncompressed streams compressed, objects packed into object streams
+// (where `version` is 1.5 or later), the file linearised, a newline before each
+// "endstream"; then `version` ("1.4" .. "2.0", a version table value or the source's own)
+// written into its header by perlpdfversionoptimize, so the header says it whatever the
+// content holds. A "1.7.8" (1.7 at extension level 8) is taken as "1.7".
+//
+// `password` (trimmed; none when blank) opens a locked source; the copy keeps the
+// source's encryption as it was: method (AES stays AES), passwords, permissions, an
+// owner-only protection stays owner-only. Everything happens in memory and the
+// destination is replaced atomically; nothing else is written.
+//
+// Returns "" on success, else the reason (the source unreadable or locked to that
+// password, the destination not writable), with the destination as it was. Any thread;
+// calls on different files may run at once.
+QString OptimizePDF(const QString& source, const QString& version, const QString& password,
+                    const QString& level, const QString& destination);
+
+}  // namespace qrvn

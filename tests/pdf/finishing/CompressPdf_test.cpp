@@ -1,0 +1,135 @@
+#include "pdf/finishing/CompressPdf.h"
+
+#include "platform/pdf/QpdfDocument.h"
+#include "support/PdfChecks.h"
+#include "support/TestSupport.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QPainter>
+#include <QRandomGenerator>
+
+#include <gtest/gtest.h>
+
+namespace qrvn {
+namespace {
+
+using test::TempDir;
+
+// A one-page PDF of 100 x 75 points showing a 1000 x 750 photo-like picture (720 dpi).
+QString photoPdf(const TempDir& dir, const QString& name)
+{
+    QImage picture(1000, 750, QImage::Format_RGB32);
+    QRandomGenerator noise(7);
+    for (int y = 0; y < picture.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        for (int x = 0; x < picture.width(); ++x)
+            row[x] = qRgb((x / 4) % 256, (y / 3) % 256, 128 + int(noise.bounded(64)));
+    }
+    return test::makePdf(
+        dir.file(name), 1,
+        [&](QPainter& painter, int) { painter.drawImage(QRectF(0, 0, 100, 75), picture); },
+        QPageSize(QSizeF(100, 75), QPageSize::Point));
+}
+
+TEST(CompressPdf, LevelsDownsampleAndReencodeImages)
+{
+    const struct
+    {
+        const char* level;
+        int width;             // of the compressed image
+        const char* encoding;  // "" when the level gains nothing on this picture
+    } cases[] = {
+        {"1", 0, ""},        {"3", 833, "jpeg"},  {"4", 417, "jpeg"},
+        {"5", 1000, "jpeg"}, {"9", 1000, "jpeg"}, {"0", 833, "jpeg"},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.level);
+        const QString source = photoPdf(dir, QStringLiteral("photo.pdf"));
+        const qint64 before = QFileInfo(source).size();
+        const QString out = dir.file("small.pdf");
+        QFile::remove(out);
+        const CompressOutcome outcome =
+            compresspdf(source, out, QString::fromLatin1(c.level), {}, {}, true);
+        EXPECT_TRUE(QFileInfo::exists(source));
+        if (!*c.encoding) {
+            // Lossless at 600 dpi does not beat the photo as the PDF holds it.
+            EXPECT_EQ(outcome.result, CompressResult::NoGain);
+            EXPECT_FALSE(QFileInfo::exists(out));
+            continue;
+        }
+        ASSERT_EQ(outcome.result, CompressResult::Compressed) << outcome.error.toStdString();
+        EXPECT_LT(QFileInfo(out).size(), before);
+        const QList<QStringList> images = test::pdfImageList(out);
+        ASSERT_EQ(images.size(), 1);
+        EXPECT_EQ(images[0][3].toInt(), c.width);
+        EXPECT_EQ(images[0][8], QString::fromLatin1(c.encoding));
+        EXPECT_EQ(test::pdfPageInfo(out).size, QSizeF(100, 75));
+    }
+}
+
+TEST(CompressPdf, KeepsTheSourcesEncryption)
+{
+    TempDir dir;
+    const auto document = platform::QpdfDocument::open(photoPdf(dir, QStringLiteral("plain.pdf")));
+    ASSERT_TRUE(document);
+    platform::QpdfWriteOptions options;
+    options.encrypt = true;
+    options.userPassword = QStringLiteral("user");
+    options.ownerPassword = QStringLiteral("owner");
+    options.allowCopy = false;
+    const QString locked = dir.file("locked.pdf");
+    ASSERT_EQ(document->write(locked, options), platform::QpdfError::None);
+
+    const CompressOutcome outcome =
+        compresspdf(locked, locked, QStringLiteral("5"), QStringLiteral("owner"),
+                    QStringLiteral("user"), false);
+    ASSERT_EQ(outcome.result, CompressResult::Compressed) << outcome.error.toStdString();
+    const auto encryption = test::pdfEncryption(locked, QStringLiteral("owner"));
+    EXPECT_EQ(encryption.value("R"), "4");
+    EXPECT_EQ(encryption.value("method"), "AESv2");
+    EXPECT_EQ(encryption.value("user password"), "user");
+    EXPECT_EQ(encryption.value("extract for any purpose"), "not allowed");
+}
+
+TEST(CompressPdf, NoGainLeavesTheUncompressedDocument)
+{
+    const struct
+    {
+        const char* name;
+        bool keep;
+    } cases[] = {{"moved", false}, {"kept", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const QString source = test::makePdf(dir.file("text.pdf"), 2);
+        QFile original(source);
+        ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+        const QByteArray bytes = original.readAll();
+        original.close();
+        const QString out = dir.file("out.pdf");
+        const CompressOutcome outcome =
+            compresspdf(source, out, QStringLiteral("9"), {}, {}, c.keep);
+        EXPECT_EQ(outcome.result, CompressResult::NoGain);
+        EXPECT_EQ(QFileInfo::exists(source), c.keep);
+        EXPECT_EQ(QFileInfo::exists(out), !c.keep);
+        QFile result(c.keep ? source : out);
+        ASSERT_TRUE(result.open(QIODevice::ReadOnly));
+        EXPECT_EQ(result.readAll(), bytes);
+    }
+}
+
+TEST(CompressPdf, AnUnreadableSourceStillBecomesTheOutput)
+{
+    TempDir dir;
+    const QString source = test::writeFile(dir.file("broken.pdf"), "not a pdf at all");
+    const CompressOutcome outcome =
+        compresspdf(source, dir.file("out.pdf"), QStringLiteral("5"), {}, {}, false);
+    EXPECT_EQ(outcome.result, CompressResult::Failed);
+    EXPECT_FALSE(outcome.error.isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(dir.file("out.pdf")));
+}
+
+}  // namespace
+}  // namespace qrvn

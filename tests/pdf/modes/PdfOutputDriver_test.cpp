@@ -1,0 +1,332 @@
+#include "pdf/modes/PdfOutputDriver.h"
+
+#include "platform/pdf/QpdfDocument.h"
+#include "support/ImageFixtures.h"
+#include "support/PdfChecks.h"
+#include "support/StageHarness.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+namespace qrvn {
+namespace {
+
+using test::TempDir;
+
+// A PDF run over `rows` into `out`, with the given mode and the engine's defaults.
+struct PdfRunHarness
+{
+    test::StageHarness h;
+
+    PdfRunHarness(const QString& mode, const QString& out)
+    {
+        h.snapshot.mimageformat = mode;
+        h.snapshot.msavein = out + QLatin1Char('/');
+        h.snapshot.mcombinefilename = QStringLiteral("Combined.pdf");
+        h.snapshot.mresizingmethod = QStringLiteral("As Is");
+        h.snapshot.mtextalignment = QStringLiteral("None");
+        h.snapshot.mwatermarkalignment = QStringLiteral("None");
+        h.snapshot.mpdfpasswordoptions = QStringLiteral("None");
+        h.snapshot.msinglenameformat = QStringLiteral("{Filename} {PageNo}");
+        h.snapshot.mpdfcompressionlevel = QStringLiteral("5");
+    }
+    // Runs the job and returns the log, oldest line first.
+    QStringList run(const QVector<QStringList>& rows, int threads = 1)
+    {
+        h.table = JobTable(rows);
+        processallpdf(h.context().snapshot, h.table, h.status, h.env, threads);
+        QStringList lines = h.status.texttoadd().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        std::reverse(lines.begin(), lines.end());
+        return lines;
+    }
+};
+
+// The files below `dir`, relative to it, sorted.
+QStringList filesUnder(const QString& dir)
+{
+    QStringList found;
+    QDirIterator it(dir, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found << QDir(dir).relativeFilePath(it.next());
+    found.sort();
+    return found;
+}
+
+TEST(PdfOutputModes, MergeTakesPdfRangeTiffPagesAndJpegInOrder)
+{
+    TempDir in;
+    TempDir out;
+    test::makePdf(in.file("doc.pdf"), 5);
+    test::TiffOptions tiff;
+    tiff.pages = 2;
+    test::makeTiff(in.file("scan.tif"), tiff);
+    test::makeJpeg(in.file("photo.jpg"));
+    PdfRunHarness run(QStringLiteral("Merge All Documents to a Single PDF File"), out.path());
+    const QStringList log =
+        run.run({test::jobRow("doc.pdf", 5, in.path(), "2-4"),
+                 test::jobRow("scan.tif", 2, in.path()), test::jobRow("photo.jpg", 1, in.path())});
+    const QStringList expected = {
+        "Merging All PDF Files",
+        "doc.pdf Page 2 is being Processed",
+        "doc.pdf Page 3 is being Processed",
+        "doc.pdf Page 4 is being Processed",
+        "scan.tif Page 1 is being Processed",
+        "scan.tif Page 2 is being Processed",
+        "photo.jpg Page 1 is being Processed",
+    };
+    EXPECT_EQ(log, expected);
+    const QString merged = out.file("Combined.pdf");
+    ASSERT_EQ(test::pdfPageCount(merged), 6);
+    EXPECT_EQ(test::pdfText(merged, 1), "Page 2");
+    EXPECT_EQ(test::pdfText(merged, 3), "Page 4");
+    EXPECT_EQ(test::pdfPageInfo(merged, 4).size, QSizeF(64, 48));
+    EXPECT_EQ(test::pdfImageList(merged).size(), 3);
+    EXPECT_EQ(test::pdfInfoFields(merged).value("Producer"), "Quorvane");
+    EXPECT_EQ(test::pdfHeader(merged), "%PDF-1.4");
+}
+
+TEST(PdfOutputModes, ABrokenRowIsLoggedAndTheOthersAreWritten)
+{
+    TempDir in;
+    test::makePdf(in.file("a.pdf"), 1);
+    test::makePdf(in.file("c.pdf"), 1);
+    {
+        const auto document = platform::QpdfDocument::open(test::makePdf(in.file("plain.pdf"), 1));
+        platform::QpdfWriteOptions options;
+        options.encrypt = true;
+        options.userPassword = options.ownerPassword = QStringLiteral("secret");
+        ASSERT_EQ(document->write(in.file("locked.pdf"), options), platform::QpdfError::None);
+    }
+    const QString modes[] = {QStringLiteral("Merge All Documents to a Single PDF File"),
+                             QStringLiteral("Extract One File to One PDF File"),
+                             QStringLiteral("Extract to Multiple Single Page PDF Files")};
+    for (const QString& mode : modes) {
+        SCOPED_TRACE(mode.toStdString());
+        TempDir out;
+        PdfRunHarness run(mode, out.path());
+        const QStringList log = run.run(
+            {test::jobRow("a.pdf", 1, in.path()), test::jobRow("locked.pdf", 1, in.path()),
+             test::jobRow("missing.tif", 1, in.path()), test::jobRow("picture.jfif", 1, in.path()),
+             test::jobRow("a.pdf", 1, in.path(), "9"), test::jobRow("c.pdf", 1, in.path())});
+        const QString text = log.join(QLatin1Char('\n'));
+        EXPECT_TRUE(text.contains(QStringLiteral("locked"))) << qPrintable(text);
+        EXPECT_FALSE(text.contains(QStringLiteral("secret")));
+        EXPECT_TRUE(text.contains(QStringLiteral("missing.tif: no such file"))) << qPrintable(text);
+        EXPECT_TRUE(
+            text.contains(QStringLiteral("picture.jfif: not a PDF, TIFF, JPEG or PNG file")));
+        EXPECT_TRUE(text.contains(QStringLiteral("Unable to Extract Page 9")));
+        if (mode.startsWith(QStringLiteral("Merge"))) {
+            EXPECT_EQ(filesUnder(out.path()), QStringList{"Combined.pdf"});
+            EXPECT_EQ(test::pdfPageCount(out.file("Combined.pdf")), 2);
+        } else if (mode.contains(QStringLiteral("One File"))) {
+            EXPECT_EQ(filesUnder(out.path()), (QStringList{"a.pdf", "c.pdf"}));
+        } else {
+            EXPECT_EQ(filesUnder(out.path()), (QStringList{"a 1.pdf", "c 1.pdf"}));
+        }
+    }
+}
+
+TEST(PdfOutputModes, APoolOfWorkersGivesTheLogAndPagesOfOne)
+{
+    TempDir in;
+    test::makePdf(in.file("doc.pdf"), 4);
+    test::TiffOptions tiff;
+    tiff.pages = 3;
+    test::makeTiff(in.file("scan.tif"), tiff);
+    test::makeJpeg(in.file("photo.jpg"));
+    const QVector<QStringList> rows = {
+        test::jobRow("scan.tif", 3, in.path()), test::jobRow("doc.pdf", 4, in.path(), "4-2,9"),
+        test::jobRow("gone.png", 1, in.path()), test::jobRow("photo.jpg", 1, in.path())};
+    const QString modes[] = {QStringLiteral("Merge All Documents to a Single PDF File"),
+                             QStringLiteral("Extract One File to One PDF File"),
+                             QStringLiteral("Extract to Multiple Single Page PDF Files")};
+    for (const QString& mode : modes) {
+        SCOPED_TRACE(mode.toStdString());
+        QStringList logs[2];
+        QStringList pages[2];
+        const int threads[] = {1, 4};
+        for (int t = 0; t < 2; ++t) {
+            TempDir out;
+            PdfRunHarness run(mode, out.path());
+            run.h.snapshot.mtextcaption = QStringLiteral("C");
+            run.h.snapshot.mtextalignment = QStringLiteral("Top Left");
+            run.h.snapshot.mtextappearon = QStringLiteral("Even Pages");
+            logs[t] = run.run(rows, threads[t]);
+            for (const QString& file : filesUnder(out.path())) {
+                const QString path = out.file(file);
+                pages[t] << file + QLatin1Char(':') + QString::number(test::pdfPageCount(path));
+                for (const QStringList& image : test::pdfImageList(path))
+                    pages[t] << image.mid(0, 5).join(QLatin1Char(' '));
+            }
+        }
+        EXPECT_EQ(logs[1], logs[0]);
+        EXPECT_EQ(pages[1], pages[0]);
+        EXPECT_FALSE(pages[0].isEmpty());
+    }
+}
+
+TEST(PdfOutputModes, EveryModeFinishesItsFilesWithPasswordsAndInformation)
+{
+    const struct
+    {
+        const char* mode;
+        const char* file;  // an output of the run
+        const char* title;
+    } cases[] = {
+        {"Merge All Documents to a Single PDF File", "Combined.pdf", "Job title"},
+        {"Extract One File to One PDF File", "a.pdf", "Row title"},
+        {"Extract to Multiple Single Page PDF Files", "a 2.pdf", "Row title"},
+    };
+    TempDir in;
+    test::makePdf(in.file("a.pdf"), 2);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        TempDir out;
+        PdfRunHarness run(QString::fromLatin1(c.mode), out.path());
+        run.h.snapshot.mpdfpasswordoptions = QStringLiteral("Use Per File Entry Passwords");
+        run.h.snapshot.mallowprint = true;
+        run.h.snapshot.mpdftitle = QStringLiteral("Job title");
+        run.h.snapshot.mpdfversionnumber = 4;
+        QStringList row = test::jobRow("a.pdf", 2, in.path());
+        row[JobTable::UserPassword] = QStringLiteral("opens");
+        row[JobTable::MasterPassword] = QStringLiteral("guards");
+        row[JobTable::Title] = QStringLiteral("Row title");
+        const QStringList log = run.run({row});
+        EXPECT_FALSE(log.join('\n').contains(QStringLiteral("guards")));
+        const QString path = out.file(QString::fromLatin1(c.file));
+        const auto encryption = test::pdfEncryption(path, QStringLiteral("guards"));
+        EXPECT_EQ(encryption.value("R"), "4");
+        EXPECT_EQ(encryption.value("method"), "AESv2");
+        EXPECT_EQ(encryption.value("owner"), "yes");
+        EXPECT_EQ(encryption.value("user password"), "opens");
+        EXPECT_EQ(encryption.value("print high resolution"), "allowed");
+        EXPECT_EQ(encryption.value("extract for any purpose"), "not allowed");
+        EXPECT_EQ(test::pdfEncryption(path, QStringLiteral("opens")).value("user"), "yes");
+        const auto info = test::pdfInfoFields(path, QStringLiteral("guards"));
+        EXPECT_EQ(info.value("Title"), c.title);
+        EXPECT_EQ(info.value("Producer"), "Quorvane");
+        EXPECT_EQ(test::pdfHeader(path), "%PDF-1.7");
+    }
+}
+
+TEST(PdfOutputModes, PerPageNamesFollowThePatternAndPadding)
+{
+    TempDir in;
+    TempDir out;
+    test::TiffOptions tiff;
+    tiff.pages = 6;
+    test::makeTiff(in.file("scan.tif"), tiff);
+    PdfRunHarness run(QStringLiteral("Extract to Multiple Single Page PDF Files"), out.path());
+    run.h.snapshot.msinglenameformat = QStringLiteral("{Filename} {PageNo}-{RunningNo}");
+    run.h.snapshot.mzeropadding = 2;
+    const QStringList log = run.run({test::jobRow("scan.tif", 6, in.path(), "5-6")});
+    EXPECT_EQ(log.first(), "Working On scan.tif");
+    EXPECT_EQ(filesUnder(out.path()), (QStringList{"scan 05-01.pdf", "scan 06-02.pdf"}));
+    EXPECT_EQ(test::pdfPageCount(out.file("scan 06-02.pdf")), 1);
+}
+
+TEST(PdfOutputModes, NoOutputReplacesAnInputOrAnEarlierOutput)
+{
+    TempDir in;
+    test::makePdf(in.file("a.pdf"), 2);
+    test::makeTiff(in.file("a.tif"));
+    PdfRunHarness run(QStringLiteral("Extract One File to One PDF File"), in.path());
+    run.run({test::jobRow("a.tif", 1, in.path()), test::jobRow("a.pdf", 2, in.path())});
+    EXPECT_EQ(filesUnder(in.path()), (QStringList{"a.pdf", "a.tif", "a_new.pdf", "a_new_new.pdf"}));
+    EXPECT_EQ(test::pdfPageCount(in.file("a.pdf")), 2);
+    EXPECT_EQ(test::pdfPageCount(in.file("a_new.pdf")), 1);
+    EXPECT_EQ(test::pdfPageCount(in.file("a_new_new.pdf")), 2);
+
+    TempDir same;
+    test::makePdf(same.file("b.pdf"), 2);
+    PdfRunHarness first(QStringLiteral("Merge All Documents to a Single PDF File"), same.path());
+    first.h.snapshot.musefirstname = true;
+    first.run({test::jobRow("b.pdf", 2, same.path())});
+    EXPECT_EQ(filesUnder(same.path()), (QStringList{"b.pdf", "b_new.pdf"}));
+    EXPECT_EQ(test::pdfPageCount(same.file("b.pdf")), 2);
+}
+
+TEST(PdfOutputModes, KeptTreesAreNestedMirrorsInsideTheSaveInFolder)
+{
+    TempDir in;
+    TempDir out;
+    QDir(in.path()).mkpath(QStringLiteral("x/y"));
+    test::makePdf(in.file("x/y/deep.pdf"), 1);
+    test::makePdf(in.file("top.pdf"), 1);
+    PdfRunHarness run(QStringLiteral("Extract to Multiple Single Page PDF Files"), out.path());
+    run.h.snapshot.mkeeptree = true;
+    run.h.snapshot.monefileonefolder = true;
+    QStringList deep = test::jobRow("deep.pdf", 1, in.file("x/y"));
+    deep[JobTable::BaseFolder] = in.path();
+    QStringList outside = test::jobRow("top.pdf", 1, in.path());
+    outside[JobTable::BaseFolder] = in.file("x");
+    const QStringList log = run.run({deep, outside});
+    EXPECT_EQ(filesUnder(out.path()), (QStringList{"top/top 1.pdf", "x/y/deep/deep 1.pdf"}));
+    EXPECT_TRUE(log.join('\n').contains(QStringLiteral("is outside its base folder")));
+}
+
+TEST(PdfOutputModes, StampsFollowTheirAppearOnRule)
+{
+    TempDir in;
+    TempDir out;
+    test::makePdf(in.file("doc.pdf"), 5);
+    PdfRunHarness run(QStringLiteral("Merge All Documents to a Single PDF File"), out.path());
+    run.h.snapshot.mtextcaption = QStringLiteral("STAMPED");
+    run.h.snapshot.mtextalignment = QStringLiteral("Top Left");
+    run.h.snapshot.mtextappearon = QStringLiteral("Odd Pages");
+    run.h.snapshot.mtextsize = 12;
+    run.run({test::jobRow("doc.pdf", 5, in.path(), "3-5")});
+    // A caption is drawn as a picture with its soft mask: pages 1 and 3 (source pages 3, 5).
+    QStringList stampedPages;
+    for (const QStringList& image : test::pdfImageList(out.file("Combined.pdf")))
+        stampedPages << image.at(0);
+    stampedPages.removeDuplicates();
+    EXPECT_EQ(stampedPages, (QStringList{"1", "3"}));
+}
+
+TEST(PdfOutputModes, ShouldShowOnAnswersByRule)
+{
+    const struct
+    {
+        AppearOn rule;
+        qint64 n;
+        bool last;
+        bool shown;
+    } cases[] = {
+        {AppearOn::EveryPage, 3, false, true},
+        {AppearOn::FirstPage, 1, false, true},
+        {AppearOn::FirstPage, 2, false, false},
+        {AppearOn::LastPage, 2, false, false},
+        {AppearOn::LastPage, 2, true, true},
+        {AppearOn::EvenPages, 2, false, true},
+        {AppearOn::OddPages, 2, false, false},
+        {AppearOn::OddExceptFirst, 1, false, false},
+        {AppearOn::OddExceptFirst, 3, false, true},
+        {AppearOn::EveryPageExceptFirst, 1, true, false},
+        {AppearOn::NoPage, 1, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.rule) << " " << c.n << " " << c.last);
+        EXPECT_EQ(shouldshowon(c.rule, c.n, c.last), c.shown);
+    }
+}
+
+TEST(PdfOutputModes, AStopBeforeARowStillWritesTheMergedPages)
+{
+    TempDir in;
+    TempDir out;
+    test::makePdf(in.file("a.pdf"), 2);
+    PdfRunHarness run(QStringLiteral("Merge All Documents to a Single PDF File"), out.path());
+    run.h.status.setPleasestop(true);
+    const QStringList log = run.run({test::jobRow("a.pdf", 2, in.path())});
+    EXPECT_EQ(log, (QStringList{"Merging All PDF Files", "Processing Terminated by User ",
+                                "No page could be taken: " + out.file("Combined.pdf") +
+                                    " was not written"}));
+}
+
+}  // namespace
+}  // namespace qrvn
