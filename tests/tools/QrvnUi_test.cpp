@@ -1,6 +1,7 @@
 // qrvn-ui, the UI driver: it runs a script's steps against the real main window, through
 // its widgets, and reports each step; its screenshots of the seven pages land in the
 // build's test output for a person to look at.
+#include "support/PdfChecks.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -79,6 +80,29 @@ TEST(QrvnUi, ChangesControlsAsAUserAndAnswersTheWindowsDialogs)
     const QJsonObject frame = widgetIn(widgets, QStringLiteral("GroupBox5"));
     EXPECT_EQ(frame[QStringLiteral("geometry")].toArray(), (QJsonArray{565, 33, 535, 293}));
     EXPECT_EQ(frame[QStringLiteral("class")].toString(), QStringLiteral("QWidget"));
+}
+
+// The same through a PDF mode: a TIFF and a PNG merged into one PDF of two pages.
+TEST(QrvnUi, MergesIntoOnePdfAsAUserWould)
+{
+    test::TempDir dir;
+    const QString out = dir.file(QStringLiteral("out"));
+    ASSERT_TRUE(QDir().mkpath(out));
+    const QString a = test::makeTiff(dir.file(QStringLiteral("a.tif")));
+    const QString b = test::makeImage(dir.file(QStringLiteral("b.png")), 40, 30, "PNG");
+    const QJsonArray steps{
+        QJsonObject{{"add_files", QJsonArray{a, b}}},
+        QJsonObject{{"set", QJsonObject{{"imageformat", "Merge All Documents to a Single PDF File"},
+                                        {"savein", out + QLatin1Char('/')}}}},
+        QJsonObject{{"action", "start"}},
+        QJsonObject{
+            {"wait",
+             QJsonObject{{"control", "statustext"}, {"contains", "All Done"}, {"seconds", 60}}}},
+    };
+    const UiRun r = runScript(dir, {{"steps", steps}});
+    EXPECT_EQ(r.exitCode, 0) << qPrintable(r.out);
+    EXPECT_EQ(QDir(out).entryList(QDir::Files), QStringList{QStringLiteral("Combine.pdf")});
+    EXPECT_EQ(test::pdfPageCount(QDir(out).filePath(QStringLiteral("Combine.pdf"))), 2);
 }
 
 // A whole conversion as a user runs it: files added, a mode and a save-in folder chosen,
