@@ -70,7 +70,6 @@
 #include "mainwindow/ControlModel.h"
 #include "merge/MergeFileName.h"
 #include "pdf/modes/PdfOutputDriver.h"
-#include "platform/pdf/PageCounter.h"
 #include "platform/system/PreferencesFile.h"
 #include "platform/system/ProcessEnvironment.h"
 #include "platform/system/UnavailableCredentialStore.h"
@@ -496,8 +495,6 @@ int main(int argc, char** argv)
     qrvn::ConversionList list(*controls);
     for (const QString& line : addToList(*controls, list, files, folders))
         std::printf("%s\n", qPrintable(line));
-    // The files are counted: their helpers end now, so none outlives the driver.
-    qrvn::platform::endCountingHelpers();
     if (job.contains(QStringLiteral("job")))
         return runListJob(job.value(QStringLiteral("job")).toString(), job, *controls, list);
 

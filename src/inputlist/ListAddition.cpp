@@ -2,6 +2,7 @@
 
 #include "inputlist/ConversionList.h"
 #include "inputlist/ListCounter.h"
+#include "platform/pdf/PageCounter.h"
 
 #include <QThread>
 
@@ -46,6 +47,8 @@ bool ListAddition::start(Gather gather, const RowAdder::Options& options)
         } catch (...) {
             // A file that cannot be read ends the addition; the rows made before it stay.
         }
+        // Every file is counted: the counting helpers end rather than wait idle.
+        platform::endCountingHelpers();
         post(std::move(batch), true);
     }));
     m_thread->setObjectName(QStringLiteral("addtolist"));

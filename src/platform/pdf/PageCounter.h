@@ -16,7 +16,8 @@ class WorkerProcess;
 // PDF files are opened in a qrvn-worker helper (WorkerProcess), since poppler can loop for
 // ever on some files: one that does not open within the helper's time limit, or whose
 // opening crashes the helper, counts as a file that cannot be read (-1). The helpers are
-// lent from a few kept for the process, started on first use, ended with it. Without the
+// lent from those kept between counts (one a core at most), started on first
+// use and ended by endCountingHelpers() or with the process. Without the
 // helper program (workerProgram()) PDF files are opened in this process.
 struct PageCount
 {
