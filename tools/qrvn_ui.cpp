@@ -3,6 +3,7 @@
 // 1 when one failed (the line says why), 2 when the script cannot be read. A test tool:
 // it answers the window's dialogs from the script and is never installed.
 #include "app/ui/AppShell.h"
+#include "app/ui/ToolPages.h"
 #include "inputlist/FileImport.h"
 #include "mainwindow/ControlModel.h"
 #include "mainwindow/WindowLayout.h"
@@ -14,6 +15,7 @@
 #include "platform/system/ProcessEnvironment.h"
 #include "platform/system/VersionFetcher.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -70,8 +72,9 @@ public:
 class Driver
 {
 public:
-    Driver(qrvn::MainWindow& window, qrvn::AppShell& shell, qrvn::ScriptedDialogs& dialogs)
-        : m_window(window), m_shell(shell), m_dialogs(dialogs)
+    Driver(qrvn::MainWindow& window, qrvn::AppShell& shell, qrvn::ToolPages& pages,
+           qrvn::ScriptedDialogs& dialogs)
+        : m_window(window), m_shell(shell), m_pages(pages), m_dialogs(dialogs)
     {
     }
 
@@ -100,8 +103,12 @@ public:
             // Load Files and Load Folders add on the import's worker.
             return waitForAdditions();
         }
+        if (kind == u"click")
+            return click(v.toString());
         if (kind == u"wait")
             return wait(v.toObject());
+        if (kind == u"wait_jobs")
+            return waitForJobs(v.toInt(60));
         if (kind == u"shot")
             return shot(v.toString());
         if (kind == u"dump")
@@ -224,11 +231,39 @@ private:
         return waitForAdditions();
     }
 
+    // A click on a button of the layout, as the mouse gives it.
+    QString click(const QString& name)
+    {
+        auto* button = qobject_cast<QAbstractButton*>(m_window.widget(name));
+        if (!button)
+            return u"no button \"%1\""_s.arg(name);
+        if (!button->isEnabled())
+            return u"\"%1\" is disabled"_s.arg(name);
+        button->click();
+        settle();
+        return {};
+    }
+
+    // Every job of the window has ended: the conversion's, the tool pages' and the audit's,
+    // and the automator's worker once its engine was switched off.
+    QString waitForJobs(int seconds)
+    {
+        QDeadlineTimer until(seconds * 1000);
+        while (m_window.conversion().runActive() || m_pages.anyRunning()) {
+            if (until.hasExpired())
+                return u"the jobs did not end within %1 s"_s.arg(seconds);
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::msleep(5);
+        }
+        settle();
+        return {};
+    }
+
     // The rows of an addition are in (its prompts answered from the queue).
     QString waitForAdditions()
     {
         QDeadlineTimer until(120000);
-        while (m_shell.import().isloading()) {
+        while (m_shell.import().isloading() || m_pages.adding()) {
             if (until.hasExpired())
                 return u"the files were not added within 120 s"_s;
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
@@ -313,6 +348,7 @@ private:
 
     qrvn::MainWindow& m_window;
     qrvn::AppShell& m_shell;
+    qrvn::ToolPages& m_pages;
     qrvn::ScriptedDialogs& m_dialogs;
 };
 
@@ -353,9 +389,12 @@ int main(int argc, char** argv)
     window.setExitHandler([&exitCode](int code) { exitCode = code; });
     NoNetwork network;
     qrvn::AppShell shell(window, dialogs, network);
+    // What the window would show in the desktop's viewer is only reported.
+    shell.setUrlOpener([](const QUrl& url) { say(u"  open %1"_s.arg(url.toLocalFile())); });
+    qrvn::ToolPages pages(window, shell, dialogs);
     shell.opening(false);
     settle(100);
-    Driver driver(window, shell, dialogs);
+    Driver driver(window, shell, pages, dialogs);
     if (script.contains(u"size"_s)) {
         const QJsonArray size = script.value(u"size"_s).toArray();
         driver.run(QJsonObject{{u"size"_s, size}});

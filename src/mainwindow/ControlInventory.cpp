@@ -369,7 +369,7 @@ void addMainWindowControls(ControlModel& m)
     m.addPopup(cn::datetouse2, dateSources(), 0);
 
     // "Bates Numbering"
-    m.addList(cn::bateslist, 2);
+    m.addList(cn::bateslist, 2).model()->setHeaders({u"Filenames"_s, QString()});
     m.addTextField(cn::batesstartnumber, u"1"_s);
     m.addPopup(cn::batesnoofdigits, numbers(4, 12), 2);
     m.addTextField(cn::batesprefix);
@@ -414,7 +414,9 @@ void addMainWindowControls(ControlModel& m)
     m.addTextArea(cn::autostatus);
 
     // "PDF Merger"
-    m.addList(cn::mergelist, 3);
+    ListModel& merged = *m.addList(cn::mergelist, 3).model();
+    merged.setHeaders({u"Filenames"_s, u"No of Pages"_s, QString()});
+    merged.setColumnAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
     m.addPopup(cn::mergemethod, {u"Merge All"_s, u"Merge Consecutive Files"_s}, 0);
     m.addPopup(cn::mergeinterval, numbers(2, 10), 0);
     m.addTextField(cn::mergefilename);

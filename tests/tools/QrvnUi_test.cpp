@@ -1,10 +1,12 @@
 // qrvn-ui, the UI driver: it runs a script's steps against the real main window, through
 // its widgets, and reports each step; its screenshots of the seven pages land in the
 // build's test output for a person to look at.
+#include "support/FileChecks.h"
 #include "support/PdfChecks.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -156,6 +158,163 @@ TEST(QrvnUi, RunsAConversionAsAUserWould)
                                                     {"name", "Checkforupdatesitem"},
                                                     {"caption", "Check for Updates"},
                                                     {"enabled", true}}));
+}
+
+// The dump a script wrote: the widgets by name.
+QJsonArray dumpedWidgets(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(file.readAll()).object()[QStringLiteral("widgets")].toArray();
+}
+
+QString screenshot(const char* name)
+{
+    const QString screens = QStringLiteral(QRVN_TEST_OUTPUT_DIR "/screens");
+    QDir().mkpath(screens);
+    return screens + QStringLiteral("/after-%1.png").arg(QLatin1String(name));
+}
+
+// The PDF tool pages as a user runs them: files dropped on the page's list, the folder and
+// options set, Start pressed and the job awaited; the dump holds the list and the log.
+TEST(QrvnUi, MergesAndNumbersPdfsOnTheirPages)
+{
+    test::TempDir dir;
+    const QString out = dir.file(QStringLiteral("out"));
+    ASSERT_TRUE(QDir().mkpath(out));
+    const QString a = test::makePdf(dir.file(QStringLiteral("a.pdf")), 2);
+    const QString b = test::makePdf(dir.file(QStringLiteral("b.pdf")), 1);
+    const struct
+    {
+        const char* page;
+        QJsonObject values;
+        const char* list;
+        const char* log;
+        const char* done;
+    } cases[] = {
+        {"PDF Merger",
+         {{"mergesavein", out + QLatin1Char('/')}, {"mergefilename", "all"}},
+         "mergelist",
+         "mergestatus",
+         "All Done.  \nSaving  all.pdf\nMerging b.pdf \nMerging a.pdf \n"},
+        {"Bates Numbering",
+         {{"batessavein", out + QLatin1Char('/')}, {"batesprefix", "Q"}},
+         "bateslist",
+         "batesstatus",
+         "All Done\nNow Adding Bates Numbering to b.pdf\nNow Adding Bates Numbering to a.pdf\n"
+         "2 PDFs added to the list\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.page);
+        const QString dump = dir.file(QStringLiteral("tree.json"));
+        const QJsonArray steps{
+            QJsonObject{{"tab", c.page}},
+            QJsonObject{{"add_files", QJsonArray{a, b}}},
+            QJsonObject{{"set", c.values}},
+            QJsonObject{{"action", "start"}},
+            QJsonObject{{"wait_jobs", 60}},
+            QJsonObject{{"dump", dump}},
+            QJsonObject{{"shot", screenshot(c.list)}},
+        };
+        const UiRun r = runScript(dir, {{"steps", steps}});
+        ASSERT_EQ(r.exitCode, 0) << qPrintable(r.out);
+        const QJsonArray widgets = dumpedWidgets(dump);
+        EXPECT_EQ(widgetIn(widgets, QLatin1String(c.log))[QStringLiteral("text")].toString(),
+                  QLatin1String(c.done));
+        const QJsonArray rows =
+            widgetIn(widgets, QLatin1String(c.list))[QStringLiteral("rows")].toArray();
+        ASSERT_EQ(rows.size(), 2);
+        EXPECT_EQ(rows[0][0].toString(), QStringLiteral("a.pdf"));
+    }
+    EXPECT_EQ(test::pdfPageCount(dir.file(QStringLiteral("out/all.pdf"))), 3);
+    EXPECT_EQ(test::pdfText(dir.file(QStringLiteral("out/a.pdf")), 2),
+              QStringLiteral("Q000002 Page 2"));
+    EXPECT_EQ(test::pdfText(dir.file(QStringLiteral("out/b.pdf")), 1),
+              QStringLiteral("Q000003 Page 1"));
+}
+
+// The rename page: files through "Load Files", the preview of the new names, then Start.
+TEST(QrvnUi, RenamesFilesAfterThePreview)
+{
+    test::TempDir dir;
+    const QString files = dir.file(QStringLiteral("files"));
+    ASSERT_TRUE(QDir().mkpath(files));
+    const QString a = test::writeFile(files + QStringLiteral("/a.txt"), "a");
+    const QString b = test::writeFile(files + QStringLiteral("/b.txt"), "b");
+    const QString dump = dir.file(QStringLiteral("tree.json"));
+    const QJsonArray steps{
+        QJsonObject{{"tab", "Filename Changer"}},
+        QJsonObject{{"answer", QJsonArray{a + QLatin1Char('|') + b}}},
+        QJsonObject{{"action", "loadfiles"}},
+        QJsonObject{{"set", QJsonObject{{"filenameformat", "new_{Filename}"}}}},
+        QJsonObject{{"action", "preview"}},
+        QJsonObject{{"dump", dump}},
+        QJsonObject{{"action", "start"}},
+        QJsonObject{{"wait_jobs", 60}},
+        QJsonObject{{"shot", screenshot("Listbox3")}},
+    };
+    const UiRun r = runScript(dir, {{"steps", steps}});
+    ASSERT_EQ(r.exitCode, 0) << qPrintable(r.out);
+    const QJsonArray rows =
+        widgetIn(dumpedWidgets(dump), QStringLiteral("Listbox3"))[QStringLiteral("rows")].toArray();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[1][1].toString(), QStringLiteral("new_b.txt"));
+    EXPECT_EQ(QDir(files).entryList(QDir::Files),
+              (QStringList{QStringLiteral("new_a.txt"), QStringLiteral("new_b.txt")}));
+}
+
+// The automator's own button switches the engine on and off; the PDF in the hot folder
+// becomes a TIFF, and the button's caption follows.
+TEST(QrvnUi, TheAutomatorTurnsAHotFoldersPdfIntoATiff)
+{
+    test::TempDir dir;
+    ASSERT_TRUE(QDir().mkpath(dir.file(QStringLiteral("hot"))));
+    test::makePdf(dir.file(QStringLiteral("hot/scan.pdf")), 2);
+    const QString dump = dir.file(QStringLiteral("tree.json"));
+    const QJsonArray steps{
+        QJsonObject{{"tab", "PDF to TIFF Automator"}},
+        QJsonObject{{"set", QJsonObject{{"AutoHotFolder", dir.file(QStringLiteral("hot/"))},
+                                        {"autosavein", dir.file(QStringLiteral("out/"))},
+                                        {"autoDPI", "72"},
+                                        {"AutoTIFFCompression", "CCITT G4"}}}},
+        QJsonObject{{"click", "autoStartbtn"}},
+        QJsonObject{{"wait", QJsonObject{{"control", "autostatus"},
+                                         {"contains", "Removing scan.pdf"},
+                                         {"seconds", 60}}}},
+        QJsonObject{{"dump", dump}},
+        QJsonObject{{"click", "autoStartbtn"}},
+        QJsonObject{{"wait_jobs", 30}},
+        QJsonObject{{"shot", screenshot("automator")}},
+    };
+    const UiRun r = runScript(dir, {{"steps", steps}});
+    ASSERT_EQ(r.exitCode, 0) << qPrintable(r.out);
+    EXPECT_EQ(widgetIn(dumpedWidgets(dump), QStringLiteral("autoStartbtn"))[QStringLiteral("text")]
+                  .toString(),
+              QStringLiteral("Stop Process"));
+    EXPECT_TRUE(QFileInfo::exists(dir.file(QStringLiteral("out/scan.tif"))));
+    EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("hot/scan.pdf"))));
+}
+
+// "Page Count Audit" asks where the report goes, writes it and hands it to the desktop's
+// viewer, which the driver only reports.
+TEST(QrvnUi, TheAuditWritesItsReportAndOpensIt)
+{
+    test::TempDir dir;
+    const QString pdf = test::makePdf(dir.file(QStringLiteral("a.pdf")), 3);
+    const QString report = dir.file(QStringLiteral("report.csv"));
+    const QJsonArray steps{
+        QJsonObject{{"add_files", QJsonArray{pdf}}}, QJsonObject{{"answer", QJsonArray{report}}},
+        QJsonObject{{"action", "savepagecount"}},    QJsonObject{{"wait_jobs", 60}},
+        QJsonObject{{"shot", screenshot("audit")}},
+    };
+    const UiRun r = runScript(dir, {{"steps", steps}});
+    ASSERT_EQ(r.exitCode, 0) << qPrintable(r.out);
+    EXPECT_TRUE(r.out.contains(QStringLiteral("  dialog save file: Save Report to ....\n")))
+        << qPrintable(r.out);
+    EXPECT_TRUE(r.out.contains(QStringLiteral("  open ") + report + QLatin1Char('\n')))
+        << qPrintable(r.out);
+    EXPECT_TRUE(test::fileBytes(report).startsWith("\"Name\",\"Pages\""));
 }
 
 struct FailingStep

@@ -4,6 +4,8 @@
 #include "app/StartAction.h"
 #include "app/ui/AboutWindow.h"
 #include "app/ui/DialogSubFolderQuestion.h"
+#include "app/ui/FolderDropTarget.h"
+#include "app/ui/ListMenu.h"
 #include "app/ui/MainMenuBar.h"
 #include "app/ui/MainToolbar.h"
 #include "app/ui/PreviewPane.h"
@@ -29,12 +31,10 @@
 #include <QAction>
 #include <QDesktopServices>
 #include <QDir>
-#include <QDropEvent>
 #include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QJsonObject>
 #include <QMenu>
-#include <QMimeData>
 #include <QSysInfo>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
@@ -142,24 +142,24 @@ void AppShell::bindListMenu()
                         m_preview->goshow(current.row());
                 });
     }
-    view->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(view, &QWidget::customContextMenuRequested, this, [this, view](const QPoint& at) {
-        const QModelIndex under = view->indexAt(at);
-        if (under.isValid())
-            m_list->setSelectedRow(under.row());
-        QStringList items;
-        for (const ConversionList::MenuItem& item : m_list->contextMenu())
-            items << item.text;
-        if (const std::optional<QString> chosen = m_dialogs.choose(&m_window, items))
-            m_list->contextMenuItemSelected(*chosen);
-    });
+    listmenu::bind(view, m_dialogs, &m_window,
+                   {[this](int row) { m_list->setSelectedRow(row); },
+                    [this] {
+                        QStringList items;
+                        for (const ConversionList::MenuItem& item : m_list->contextMenu())
+                            items << item.text;
+                        return items;
+                    },
+                    [this](const QString& item) { m_list->contextMenuItemSelected(item); }});
+    connect(m_list.get(), &ConversionList::quickPreviewRequested, this, &AppShell::openFile);
+}
+
+void AppShell::openFile(const QString& path)
+{
     // The desktop's viewer shows the file, when it is still there to be read.
-    connect(m_list.get(), &ConversionList::quickPreviewRequested, this,
-            [this](const QString& path) {
-                const QFileInfo file(path.trimmed());
-                if (!path.trimmed().isEmpty() && file.isFile() && file.isReadable())
-                    m_openUrl(QUrl::fromLocalFile(file.absoluteFilePath()));
-            });
+    const QFileInfo file(path.trimmed());
+    if (!path.trimmed().isEmpty() && file.isFile() && file.isReadable())
+        m_openUrl(QUrl::fromLocalFile(file.absoluteFilePath()));
 }
 
 void AppShell::bindControlCenter()
@@ -174,10 +174,9 @@ void AppShell::bindControlCenter()
     connect(
         &controls.checkBox(cn::UseFirstName), &CheckBoxControl::checkedChanged, this,
         [&controls](bool ticked) { controls.control(cn::combinefilename).setEnabled(!ticked); });
-    if (QWidget* savein = m_window.widget(cn::savein)) {
-        savein->setAcceptDrops(true);
-        savein->installEventFilter(this);
-    }
+    FolderDropTarget::install(m_window.widget(cn::savein), [this](const QString& path) {
+        m_window.controls().text(cn::savein).setText(saveinForDrop(path));
+    });
     connect(&m_window, &MainWindow::buttonPressed, this, [this](const QString& name) {
         if (name != cn::saveinbtn)
             return;
@@ -195,22 +194,6 @@ QString AppShell::saveinForDrop(const QString& path)
     const QString folder =
         dropped.isDir() && !bundle ? dropped.absoluteFilePath() : dropped.absolutePath();
     return QDir::toNativeSeparators(folder) + u'/';
-}
-
-bool AppShell::eventFilter(QObject* watched, QEvent* event)
-{
-    const bool drag = event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove;
-    if (watched != m_window.widget(cn::savein) || (!drag && event->type() != QEvent::Drop))
-        return QObject::eventFilter(watched, event);
-    auto* drop = static_cast<QDropEvent*>(event);
-    const QList<QUrl> urls = drop->mimeData()->urls();
-    if (urls.isEmpty() || !urls.first().isLocalFile())
-        return QObject::eventFilter(watched, event);
-    drop->acceptProposedAction();
-    // The first item alone names the folder.
-    if (!drag)
-        m_window.controls().text(cn::savein).setText(saveinForDrop(urls.first().toLocalFile()));
-    return true;
 }
 
 void AppShell::attachSettings(platform::PreferencesStore& preferences,
@@ -418,7 +401,8 @@ void AppShell::loadfromxml()
 
 void AppShell::savetoxml()
 {
-    QString path = m_dialogs.saveFile(&m_window, u"Save Settings Profile"_s, ProfileFilter);
+    QString path =
+        m_dialogs.saveFile(&m_window, u"Save Settings Profile"_s, ProfileFilter, QString());
     if (path.isEmpty())
         return;
     if (!path.endsWith(u".vlz"_s, Qt::CaseInsensitive))

@@ -86,7 +86,15 @@ public:
     // How an address is opened in the browser (QDesktopServices by default).
     void setUrlOpener(std::function<void(const QUrl&)> opener) { m_openUrl = std::move(opener); }
 
+    // A message box of the window; `focus` names the control that gets the focus after it
+    // ("" for none).
+    void message(const QString& text, const QString& focus = {});
+    // Shows a file in the desktop's viewer (the opener of setUrlOpener), when it is a
+    // readable file; a blank, missing or unreadable path shows nothing and says nothing.
+    void openFile(const QString& path);
+
     MainToolbar& toolbar() const { return *m_toolbar; }
+    ClearListAction& clearListAction() const { return *m_clear; }
     MainMenuBar& menus() const { return *m_menus; }
     ConversionList& list() const { return *m_list; }
     FileImport& import() const { return *m_import; }
@@ -104,10 +112,6 @@ public:
     // What a drop of `path` on the save-in field writes there: a folder's own path, the
     // folder of a file or of a bundle folder (".app", ".bundle"), each with a final "/".
     static QString saveinForDrop(const QString& path);
-
-protected:
-    // Drops on the save-in field.
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 Q_SIGNALS:
     // The update check has shown what it had to show.
@@ -133,7 +137,6 @@ private:
     void saveSettings();
     // The routines of the output modes and the merger that the settings loaders run.
     SettingsFollowUps followUps();
-    void message(const QString& text, const QString& focus = {});
 
     MainWindow& m_window;
     DialogService& m_dialogs;

@@ -1,4 +1,5 @@
 #include "app/ui/AppShell.h"
+#include "app/ui/ToolPages.h"
 #include "mainwindow/ControlModel.h"
 #include "mainwindow/ui/MainWindow.h"
 #include "mainwindow/ui/WidgetDialogs.h"
@@ -29,6 +30,7 @@ int main(int argc, char** argv)
     qrvn::WidgetDialogs dialogs;
     qrvn::MainWindow window(*controls, dialogs);
     qrvn::AppShell shell(window, dialogs, fetcher);
+    qrvn::ToolPages pages(window, shell, dialogs);
     shell.attachSettings(preferences, credentials);
     shell.opening();
     return app.exec();

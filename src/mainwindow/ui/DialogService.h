@@ -29,13 +29,16 @@ public:
                                           const QString& label, bool secret) = 0;
     // Files to open (none when cancelled); `filter` as QFileDialog takes it.
     virtual QStringList openFiles(QWidget* parent, const QString& title, const QString& filter) = 0;
-    // A file to write ("" when cancelled); `filter` as QFileDialog takes it.
-    virtual QString saveFile(QWidget* parent, const QString& title, const QString& filter) = 0;
+    // A file to write ("" when cancelled); `filter` as QFileDialog takes it, `suggested` the
+    // name (or path) the dialog starts with ("" for none).
+    virtual QString saveFile(QWidget* parent, const QString& title, const QString& filter,
+                             const QString& suggested) = 0;
     // A folder ("" when cancelled).
     virtual QString folder(QWidget* parent, const QString& title) = 0;
     // The unlock-password prompt of a locked PDF (masked entry).
     virtual PasswordAnswer unlockPassword(QWidget* parent, const PasswordRequest& request) = 0;
-    // A pop-up menu of `items` at the mouse pointer; nullopt when closed without a choice.
+    // A pop-up menu of `items` at the mouse pointer ("-" a separator); nullopt when closed
+    // without a choice.
     virtual std::optional<QString> choose(QWidget* parent, const QStringList& items) = 0;
 };
 

@@ -46,6 +46,19 @@ QJsonArray jsonRect(const QRect& r)
     return {r.x(), r.y(), r.width(), r.height()};
 }
 
+// Every cell's text, row by row (hidden columns included).
+QJsonArray rowsOf(const QAbstractItemModel& model)
+{
+    QJsonArray rows;
+    for (int r = 0; r < model.rowCount(); ++r) {
+        QJsonArray cells;
+        for (int c = 0; c < model.columnCount(); ++c)
+            cells.append(model.index(r, c).data().toString());
+        rows.append(cells);
+    }
+    return rows;
+}
+
 }  // namespace
 
 MainWindow::MainWindow(ControlModel& controls, DialogService& dialogs, QWidget* parent)
@@ -346,6 +359,8 @@ QJsonArray MainWindow::dump() const
         }
         if (auto* slider = qobject_cast<QSlider*>(w))
             o[u"value"_s] = slider->value();
+        if (auto* view = qobject_cast<QAbstractItemView*>(w); view && view->model())
+            o[u"rows"_s] = rowsOf(*view->model());
         out.append(o);
     }
     return out;

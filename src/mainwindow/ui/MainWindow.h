@@ -74,7 +74,7 @@ public:
     void setWatermark(const QImage& watermark);
 
     // Every widget of the layout: name, class, page, geometry in content coordinates,
-    // text or caption, items and current row, checked, enabled, visible.
+    // text or caption, items and current row, checked, enabled, visible, a list's rows.
     QJsonArray dump() const;
 
 Q_SIGNALS:

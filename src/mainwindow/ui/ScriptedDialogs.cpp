@@ -37,7 +37,7 @@ QStringList ScriptedDialogs::openFiles(QWidget*, const QString& title, const QSt
     return answer ? answer->split(u'|', Qt::SkipEmptyParts) : QStringList();
 }
 
-QString ScriptedDialogs::saveFile(QWidget*, const QString& title, const QString&)
+QString ScriptedDialogs::saveFile(QWidget*, const QString& title, const QString&, const QString&)
 {
     return next(QStringLiteral("save file: ") + title).value_or(QString());
 }

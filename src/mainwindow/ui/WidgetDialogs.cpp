@@ -58,9 +58,10 @@ QStringList WidgetDialogs::openFiles(QWidget* parent, const QString& title, cons
     return QFileDialog::getOpenFileNames(parent, title, QString(), filter);
 }
 
-QString WidgetDialogs::saveFile(QWidget* parent, const QString& title, const QString& filter)
+QString WidgetDialogs::saveFile(QWidget* parent, const QString& title, const QString& filter,
+                                const QString& suggested)
 {
-    return QFileDialog::getSaveFileName(parent, title, QString(), filter);
+    return QFileDialog::getSaveFileName(parent, title, suggested, filter);
 }
 
 QString WidgetDialogs::folder(QWidget* parent, const QString& title)
@@ -77,8 +78,12 @@ PasswordAnswer WidgetDialogs::unlockPassword(QWidget* parent, const PasswordRequ
 std::optional<QString> WidgetDialogs::choose(QWidget* parent, const QStringList& items)
 {
     QMenu menu(parent);
-    for (const QString& item : items)
-        menu.addAction(item);
+    for (const QString& item : items) {
+        if (item == u"-")
+            menu.addSeparator();
+        else
+            menu.addAction(item);
+    }
     const QAction* chosen = menu.exec(QCursor::pos());
     if (!chosen)
         return std::nullopt;

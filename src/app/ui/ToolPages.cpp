@@ -1,0 +1,289 @@
+#include "app/ui/ToolPages.h"
+
+#include "app/ClearListAction.h"
+#include "app/ui/DesktopReportOpener.h"
+#include "app/ui/FolderDropTarget.h"
+#include "app/ui/WindowPasswordPrompt.h"
+#include "audit/AuditController.h"
+#include "audit/AuditReport.h"
+#include "automator/AutomatorController.h"
+#include "bates/BatesController.h"
+#include "bates/BatesList.h"
+#include "inputlist/FolderField.h"
+#include "inputlist/ListCounter.h"
+#include "inputlist/ToolList.h"
+#include "mainwindow/ControlModel.h"
+#include "mainwindow/ControlNames.h"
+#include "mainwindow/ListModel.h"
+#include "mainwindow/ui/DialogService.h"
+#include "mainwindow/ui/MainWindow.h"
+#include "merge/MergeController.h"
+#include "merge/MergeList.h"
+#include "rename/RenameController.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QTimer>
+
+namespace qrvn {
+
+namespace {
+
+namespace cn = controlname;
+using namespace Qt::StringLiterals;
+
+const QString PdfFilter = u"PDF Documents (*.pdf)"_s;
+const QString CsvFilter = u"CSV Files (*.csv)"_s;
+
+bool sameItem(const QString& chosen, const QString& item)
+{
+    return chosen.compare(item, Qt::CaseInsensitive) == 0;
+}
+
+}  // namespace
+
+ToolPages::ToolPages(MainWindow& window, AppShell& shell, DialogService& dialogs, QObject* parent)
+    : QObject(parent), m_window(window), m_shell(shell), m_dialogs(dialogs),
+      m_mergeList(std::make_unique<ToolList>(window.controls(), mergeListLayout(window.controls()),
+                                             shell.passwordPrompt())),
+      m_batesList(
+          std::make_unique<ToolList>(window.controls(), batesListLayout(), shell.passwordPrompt())),
+      m_merger(std::make_unique<MergeController>(window.controls())),
+      m_bates(std::make_unique<BatesController>(window.controls())),
+      m_renamer(std::make_unique<RenameController>(window.controls())),
+      m_automator(std::make_unique<AutomatorController>(window.controls())),
+      m_opener(std::make_unique<DesktopReportOpener>(shell)),
+      m_audit(std::make_unique<AuditController>(window.controls(), shell.list()))
+{
+    bindToolList(StartAction::Merger, *m_mergeList, quickPreviewMenu(*m_mergeList));
+    bindToolList(StartAction::Bates, *m_batesList, quickPreviewMenu(*m_batesList));
+    plugPageJob(StartAction::Merger, *m_merger, [this] { m_merger->dostart(); });
+    plugPageJob(StartAction::Bates, *m_bates, [this] { m_bates->dostart(); });
+    // Start has made the page's checks; the job table is taken here.
+    plugPageJob(StartAction::FilenameChanger, *m_renamer,
+                [this] { m_renamer->processnamechange(); });
+    connect(m_renamer.get(), &RenameController::runStarted, &m_shell, &AppShell::jobStateChanged);
+    bindRenamePage();
+    bindFolderFields();
+    bindAutomator();
+    m_audit->setReportOpener(m_opener.get());
+    connect(m_audit.get(), &AuditController::messageBox, &m_shell, &AppShell::message);
+    connect(m_audit.get(), &AuditController::runEnded, &m_shell, &AppShell::jobStateChanged);
+    m_shell.setRoutine(u"savepagecount"_s, -1, [this] { savepagecount(); });
+}
+
+ToolPages::~ToolPages() = default;
+
+bool ToolPages::anyRunning() const
+{
+    return m_merger->runActive() || m_bates->runActive() || m_renamer->runActive() ||
+           m_audit->runActive() || m_automator->workerRunning();
+}
+
+void ToolPages::updateCount()
+{
+    qrvn::updateCount(m_window.controls(), m_window.currentPage());
+}
+
+int ToolPages::selectedRow(const QString& list) const
+{
+    const auto* view = qobject_cast<QAbstractItemView*>(m_window.widget(list));
+    return view ? view->currentIndex().row() : -1;
+}
+
+void ToolPages::bindToolList(int page, ToolList& list, listmenu::Menu menu)
+{
+    const QString name = list.list().name();
+    m_window.setDropHandler(name, [this, list = &list](const QStringList& paths) {
+        m_drops.insert(list, paths);
+        QTimer::singleShot(0, this, [this, list] { addDropped(list); });
+    });
+    m_shell.setRoutine(u"loadfiles"_s, page, [this, &list] {
+        const QStringList paths = m_dialogs.openFiles(&m_window, u"Add PDFs  to List"_s, PdfFilter);
+        if (paths.isEmpty())
+            return;
+        list.loadfiles(paths);
+        updateCount();
+    });
+    m_shell.setRoutine(u"loadfolders"_s, page, [this, &list] {
+        const QString folder = m_dialogs.folder(&m_window, u"Select PDF Folder to Import"_s);
+        if (folder.isEmpty())
+            return;
+        list.loadfolders(folder);
+        updateCount();
+    });
+    if (auto* view = qobject_cast<QAbstractItemView*>(m_window.widget(name)))
+        listmenu::bind(view, m_dialogs, &m_window, std::move(menu));
+}
+
+void ToolPages::addDropped(ToolList* list)
+{
+    const auto waiting = m_drops.constFind(list);
+    if (waiting == m_drops.constEnd())
+        return;
+    const QStringList paths = *waiting;
+    m_drops.erase(waiting);
+    if (list->dropFiles(paths) >= 0)
+        updateCount();
+}
+
+listmenu::Menu ToolPages::quickPreviewMenu(ToolList& list)
+{
+    const QString name = list.list().name();
+    return {[this, name](int row) {
+                if (auto* view = qobject_cast<QAbstractItemView*>(m_window.widget(name)))
+                    view->setCurrentIndex(view->model()->index(row, 0));
+            },
+            [] {
+                return QStringList{u"Quick Preview"_s, u"Remove"_s};
+            },
+            [this, name, &list](const QString& item) {
+                const int row = selectedRow(name);
+                if (row < 0)
+                    return;
+                if (sameItem(item, u"Remove"_s)) {
+                    list.removeRow(row);
+                    updateCount();
+                } else if (sameItem(item, u"Quick Preview"_s)) {
+                    m_shell.openFile(list.pathAt(row));
+                }
+            }};
+}
+
+void ToolPages::bindRenamePage()
+{
+    RenameList& rename = m_renamer->renameList();
+    ListModel& model = *rename.list().model();
+    // The new name is typed in place; the file's extension survives the edit.
+    model.setColumnEditable(RenameList::NewName, true);
+    model.setEditHandler([&rename](ListModel&, int row, int, const QString& typed) {
+        rename.editNewName(row, typed);
+    });
+    m_window.setDropHandler(cn::Listbox3,
+                            [&rename](const QStringList& paths) { rename.dropFiles(paths); });
+    const int page = StartAction::FilenameChanger;
+    m_shell.setRoutine(u"loadfiles"_s, page, [this, &rename] {
+        rename.loadfiles2(m_dialogs.openFiles(&m_window, u"Add Files to List"_s, QString()));
+    });
+    m_shell.setRoutine(u"loadfolders"_s, page, [this, &rename] {
+        rename.loadfolders2(m_dialogs.folder(&m_window, u"Load Folders"_s));
+    });
+    m_shell.setRoutine(u"preview"_s, -1, [this] { m_renamer->dopreview(); });
+    m_shell.setRoutine(u"changecaseonly"_s, -1, [this] { m_renamer->changecaseonly(); });
+    m_shell.setRoutine(u"loadcsv"_s, -1, [this, &rename] {
+        const QStringList chosen = m_dialogs.openFiles(&m_window, u"Open CSV File"_s, CsvFilter);
+        if (!chosen.isEmpty())
+            rename.loadcsv(chosen.first());
+        else
+            rename.setIsdirty(false);
+    });
+    m_shell.setRoutine(u"savecsv"_s, -1, [this] { savecsv(); });
+    m_shell.clearListAction().setRenameListReset([&rename] { rename.setIsdirty(false); });
+
+    auto* view = qobject_cast<QAbstractItemView*>(m_window.widget(cn::Listbox3));
+    if (!view)
+        return;
+    listmenu::bind(
+        view, m_dialogs, &m_window,
+        {[view](int row) { view->setCurrentIndex(view->model()->index(row, 0)); },
+         [] {
+             return QStringList{u"Edit New Filename"_s, u"Remove"_s, u"-"_s, u"Preview"_s};
+         },
+         [this, view, &rename](const QString& item) {
+             const int row = view->currentIndex().row();
+             if (row < 0)
+                 return;
+             if (sameItem(item, u"Edit New Filename"_s)) {
+                 view->edit(view->model()->index(row, RenameList::NewName));
+             } else if (sameItem(item, u"Remove"_s)) {
+                 rename.list().model()->removeRows(row, 1);
+                 rename.docount();
+             } else if (sameItem(item, u"Preview"_s)) {
+                 m_shell.openFile(rename.list().cell(row, RenameList::FilePath));
+             }
+         }});
+}
+
+void ToolPages::savecsv()
+{
+    const RenameList& rename = m_renamer->renameList();
+    // An empty list is refused before any dialog, with the export's own message.
+    if (rename.list().rowCount() == 0) {
+        m_shell.message(rename.savecsv(QString()));
+        return;
+    }
+    const QString folder = QFileInfo(rename.list().cell(0, RenameList::FilePath)).absolutePath();
+    const QString path = m_dialogs.saveFile(&m_window, u"Saving Exported CSV File As ...."_s,
+                                            CsvFilter, folder + u"/Quorvane.csv"_s);
+    if (!path.isEmpty())
+        m_shell.message(rename.savecsv(path));
+}
+
+void ToolPages::bindFolderFields()
+{
+    const struct
+    {
+        QString field;
+        QString button;
+        QString title;
+        bool bookmark;
+    } fields[] = {
+        {cn::batessavein, cn::Button2, u"Save Files in ..."_s, true},
+        {cn::mergesavein, cn::mergeselectfolderbtn, u"Save Files in ..."_s, true},
+        {cn::AutoHotFolder, cn::ahotbtn, u"Check PDF Files in ..."_s, false},
+        {cn::autoMovetoFolder, cn::amovebtn, u"Save Original To ..."_s, false},
+        {cn::autosavein, cn::asavebtn, u"Save TIFF Files in ..."_s, false},
+    };
+    ControlModel& controls = m_window.controls();
+    for (const auto& f : fields) {
+        FolderDropTarget::install(m_window.widget(f.field),
+                                  [&controls, field = f.field](const QString& path) {
+                                      controls.text(field).setText(folderfield::droppedText(path));
+                                  });
+        connect(&m_window, &MainWindow::buttonPressed, this,
+                [this, &controls, f](const QString& name) {
+                    if (name != f.button)
+                        return;
+                    const QString folder = m_dialogs.folder(&m_window, f.title);
+                    if (!folder.isEmpty())
+                        folderfield::choose(controls, f.field, folder, f.bookmark);
+                });
+    }
+}
+
+void ToolPages::bindAutomator()
+{
+    connect(m_automator.get(), &AutomatorController::messageBox, &m_shell, &AppShell::message);
+    connect(&m_window, &MainWindow::buttonPressed, this, [this](const QString& name) {
+        if (name == cn::autoStartbtn)
+            m_automator->autoStartbtn_Pressed();
+    });
+    auto* button = qobject_cast<QAbstractButton*>(m_window.widget(cn::autoStartbtn));
+    if (!button)
+        return;
+    button->setText(m_automator->buttonCaption());
+    connect(m_automator.get(), &AutomatorController::buttonCaptionChanged, button,
+            &QAbstractButton::setText);
+}
+
+void ToolPages::savepagecount()
+{
+    // An empty list is refused by the audit itself, before any dialog.
+    if (m_window.controls().list(cn::Listbox1).rowCount() == 0) {
+        m_audit->dopagecountaudit(QString());
+        return;
+    }
+    QString path =
+        m_dialogs.saveFile(&m_window, u"Save Report to ...."_s, CsvFilter,
+                           AuditReport::defaultFileName(QDateTime::currentDateTime(), QLocale()));
+    if (path.isEmpty())
+        return;
+    if (!path.endsWith(u".csv"_s, Qt::CaseInsensitive))
+        path += u".csv"_s;
+    if (m_audit->dopagecountaudit(path))
+        m_shell.jobStateChanged();
+}
+
+}  // namespace qrvn

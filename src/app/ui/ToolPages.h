@@ -1,0 +1,103 @@
+#pragma once
+
+#include "app/StartAction.h"
+#include "app/ui/AppShell.h"
+#include "app/ui/ListMenu.h"
+
+#include <QHash>
+#include <QObject>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+namespace qrvn {
+
+class AuditController;
+class AutomatorController;
+class BatesController;
+class DesktopReportOpener;
+class DialogService;
+class MainWindow;
+class MergeController;
+class RenameController;
+class ToolList;
+
+// The engines of the tool pages, plugged into the running window: the "PDF Merger" and
+// "Bates Numbering" lists and jobs, the "Filename Changer" list, its routines and its
+// renaming, the "PDF to TIFF Automator" button and log, the page-count audit with its
+// report opened on the desktop, and the folder fields of those pages. Every controller's
+// message boxes are the window's, and the toolbar follows each job's start and end.
+//
+// One per window, on the main thread, made after the shell and before its opening; the
+// window, the shell and the dialogs outlive it. The destructor stops the automator's
+// engine and waits for it.
+class ToolPages : public QObject
+{
+    Q_OBJECT
+public:
+    ToolPages(MainWindow& window, AppShell& shell, DialogService& dialogs,
+              QObject* parent = nullptr);
+    ~ToolPages() override;
+
+    // Puts `controller` behind the toolbar's Start on `page`: `start` runs once Start's own
+    // checks passed (a second Start while the controller runs never reaches it), the
+    // controller's messageBox(text, focus) shows as the window's message box and its
+    // runEnded() lets the toolbar follow. A Controller has those two signals and
+    // runActive().
+    template <class Controller>
+    void plugPageJob(StartAction::Page page, Controller& controller, std::function<void()> start)
+    {
+        connect(&controller, &Controller::messageBox, &m_shell, &AppShell::message);
+        connect(&controller, &Controller::runEnded, &m_shell, &AppShell::jobStateChanged);
+        m_shell.setPageJob(
+            page, PageJob{[&controller] { return controller.runActive(); }, std::move(start)});
+    }
+    // Binds a tool list to the window on `page`: drops on it (added once the drop event
+    // has returned; a second drop before that replaces the waiting files), the toolbar's
+    // "Load Files" and "Load Folders" of the page through the window's dialogs, and its
+    // context menu `menu`; the list counter follows every change.
+    void bindToolList(int page, ToolList& list, listmenu::Menu menu);
+    // The context menu of the Bates and merge lists: "Quick Preview" opens the selected
+    // row's file on the desktop, "Remove" removes the row.
+    listmenu::Menu quickPreviewMenu(ToolList& list);
+
+    ToolList& mergeList() const { return *m_mergeList; }
+    ToolList& batesList() const { return *m_batesList; }
+    MergeController& merger() const { return *m_merger; }
+    BatesController& bates() const { return *m_bates; }
+    RenameController& renamer() const { return *m_renamer; }
+    AutomatorController& automator() const { return *m_automator; }
+    AuditController& audit() const { return *m_audit; }
+
+    // A drop waits for its files to be added.
+    bool adding() const { return !m_drops.isEmpty(); }
+    // A tool page's job, the audit or the automator's worker runs.
+    bool anyRunning() const;
+
+private:
+    void bindRenamePage();
+    void bindFolderFields();
+    void bindAutomator();
+    void savepagecount();
+    void savecsv();
+    void addDropped(ToolList* list);
+    // The row of `list`'s view that a menu acts on (-1 for none).
+    int selectedRow(const QString& list) const;
+    void updateCount();
+
+    MainWindow& m_window;
+    AppShell& m_shell;
+    DialogService& m_dialogs;
+    std::unique_ptr<ToolList> m_mergeList;
+    std::unique_ptr<ToolList> m_batesList;
+    std::unique_ptr<MergeController> m_merger;
+    std::unique_ptr<BatesController> m_bates;
+    std::unique_ptr<RenameController> m_renamer;
+    std::unique_ptr<AutomatorController> m_automator;
+    std::unique_ptr<DesktopReportOpener> m_opener;
+    std::unique_ptr<AuditController> m_audit;
+    QHash<ToolList*, QStringList> m_drops;
+};
+
+}  // namespace qrvn

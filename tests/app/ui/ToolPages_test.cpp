@@ -1,0 +1,284 @@
+// The tool pages plugged into the real window (offscreen): the automator's button and its
+// caption, Start refused a second time while a page's job runs, the lists' drops, menus and
+// folder fields, the rename page's routines and the audit's report.
+#include "app/ui/ToolPages.h"
+
+#include "app/ui/AppShell.h"
+#include "app/ui/MainToolbar.h"
+#include "automator/AutomatorController.h"
+#include "inputlist/FileImport.h"
+#include "mainwindow/ControlModel.h"
+#include "mainwindow/ListModel.h"
+#include "mainwindow/ui/MainWindow.h"
+#include "mainwindow/ui/ScriptedDialogs.h"
+#include "platform/system/VersionFetcher.h"
+#include "support/FileChecks.h"
+#include "support/TestSupport.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace qrvn {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+class NoFetcher : public platform::VersionFetcher
+{
+public:
+    platform::FetchReply fetch(const QUrl&) override { return {}; }
+};
+
+class Pages : public ::testing::Test
+{
+protected:
+    Pages()
+        : m_controls(ControlModel::createMainWindow()),
+          m_window(std::make_unique<MainWindow>(*m_controls, m_dialogs)),
+          m_shell(std::make_unique<AppShell>(*m_window, m_dialogs, m_fetcher)),
+          m_pages(std::make_unique<ToolPages>(*m_window, *m_shell, m_dialogs))
+    {
+        m_window->setExitHandler([](int) {});
+        m_shell->setUrlOpener([this](const QUrl& url) { m_opened << url.toLocalFile(); });
+        m_shell->opening(false);
+        QApplication::processEvents();
+    }
+
+    QString text(const QString& name) const { return m_controls->text(name).text(); }
+    int rows(const QString& list) const { return m_controls->list(list).rowCount(); }
+    QString lastShown() const { return m_dialogs.shown().value(m_dialogs.shown().size() - 1); }
+
+    void menu(const QString& list, const QString& item)
+    {
+        auto* view = qobject_cast<QAbstractItemView*>(m_window->widget(list));
+        ASSERT_NE(view, nullptr);
+        m_dialogs.queue({item});
+        Q_EMIT view->customContextMenuRequested(
+            view->visualRect(view->model()->index(0, 0)).center());
+    }
+
+    std::unique_ptr<ControlModel> m_controls;
+    ScriptedDialogs m_dialogs;
+    NoFetcher m_fetcher;
+    std::unique_ptr<MainWindow> m_window;
+    std::unique_ptr<AppShell> m_shell;
+    std::unique_ptr<ToolPages> m_pages;
+    QStringList m_opened;
+};
+
+TEST_F(Pages, TheAutomatorButtonsCaptionFollowsTheEngine)
+{
+    test::TempDir dir;
+    auto* button = qobject_cast<QPushButton*>(m_window->widget(u"autoStartbtn"_s));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text(), u"Start Process"_s);
+
+    button->click();
+    EXPECT_EQ(lastShown(), u"message: The Hot Folder is not set"_s);
+    EXPECT_EQ(button->text(), u"Start Process"_s) << "a refused press changes nothing";
+
+    m_controls->text(u"AutoHotFolder"_s).setText(dir.path() + u'/');
+    button->click();
+    EXPECT_EQ(button->text(), u"Stop Process"_s);
+    ASSERT_TRUE(
+        test::waitUntil([&] { return text(u"autostatus"_s).contains(u"Starting Engine"); }));
+    button->click();
+    EXPECT_EQ(button->text(), u"Start Process"_s);
+    m_pages->automator().waitForWorker();
+    EXPECT_FALSE(m_pages->anyRunning());
+}
+
+// Two presses of Start with no event in between: the first run is still under way at the
+// second, which must leave it alone and start nothing.
+TEST_F(Pages, ASecondStartWhileThePagesJobRunsIsRefused)
+{
+    test::TempDir dir;
+    const QString out = dir.file(u"out"_s);
+    ASSERT_TRUE(QDir().mkpath(out));
+    const QString a = test::makePdf(dir.file(u"a.pdf"_s), 2);
+    const QString b = test::makePdf(dir.file(u"b.pdf"_s), 1);
+    const QString renamed = test::writeFile(dir.file(u"old.txt"_s), "x");
+    const struct
+    {
+        const char* name;
+        int page;
+        QString list;
+        QString log;
+        QStringList files;
+        QMap<QString, QString> fields;
+        QString ending;
+    } cases[] = {
+        {"merge",
+         6,
+         u"mergelist"_s,
+         u"mergestatus"_s,
+         {a, b},
+         {{u"mergesavein"_s, out + u'/'}, {u"mergefilename"_s, u"all"_s}},
+         u"All Done."_s},
+        {"bates",
+         4,
+         u"bateslist"_s,
+         u"batesstatus"_s,
+         {a, b},
+         {{u"batessavein"_s, out + u'/'}},
+         u"All Done"_s},
+        {"rename",
+         3,
+         u"Listbox3"_s,
+         u"statustext2"_s,
+         {renamed},
+         {{u"filenameformat"_s, u"new_{Filename}"_s}},
+         u"All Files have been renamed"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_window->selectPage(c.page);
+        ASSERT_TRUE(m_window->dropFiles(c.list, c.files, nullptr));
+        ASSERT_TRUE(test::waitUntil([&] { return rows(c.list) == c.files.size(); }));
+        for (auto it = c.fields.begin(); it != c.fields.end(); ++it)
+            m_controls->text(it.key()).setText(it.value());
+        const qsizetype shown = m_dialogs.shown().size();
+        ASSERT_TRUE(m_shell->trigger(u"start"_s, nullptr));
+        ASSERT_TRUE(m_pages->anyRunning());
+        // The toolbar holds Start back while the renaming runs; the others refuse the press.
+        m_shell->trigger(u"start"_s, nullptr);
+        ASSERT_TRUE(test::waitUntil([&] { return !m_pages->anyRunning(); }, 60000));
+        EXPECT_EQ(m_dialogs.shown().size(), shown) << lastShown().toStdString();
+        EXPECT_EQ(text(c.log).count(c.ending), 1) << text(c.log).toStdString();
+        EXPECT_TRUE(m_shell->toolbar().item(u"start"_s)->isEnabled());
+    }
+    EXPECT_EQ(QDir(out).entryList(QDir::Files),
+              (QStringList{u"a.pdf"_s, u"all.pdf"_s, u"b.pdf"_s}));
+    EXPECT_TRUE(QFileInfo::exists(dir.file(u"new_old.txt"_s)));
+}
+
+TEST_F(Pages, DropsWaitForTheEventLoopAndTheMenusActOnTheRow)
+{
+    test::TempDir dir;
+    const QString a = test::makePdf(dir.file(u"a.pdf"_s), 1);
+    const QString picture = test::makeTiff(dir.file(u"p.tif"_s));
+    m_window->selectPage(4);
+    ASSERT_TRUE(m_window->dropFiles(u"bateslist"_s, {picture}, nullptr));
+    ASSERT_TRUE(m_window->dropFiles(u"bateslist"_s, {a, picture}, nullptr));
+    EXPECT_EQ(rows(u"bateslist"_s), 0) << "added once the drop event has returned";
+    ASSERT_TRUE(test::waitUntil([&] { return !m_pages->adding(); }));
+    EXPECT_EQ(rows(u"bateslist"_s), 1) << "the second drop replaced the first";
+    EXPECT_EQ(text(u"batesstatus"_s), u"1 PDFs added to the list\n"_s);
+    EXPECT_EQ(text(u"totalCount"_s), u"Total PDFs on List : 1"_s);
+
+    menu(u"bateslist"_s, u"Quick Preview"_s);
+    EXPECT_EQ(lastShown(), u"menu: Quick Preview|Remove"_s);
+    EXPECT_EQ(m_opened, QStringList{a});
+    menu(u"bateslist"_s, u"remove"_s);
+    EXPECT_EQ(rows(u"bateslist"_s), 0);
+    EXPECT_EQ(text(u"totalCount"_s), u"Total PDFs on List : 0"_s);
+
+    // The rename list takes any file at once; its menu removes and previews.
+    m_window->selectPage(3);
+    ASSERT_TRUE(m_window->dropFiles(u"Listbox3"_s, {picture}, nullptr));
+    EXPECT_EQ(rows(u"Listbox3"_s), 1);
+    menu(u"Listbox3"_s, u"Preview"_s);
+    EXPECT_EQ(lastShown(), u"menu: Edit New Filename|Remove|-|Preview"_s);
+    EXPECT_EQ(m_opened.last(), picture);
+    menu(u"Listbox3"_s, u"Remove"_s);
+    EXPECT_EQ(rows(u"Listbox3"_s), 0);
+    EXPECT_EQ(text(u"totalCount"_s), u"Number Of Files : 0"_s);
+}
+
+TEST_F(Pages, FolderFieldsTakeTheirButtonsChoice)
+{
+    test::TempDir dir;
+    const struct
+    {
+        QString button;
+        QString field;
+        QString dialog;
+    } cases[] = {
+        {u"Button2"_s, u"batessavein"_s, u"folder: Save Files in ..."_s},
+        {u"mergeselectfolderbtn"_s, u"mergesavein"_s, u"folder: Save Files in ..."_s},
+        {u"ahotbtn"_s, u"AutoHotFolder"_s, u"folder: Check PDF Files in ..."_s},
+        {u"amovebtn"_s, u"autoMovetoFolder"_s, u"folder: Save Original To ..."_s},
+        {u"asavebtn"_s, u"autosavein"_s, u"folder: Save TIFF Files in ..."_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button.toStdString());
+        auto* button = qobject_cast<QPushButton*>(m_window->widget(c.button));
+        ASSERT_NE(button, nullptr);
+        button->click();
+        EXPECT_EQ(lastShown(), c.dialog);
+        EXPECT_EQ(text(c.field), QString()) << "a cancelled dialog changes nothing";
+        m_dialogs.queue({dir.path()});
+        button->click();
+        EXPECT_EQ(text(c.field), dir.path() + u'/');
+    }
+}
+
+TEST_F(Pages, TheRenamePagesRoutinesUseTheWindowsDialogs)
+{
+    test::TempDir dir;
+    const QString a = test::writeFile(dir.file(u"a.txt"_s), "a");
+    const QString b = test::writeFile(dir.file(u"b.txt"_s), "b");
+    m_window->selectPage(3);
+    m_shell->trigger(u"savecsv"_s, nullptr);
+    EXPECT_EQ(lastShown(), u"message: There is Nothing to Export"_s);
+
+    m_dialogs.queue({a + u'|' + b});
+    ASSERT_TRUE(m_shell->trigger(u"loadfiles"_s, nullptr));
+    EXPECT_EQ(m_dialogs.shown().last(), u"open files: Add Files to List"_s);
+    ASSERT_EQ(rows(u"Listbox3"_s), 2);
+
+    m_controls->text(u"filenameformat"_s).setText(u"x_{Filename}"_s);
+    ASSERT_TRUE(m_shell->trigger(u"preview"_s, nullptr));
+    EXPECT_EQ(m_controls->list(u"Listbox3"_s).cell(1, 1), u"x_b.txt"_s);
+
+    // A typed name keeps the file's extension.
+    ListModel& model = *m_controls->list(u"Listbox3"_s).model();
+    ASSERT_TRUE(model.setData(model.index(0, 1), u"typed"_s));
+    EXPECT_EQ(m_controls->list(u"Listbox3"_s).cell(0, 1), u"typed.txt"_s);
+
+    const QString csv = dir.file(u"names.csv"_s);
+    m_dialogs.queue({csv});
+    ASSERT_TRUE(m_shell->trigger(u"savecsv"_s, nullptr));
+    EXPECT_EQ(m_dialogs.shown().mid(m_dialogs.shown().size() - 2),
+              (QStringList{u"save file: Saving Exported CSV File As ...."_s,
+                           u"message: CSV Export Saved to "_s + csv}));
+    EXPECT_EQ(test::fileBytes(csv), "\"a.txt\",\"typed.txt\"\n\"b.txt\",\"x_b.txt\"\n");
+
+    ASSERT_TRUE(m_shell->trigger(u"clearlist"_s, nullptr));
+    m_dialogs.queue({csv});
+    ASSERT_TRUE(m_shell->trigger(u"loadcsv"_s, nullptr));
+    EXPECT_EQ(m_dialogs.shown().last(), u"open files: Open CSV File"_s);
+    ASSERT_EQ(rows(u"Listbox3"_s), 2);
+    EXPECT_EQ(m_controls->list(u"Listbox3"_s).cell(0, 1), u"typed.txt"_s);
+}
+
+TEST_F(Pages, TheAuditWritesItsReportAndOpensIt)
+{
+    test::TempDir dir;
+    ASSERT_TRUE(m_shell->trigger(u"savepagecount"_s, nullptr));
+    EXPECT_EQ(m_dialogs.shown(), QStringList{u"message: The File List is Empty"_s});
+
+    const QString pdf = test::makePdf(dir.file(u"a.pdf"_s), 2);
+    ASSERT_TRUE(m_window->dropFiles(u"Listbox1"_s, {pdf}, nullptr));
+    ASSERT_TRUE(test::waitUntil([&] { return !m_shell->import().isloading(); }, 60000));
+    ASSERT_TRUE(m_shell->trigger(u"savepagecount"_s, nullptr));
+    EXPECT_EQ(lastShown(), u"save file: Save Report to ...."_s) << "cancelled";
+    EXPECT_FALSE(m_pages->anyRunning());
+
+    const QString report = dir.file(u"report"_s);
+    m_dialogs.queue({report});
+    ASSERT_TRUE(m_shell->trigger(u"savepagecount"_s, nullptr));
+    ASSERT_TRUE(test::waitUntil([&] { return !m_pages->anyRunning(); }, 60000));
+    EXPECT_EQ(m_opened, QStringList{report + u".csv"_s});
+    EXPECT_TRUE(test::fileBytes(report + u".csv"_s).startsWith("\"Name\",\"Pages\""));
+}
+
+}  // namespace
+}  // namespace qrvn
