@@ -24,6 +24,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QDateTime>
+#include <QEvent>
 #include <QFileInfo>
 #include <QTimer>
 
@@ -64,7 +65,13 @@ ToolPages::ToolPages(MainWindow& window, AppShell& shell, DialogService& dialogs
     // Start has made the page's checks; the job table is taken here.
     plugPageJob(StartAction::FilenameChanger, *m_renamer,
                 [this] { m_renamer->processnamechange(); });
-    connect(m_renamer.get(), &RenameController::runStarted, &m_shell, &AppShell::jobStateChanged);
+    // The page tabs stay where they are while files are being renamed.
+    connect(m_renamer.get(), &RenameController::runStarted, this, [this] {
+        m_window.widget(u"tabbar"_s)->setEnabled(false);
+        m_shell.jobStateChanged();
+    });
+    connect(m_renamer.get(), &RenameController::runEnded, this,
+            [this] { m_window.widget(u"tabbar"_s)->setEnabled(true); });
     bindRenamePage();
     bindFolderFields();
     bindAutomator();
@@ -185,6 +192,7 @@ void ToolPages::bindRenamePage()
     auto* view = qobject_cast<QAbstractItemView*>(m_window.widget(cn::Listbox3));
     if (!view)
         return;
+    view->installEventFilter(this);
     listmenu::bind(
         view, m_dialogs, &m_window,
         {[view](int row) { view->setCurrentIndex(view->model()->index(row, 0)); },
@@ -204,6 +212,17 @@ void ToolPages::bindRenamePage()
                  m_shell.openFile(rename.list().cell(row, RenameList::FilePath));
              }
          }});
+}
+
+bool ToolPages::eventFilter(QObject* watched, QEvent* event)
+{
+    // Any key in the list means the names are the user's now: the list keeps them.
+    if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) &&
+        watched == m_window.widget(cn::Listbox3)) {
+        m_window.controls().checkBox(cn::dontmesswiththelist).setChecked(true);
+        m_renamer->renameList().setIsdirty(true);
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void ToolPages::savecsv()

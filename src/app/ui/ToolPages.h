@@ -75,6 +75,10 @@ public:
     // A tool page's job, the audit or the automator's worker runs.
     bool anyRunning() const;
 
+protected:
+    // Keys pressed in the rename list.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void bindRenamePage();
     void bindFolderFields();

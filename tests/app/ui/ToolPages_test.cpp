@@ -12,14 +12,18 @@
 #include "mainwindow/ui/MainWindow.h"
 #include "mainwindow/ui/ScriptedDialogs.h"
 #include "platform/system/VersionFetcher.h"
+#include "rename/RenameController.h"
 #include "support/FileChecks.h"
 #include "support/TestSupport.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
+#include <QDropEvent>
 #include <QFileInfo>
+#include <QMimeData>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -147,12 +151,15 @@ TEST_F(Pages, ASecondStartWhileThePagesJobRunsIsRefused)
         const qsizetype shown = m_dialogs.shown().size();
         ASSERT_TRUE(m_shell->trigger(u"start"_s, nullptr));
         ASSERT_TRUE(m_pages->anyRunning());
+        EXPECT_EQ(m_window->widget(u"tabbar"_s)->isEnabled(), c.page != 3)
+            << "the renaming holds the page tabs";
         // The toolbar holds Start back while the renaming runs; the others refuse the press.
         m_shell->trigger(u"start"_s, nullptr);
         ASSERT_TRUE(test::waitUntil([&] { return !m_pages->anyRunning(); }, 60000));
         EXPECT_EQ(m_dialogs.shown().size(), shown) << lastShown().toStdString();
         EXPECT_EQ(text(c.log).count(c.ending), 1) << text(c.log).toStdString();
         EXPECT_TRUE(m_shell->toolbar().item(u"start"_s)->isEnabled());
+        EXPECT_TRUE(m_window->widget(u"tabbar"_s)->isEnabled());
     }
     EXPECT_EQ(QDir(out).entryList(QDir::Files),
               (QStringList{u"a.pdf"_s, u"all.pdf"_s, u"b.pdf"_s}));
@@ -218,6 +225,27 @@ TEST_F(Pages, FolderFieldsTakeTheirButtonsChoice)
         button->click();
         EXPECT_EQ(text(c.field), dir.path() + u'/');
     }
+
+    // A drop names the folder by its first item: a file's folder, a bundle's parent.
+    ASSERT_TRUE(QDir().mkpath(dir.file(u"in/Tool.app"_s)));
+    const QString pdf = test::makePdf(dir.file(u"in/a.pdf"_s), 1);
+    const struct
+    {
+        QString field;
+        QString dropped;
+    } drops[] = {{u"batessavein"_s, pdf}, {u"AutoHotFolder"_s, dir.file(u"in/Tool.app"_s)}};
+    for (const auto& d : drops) {
+        SCOPED_TRACE(d.field.toStdString());
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(d.dropped), QUrl::fromLocalFile(dir.path())});
+        QWidget* field = m_window->widget(d.field);
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(field, &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(field, &drop);
+        EXPECT_EQ(text(d.field), dir.file(u"in/"_s));
+    }
 }
 
 TEST_F(Pages, TheRenamePagesRoutinesUseTheWindowsDialogs)
@@ -237,6 +265,14 @@ TEST_F(Pages, TheRenamePagesRoutinesUseTheWindowsDialogs)
     m_controls->text(u"filenameformat"_s).setText(u"x_{Filename}"_s);
     ASSERT_TRUE(m_shell->trigger(u"preview"_s, nullptr));
     EXPECT_EQ(m_controls->list(u"Listbox3"_s).cell(1, 1), u"x_b.txt"_s);
+
+    // A key in the list keeps the names as they are from then on.
+    auto* view = m_window->widget(u"Listbox3"_s);
+    ASSERT_FALSE(m_controls->checkBox(u"dontmesswiththelist"_s).isChecked());
+    QTest::keyClick(view, Qt::Key_Down);
+    EXPECT_TRUE(m_controls->checkBox(u"dontmesswiththelist"_s).isChecked());
+    EXPECT_TRUE(m_pages->renamer().renameList().isdirty());
+    m_controls->checkBox(u"dontmesswiththelist"_s).setChecked(false);
 
     // A typed name keeps the file's extension.
     ListModel& model = *m_controls->list(u"Listbox3"_s).model();
