@@ -8,6 +8,8 @@
 #include "mainwindow/ControlNames.h"
 #include "merge/MergeController.h"
 #include "merge/MergeList.h"
+#include "optimizer/OptimizerController.h"
+#include "optimizer/OptimizerList.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -52,21 +54,45 @@ QStringList addFiles(const QJsonArray& files, qrvn::ToolList& list,
     return lines;
 }
 
-// Runs one page's Start and waits for its job; prints its messages and, at the end, `log`.
+// Runs one page's Start and waits for its job; prints its messages and, at the end, `log`
+// and what `after` prints.
 template <class Controller>
-int runPage(Controller& controller, qrvn::ControlModel& controls, const QString& log)
+int runPage(Controller& controller, qrvn::ControlModel& controls, const QString& log,
+            const std::function<void()>& after = {})
 {
     QObject::connect(&controller, &Controller::messageBox, [](const QString& text, const QString&) {
         std::printf("message: %s\n", qPrintable(text));
     });
-    QObject::connect(&controller, &Controller::runEnded, [&controls, log] {
+    QObject::connect(&controller, &Controller::runEnded, [&controls, log, after] {
         std::fputs(controls.text(log).text().toUtf8().constData(), stdout);
+        if (after)
+            after();
         QCoreApplication::quit();
     });
     controller.dostart();
     if (!controller.runActive())
         return 0;
     return QCoreApplication::exec();
+}
+
+// The optimizer list's name and size columns, one line a row after a header line.
+void printSizeColumns(const qrvn::ControlModel& controls)
+{
+    const qrvn::ListControl& list = controls.list(qrvn::controlname::Listbox2);
+    std::printf("Filenames | Original File Size (KB) | New File Size (KB)\n");
+    for (int row = 0; row < list.rowCount(); ++row)
+        std::printf("%s | %s | %s\n", qPrintable(list.cell(row, qrvn::OptimizerListName).trimmed()),
+                    qPrintable(list.cell(row, qrvn::OptimizerListOriginalSize).trimmed()),
+                    qPrintable(list.cell(row, qrvn::OptimizerListNewSize).trimmed()));
+}
+
+qrvn::ToolList::Layout layoutOf(const QString& kind, qrvn::ControlModel& controls)
+{
+    if (kind == QLatin1String("merge"))
+        return qrvn::mergeListLayout(controls);
+    if (kind == QLatin1String("optimize"))
+        return qrvn::optimizerListLayout(controls);
+    return qrvn::batesListLayout();
 }
 
 }  // namespace
@@ -84,21 +110,25 @@ int runToolJob(const QJsonObject& job, const ControlSetter& setControl)
     if (job.contains(QStringLiteral("files")) && !job.value(QStringLiteral("files")).isArray())
         refuseJob(QStringLiteral("\"files\" takes an array"));
     const QString kind = job.value(QStringLiteral("job")).toString();
-    if (kind != QLatin1String("merge") && kind != QLatin1String("bates"))
-        refuseJob(QStringLiteral(
-            "\"job\" takes \"rename\", \"merge\", \"bates\", \"automator\" or \"audit\""));
+    if (kind != QLatin1String("merge") && kind != QLatin1String("bates") &&
+        kind != QLatin1String("optimize"))
+        refuseJob(QStringLiteral("\"job\" takes \"rename\", \"merge\", \"bates\", \"optimize\", "
+                                 "\"automator\" or \"audit\""));
     std::unique_ptr<qrvn::ControlModel> controls(qrvn::ControlModel::createMainWindow());
     const QJsonObject values = job.value(QStringLiteral("controls")).toObject();
     for (auto it = values.begin(); it != values.end(); ++it)
         setControl(*controls, it.key(), it.value());
 
     qrvn::ScriptedPasswordPrompt prompt;
-    const bool merge = kind == QLatin1String("merge");
-    qrvn::ToolList list(*controls,
-                        merge ? qrvn::mergeListLayout(*controls) : qrvn::batesListLayout(), prompt);
+    qrvn::ToolList list(*controls, layoutOf(kind, *controls), prompt);
     for (const QString& line : addFiles(job.value(QStringLiteral("files")).toArray(), list, prompt))
         std::printf("%s\n", qPrintable(line));
-    if (merge) {
+    if (kind == QLatin1String("optimize")) {
+        qrvn::OptimizerController controller(*controls);
+        return runPage(controller, *controls, qrvn::controlname::statustext1,
+                       [&controls] { printSizeColumns(*controls); });
+    }
+    if (kind == QLatin1String("merge")) {
         qrvn::MergeController controller(*controls);
         return runPage(controller, *controls, qrvn::controlname::mergestatus);
     }

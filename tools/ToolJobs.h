@@ -10,10 +10,12 @@ namespace qrvn {
 class ControlModel;
 }
 
-// The headless driver's PDF tool jobs ("job": "merge", "job": "bates"): the page's
+// The headless driver's PDF tool jobs ("job": "merge", "bates" or "optimize"): the page's
 // controls set from "controls", "files" added through the page's list adder, the page's
 // Start, and its log printed once the job has ended (newest line first), after the
-// additions' lines. `setControl` sets one control from its job value (or ends the driver).
+// additions' lines; for "optimize" then the list's name and size columns, a header line
+// and one line a row ("a.pdf | 12.34 | 5.67"). `setControl` sets one control from its job value (or
+// ends the driver).
 using ControlSetter =
     std::function<void(qrvn::ControlModel& controls, const QString& name, const QJsonValue& value)>;
 int runToolJob(const QJsonObject& job, const ControlSetter& setControl);

@@ -45,12 +45,13 @@
 //                      after the restore and before the job's controls apply.
 //   "save_profile"     "/abs/y.vlz": the settings written to a profile once the job's controls
 //                      and files are set, as the menu command writes it.
-//   "job"              "merge" or "bates": the "PDF Merger" or "Bates Numbering" page's job
-//                      instead (ToolJobs.h); it takes "controls" and "files" (a path, or
-//                      {"path", "password"/"passwords"} as above) only. "rename": the
-//                      "Filename Changer" job (RenameRun.h). "automator" or "audit", with
-//                      "seconds" and "report": a job of the "Control Center" controls and list
-//                      instead of the conversion run (ListJobs.h).
+//   "job"              "merge", "bates" or "optimize": the "PDF Merger", "Bates Numbering"
+//                      or "PDF Optimizer" page's job instead (ToolJobs.h); it takes
+//                      "controls" and "files" (a path, or {"path", "password"/"passwords"}
+//                      as above) only; "optimize" prints the list's size columns last.
+//                      "rename": the "Filename Changer" job (RenameRun.h). "automator" or
+//                      "audit", with "seconds" and "report": a job of the "Control Center"
+//                      controls and list instead of the conversion run (ListJobs.h).
 // Every Start lets typed fields reach their sliders first, as the window does. Messages of
 // the settings (a loaded or saved profile, a failed save) are printed as "message: " lines.
 // Exit 0 when the run ended or was refused, 2 when the job file cannot be read, holds a key

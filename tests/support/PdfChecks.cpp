@@ -3,6 +3,9 @@
 #include "platform/system/ProcessRunner.h"
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -20,6 +23,17 @@ QByteArray toolOutput(const QString& program, const QStringList& arguments)
                                  arguments.join(QLatin1Char(' ')).toStdString() +
                                  " failed: " + run.standardError.toStdString());
     return run.standardOutput;
+}
+
+// qpdf's argument that gives it `password` in a file of `dir`; none without a password.
+QStringList qpdfPasswordArguments(const QTemporaryDir& dir, const QString& password)
+{
+    if (password.isEmpty())
+        return {};
+    QFile secret(dir.filePath(QStringLiteral("password")));
+    if (!secret.open(QIODevice::WriteOnly) || secret.write(password.toUtf8()) < 0)
+        throw std::runtime_error("cannot write the password file");
+    return {QStringLiteral("--password-file=") + secret.fileName()};
 }
 
 }  // namespace
@@ -92,14 +106,7 @@ QMap<QString, QString> pdfEncryption(const QString& path, const QString& passwor
 {
     QTemporaryDir dir;
     QStringList arguments{QStringLiteral("--show-encryption")};
-    if (!password.isEmpty()) {
-        QFile secret(dir.filePath(QStringLiteral("password")));
-        if (!secret.open(QIODevice::WriteOnly) || secret.write(password.toUtf8()) < 0)
-            throw std::runtime_error("cannot write the password file");
-        secret.close();
-        arguments << QStringLiteral("--password-file=") + secret.fileName();
-    }
-    arguments << path;
+    arguments << qpdfPasswordArguments(dir, password) << path;
     const QString out = QString::fromUtf8(toolOutput(QStringLiteral("qpdf"), arguments));
     QMap<QString, QString> fields;
     static const QRegularExpression revision(QStringLiteral(R"(^R = (\d+))"));
@@ -190,6 +197,35 @@ QRect inkBounds(const QImage& image)
         }
     }
     return bounds;
+}
+
+QList<QByteArray> pdfPageContents(const QString& path, const QString& password)
+{
+    QTemporaryDir dir;
+    QStringList arguments{QStringLiteral("--json=2"), QStringLiteral("--json-key=pages"),
+                          QStringLiteral("--json-key=qpdf"),
+                          QStringLiteral("--json-stream-data=inline"),
+                          QStringLiteral("--decode-level=generalized")};
+    arguments << qpdfPasswordArguments(dir, password) << path;
+    const QJsonObject json =
+        QJsonDocument::fromJson(toolOutput(QStringLiteral("qpdf"), arguments)).object();
+    const QJsonObject objects = json.value(QStringLiteral("qpdf")).toArray().at(1).toObject();
+    QList<QByteArray> pages;
+    for (const QJsonValue& page : json.value(QStringLiteral("pages")).toArray()) {
+        QByteArray content;
+        for (const QJsonValue& stream :
+             page.toObject().value(QStringLiteral("contents")).toArray()) {
+            const QJsonObject object =
+                objects.value(QStringLiteral("obj:") + stream.toString()).toObject();
+            content += QByteArray::fromBase64(object.value(QStringLiteral("stream"))
+                                                  .toObject()
+                                                  .value(QStringLiteral("data"))
+                                                  .toString()
+                                                  .toLatin1());
+        }
+        pages << content;
+    }
+    return pages;
 }
 
 }  // namespace qrvn::test

@@ -41,6 +41,10 @@ QMap<QString, QString> pdfInfoFields(const QString& path, const QString& passwor
 // cannot open the file with that password.
 QMap<QString, QString> pdfEncryption(const QString& path, const QString& password = {});
 
+// Each page's content streams as qpdf decodes them, joined, in page order (opened with
+// `password`, given to qpdf in a file).
+QList<QByteArray> pdfPageContents(const QString& path, const QString& password = {});
+
 // The file's first line, the "%PDF-x.y" header.
 QByteArray pdfHeader(const QString& path);
 

@@ -1,3 +1,4 @@
+#include "optimizer/OptimizerFileSize.h"
 #include "support/PdfChecks.h"
 #include "support/TestSupport.h"
 
@@ -48,6 +49,34 @@ TEST(QrvnRunToolJobs, MergesAndNumbersThroughThePagesListsAndPrintsTheirLogs)
     EXPECT_EQ(test::pdfPageCount(dir.file(QStringLiteral("out/all.pdf"))), 3);
     EXPECT_EQ(test::pdfText(dir.file(QStringLiteral("out/a.pdf")), 2),
               QStringLiteral("Q000002 Page 2"));
+}
+
+TEST(QrvnRunToolJobs, OptimizesThroughThePagesListAndPrintsItsSizeColumns)
+{
+    TempDir dir;
+    const QString a = test::makePdf(dir.file(QStringLiteral("a.pdf")), 2);
+    const QString b = test::makeLockedPdf(test::makePdf(dir.file(QStringLiteral("plain.pdf")), 1),
+                                          dir.file(QStringLiteral("b.pdf")), QStringLiteral("user"),
+                                          QStringLiteral("owner"));
+    const QJsonArray files{a, QJsonObject{{"path", b}, {"password", "user"}},
+                           dir.file(QStringLiteral("gone.pdf"))};
+    const QJsonObject controls{{"savein1", dir.file(QStringLiteral("out/"))},
+                               {"compressionlevel1", "6"},
+                               {"pdfversionnumber1", "PDF 1.5"}};
+    const test::RunResult run = test::runJob(
+        QJsonObject{{"job", "optimize"}, {"controls", controls}, {"files", files}}, dir.path());
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QString outA = dir.file(QStringLiteral("out/a.pdf"));
+    const QString outB = dir.file(QStringLiteral("out/b.pdf"));
+    EXPECT_EQ(run.out,
+              QStringLiteral("3 PDFs added to the list\nAll Done\ngone.pdf Not Found\n"
+                             "Compressing b.pdf\nCompressing a.pdf\n"
+                             "Filenames | Original File Size (KB) | New File Size (KB)\n"
+                             "a.pdf | %1 | %2\nb.pdf | %3 | %4\ngone.pdf | 0 | \n")
+                  .arg(getfilesize(a), getfilesize(outA), getfilesize(b), getfilesize(outB)));
+    EXPECT_EQ(test::pdfInfoField(outB, QStringLiteral("PDF version"), QStringLiteral("user")),
+              QStringLiteral("1.5"));
+    EXPECT_EQ(test::pdfPageCount(outA), 2);
 }
 
 TEST(QrvnRunToolJobs, RefusesAJobItCannotRead)
