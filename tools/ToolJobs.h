@@ -13,7 +13,9 @@ class ControlModel;
 // The headless driver's PDF tool jobs ("job": "merge", "job": "bates"): the page's
 // controls set from "controls", "files" added through the page's list adder, the page's
 // Start, and its log printed once the job has ended (newest line first), after the
-// additions' lines. `setControl` sets one control from its job value (or ends the driver).
+// additions' lines. A merge job's "driver" picks the merge: "live" (the default, the
+// page's own job), "alternative" (`processmerge`) or "alternative-join"
+// (`processmergeautomatorjoin`). `setControl` sets one control from its job value (or ends the driver).
 using ControlSetter =
     std::function<void(qrvn::ControlModel& controls, const QString& name, const QJsonValue& value)>;
 int runToolJob(const QJsonObject& job, const ControlSetter& setControl);
