@@ -2,6 +2,7 @@
 
 #include "platform/system/AtomicReplace.h"
 #include "platform/system/PipedProcess.h"
+#include "platform/system/ToolLocator.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -21,7 +22,8 @@ QString lastErrorLine(const QByteArray& errorText)
 }  // namespace
 
 PartFileMerge::PartFileMerge(MergeTool tool, QString program, int timeoutMs)
-    : m_tool(tool), m_program(std::move(program)), m_timeoutMs(timeoutMs)
+    : m_tool(tool), m_program(platform::ToolLocator::firstExecutable({program})),
+      m_timeoutMs(timeoutMs)
 {
     if (m_folder.isValid()) {
         m_partPath = m_folder.filePath(QStringLiteral("qvrpartfile.pdf"));

@@ -17,7 +17,8 @@ namespace qrvn {
 class PartFileMerge
 {
 public:
-    // `program`: the tool's absolute path ("" when it is missing). `tool` is Qpdf or JoinTool.
+    // `program`: the tool's absolute path; one that names no executable file is missing.
+    // `tool` is Qpdf or JoinTool.
     PartFileMerge(MergeTool tool, QString program, int timeoutMs);
 
     // Whether the private folder could be made and the tool is there; the reason otherwise.

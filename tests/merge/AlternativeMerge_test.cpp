@@ -330,6 +330,7 @@ TEST(AlternativeMerge, TheJoinToolGetsItsArgumentListAndATimeLimit)
         QStringList outputs;
         QString log;
     } cases[] = {
+        {"none at that path", {}, {}, "Unable to Merge: the system's PDF join tool is missing\n"},
         {"a join tool",
          "[ \"$1\" = -o ] || exit 9\nout=\"$2\"; shift 2\n"
          "exec /usr/bin/qpdf --empty --pages \"$@\" -- \"$out\"\n",
@@ -345,7 +346,8 @@ TEST(AlternativeMerge, TheJoinToolGetsItsArgumentListAndATimeLimit)
         SCOPED_TRACE(c.name);
         Fixture fixture({"f1", "f2"});
         MergeProfile profile = processmergeautomatorjoinProfile();
-        profile.joinProgram = makeScript(fixture.dir.file(QStringLiteral("join")), c.script);
+        const QString join = fixture.dir.file(QStringLiteral("join"));
+        profile.joinProgram = c.script.isEmpty() ? join : makeScript(join, c.script);
         profile.toolTimeoutMs = 1000;
         JobStatus status;
         processmergepdfkit(MergeSnapshot{QStringLiteral("Merge Consecutive Files"), 2, QString(),
