@@ -2,6 +2,7 @@
 
 #include "audit/AuditController.h"
 #include "audit/AuditReport.h"
+#include "automator/AlternativeHotFolder.h"
 #include "automator/AutomatorController.h"
 #include "mainwindow/ControlModel.h"
 #include "mainwindow/ControlNames.h"
@@ -36,7 +37,13 @@ int runAutomator(const QJsonObject& job, qrvn::ControlModel& controls)
     if (!secondsValue.isUndefined() && (!secondsValue.isDouble() || secondsValue.toDouble() < 0))
         return refuse(QStringLiteral("\"seconds\" takes a number from 0 up"));
     const double seconds = secondsValue.toDouble(5);
+    const QJsonValue driver = job.value(QStringLiteral("driver"));
+    if (!driver.isUndefined() && driver != QJsonValue(QStringLiteral("live")) &&
+        driver != QJsonValue(QStringLiteral("alternative")))
+        return refuse(QStringLiteral("\"driver\" takes \"live\" or \"alternative\""));
     qrvn::AutomatorController automator(controls);
+    if (driver == QJsonValue(QStringLiteral("alternative")))
+        automator.setProfile(qrvn::autoHotProcess1Profile());
     QObject::connect(&automator, &qrvn::AutomatorController::messageBox, &printMessage);
     automator.autoStartbtn_Pressed();
     if (!automator.autostart())
@@ -53,6 +60,8 @@ int runAutomator(const QJsonObject& job, qrvn::ControlModel& controls)
 
 int runAudit(const QJsonObject& job, qrvn::ControlModel& controls, const qrvn::ConversionList& list)
 {
+    if (job.contains(QStringLiteral("driver")))
+        return refuse(QStringLiteral("\"driver\" is for \"merge\" and \"automator\" jobs"));
     const QJsonValue reportValue = job.value(QStringLiteral("report"));
     if (!reportValue.isUndefined() &&
         (!reportValue.isString() || !QDir::isAbsolutePath(reportValue.toString())))

@@ -14,7 +14,8 @@ class ConversionList;
 //                Start/Stop button is pressed, the engine runs "seconds" seconds (default
 //                5), the button is pressed again, and once the worker has ended the page's
 //                log is printed (newest line first). A press refused by its checks prints
-//                its "message: " lines.
+//                its "message: " lines. "driver": "alternative" runs the alternative loop
+//                (autoHotProcess1Profile()) instead of the live one ("live", the default).
 //   "audit"      the page-count audit of the list into "report" (an absolute path; by
 //                default the name the save dialog offers, in the "savein" folder); the
 //                status log is printed when it has ended. Nothing opens the report.

@@ -6,6 +6,7 @@
 #include "inputlist/ToolList.h"
 #include "mainwindow/ControlModel.h"
 #include "mainwindow/ControlNames.h"
+#include "merge/AlternativeMerge.h"
 #include "merge/MergeController.h"
 #include "merge/MergeList.h"
 #include "optimizer/OptimizerController.h"
@@ -101,7 +102,7 @@ int runToolJob(const QJsonObject& job, const ControlSetter& setControl)
 {
     for (auto it = job.begin(); it != job.end(); ++it) {
         if (it.key() != QLatin1String("job") && it.key() != QLatin1String("controls") &&
-            it.key() != QLatin1String("files"))
+            it.key() != QLatin1String("files") && it.key() != QLatin1String("driver"))
             refuseJob(QStringLiteral("unknown key \"%1\" for a tool job").arg(it.key()));
     }
     if (job.contains(QStringLiteral("controls")) &&
@@ -114,6 +115,15 @@ int runToolJob(const QJsonObject& job, const ControlSetter& setControl)
         kind != QLatin1String("optimize"))
         refuseJob(QStringLiteral("\"job\" takes \"rename\", \"merge\", \"bates\", \"optimize\", "
                                  "\"automator\" or \"audit\""));
+    const QJsonValue driverValue = job.value(QStringLiteral("driver"));
+    const QString driver = driverValue.toString(QStringLiteral("live"));
+    if (!driverValue.isUndefined() && kind != QLatin1String("merge"))
+        refuseJob(QStringLiteral("\"driver\" is for \"merge\" and \"automator\" jobs"));
+    if ((!driverValue.isUndefined() && !driverValue.isString()) ||
+        (driver != QLatin1String("live") && driver != QLatin1String("alternative") &&
+         driver != QLatin1String("alternative-join")))
+        refuseJob(
+            QStringLiteral("\"driver\" takes \"live\", \"alternative\" or \"alternative-join\""));
     std::unique_ptr<qrvn::ControlModel> controls(qrvn::ControlModel::createMainWindow());
     const QJsonObject values = job.value(QStringLiteral("controls")).toObject();
     for (auto it = values.begin(); it != values.end(); ++it)
@@ -130,6 +140,10 @@ int runToolJob(const QJsonObject& job, const ControlSetter& setControl)
     }
     if (kind == QLatin1String("merge")) {
         qrvn::MergeController controller(*controls);
+        if (driver == QLatin1String("alternative"))
+            controller.setDriver(&qrvn::processmerge);
+        else if (driver == QLatin1String("alternative-join"))
+            controller.setDriver(&qrvn::processmergeautomatorjoin);
         return runPage(controller, *controls, qrvn::controlname::mergestatus);
     }
     qrvn::BatesController controller(*controls);

@@ -52,6 +52,8 @@
 //                      "rename": the "Filename Changer" job (RenameRun.h). "automator" or
 //                      "audit", with "seconds" and "report": a job of the "Control Center"
 //                      controls and list instead of the conversion run (ListJobs.h).
+//   "driver"           on a "merge" or "automator" job: "alternative" runs the page's
+//                      alternative driver on the same job (ToolJobs.h, ListJobs.h).
 // Every Start lets typed fields reach their sliders first, as the window does. Messages of
 // the settings (a loaded or saved profile, a failed save) are printed as "message: " lines.
 // Exit 0 when the run ended or was refused, 2 when the job file cannot be read, holds a key
@@ -462,8 +464,10 @@ int main(int argc, char** argv)
         {QStringLiteral("controls"), QStringLiteral("files"), QStringLiteral("folders"),
          QStringLiteral("stop_before_row"), QStringLiteral("settings"), QStringLiteral("restore"),
          QStringLiteral("profile"), QStringLiteral("save_profile"), QStringLiteral("job"),
-         QStringLiteral("seconds"), QStringLiteral("report")},
+         QStringLiteral("seconds"), QStringLiteral("report"), QStringLiteral("driver")},
         QString());
+    if (job.contains(QStringLiteral("driver")) && !listJob)
+        fail(QStringLiteral("\"driver\" is for \"merge\" and \"automator\" jobs"));
     const QJsonValue controlValues = job.value(QStringLiteral("controls"));
     if (!controlValues.isUndefined() && !controlValues.isObject())
         fail(QStringLiteral("\"controls\" takes an object"));

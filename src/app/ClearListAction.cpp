@@ -12,15 +12,28 @@ namespace cn = controlname;
 
 }  // namespace
 
+void ClearListAction::clearOptimizer()
+{
+    m_controls.list(cn::Listbox2).removeAllRows();
+    m_controls.range(cn::ProgressBar1).setValue(0);
+    m_controls.text(cn::statustext1).setText({});
+}
+
+void ClearListAction::ClearList(int selectedPage, bool isrunning)
+{
+    if (isrunning)
+        return;
+    clearOptimizer();
+    updateCount(m_controls, selectedPage);
+}
+
 void ClearListAction::clearlist(int page, bool isrunning)
 {
     if (isrunning)
         return;
     switch (page) {
     case 2:
-        m_controls.list(cn::Listbox2).removeAllRows();
-        m_controls.range(cn::ProgressBar1).setValue(0);
-        m_controls.text(cn::statustext1).setText({});
+        clearOptimizer();
         break;
     case 3:
         m_controls.list(cn::Listbox3).removeAllRows();

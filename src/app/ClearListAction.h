@@ -26,7 +26,15 @@ public:
     // runs, and the press then does nothing.
     void clearlist(int page, bool isrunning);
 
+    // `ClearList`: empties the "PDF Optimizer" list, the shared progress bar and the
+    // optimizer's log whatever page is shown, then writes the counter for
+    // `selectedPage`; nothing while `isrunning`. The job tables are each run's own copies,
+    // so no table is left to empty.
+    void ClearList(int selectedPage, bool isrunning);
+
 private:
+    void clearOptimizer();
+
     ControlModel& m_controls;
     std::function<void()> m_resetPreview;
     std::function<void()> m_resetRenameList;

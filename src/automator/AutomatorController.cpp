@@ -128,8 +128,8 @@ void AutomatorController::startEngine()
     Q_EMIT buttonCaptionChanged(buttonCaption());
     m_controls.control(cn::autostartwheel).setVisible(true);
     const int threads = m_threadCount;
-    m_thread.reset(QThread::create([this, threads] {
-        HotFolderWorker worker([this] { return snapshot(); }, m_log, m_stop);
+    m_thread.reset(QThread::create([this, threads, profile = m_profile] {
+        HotFolderWorker worker([this] { return snapshot(); }, m_log, m_stop, profile);
         worker.setThreadCount(threads);
         try {
             worker.AutoHotProcess();

@@ -2,6 +2,7 @@
 
 #include "automator/AutomatorLog.h"
 #include "automator/AutomatorSnapshot.h"
+#include "automator/HotFolderProfile.h"
 
 #include <QMutex>
 #include <QObject>
@@ -58,6 +59,9 @@ public:
     AutomatorLog& log() { return m_log; }
     // How many PDFs the worker converts at once; 0 (the default) is one per core.
     void setThreadCount(int threads) { m_threadCount = threads; }
+    // The form of the loop the next Start runs: the live one unless set (the alternative
+    // loop is autoHotProcess1Profile()).
+    void setProfile(const HotFolderProfile& profile) { m_profile = profile; }
 
     // Hands the log to "autostatus" when it has changed. Public so tests can step it.
     void showLog();
@@ -83,6 +87,7 @@ private:
     QTimer m_logTimer;
     quint64 m_shownGeneration = ~quint64(0);
     int m_threadCount = 0;
+    HotFolderProfile m_profile;
 };
 
 }  // namespace qrvn

@@ -8,6 +8,7 @@
 #include "platform/pdf/PdfDocument.h"
 #include "platform/pdf/PdfInfo.h"
 #include "platform/system/AppInfo.h"
+#include "platform/system/AtomicReplace.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -20,6 +21,9 @@
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentMap>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -79,8 +83,9 @@ QString pageNumberText(int page, int pageCount)
 }  // namespace
 
 HotFolderWorker::HotFolderWorker(std::function<AutomatorSnapshot()> snapshot, AutomatorLog& log,
-                                 const std::atomic<bool>& stopRequested)
-    : m_snapshot(std::move(snapshot)), m_log(log), m_stop(stopRequested),
+                                 const std::atomic<bool>& stopRequested,
+                                 const HotFolderProfile& profile)
+    : m_snapshot(std::move(snapshot)), m_log(log), m_stop(stopRequested), m_profile(profile),
       m_resources(std::make_unique<WorkerResources>())
 {
 }
@@ -111,7 +116,7 @@ void HotFolderWorker::AutoHotProcess()
 void HotFolderWorker::waitForNextPass(const QString& hotFolder)
 {
     QFileSystemWatcher watcher;
-    if (QFileInfo(hotFolder).isDir())
+    if (m_profile.wakeOnChange && QFileInfo(hotFolder).isDir())
         watcher.addPath(hotFolder);
     QEventLoop loop;
     QElapsedTimer elapsed;
@@ -159,10 +164,16 @@ int HotFolderWorker::runPass()
     if (ready.isEmpty())
         return 0;
 
-    QThreadPool pool;
-    pool.setMaxThreadCount(std::min<int>(threadCount(), int(ready.size())));
-    const QList<Outcome> outcomes = QtConcurrent::blockingMapped<QList<Outcome>>(
-        &pool, ready, [this](const QString& path) { return processPdf(path); });
+    QList<Outcome> outcomes;
+    if (m_profile.concurrentFiles) {
+        QThreadPool pool;
+        pool.setMaxThreadCount(std::min<int>(threadCount(), int(ready.size())));
+        outcomes = QtConcurrent::blockingMapped<QList<Outcome>>(
+            &pool, ready, [this](const QString& path) { return processPdf(path); });
+    } else {
+        for (const QString& path : std::as_const(ready))
+            outcomes << processPdf(path);
+    }
     int taken = 0;
     for (qsizetype i = 0; i < ready.size(); ++i) {
         if (outcomes[i] == Outcome::Failed)
@@ -175,7 +186,7 @@ int HotFolderWorker::runPass()
 
 HotFolderWorker::Outcome HotFolderWorker::processPdf(const QString& path)
 {
-    if (m_stop.load() || !QFileInfo::exists(path))
+    if (stopNow() || !QFileInfo::exists(path))
         return Outcome::Retry;
     const FileClaim claim(path);
     if (!claim.claimed())
@@ -184,6 +195,8 @@ HotFolderWorker::Outcome HotFolderWorker::processPdf(const QString& path)
     const QFileInfo pdf(path);
     const QString name = pdf.fileName();
     const QString errorFolder = pdf.absolutePath() + u'/' + kErrorFolder;
+    if (m_profile.saveInBeforeOpen)
+        QDir().mkpath(withSlash(snapshot.asavein));
 
     platform::PdfError error = platform::PdfError::None;
     const platform::PdfDocument* document = m_resources->pdf(path, {}, &error);
@@ -208,13 +221,16 @@ HotFolderWorker::Outcome HotFolderWorker::processPdf(const QString& path)
     if (!writeTiffs(path, *document, snapshot))
         return m_stop.load() ? Outcome::Retry : Outcome::Failed;
 
-    if (snapshot.aafterprocessing == 1) {
+    if (m_profile.moveUnlessZero ? snapshot.aafterprocessing != 0
+                                 : snapshot.aafterprocessing == 1) {
         const QString moveFolder = withSlash(snapshot.amovefolder);
         m_log.statusupdate(QStringLiteral("Moving ") + name + QStringLiteral(" to ") +
                            snapshot.amovefolder);
         QString movedTo;
         QString moveError;
-        if (!moveToFolder(path, moveFolder, &movedTo, &moveError)) {
+        if (!(m_profile.replaceInMoveFolder
+                  ? replaceInFolder(path, moveFolder, &movedTo, &moveError)
+                  : moveToFolder(path, moveFolder, &movedTo, &moveError))) {
             m_log.statusupdate(QStringLiteral("Unable to Move ") + name + QStringLiteral(" to ") +
                                snapshot.amovefolder + QStringLiteral(": ") + moveError);
             return Outcome::Failed;
@@ -255,6 +271,9 @@ bool HotFolderWorker::writeTiffs(const QString& path, const platform::PdfDocumen
         options.documentName = info->title;
         options.imageDescription = info->subject;
     }
+    if (m_profile.oneDateTimePerFile)
+        options.dateTime = QDateTime::currentDateTime();
+    const bool split = snapshot.asplit && m_profile.honourSplit;
     platform::PdfRenderOptions render;
     render.bilevel = options.compression >= 2 && options.compression <= 4;
 
@@ -293,18 +312,18 @@ bool HotFolderWorker::writeTiffs(const QString& path, const platform::PdfDocumen
     };
 
     for (int p = 0; p < pageCount; ++p) {
-        if (m_stop.load() || !QFileInfo::exists(path)) {
+        if (stopNow() || !QFileInfo::exists(path)) {
             writer.abort();
             discard();
             return false;
         }
-        if (p == 0 || snapshot.asplit) {
+        if (p == 0 || split) {
             target = outFolder + base +
-                     (snapshot.asplit && pageCount > 1
+                     (split && pageCount > 1
                           ? QStringLiteral(" Page ") + pageNumberText(p + 1, pageCount)
                           : QString()) +
                      QStringLiteral(".tif");
-            if (!writer.open(target, !snapshot.asplit && pageCount > 1)) {
+            if (!writer.open(target, !split && pageCount > 1)) {
                 m_log.statusupdate(QStringLiteral("Unable to Write ") +
                                    QFileInfo(target).fileName() + QStringLiteral(": ") +
                                    writer.errorString());
@@ -332,15 +351,48 @@ bool HotFolderWorker::writeTiffs(const QString& path, const platform::PdfDocumen
             discard();
             return false;
         }
-        if (snapshot.asplit && !finish(1)) {
+        if (split && !finish(1)) {
             discard();
             return false;
         }
     }
-    if (!snapshot.asplit && !finish(pageCount)) {
+    if (!split && !finish(pageCount)) {
         discard();
         return false;
     }
+    return true;
+}
+
+bool HotFolderWorker::replaceInFolder(const QString& path, const QString& folder, QString* movedTo,
+                                      QString* error)
+{
+    if (!QDir().mkpath(folder)) {
+        *error = QStringLiteral("the folder cannot be created");
+        return false;
+    }
+    const QString target = withSlash(folder) + QFileInfo(path).fileName();
+    if (QFileInfo(target).isDir() && !QFileInfo(target).isSymLink()) {
+        *error = QStringLiteral("a folder of that name is there");
+        return false;
+    }
+    // One rename replaces the old file; across file systems a copy is put in its place
+    // atomically before the source goes.
+    if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(target).constData()) == 0) {
+        *movedTo = target;
+        return true;
+    }
+    if (errno != EXDEV) {
+        *error = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    if (!platform::replaceWithCopy(path, target, error))
+        return false;
+    QFile source(path);
+    if (!source.remove()) {
+        *error = source.errorString();
+        return false;
+    }
+    *movedTo = target;
     return true;
 }
 

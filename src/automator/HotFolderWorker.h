@@ -1,6 +1,7 @@
 #pragma once
 
 #include "automator/AutomatorSnapshot.h"
+#include "automator/HotFolderProfile.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -26,7 +27,8 @@ class PdfDocument;
 // A file is taken only when it is whole: its size and modification time are the same at
 // two passes in a row. Before working on it, the worker claims it with an exclusive
 // advisory lock (flock) on the PDF itself, so two programs watching one folder never take
-// the same file; a file another process holds is left for a later pass.
+// the same file; a file another process holds is left for a later pass. What the worker's
+// HotFolderProfile switches off or on below is the live worker's form.
 //
 // The PDF is deleted or moved only once its TIFF files are complete under their own names
 // (written to a temporary file in the save-in folder and renamed into place) and read back
@@ -54,7 +56,8 @@ public:
     static constexpr int kPassIntervalMs = 1500;
 
     HotFolderWorker(std::function<AutomatorSnapshot()> snapshot, AutomatorLog& log,
-                    const std::atomic<bool>& stopRequested);
+                    const std::atomic<bool>& stopRequested,
+                    const HotFolderProfile& profile = HotFolderProfile());
     ~HotFolderWorker();
     HotFolderWorker(const HotFolderWorker&) = delete;
     HotFolderWorker& operator=(const HotFolderWorker&) = delete;
@@ -90,11 +93,17 @@ private:
     // "base (n).ext"; the new path in *movedTo. False with the reason in *error.
     static bool moveToFolder(const QString& path, const QString& folder, QString* movedTo,
                              QString* error);
+    // Moves the file at `path` into `folder` under its own name, replacing a file (not a
+    // folder) of that name. False with the reason in *error, the source where it was.
+    static bool replaceInFolder(const QString& path, const QString& folder, QString* movedTo,
+                                QString* error);
+    bool stopNow() const { return m_profile.stopWithinPass && m_stop.load(); }
     void waitForNextPass(const QString& hotFolder);
 
     std::function<AutomatorSnapshot()> m_snapshot;
     AutomatorLog& m_log;
     const std::atomic<bool>& m_stop;
+    HotFolderProfile m_profile;
     std::unique_ptr<WorkerResources> m_resources;
     int m_threadCount = 0;
     QHash<QString, Stamp> m_seen;    // every PDF of the last pass, as it was then

@@ -14,7 +14,10 @@ namespace cn = controlname;
 
 MergeController::MergeController(ControlModel& controls, QObject* parent)
     : PageJobController(controls, cn::mergestatus, parent),
-      m_snapshot(std::make_shared<MergeSnapshot>())
+      m_snapshot(std::make_shared<MergeSnapshot>()),
+      m_driver([](const MergeSnapshot& snapshot, const JobTable& table, JobStatus& status) {
+          processmergepdfkit(snapshot, table, status);
+      })
 {
 }
 
@@ -60,8 +63,8 @@ void MergeController::dostart()
     // The job's lines replace what the log showed before.
     host().status().setTexttoadd(QString());
     JobHost::Run run;
-    run.work = [snapshot, table](JobStatus& status) {
-        processmergepdfkit(*snapshot, *table, status);
+    run.work = [snapshot, table, driver = m_driver](JobStatus& status) {
+        driver(*snapshot, *table, status);
     };
     run.threadName = QStringLiteral("mergethread");
     run.progressMaximum = list.rowCount();

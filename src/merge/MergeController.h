@@ -3,11 +3,18 @@
 #include "jobs/PageJobController.h"
 #include "merge/MergeSnapshot.h"
 
+#include <functional>
 #include <memory>
 
 namespace qrvn {
 
+class JobStatus;
 class JobTable;
+
+// A merge driver: the live job (`processmergepdfkit`) or an alternative one. It runs on the
+// job's worker thread.
+using MergeDriver =
+    std::function<void(const MergeSnapshot& snapshot, const JobTable& table, JobStatus& status)>;
 
 // The "PDF Merger" page's Start, headless: `dostart` checks the page, takes the snapshot
 // and the job table (`mergepopulatelist`) and starts the merge on the page's own JobHost,
@@ -23,9 +30,12 @@ public:
     // group size below 2.
     void dostart();
     const MergeSnapshot& snapshot() const { return *m_snapshot; }
+    // The driver the next Start runs; the live job unless set.
+    void setDriver(MergeDriver driver) { m_driver = std::move(driver); }
 
 private:
     std::shared_ptr<const MergeSnapshot> m_snapshot;
+    MergeDriver m_driver;
 };
 
 // `mergepopulatelist`'s table: name, full path and unlock password of every "mergelist"

@@ -2,7 +2,11 @@
 
 #include "inputlist/OutputClaims.h"
 #include "jobs/JobStatus.h"
+#include "merge/AlternativeMerge.h"
+#include "merge/PartFileMerge.h"
+#include "platform/metadata/Exiftool.h"
 #include "platform/pdf/QpdfDocument.h"
+#include "platform/system/ToolLocator.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -48,13 +52,102 @@ std::vector<Group> groupsOf(const MergeSnapshot& snapshot, const JobTable& table
     return groups;
 }
 
-// Merges one group's rows and saves them, unless no page could be taken.
-void mergeGroup(const Group& group, const JobTable& table, const MergeSnapshot& snapshot,
-                OutputClaims& claims, JobStatus& status)
+// The pages of one output as its rows are added, and their saving.
+class OutputPages
 {
-    std::unique_ptr<QpdfDocument> merged = QpdfDocument::create();
-    std::unique_ptr<QpdfDocument> first;
-    int pages = 0;
+public:
+    virtual ~OutputPages() = default;
+    // Adds every page of the row's file; false with the reason when it gives none.
+    virtual bool add(qint64 row, const QString& path, const QString& password, const QString& name,
+                     JobStatus& status, QString* error) = 0;
+    virtual bool isEmpty() const = 0;
+    // Writes the output over `target` with the first file's metadata when `keepMetadata`.
+    virtual bool save(const QString& target, bool keepMetadata, JobStatus& status,
+                      QString* error) = 0;
+};
+
+// The live form: every page copied into a document in memory.
+class InMemoryPages : public OutputPages
+{
+public:
+    explicit InMemoryPages(qint64 firstRow) : m_firstRow(firstRow) {}
+
+    bool add(qint64 row, const QString& path, const QString& password, const QString& name,
+             JobStatus& status, QString* error) override
+    {
+        std::unique_ptr<QpdfDocument> document = QpdfDocument::open(path, password, nullptr, error);
+        if (!document)
+            return false;
+        const int count = document->pageCount();
+        for (int page = 0; page < count; ++page) {
+            if (m_merged->appendPageFrom(*document, page) == QpdfError::None)
+                ++m_pages;
+            else
+                status.addLine(QStringLiteral("Unable to Merge Page %1 of ").arg(page + 1) + name +
+                               QStringLiteral(": ") + m_merged->errorString());
+        }
+        if (row == m_firstRow) {
+            // The output begins as a copy of its first file: its bookmarks come along.
+            m_merged->copyOutlinesFrom(*document);
+            m_first = std::move(document);
+        }
+        return true;
+    }
+    bool isEmpty() const override { return m_pages == 0; }
+    bool save(const QString& target, bool keepMetadata, JobStatus&, QString* error) override
+    {
+        applyMergeMetadata(*m_merged, m_first.get(), keepMetadata);
+        if (m_merged->write(target) == QpdfError::None)
+            return true;
+        *error = m_merged->errorString();
+        return false;
+    }
+
+private:
+    qint64 m_firstRow;
+    std::unique_ptr<QpdfDocument> m_merged = QpdfDocument::create();
+    std::unique_ptr<QpdfDocument> m_first;
+    int m_pages = 0;
+};
+
+// The tool form: a part file grown by one tool run per row.
+class PartFilePages : public OutputPages
+{
+public:
+    PartFilePages(PartFileMerge& part, QString firstPath)
+        : m_part(part), m_firstPath(std::move(firstPath))
+    {
+    }
+
+    bool add(qint64, const QString& path, const QString& password, const QString&, JobStatus&,
+             QString* error) override
+    {
+        return m_part.append(path, password, error);
+    }
+    bool isEmpty() const override { return !m_part.hasPart(); }
+    bool save(const QString& target, bool keepMetadata, JobStatus& status, QString* error) override
+    {
+        if (keepMetadata && QFileInfo(m_firstPath).isFile()) {
+            const platform::Exiftool::Result copied = copyexifp(m_firstPath, m_part.partPath());
+            if (copied.outcome == platform::Exiftool::Outcome::Failed ||
+                copied.outcome == platform::Exiftool::Outcome::Refused)
+                status.addLine(QStringLiteral("Unable to Copy the Metadata of ") +
+                               QFileInfo(m_firstPath).fileName() + QStringLiteral(": ") +
+                               copied.message);
+        }
+        return m_part.saveTo(target, error);
+    }
+
+private:
+    PartFileMerge& m_part;
+    QString m_firstPath;
+};
+
+// Merges one group's rows and saves them, unless no page could be taken.
+void mergeGroup(const Group& group, OutputPages& pages, const JobTable& table,
+                const MergeSnapshot& snapshot, const MergeProfile& profile, OutputClaims& claims,
+                JobStatus& status)
+{
     for (qint64 row = group.first; row <= group.last; ++row) {
         status.setNowvalue(row + 1);
         const QString name = table.cell(row, MergeName).trimmed();
@@ -66,45 +159,42 @@ void mergeGroup(const Group& group, const JobTable& table, const MergeSnapshot& 
         }
         status.addLine(QStringLiteral("Merging ") + name + QStringLiteral(" "));
         QString message;
-        std::unique_ptr<QpdfDocument> document =
-            QpdfDocument::open(path, table.cell(row, MergePassword), nullptr, &message);
-        if (!document) {
+        if (!pages.add(row, path, table.cell(row, MergePassword), name, status, &message))
             status.addLine(QStringLiteral("Unable to Open ") + name + QStringLiteral(": ") +
                            message);
-            continue;
-        }
-        const int count = document->pageCount();
-        for (int page = 0; page < count; ++page) {
-            if (merged->appendPageFrom(*document, page) == QpdfError::None)
-                ++pages;
-            else
-                status.addLine(QStringLiteral("Unable to Merge Page %1 of ").arg(page + 1) + name +
-                               QStringLiteral(": ") + merged->errorString());
-        }
-        if (row == group.first) {
-            // The output begins as a copy of its first file: its bookmarks come along.
-            merged->copyOutlinesFrom(*document);
-            first = std::move(document);
-        }
     }
     const QString target = claims.unclaimed(group.target);
-    if (pages == 0) {
-        status.addLine(QStringLiteral("Nothing to Save for ") + QFileInfo(target).fileName());
+    if (pages.isEmpty()) {
+        if (profile.reportNothingToSave)
+            status.addLine(QStringLiteral("Nothing to Save for ") + QFileInfo(target).fileName());
         return;
     }
-    applyMergeMetadata(*merged, first.get(), snapshot.bmergemetadata);
-    if (merged->write(target) != QpdfError::None) {
+    QString message;
+    if (!pages.save(target, snapshot.bmergemetadata, status, &message)) {
         status.addLine(QStringLiteral("Unable to Save ") + QFileInfo(target).fileName() +
-                       QStringLiteral(": ") + merged->errorString());
+                       QStringLiteral(": ") + message);
         return;
     }
     claims.claim(target);
     status.addLine(QStringLiteral("Saving  ") + QFileInfo(target).fileName());
 }
 
+QString toolProgram(MergeTool tool, const MergeProfile& profile)
+{
+    if (tool == MergeTool::Qpdf)
+        return profile.qpdfProgram.isEmpty() ? platform::ToolLocator::qpdf() : profile.qpdfProgram;
+    return profile.joinProgram.isEmpty() ? getpdfjoin() : profile.joinProgram;
+}
+
 }  // namespace
 
 void processmergepdfkit(const MergeSnapshot& snapshot, const JobTable& table, JobStatus& status)
+{
+    processmergepdfkit(snapshot, table, status, MergeProfile());
+}
+
+void processmergepdfkit(const MergeSnapshot& snapshot, const JobTable& table, JobStatus& status,
+                        const MergeProfile& profile)
 {
     // Never the process's working folder.
     if (snapshot.bmergesavein.trimmed().isEmpty()) {
@@ -115,6 +205,17 @@ void processmergepdfkit(const MergeSnapshot& snapshot, const JobTable& table, Jo
     for (qint64 row = 0; row <= table.llistcount(); ++row)
         inputs << table.cell(row, MergePath).trimmed();
     OutputClaims claims(inputs);
+    const MergeTool tool = snapshot.mergeAll() ? profile.mergeAllTool : profile.groupsTool;
+    std::unique_ptr<PartFileMerge> part;
+    if (tool != MergeTool::InProcess && table.rowCount() > 0) {
+        part = std::make_unique<PartFileMerge>(tool, toolProgram(tool, profile),
+                                               profile.toolTimeoutMs);
+        QString reason;
+        if (!part->isReady(&reason)) {
+            status.addLine(QStringLiteral("Unable to Merge: ") + reason);
+            return;
+        }
+    }
     for (const Group& group : groupsOf(snapshot, table)) {
         const QString target = claims.unclaimed(group.target);
         if (claims.isInput(target)) {
@@ -123,7 +224,13 @@ void processmergepdfkit(const MergeSnapshot& snapshot, const JobTable& table, Jo
                            QStringLiteral(" as the merged file would replace a listed file."));
             continue;
         }
-        mergeGroup(group, table, snapshot, claims, status);
+        std::unique_ptr<OutputPages> pages;
+        if (part)
+            pages = std::make_unique<PartFilePages>(*part,
+                                                    table.cell(group.first, MergePath).trimmed());
+        else
+            pages = std::make_unique<InMemoryPages>(group.first);
+        mergeGroup(group, *pages, table, snapshot, profile, claims, status);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "inputlist/JobTable.h"
+#include "merge/MergeProfile.h"
 #include "merge/MergeSnapshot.h"
 
 namespace qrvn {
@@ -30,6 +31,10 @@ enum MergeColumn {
 // gets "_new" before its extension. An output without pages is not written. A blank
 // save-in folder writes nothing and says so.
 void processmergepdfkit(const MergeSnapshot& snapshot, const JobTable& table, JobStatus& status);
+// The same run with the outputs built as `profile` says (see MergeProfile); a tool that is
+// missing writes nothing and says so in one line.
+void processmergepdfkit(const MergeSnapshot& snapshot, const JobTable& table, JobStatus& status,
+                        const MergeProfile& profile);
 
 // The merged output's metadata: with `keepFirst`, the document information and XMP
 // metadata of `first` (the file the output began with; none when that file was missing);

@@ -55,6 +55,10 @@ public:
     // Written through QSaveFile, so a failed export leaves an old file as it was. Returns
     // the message to show.
     QString savecsv(const QString& csvPath) const;
+    // `loadcsv1` and `savecsv1`: an earlier form of the two CSV commands, left empty: they
+    // read and write no file and leave the list as it is.
+    void loadcsv1() const {}
+    void savecsv1() const {}
 
     // The counter label `totalCount`.
     void docount();

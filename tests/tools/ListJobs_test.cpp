@@ -53,6 +53,33 @@ TEST(ListJobs, TheAutomatorRunsForItsSecondsAndPrintsItsLog)
     EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("hot/scan.pdf"))));
 }
 
+TEST(ListJobs, TheAlternativeAutomatorRunsTheSameJob)
+{
+    TempDir dir;
+    QDir(dir.path()).mkpath(QStringLiteral("hot"));
+    test::makePdf(dir.file(QStringLiteral("hot/scan.pdf")), 2);
+    test::writeFile(dir.file(QStringLiteral("hot/notes.txt")), "x");
+    const QJsonObject job{
+        {"job", "automator"},
+        {"driver", "alternative"},
+        {"seconds", 4},
+        {"controls", QJsonObject{{"AutoHotFolder", dir.file(QStringLiteral("hot/"))},
+                                 {"autosavein", dir.file(QStringLiteral("out/"))},
+                                 {"autoDPI", "72"},
+                                 {"Autosplit", true},
+                                 {"AutoTIFFCompression", "CCITT G4"}}},
+    };
+    const test::RunResult run = test::runJob(job, dir.path());
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QStringList converted{QStringLiteral("Removing scan.pdf"),
+                                QStringLiteral("Converting scan.pdf to scan.tif")};
+    EXPECT_EQ(messagesOf(run.out, {QStringLiteral("Converting"), QStringLiteral("Removing")}),
+              converted);
+    // One multipage file, whatever the split box says.
+    EXPECT_EQ(test::folderEntries(dir.file(QStringLiteral("out"))), QStringList{"scan.tif"});
+    EXPECT_EQ(test::folderEntries(dir.file(QStringLiteral("hot"))), QStringList{"notes.txt"});
+}
+
 TEST(ListJobs, RefusalsAndBadValues)
 {
     TempDir dir;
@@ -72,6 +99,8 @@ TEST(ListJobs, RefusalsAndBadValues)
          0,
          QStringLiteral("message: The File List is Empty\n")},
         {"unknown job", {{"job", "shred"}}, 2, {}},
+        {"unknown driver", {{"job", "automator"}, {"driver", "other"}}, 2, {}},
+        {"a driver for the audit", {{"job", "audit"}, {"driver", "alternative"}}, 2, {}},
         {"relative report", {{"job", "audit"}, {"report", "r.csv"}}, 2, {}},
     };
     for (const auto& c : cases) {

@@ -79,6 +79,32 @@ TEST(QrvnRunToolJobs, OptimizesThroughThePagesListAndPrintsItsSizeColumns)
     EXPECT_EQ(test::pdfPageCount(outA), 2);
 }
 
+TEST(QrvnRunToolJobs, TheAlternativeMergeDriversRunTheSameJob)
+{
+    TempDir dir;
+    const QString a = test::makePdf(dir.file(QStringLiteral("a.pdf")), 2);
+    const QString locked = test::makeLockedPdf(
+        test::makePdf(dir.file(QStringLiteral("plain.pdf")), 1), dir.file(QStringLiteral("b.pdf")),
+        QStringLiteral("user"), QStringLiteral("owner"));
+    const QJsonArray files{a, QJsonObject{{"path", locked}, {"password", "user"}}};
+    for (const char* driver : {"live", "alternative", "alternative-join"}) {
+        SCOPED_TRACE(driver);
+        const QString out = dir.file(QStringLiteral("out-") + QLatin1String(driver) + u'/');
+        QDir().mkpath(out);
+        const test::RunResult run = test::runJob(
+            QJsonObject{{"job", "merge"},
+                        {"driver", driver},
+                        {"controls", QJsonObject{{"mergesavein", out}, {"mergefilename", "all"}}},
+                        {"files", files}},
+            dir.path());
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_EQ(run.out, QStringLiteral("2 PDFs added to the list\nAll Done.  \nSaving  all.pdf\n"
+                                          "Merging b.pdf \nMerging a.pdf \n"));
+        EXPECT_EQ(test::pdfPageCount(out + QStringLiteral("all.pdf")), 3);
+        EXPECT_EQ(test::pdfText(out + QStringLiteral("all.pdf"), 3), QStringLiteral("Page 1"));
+    }
+}
+
 TEST(QrvnRunToolJobs, RefusesAJobItCannotRead)
 {
     TempDir dir;
@@ -87,6 +113,9 @@ TEST(QrvnRunToolJobs, RefusesAJobItCannotRead)
         {{"job", "merge"}, {"folders", QJsonArray{}}},
         {{"job", "bates"}, {"files", "a.pdf"}},
         {{"job", "bates"}, {"files", QJsonArray{QJsonObject{{"password", "x"}}}}},
+        {{"job", "bates"}, {"driver", "alternative"}},
+        {{"job", "merge"}, {"driver", "other"}},
+        {{"job", "merge"}, {"driver", 1}},
     };
     for (const QJsonObject& job : jobs) {
         SCOPED_TRACE(QJsonDocument(job).toJson().toStdString());

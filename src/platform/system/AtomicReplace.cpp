@@ -171,4 +171,19 @@ bool replaceFile(const QString& replacement, const QString& target)
     return std::rename(from.constData(), nativePath(target).constData()) == 0;
 }
 
+bool replaceWithCopy(const QString& source, const QString& target, QString* error)
+{
+    QFile input(source);
+    AtomicReplace output(target);
+    bool copied = input.open(QIODevice::ReadOnly) && output.open();
+    while (copied && !input.atEnd()) {
+        const QByteArray chunk = input.read(1 << 20);
+        copied = !chunk.isEmpty() && output.file().write(chunk) == chunk.size();
+    }
+    if (copied && output.commit())
+        return true;
+    *error = input.error() != QFileDevice::NoError ? input.errorString() : output.errorString();
+    return false;
+}
+
 }  // namespace qrvn::platform

@@ -77,4 +77,8 @@ QString plainSuffix(const QString& path);
 // rename fails. Both must be in one folder.
 bool replaceFile(const QString& replacement, const QString& target);
 
+// Puts a copy of the file `source` (which may be in another folder or file system) in place
+// of `target` as AtomicReplace does. False with the reason in *error, the target as it was.
+bool replaceWithCopy(const QString& source, const QString& target, QString* error);
+
 }  // namespace qrvn::platform
