@@ -7,6 +7,7 @@
 #include "app/ui/MainToolbar.h"
 #include "automator/AutomatorController.h"
 #include "inputlist/FileImport.h"
+#include "inputlist/ToolList.h"
 #include "mainwindow/ControlModel.h"
 #include "mainwindow/ListModel.h"
 #include "mainwindow/ui/MainWindow.h"
@@ -179,6 +180,19 @@ TEST_F(Pages, DropsWaitForTheEventLoopAndTheMenusActOnTheRow)
     EXPECT_EQ(rows(u"bateslist"_s), 1) << "the second drop replaced the first";
     EXPECT_EQ(text(u"batesstatus"_s), u"1 PDFs added to the list\n"_s);
     EXPECT_EQ(text(u"totalCount"_s), u"Total PDFs on List : 1"_s);
+
+    // A locked PDF asks for its password in the window's prompt and keeps it on its row.
+    const QString locked =
+        test::makeLockedPdf(a, dir.file(u"locked.pdf"_s), u"secret"_s, u"owner"_s);
+    m_window->selectPage(6);
+    m_dialogs.queue({u"secret"_s});
+    ASSERT_TRUE(m_window->dropFiles(u"mergelist"_s, {locked}, nullptr));
+    ASSERT_TRUE(test::waitUntil([&] { return !m_pages->adding(); }));
+    EXPECT_TRUE(lastShown().startsWith(u"password: locked.pdf is encrypted."_s));
+    ASSERT_EQ(rows(u"mergelist"_s), 1);
+    EXPECT_EQ(m_controls->list(u"mergelist"_s).model()->rowValue(0, ToolList::UnlockPasswordRole),
+              u"secret"_s);
+    m_window->selectPage(4);
 
     menu(u"bateslist"_s, u"Quick Preview"_s);
     EXPECT_EQ(lastShown(), u"menu: Quick Preview|Remove"_s);
