@@ -22,6 +22,7 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTest>
@@ -288,9 +289,14 @@ TEST_F(Pages, TheRenamePagesRoutinesUseTheWindowsDialogs)
     EXPECT_TRUE(m_pages->renamer().renameList().isdirty());
     m_controls->checkBox(u"dontmesswiththelist"_s).setChecked(false);
 
-    // A typed name keeps the file's extension.
-    ListModel& model = *m_controls->list(u"Listbox3"_s).model();
-    ASSERT_TRUE(model.setData(model.index(0, 1), u"typed"_s));
+    // "Edit New Filename" opens the row's new name; what is typed keeps the extension.
+    menu(u"Listbox3"_s, u"Edit New Filename"_s);
+    auto* editor = view->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, u"typed"_s);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();  // the delegate commits on the next turn
     EXPECT_EQ(m_controls->list(u"Listbox3"_s).cell(0, 1), u"typed.txt"_s);
 
     const QString csv = dir.file(u"names.csv"_s);
