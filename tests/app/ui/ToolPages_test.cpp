@@ -214,6 +214,35 @@ TEST_F(Pages, DropsWaitForTheEventLoopAndTheMenusActOnTheRow)
     EXPECT_EQ(text(u"totalCount"_s), u"Number Of Files : 0"_s);
 }
 
+TEST_F(Pages, TheToolListsLoadThroughTheWindowsDialogs)
+{
+    test::TempDir dir;
+    const QString a = test::makePdf(dir.file(u"a.pdf"_s), 1);
+    test::makePdf(dir.file(u"b.PDF"_s), 1);
+    test::writeFile(dir.file(u"notes.txt"_s), "x");
+    const struct
+    {
+        int page;
+        QString list;
+        QString log;
+    } cases[] = {{4, u"bateslist"_s, u"batesstatus"_s}, {6, u"mergelist"_s, u"mergestatus"_s}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.list.toStdString());
+        m_window->selectPage(c.page);
+        ASSERT_TRUE(m_shell->trigger(u"loadfiles"_s, nullptr));
+        EXPECT_EQ(lastShown(), u"open files: Add PDFs  to List"_s);
+        EXPECT_EQ(text(c.log), QString()) << "a cancelled dialog writes nothing";
+        m_dialogs.queue({a});
+        ASSERT_TRUE(m_shell->trigger(u"loadfiles"_s, nullptr));
+        m_dialogs.queue({dir.path()});
+        ASSERT_TRUE(m_shell->trigger(u"loadfolders"_s, nullptr));
+        EXPECT_EQ(lastShown(), u"folder: Select PDF Folder to Import"_s);
+        EXPECT_EQ(rows(c.list), 3);
+        EXPECT_EQ(text(c.log), u"2 PDFs added to the list\n1 PDF added to the list\n"_s);
+        EXPECT_EQ(text(u"totalCount"_s), u"Total PDFs on List : 3"_s);
+    }
+}
+
 TEST_F(Pages, FolderFieldsTakeTheirButtonsChoice)
 {
     test::TempDir dir;
