@@ -220,12 +220,22 @@ private:
         return waitForAdditions();
     }
 
-    // A folder import on the "Control Center" list, with every supported type; the
-    // sub-folder question takes the next answer.
+    // A folder import on the shown page's list: on the "Control Center" list with every
+    // supported type, the sub-folder question taking the next answer; on the lists of the
+    // rename, Bates and merge pages through their "Load Folders", the folder answering its
+    // dialog.
     QString addFolder(const QString& folder)
     {
-        if (listOfPage() != u"Listbox1")
-            return u"Adding folders to the list \"%1\" is not built yet"_s.arg(listOfPage());
+        const QString list = listOfPage();
+        if (list == u"Listbox3" || list == u"bateslist" || list == u"mergelist") {
+            m_dialogs.queue({folder});
+            QString reason;
+            if (!m_shell.trigger(u"loadfolders"_s, &reason))
+                return reason;
+            return waitForAdditions();
+        }
+        if (list != u"Listbox1")
+            return u"Adding folders to the list \"%1\" is not built yet"_s.arg(list);
         if (!m_shell.import().loadfolders(folder, u"Include All Supported File Types"_s))
             return u"files are still being added"_s;
         return waitForAdditions();

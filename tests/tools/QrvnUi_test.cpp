@@ -188,17 +188,21 @@ TEST(QrvnUi, MergesAndNumbersPdfsOnTheirPages)
     const struct
     {
         const char* page;
+        QJsonObject add;
         QJsonObject values;
         const char* list;
         const char* log;
         const char* done;
     } cases[] = {
         {"PDF Merger",
+         {{"add_files", QJsonArray{a, b}}},
          {{"mergesavein", out + QLatin1Char('/')}, {"mergefilename", "all"}},
          "mergelist",
          "mergestatus",
          "All Done.  \nSaving  all.pdf\nMerging b.pdf \nMerging a.pdf \n"},
+        // The folder's PDFs, through "Load Folders".
         {"Bates Numbering",
+         {{"add_folder", dir.path()}},
          {{"batessavein", out + QLatin1Char('/')}, {"batesprefix", "Q"}},
          "bateslist",
          "batesstatus",
@@ -210,7 +214,7 @@ TEST(QrvnUi, MergesAndNumbersPdfsOnTheirPages)
         const QString dump = dir.file(QStringLiteral("tree.json"));
         const QJsonArray steps{
             QJsonObject{{"tab", c.page}},
-            QJsonObject{{"add_files", QJsonArray{a, b}}},
+            c.add,
             QJsonObject{{"set", c.values}},
             QJsonObject{{"action", "start"}},
             QJsonObject{{"wait_jobs", 60}},

@@ -193,6 +193,8 @@ void ToolPages::bindRenamePage()
     if (!view)
         return;
     view->installEventFilter(this);
+    // A click on a selected row's new name edits it in place.
+    view->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
     listmenu::bind(
         view, m_dialogs, &m_window,
         {[view](int row) { view->setCurrentIndex(view->model()->index(row, 0)); },

@@ -29,9 +29,12 @@ class ToolList;
 // report opened on the desktop, and the folder fields of those pages. Every controller's
 // message boxes are the window's, and the toolbar follows each job's start and end.
 //
+// A further page plugs in alike: its list through bindToolList (with its own menu), its
+// controller through plugPageJob.
+//
 // One per window, on the main thread, made after the shell and before its opening; the
 // window, the shell and the dialogs outlive it. The destructor stops the automator's
-// engine and waits for it.
+// engine and waits for it, and waits for the pages' running jobs.
 class ToolPages : public QObject
 {
     Q_OBJECT

@@ -7,6 +7,7 @@
 #include "app/ui/MainToolbar.h"
 #include "automator/AutomatorController.h"
 #include "inputlist/FileImport.h"
+#include "inputlist/ToolList.h"
 #include "mainwindow/ControlModel.h"
 #include "mainwindow/ListModel.h"
 #include "mainwindow/ui/MainWindow.h"
@@ -21,6 +22,7 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTest>
@@ -180,6 +182,19 @@ TEST_F(Pages, DropsWaitForTheEventLoopAndTheMenusActOnTheRow)
     EXPECT_EQ(text(u"batesstatus"_s), u"1 PDFs added to the list\n"_s);
     EXPECT_EQ(text(u"totalCount"_s), u"Total PDFs on List : 1"_s);
 
+    // A locked PDF asks for its password in the window's prompt and keeps it on its row.
+    const QString locked =
+        test::makeLockedPdf(a, dir.file(u"locked.pdf"_s), u"secret"_s, u"owner"_s);
+    m_window->selectPage(6);
+    m_dialogs.queue({u"secret"_s});
+    ASSERT_TRUE(m_window->dropFiles(u"mergelist"_s, {locked}, nullptr));
+    ASSERT_TRUE(test::waitUntil([&] { return !m_pages->adding(); }));
+    EXPECT_TRUE(lastShown().startsWith(u"password: locked.pdf is encrypted."_s));
+    ASSERT_EQ(rows(u"mergelist"_s), 1);
+    EXPECT_EQ(m_controls->list(u"mergelist"_s).model()->rowValue(0, ToolList::UnlockPasswordRole),
+              u"secret"_s);
+    m_window->selectPage(4);
+
     menu(u"bateslist"_s, u"Quick Preview"_s);
     EXPECT_EQ(lastShown(), u"menu: Quick Preview|Remove"_s);
     EXPECT_EQ(m_opened, QStringList{a});
@@ -197,6 +212,35 @@ TEST_F(Pages, DropsWaitForTheEventLoopAndTheMenusActOnTheRow)
     menu(u"Listbox3"_s, u"Remove"_s);
     EXPECT_EQ(rows(u"Listbox3"_s), 0);
     EXPECT_EQ(text(u"totalCount"_s), u"Number Of Files : 0"_s);
+}
+
+TEST_F(Pages, TheToolListsLoadThroughTheWindowsDialogs)
+{
+    test::TempDir dir;
+    const QString a = test::makePdf(dir.file(u"a.pdf"_s), 1);
+    test::makePdf(dir.file(u"b.PDF"_s), 1);
+    test::writeFile(dir.file(u"notes.txt"_s), "x");
+    const struct
+    {
+        int page;
+        QString list;
+        QString log;
+    } cases[] = {{4, u"bateslist"_s, u"batesstatus"_s}, {6, u"mergelist"_s, u"mergestatus"_s}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.list.toStdString());
+        m_window->selectPage(c.page);
+        ASSERT_TRUE(m_shell->trigger(u"loadfiles"_s, nullptr));
+        EXPECT_EQ(lastShown(), u"open files: Add PDFs  to List"_s);
+        EXPECT_EQ(text(c.log), QString()) << "a cancelled dialog writes nothing";
+        m_dialogs.queue({a});
+        ASSERT_TRUE(m_shell->trigger(u"loadfiles"_s, nullptr));
+        m_dialogs.queue({dir.path()});
+        ASSERT_TRUE(m_shell->trigger(u"loadfolders"_s, nullptr));
+        EXPECT_EQ(lastShown(), u"folder: Select PDF Folder to Import"_s);
+        EXPECT_EQ(rows(c.list), 3);
+        EXPECT_EQ(text(c.log), u"2 PDFs added to the list\n1 PDF added to the list\n"_s);
+        EXPECT_EQ(text(u"totalCount"_s), u"Total PDFs on List : 3"_s);
+    }
 }
 
 TEST_F(Pages, FolderFieldsTakeTheirButtonsChoice)
@@ -274,9 +318,14 @@ TEST_F(Pages, TheRenamePagesRoutinesUseTheWindowsDialogs)
     EXPECT_TRUE(m_pages->renamer().renameList().isdirty());
     m_controls->checkBox(u"dontmesswiththelist"_s).setChecked(false);
 
-    // A typed name keeps the file's extension.
-    ListModel& model = *m_controls->list(u"Listbox3"_s).model();
-    ASSERT_TRUE(model.setData(model.index(0, 1), u"typed"_s));
+    // "Edit New Filename" opens the row's new name; what is typed keeps the extension.
+    menu(u"Listbox3"_s, u"Edit New Filename"_s);
+    auto* editor = view->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, u"typed"_s);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();  // the delegate commits on the next turn
     EXPECT_EQ(m_controls->list(u"Listbox3"_s).cell(0, 1), u"typed.txt"_s);
 
     const QString csv = dir.file(u"names.csv"_s);
