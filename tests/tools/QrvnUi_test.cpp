@@ -194,6 +194,12 @@ TEST(QrvnUi, MergesAndNumbersPdfsOnTheirPages)
         const char* log;
         const char* done;
     } cases[] = {
+        {"PDF Optimizer",
+         {{"add_files", QJsonArray{a, b}}},
+         {{"savein1", out + QStringLiteral("/opt/")}, {"compressionlevel1", "6"}},
+         "Listbox2",
+         "statustext1",
+         "All Done\nCompressing b.pdf\nCompressing a.pdf\n"},
         {"PDF Merger",
          {{"add_files", QJsonArray{a, b}}},
          {{"mergesavein", out + QLatin1Char('/')}, {"mergefilename", "all"}},
@@ -229,8 +235,9 @@ TEST(QrvnUi, MergesAndNumbersPdfsOnTheirPages)
         const QJsonArray rows =
             widgetIn(widgets, QLatin1String(c.list))[QStringLiteral("rows")].toArray();
         ASSERT_EQ(rows.size(), 2);
-        EXPECT_EQ(rows[0][0].toString(), QStringLiteral("a.pdf"));
+        EXPECT_EQ(rows[0][0].toString().trimmed(), QStringLiteral("a.pdf"));
     }
+    EXPECT_EQ(test::pdfPageCount(dir.file(QStringLiteral("out/opt/a.pdf"))), 2);
     EXPECT_EQ(test::pdfPageCount(dir.file(QStringLiteral("out/all.pdf"))), 3);
     EXPECT_EQ(test::pdfText(dir.file(QStringLiteral("out/a.pdf")), 2),
               QStringLiteral("Q000002 Page 2"));

@@ -19,11 +19,14 @@
 #include "mainwindow/ui/MainWindow.h"
 #include "merge/MergeController.h"
 #include "merge/MergeList.h"
+#include "optimizer/OptimizerController.h"
+#include "optimizer/OptimizerList.h"
 #include "rename/RenameController.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QDateTime>
+#include <QDir>
 #include <QEvent>
 #include <QFileInfo>
 #include <QTimer>
@@ -51,8 +54,11 @@ ToolPages::ToolPages(MainWindow& window, AppShell& shell, DialogService& dialogs
                                              shell.passwordPrompt())),
       m_batesList(
           std::make_unique<ToolList>(window.controls(), batesListLayout(), shell.passwordPrompt())),
+      m_optimizerList(std::make_unique<ToolList>(
+          window.controls(), optimizerListLayout(window.controls()), shell.passwordPrompt())),
       m_merger(std::make_unique<MergeController>(window.controls())),
       m_bates(std::make_unique<BatesController>(window.controls())),
+      m_optimizer(std::make_unique<OptimizerController>(window.controls())),
       m_renamer(std::make_unique<RenameController>(window.controls())),
       m_automator(std::make_unique<AutomatorController>(window.controls())),
       m_opener(std::make_unique<DesktopReportOpener>(shell)),
@@ -62,6 +68,7 @@ ToolPages::ToolPages(MainWindow& window, AppShell& shell, DialogService& dialogs
     bindToolList(StartAction::Bates, *m_batesList, quickPreviewMenu(*m_batesList));
     plugPageJob(StartAction::Merger, *m_merger, [this] { m_merger->dostart(); });
     plugPageJob(StartAction::Bates, *m_bates, [this] { m_bates->dostart(); });
+    bindOptimizerPage();
     // Start has made the page's checks; the job table is taken here.
     plugPageJob(StartAction::FilenameChanger, *m_renamer,
                 [this] { m_renamer->processnamechange(); });
@@ -85,8 +92,8 @@ ToolPages::~ToolPages() = default;
 
 bool ToolPages::anyRunning() const
 {
-    return m_merger->runActive() || m_bates->runActive() || m_renamer->runActive() ||
-           m_audit->runActive() || m_automator->workerRunning();
+    return m_merger->runActive() || m_bates->runActive() || m_optimizer->runActive() ||
+           m_renamer->runActive() || m_audit->runActive() || m_automator->workerRunning();
 }
 
 void ToolPages::updateCount()
@@ -242,6 +249,52 @@ void ToolPages::savecsv()
         m_shell.message(rename.savecsv(path));
 }
 
+void ToolPages::bindOptimizerPage()
+{
+    bindToolList(StartAction::Optimizer, *m_optimizerList, optimizerMenu());
+    plugPageJob(StartAction::Optimizer, *m_optimizer, [this] { m_optimizer->dostart(); });
+    auto* view = qobject_cast<QAbstractItemView*>(m_window.widget(cn::Listbox2));
+    if (!view)
+        return;
+    // A finished row is shown selected, wherever it stands in the list by then.
+    connect(m_optimizer.get(), &OptimizerController::rowShown, view,
+            [view](int row) { view->setCurrentIndex(view->model()->index(row, 0)); });
+    // A double-click previews the selected row's source.
+    connect(view, &QAbstractItemView::doubleClicked, this, [this] {
+        const int row = selectedRow(cn::Listbox2);
+        if (row >= 0)
+            m_shell.openFile(m_optimizerList->pathAt(row));
+    });
+}
+
+listmenu::Menu ToolPages::optimizerMenu()
+{
+    return {[this](int row) {
+                if (auto* view = qobject_cast<QAbstractItemView*>(m_window.widget(cn::Listbox2)))
+                    view->setCurrentIndex(view->model()->index(row, 0));
+            },
+            [] {
+                return QStringList{u"Delete from List"_s, u"-"_s, u"Preview Original PDF"_s,
+                                   u"Preview Compressed PDF"_s};
+            },
+            [this](const QString& item) {
+                const int row = selectedRow(cn::Listbox2);
+                if (row < 0)
+                    return;
+                const QString source = m_optimizerList->pathAt(row);
+                if (sameItem(item, u"Delete from List"_s)) {
+                    m_optimizerList->removeRow(row);
+                    updateCount();
+                } else if (sameItem(item, u"Preview Original PDF"_s)) {
+                    m_shell.openFile(source);
+                } else if (sameItem(item, u"Preview Compressed PDF"_s)) {
+                    const QString folder = m_window.controls().text(cn::savein1).text().trimmed();
+                    if (!folder.isEmpty() && !source.trimmed().isEmpty())
+                        m_shell.openFile(QDir(folder).filePath(QFileInfo(source).fileName()));
+                }
+            }};
+}
+
 void ToolPages::bindFolderFields()
 {
     const struct
@@ -251,6 +304,8 @@ void ToolPages::bindFolderFields()
         QString title;
         bool bookmark;
     } fields[] = {
+        {cn::savein1, cn::selectfolderbtm, u"Select Where You Want to Save the Resized PDFs In"_s,
+         false},
         {cn::batessavein, cn::Button2, u"Save Files in ..."_s, true},
         {cn::mergesavein, cn::mergeselectfolderbtn, u"Save Files in ..."_s, true},
         {cn::AutoHotFolder, cn::ahotbtn, u"Check PDF Files in ..."_s, false},

@@ -20,14 +20,16 @@ class DesktopReportOpener;
 class DialogService;
 class MainWindow;
 class MergeController;
+class OptimizerController;
 class RenameController;
 class ToolList;
 
 // The engines of the tool pages, plugged into the running window: the "PDF Merger" and
-// "Bates Numbering" lists and jobs, the "Filename Changer" list, its routines and its
-// renaming, the "PDF to TIFF Automator" button and log, the page-count audit with its
-// report opened on the desktop, and the folder fields of those pages. Every controller's
-// message boxes are the window's, and the toolbar follows each job's start and end.
+// "Bates Numbering" lists and jobs, the "PDF Optimizer" list, its job and its previews, the
+// "Filename Changer" list, its routines and its renaming, the "PDF to TIFF Automator" button and
+// log, the page-count audit with its report opened on the desktop, and the folder fields of those
+// pages. Every controller's message boxes are the window's, and the toolbar follows each job's
+// start and end.
 //
 // A further page plugs in alike: its list through bindToolList (with its own menu), its
 // controller through plugPageJob.
@@ -64,9 +66,15 @@ public:
     // The context menu of the Bates and merge lists: "Quick Preview" opens the selected
     // row's file on the desktop, "Remove" removes the row.
     listmenu::Menu quickPreviewMenu(ToolList& list);
+    // The optimizer list's menu: "Delete from List", then "Preview Original PDF" (the row's
+    // source) and "Preview Compressed PDF" (the file of the source's name in the save-in
+    // folder, once there is one).
+    listmenu::Menu optimizerMenu();
 
     ToolList& mergeList() const { return *m_mergeList; }
     ToolList& batesList() const { return *m_batesList; }
+    ToolList& optimizerList() const { return *m_optimizerList; }
+    OptimizerController& optimizer() const { return *m_optimizer; }
     MergeController& merger() const { return *m_merger; }
     BatesController& bates() const { return *m_bates; }
     RenameController& renamer() const { return *m_renamer; }
@@ -83,6 +91,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void bindOptimizerPage();
     void bindRenamePage();
     void bindFolderFields();
     void bindAutomator();
@@ -98,8 +107,10 @@ private:
     DialogService& m_dialogs;
     std::unique_ptr<ToolList> m_mergeList;
     std::unique_ptr<ToolList> m_batesList;
+    std::unique_ptr<ToolList> m_optimizerList;
     std::unique_ptr<MergeController> m_merger;
     std::unique_ptr<BatesController> m_bates;
+    std::unique_ptr<OptimizerController> m_optimizer;
     std::unique_ptr<RenameController> m_renamer;
     std::unique_ptr<AutomatorController> m_automator;
     std::unique_ptr<DesktopReportOpener> m_opener;

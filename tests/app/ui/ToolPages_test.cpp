@@ -128,6 +128,13 @@ TEST_F(Pages, ASecondStartWhileThePagesJobRunsIsRefused)
          {a, b},
          {{u"mergesavein"_s, out + u'/'}, {u"mergefilename"_s, u"all"_s}},
          u"All Done."_s},
+        {"optimize",
+         2,
+         u"Listbox2"_s,
+         u"statustext1"_s,
+         {a, b},
+         {{u"savein1"_s, out + u"/opt/"_s}},
+         u"All Done"_s},
         {"bates",
          4,
          u"bateslist"_s,
@@ -163,6 +170,7 @@ TEST_F(Pages, ASecondStartWhileThePagesJobRunsIsRefused)
         EXPECT_TRUE(m_shell->toolbar().item(u"start"_s)->isEnabled());
         EXPECT_TRUE(m_window->widget(u"tabbar"_s)->isEnabled());
     }
+    EXPECT_EQ(QDir(out + u"/opt"_s).entryList(QDir::Files), (QStringList{u"a.pdf"_s, u"b.pdf"_s}));
     EXPECT_EQ(QDir(out).entryList(QDir::Files),
               (QStringList{u"a.pdf"_s, u"all.pdf"_s, u"b.pdf"_s}));
     EXPECT_TRUE(QFileInfo::exists(dir.file(u"new_old.txt"_s)));
@@ -214,6 +222,40 @@ TEST_F(Pages, DropsWaitForTheEventLoopAndTheMenusActOnTheRow)
     EXPECT_EQ(text(u"totalCount"_s), u"Number Of Files : 0"_s);
 }
 
+// The optimizer's menu previews the row's source, and its compressed copy only once the
+// save-in folder holds a file of the source's name; a double-click previews the source.
+TEST_F(Pages, TheOptimizerListPreviewsTheSourceAndItsCompressedCopy)
+{
+    test::TempDir dir;
+    const QString a = test::makePdf(dir.file(u"a.pdf"_s), 2);
+    const QString out = dir.file(u"out/"_s);
+    m_window->selectPage(2);
+    ASSERT_TRUE(m_window->dropFiles(u"Listbox2"_s, {a}, nullptr));
+    ASSERT_TRUE(test::waitUntil([&] { return rows(u"Listbox2"_s) == 1; }));
+    m_controls->text(u"savein1"_s).setText(out);
+
+    menu(u"Listbox2"_s, u"Preview Compressed PDF"_s);
+    EXPECT_EQ(lastShown(),
+              u"menu: Delete from List|-|Preview Original PDF|Preview Compressed PDF"_s);
+    EXPECT_TRUE(m_opened.isEmpty()) << "nothing compressed yet";
+    menu(u"Listbox2"_s, u"preview original pdf"_s);
+    EXPECT_EQ(m_opened, QStringList{a});
+
+    ASSERT_TRUE(m_shell->trigger(u"start"_s, nullptr));
+    ASSERT_TRUE(test::waitUntil([&] { return !m_pages->anyRunning(); }, 60000));
+    EXPECT_FALSE(m_controls->list(u"Listbox2"_s).cell(0, 2).trimmed().isEmpty())
+        << "the new size is filled in";
+    menu(u"Listbox2"_s, u"Preview Compressed PDF"_s);
+    EXPECT_EQ(m_opened.last(), out + u"a.pdf"_s);
+
+    auto* view = qobject_cast<QAbstractItemView*>(m_window->widget(u"Listbox2"_s));
+    Q_EMIT view->doubleClicked(view->model()->index(0, 0));
+    EXPECT_EQ(m_opened.last(), a);
+    menu(u"Listbox2"_s, u"Delete from List"_s);
+    EXPECT_EQ(rows(u"Listbox2"_s), 0);
+    EXPECT_EQ(text(u"totalCount"_s), u"Total PDFs on List : 0"_s);
+}
+
 TEST_F(Pages, TheToolListsLoadThroughTheWindowsDialogs)
 {
     test::TempDir dir;
@@ -225,7 +267,9 @@ TEST_F(Pages, TheToolListsLoadThroughTheWindowsDialogs)
         int page;
         QString list;
         QString log;
-    } cases[] = {{4, u"bateslist"_s, u"batesstatus"_s}, {6, u"mergelist"_s, u"mergestatus"_s}};
+    } cases[] = {{2, u"Listbox2"_s, u"statustext1"_s},
+                 {4, u"bateslist"_s, u"batesstatus"_s},
+                 {6, u"mergelist"_s, u"mergestatus"_s}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.list.toStdString());
         m_window->selectPage(c.page);
@@ -252,6 +296,8 @@ TEST_F(Pages, FolderFieldsTakeTheirButtonsChoice)
         QString field;
         QString dialog;
     } cases[] = {
+        {u"selectfolderbtm"_s, u"savein1"_s,
+         u"folder: Select Where You Want to Save the Resized PDFs In"_s},
         {u"Button2"_s, u"batessavein"_s, u"folder: Save Files in ..."_s},
         {u"mergeselectfolderbtn"_s, u"mergesavein"_s, u"folder: Save Files in ..."_s},
         {u"ahotbtn"_s, u"AutoHotFolder"_s, u"folder: Check PDF Files in ..."_s},
