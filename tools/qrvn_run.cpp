@@ -45,6 +45,9 @@
 //                      after the restore and before the job's controls apply.
 //   "save_profile"     "/abs/y.vlz": the settings written to a profile once the job's controls
 //                      and files are set, as the menu command writes it.
+//   "driver"           "alternative": the run takes the alternative conversion driver
+//                      (`processallorg`) or, in the PDF modes, the alternative PDF output
+//                      driver (`processallpdf1`); "live" (the default) the window's own.
 //   "job"              "merge" or "bates": the "PDF Merger" or "Bates Numbering" page's job
 //                      instead (ToolJobs.h); it takes "controls" and "files" (a path, or
 //                      {"path", "password"/"passwords"} as above) only. "rename": the
@@ -461,7 +464,7 @@ int main(int argc, char** argv)
         {QStringLiteral("controls"), QStringLiteral("files"), QStringLiteral("folders"),
          QStringLiteral("stop_before_row"), QStringLiteral("settings"), QStringLiteral("restore"),
          QStringLiteral("profile"), QStringLiteral("save_profile"), QStringLiteral("job"),
-         QStringLiteral("seconds"), QStringLiteral("report")},
+         QStringLiteral("seconds"), QStringLiteral("report"), QStringLiteral("driver")},
         QString());
     const QJsonValue controlValues = job.value(QStringLiteral("controls"));
     if (!controlValues.isUndefined() && !controlValues.isObject())
@@ -472,6 +475,11 @@ int main(int argc, char** argv)
     const QJsonValue folderValues = job.value(QStringLiteral("folders"));
     if (!folderValues.isUndefined() && !folderValues.isArray())
         fail(QStringLiteral("\"folders\" takes an array"));
+    const QJsonValue driverValue = job.value(QStringLiteral("driver"));
+    const bool alternative = driverValue == QJsonValue(QStringLiteral("alternative"));
+    if (!driverValue.isUndefined() && !alternative &&
+        driverValue != QJsonValue(QStringLiteral("live")))
+        fail(QStringLiteral("\"driver\" takes \"live\" or \"alternative\""));
     const QJsonValue stopValue = job.value(QStringLiteral("stop_before_row"));
     const qint64 stopBeforeRow = stopValue.toInteger(0);
     if (!stopValue.isUndefined() && stopBeforeRow < 1)
@@ -499,7 +507,9 @@ int main(int argc, char** argv)
         return runListJob(job.value(QStringLiteral("job")).toString(), job, *controls, list);
 
     qrvn::ConversionController controller(*controls);
-    controller.setPdfJob(&qrvn::processallpdf);
+    controller.setPdfJob(alternative ? &qrvn::processallpdf1 : &qrvn::processallpdf);
+    if (alternative)
+        controller.setConversionProfile(qrvn::ConversionProfile::alternative());
     if (threads > 0)
         controller.setThreadCount(threads);
     if (budgetMiB > 0)
