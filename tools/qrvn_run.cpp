@@ -480,6 +480,8 @@ int main(int argc, char** argv)
     if (!driverValue.isUndefined() && !alternative &&
         driverValue != QJsonValue(QStringLiteral("live")))
         fail(QStringLiteral("\"driver\" takes \"live\" or \"alternative\""));
+    if (alternative && listJob)
+        fail(QStringLiteral("\"driver\": \"alternative\" is for conversion runs only"));
     const QJsonValue stopValue = job.value(QStringLiteral("stop_before_row"));
     const qint64 stopBeforeRow = stopValue.toInteger(0);
     if (!stopValue.isUndefined() && stopBeforeRow < 1)

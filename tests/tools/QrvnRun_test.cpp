@@ -377,6 +377,8 @@ TEST(QrvnRun, BadJobsExitWithTwoAndTheReason)
          QStringLiteral("\"stop_before_row\" takes a whole number from 1 up")},
         {"an unknown driver", R"({"files": [], "driver": "old"})",
          QStringLiteral("\"driver\" takes \"live\" or \"alternative\"")},
+        {"the alternative audit", R"({"files": [], "job": "audit", "driver": "alternative"})",
+         QStringLiteral("\"driver\": \"alternative\" is for conversion runs only")},
         {"file entry a number", R"({"files": ["/in/a.tif", 3]})",
          QStringLiteral("file entry 2 takes a path or an object")},
         {"file entry null", R"({"files": [null]})",

@@ -609,6 +609,8 @@ void ConversionDriver::PageFlow::run(RunState& state)
 void processallorg(const ConversionSnapshot& snapshot, const JobTable& table, JobStatus& status,
                    const EngineEnvironment& env, int threads)
 {
+    // A stop asked for before the run has no effect; one asked for during it is honoured.
+    status.setPleasestop(false);
     ConversionDriver driver(snapshot, table, status, env);
     driver.setProfile(ConversionProfile::alternative());
     driver.setThreadCount(threads);

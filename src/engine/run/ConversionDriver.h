@@ -62,8 +62,9 @@ private:
 };
 
 // `processallorg`: the alternative conversion driver, the same rows, pages and stages run
-// under ConversionProfile::alternative(), on the calling thread with `threads` workers.
-// Fails as processall does.
+// under ConversionProfile::alternative(), on the calling thread with `threads` workers. It
+// clears the stop request first, so only a stop asked for during the run ends it (before
+// the next row). Fails as processall does.
 void processallorg(const ConversionSnapshot& snapshot, const JobTable& table, JobStatus& status,
                    const EngineEnvironment& env, int threads = 1);
 

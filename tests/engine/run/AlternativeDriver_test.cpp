@@ -132,6 +132,25 @@ TEST_F(AlternativeDriver, PictureInputsGiveTheLiveOutputsAndLogInEveryImageMode)
     }
 }
 
+// `processallorg` clears a stop asked for before it starts.
+TEST_F(AlternativeDriver, AStopAskedForBeforeTheRunHasNoEffect)
+{
+    for (const char* name : {"a.tif", "b.tif"}) {
+        test::makeTiff(inputs.file(QString::fromLatin1(name)));
+        addRow(QString::fromLatin1(name), 1);
+    }
+    snapshot.mimageformat = outputmode::SinglePageTiff;
+    TempDir out;
+    ConversionSnapshot s = snapshot;
+    s.msavein = out.path() + QLatin1Char('/');
+    parseChoices(s);
+    JobStatus status;
+    status.setPleasestop(true);
+    processallorg(s, table, status, env);
+    EXPECT_EQ(test::folderEntries(out.path()), (QStringList{"a.TIF", "b.TIF"}));
+    EXPECT_FALSE(status.texttoadd().contains(QStringLiteral("Terminated")));
+}
+
 // An input that cannot be loaded is logged alike; only the live form lists it.
 TEST_F(AlternativeDriver, AnInputThatCannotBeLoadedIsListedByTheLiveFormOnly)
 {
