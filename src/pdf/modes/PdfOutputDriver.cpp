@@ -318,6 +318,10 @@ private:
             const bool opened = openInput(input);
             if (row == 0)
                 version = opened ? input.version : PictureVersion;
+            // The first row decides the merged file's dates as it decides its version.
+            if (row == 0 && opened && input.document && m_profile.keepsSourceDocumentDates)
+                m_pipeline.commitInOrder(
+                    [merged, source = input.document] { keepDocumentDates(*merged, *source); });
             for (qsizetype k = 0; opened && k < input.pages.size(); ++k)
                 addPage(merged, input, k);
         }

@@ -31,8 +31,9 @@ void processallpdf(const ConversionSnapshot& snapshot, const JobTable& table, Jo
 
 // `processallpdf1`: the alternative PDF output driver, the same run under
 // PdfOutputProfile::alternative(): the stop request is cleared when it starts and never
-// tested, "Keep Dates" is not followed, and each per-page file of a PDF input keeps that
-// input's document dates. Everything else, failures included, as processallpdf.
+// tested, "Keep Dates" is not followed, and each per-page file of a PDF input (and the
+// merged file, from its first row) keeps that input's document dates. Everything else,
+// failures included, as processallpdf.
 void processallpdf1(const ConversionSnapshot& snapshot, const JobTable& table, JobStatus& status,
                     const EngineEnvironment& env, int threads = 1);
 

@@ -14,8 +14,9 @@ struct PdfOutputProfile
     // Whether the run's "Keep Dates" choice gives outputs their input's file dates.
     bool keepsDates = true;
 
-    // Whether each per-page file of a PDF input keeps that input's document dates (the
-    // "CreationDate" and "ModDate" of its information) instead of carrying none.
+    // Whether each per-page file of a PDF input, and the merged file of a run whose first
+    // row is a PDF, keeps that input's document dates (the "CreationDate" and "ModDate" of
+    // its information) instead of carrying none.
     bool keepsSourceDocumentDates = false;
 
     // The live form (the default) and the alternative one.

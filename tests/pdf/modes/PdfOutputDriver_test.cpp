@@ -417,7 +417,8 @@ TEST(AlternativePdfOutput, AStopEndsOnlyTheLiveRun)
 }
 
 // Dates: the live form gives a file its input's file date with "Keep Dates"; the
-// alternative one does not, but keeps a PDF input's document dates in its per-page files.
+// alternative one does not, but keeps a PDF input's document dates in its per-page files
+// and, from the first row, in the merged file.
 TEST(AlternativePdfOutput, DatesByProfile)
 {
     TempDir in;
@@ -426,6 +427,9 @@ TEST(AlternativePdfOutput, DatesByProfile)
                                               {"ModDate", QStringLiteral("D:20020304050607")}});
     const QDateTime old(QDate(2003, 4, 5), QTime(6, 7, 8));
     ASSERT_TRUE(platform::FileDates::setModified(source, old));
+    test::makeTiff(in.file("b.tif"));
+    const QVector<QStringList> rows = {test::jobRow("a.pdf", 2, in.path(), "2"),
+                                       test::jobRow("b.tif", 1, in.path())};
     const struct
     {
         const char* name;
@@ -436,20 +440,28 @@ TEST(AlternativePdfOutput, DatesByProfile)
     } drivers[] = {{"live", &processallpdf, true, QString(), QString()},
                    {"alternative", &processallpdf1, false, QStringLiteral("D:20010203040506"),
                     QStringLiteral("D:20020304050607")}};
+    const struct
+    {
+        const QString& mode;
+        QString output;
+    } outputs[] = {{pdfModes[2], QStringLiteral("a 2.pdf")},
+                   {pdfModes[0], QStringLiteral("Combined.pdf")}};
     for (const auto& driver : drivers) {
-        SCOPED_TRACE(driver.name);
-        TempDir out;
-        PdfRunHarness run(pdfModes[2], out.path());
-        run.h.snapshot.mkeepdates = true;
-        run.run({test::jobRow("a.pdf", 2, in.path(), "2")}, 1, driver.driver);
-        const QString written = out.file(QStringLiteral("a 2.pdf"));
-        ASSERT_TRUE(QFileInfo(written).isFile()) << qPrintable(run.h.status.texttoadd());
-        EXPECT_EQ(QFileInfo(written).lastModified() == old, driver.fileDate);
-        const auto document = platform::QpdfDocument::open(written);
-        ASSERT_TRUE(document);
-        EXPECT_EQ(document->infoText(QStringLiteral("CreationDate")), driver.creationDate);
-        EXPECT_EQ(document->infoText(QStringLiteral("ModDate")), driver.modDate);
-        EXPECT_EQ(document->infoText(QStringLiteral("Producer")), QStringLiteral("Quorvane"));
+        for (const auto& output : outputs) {
+            SCOPED_TRACE(std::string(driver.name) + " " + output.mode.toStdString());
+            TempDir out;
+            PdfRunHarness run(output.mode, out.path());
+            run.h.snapshot.mkeepdates = true;
+            run.run(rows, 1, driver.driver);
+            const QString written = out.file(output.output);
+            ASSERT_TRUE(QFileInfo(written).isFile()) << qPrintable(run.h.status.texttoadd());
+            EXPECT_EQ(QFileInfo(written).lastModified() == old, driver.fileDate);
+            const auto document = platform::QpdfDocument::open(written);
+            ASSERT_TRUE(document);
+            EXPECT_EQ(document->infoText(QStringLiteral("CreationDate")), driver.creationDate);
+            EXPECT_EQ(document->infoText(QStringLiteral("ModDate")), driver.modDate);
+            EXPECT_EQ(document->infoText(QStringLiteral("Producer")), QStringLiteral("Quorvane"));
+        }
     }
 }
 
