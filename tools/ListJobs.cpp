@@ -60,8 +60,6 @@ int runAutomator(const QJsonObject& job, qrvn::ControlModel& controls)
 
 int runAudit(const QJsonObject& job, qrvn::ControlModel& controls, const qrvn::ConversionList& list)
 {
-    if (job.contains(QStringLiteral("driver")))
-        return refuse(QStringLiteral("\"driver\" is for \"merge\" and \"automator\" jobs"));
     const QJsonValue reportValue = job.value(QStringLiteral("report"));
     if (!reportValue.isUndefined() &&
         (!reportValue.isString() || !QDir::isAbsolutePath(reportValue.toString())))

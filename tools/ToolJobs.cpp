@@ -118,7 +118,7 @@ int runToolJob(const QJsonObject& job, const ControlSetter& setControl)
     const QJsonValue driverValue = job.value(QStringLiteral("driver"));
     const QString driver = driverValue.toString(QStringLiteral("live"));
     if (!driverValue.isUndefined() && kind != QLatin1String("merge"))
-        refuseJob(QStringLiteral("\"driver\" is for \"merge\" and \"automator\" jobs"));
+        refuseJob(QStringLiteral("\"driver\" is for conversion, \"merge\" and \"automator\" jobs"));
     if ((!driverValue.isUndefined() && !driverValue.isString()) ||
         (driver != QLatin1String("live") && driver != QLatin1String("alternative") &&
          driver != QLatin1String("alternative-join")))

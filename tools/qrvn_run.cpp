@@ -45,6 +45,9 @@
 //                      after the restore and before the job's controls apply.
 //   "save_profile"     "/abs/y.vlz": the settings written to a profile once the job's controls
 //                      and files are set, as the menu command writes it.
+//   "driver"           "alternative": the run takes the alternative conversion driver
+//                      (`processallorg`) or, in the PDF modes, the alternative PDF output
+//                      driver (`processallpdf1`); "live" (the default) the window's own.
 //   "job"              "merge", "bates" or "optimize": the "PDF Merger", "Bates Numbering"
 //                      or "PDF Optimizer" page's job instead (ToolJobs.h); it takes
 //                      "controls" and "files" (a path, or {"path", "password"/"passwords"}
@@ -52,8 +55,8 @@
 //                      "rename": the "Filename Changer" job (RenameRun.h). "automator" or
 //                      "audit", with "seconds" and "report": a job of the "Control Center"
 //                      controls and list instead of the conversion run (ListJobs.h).
-//   "driver"           on a "merge" or "automator" job: "alternative" runs the page's
-//                      alternative driver on the same job (ToolJobs.h, ListJobs.h).
+//                      On a "merge" or "automator" job "driver" takes "alternative" too,
+//                      the page's alternative driver on the same job (ToolJobs.h, ListJobs.h).
 // Every Start lets typed fields reach their sliders first, as the window does. Messages of
 // the settings (a loaded or saved profile, a failed save) are printed as "message: " lines.
 // Exit 0 when the run ended or was refused, 2 when the job file cannot be read, holds a key
@@ -466,8 +469,6 @@ int main(int argc, char** argv)
          QStringLiteral("profile"), QStringLiteral("save_profile"), QStringLiteral("job"),
          QStringLiteral("seconds"), QStringLiteral("report"), QStringLiteral("driver")},
         QString());
-    if (job.contains(QStringLiteral("driver")) && !listJob)
-        fail(QStringLiteral("\"driver\" is for \"merge\" and \"automator\" jobs"));
     const QJsonValue controlValues = job.value(QStringLiteral("controls"));
     if (!controlValues.isUndefined() && !controlValues.isObject())
         fail(QStringLiteral("\"controls\" takes an object"));
@@ -477,6 +478,14 @@ int main(int argc, char** argv)
     const QJsonValue folderValues = job.value(QStringLiteral("folders"));
     if (!folderValues.isUndefined() && !folderValues.isArray())
         fail(QStringLiteral("\"folders\" takes an array"));
+    const QJsonValue driverValue = job.value(QStringLiteral("driver"));
+    const bool alternative = driverValue == QJsonValue(QStringLiteral("alternative"));
+    if (!driverValue.isUndefined() && !alternative &&
+        driverValue != QJsonValue(QStringLiteral("live")))
+        fail(QStringLiteral("\"driver\" takes \"live\" or \"alternative\""));
+    // The automator reads "driver" itself (ListJobs.h); the audit has no other driver.
+    if (!driverValue.isUndefined() && kind == QJsonValue(QStringLiteral("audit")))
+        fail(QStringLiteral("\"driver\" is for conversion, \"merge\" and \"automator\" jobs"));
     const QJsonValue stopValue = job.value(QStringLiteral("stop_before_row"));
     const qint64 stopBeforeRow = stopValue.toInteger(0);
     if (!stopValue.isUndefined() && stopBeforeRow < 1)
@@ -504,7 +513,9 @@ int main(int argc, char** argv)
         return runListJob(job.value(QStringLiteral("job")).toString(), job, *controls, list);
 
     qrvn::ConversionController controller(*controls);
-    controller.setPdfJob(&qrvn::processallpdf);
+    controller.setPdfJob(alternative ? &qrvn::processallpdf1 : &qrvn::processallpdf);
+    if (alternative)
+        controller.setConversionProfile(qrvn::ConversionProfile::alternative());
     if (threads > 0)
         controller.setThreadCount(threads);
     if (budgetMiB > 0)

@@ -19,14 +19,34 @@ struct StageHarness
     JobStatus status;
     EngineEnvironment env;
 
-    // The context of a stage call. The snapshot's choices are parsed from its captions first,
-    // as populatesettings does, so a test sets captions only.
-    RunContext context()
+    // The context of a stage call in the form of the driver `profile` names. The snapshot's
+    // choices are parsed from its captions first, as populatesettings does, so a test sets
+    // captions only.
+    RunContext context(const ConversionProfile& profile = ConversionProfile::live())
     {
         parseChoices(snapshot);
-        return RunContext{snapshot, table, status, env};
+        return RunContext{snapshot, table, status, env, nullptr, profile};
     }
 };
+
+// A snapshot for whole runs of the conversion driver: `dpi` and `compression` as given,
+// no zoom, resizing "As Is", two-digit page numbers in "{filename} {pageno}", JPEG quality
+// 80 in colour, and "All.tif" as the multipage name.
+inline ConversionSnapshot runSnapshot(qint64 dpi, TiffCompression compression)
+{
+    ConversionSnapshot snapshot;
+    snapshot.mdotperinch = Resolution(dpi);
+    snapshot.mzoomfactor = 1;
+    snapshot.mzeropadding = 2;
+    snapshot.mquality = 80;
+    snapshot.mtiffcompression = compression;
+    snapshot.mresizingmethod = QStringLiteral("As Is");
+    snapshot.msinglenameformat = QStringLiteral("{filename} {pageno}");
+    snapshot.mjpegcolorspace = QStringLiteral("Color");
+    snapshot.mcombinefilename = QStringLiteral("All.tif");
+    snapshot.mmultitiffilename = QStringLiteral("All.tif");
+    return snapshot;
+}
 
 // A job-table row as the list makes it for `fileName` in `folder`: `pageCount` pages, the
 // page range "1" or "1-" + count unless one is given, no base folder, not tiled.

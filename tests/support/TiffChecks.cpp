@@ -1,6 +1,11 @@
 #include "support/TiffChecks.h"
 
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
+
+#include <vector>
 
 #include <tiffio.h>
 
@@ -57,6 +62,44 @@ QList<TiffDirectory> tiffDirectories(const QString& path)
     } while (TIFFReadDirectory(tif));
     TIFFClose(tif);
     return result;
+}
+
+QByteArray outputFingerprint(const QString& path)
+{
+    if (path.endsWith(QLatin1String(".tif"), Qt::CaseInsensitive)) {
+        QByteArray out;
+        TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "r");
+        if (!tif)
+            return "unreadable tiff";
+        do {
+            uint32_t w = 0, h = 0;
+            TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w);
+            TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h);
+            std::vector<uint32_t> raster(size_t(w) * h);
+            TIFFReadRGBAImage(tif, w, h, raster.data(), 0);
+            QCryptographicHash hash(QCryptographicHash::Sha1);
+            hash.addData(QByteArrayView(reinterpret_cast<const char*>(raster.data()),
+                                        qsizetype(raster.size() * 4)));
+            out += QByteArray::number(w) + "x" + QByteArray::number(h) + ":" +
+                   hash.result().toHex() + ";";
+        } while (TIFFReadDirectory(tif));
+        TIFFClose(tif);
+        return out;
+    }
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha1).toHex();
+}
+
+std::map<QString, QByteArray> folderFingerprints(const QString& folder)
+{
+    std::map<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files[QDir(folder).relativeFilePath(path)] = outputFingerprint(path);
+    }
+    return files;
 }
 
 } // namespace qrvn::test

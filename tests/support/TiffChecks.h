@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QSize>
 #include <QString>
+
+#include <map>
 
 namespace qrvn::test {
 
@@ -28,5 +31,12 @@ struct TiffDirectory
 
 // Every directory of the TIFF at `path`, in file order; empty when it cannot be opened.
 QList<TiffDirectory> tiffDirectories(const QString& path);
+
+// A fingerprint of an output file that ignores what legitimately differs between two runs:
+// the time at which a TIFF was written. TIFF files (".tif", any case) are compared
+// directory by directory through their decoded pixels, everything else byte for byte.
+QByteArray outputFingerprint(const QString& path);
+// The fingerprint of every file below `folder` (hidden ones included), by relative path.
+std::map<QString, QByteArray> folderFingerprints(const QString& folder);
 
 } // namespace qrvn::test

@@ -107,6 +107,48 @@ TEST(QrvnRun, StopBeforeRowEndsTheRunThere)
     EXPECT_FALSE(r.out.contains(QStringLiteral("c.tif")));
 }
 
+// "driver": "alternative" runs the same job on the alternative drivers: the text file's
+// line names its full path, and no output keeps its input's date.
+TEST(QrvnRun, TheAlternativeDriversRunTheSameJob)
+{
+    const struct
+    {
+        const char* mode;
+        const char* driver;  // nullptr: none named
+        const char* output;
+        bool fullPath;  // the saved line names the output's full path
+        bool keepsDate;
+    } rows[] = {
+        {"Extract to Multiple Text Files", nullptr, "a.TXT", false, true},
+        {"Extract to Multiple Text Files", "alternative", "a.TXT", true, false},
+        {"Extract One File to One PDF File", "live", "a.pdf", false, true},
+        {"Extract One File to One PDF File", "alternative", "a.pdf", false, false},
+    };
+    const QDateTime old(QDate(2001, 2, 3), QTime(4, 5, 6));
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.mode) + " " + (row.driver ? row.driver : "-"));
+        TempDir in;
+        TempDir out;
+        const QString pdf = test::makePdf(in.file(QStringLiteral("a.pdf")), 2);
+        QFile source(pdf);
+        ASSERT_TRUE(source.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(source.setFileTime(old, QFileDevice::FileModificationTime));
+        source.close();
+        QJsonObject j =
+            job({{"imageformat", row.mode}, {"savein", out.path()}, {"keepdates", true}}, {pdf});
+        if (row.driver)
+            j.insert(QStringLiteral("driver"), QString::fromLatin1(row.driver));
+        const test::RunResult r = test::runJob(j, in.path());
+        ASSERT_EQ(r.exitCode, 0) << qPrintable(r.err);
+        const QString output = out.file(QString::fromLatin1(row.output));
+        ASSERT_TRUE(QFileInfo::exists(output)) << qPrintable(r.out);
+        EXPECT_EQ(QFileInfo(output).lastModified() == old, row.keepsDate);
+        if (row.fullPath)
+            EXPECT_TRUE(r.out.contains(output + QStringLiteral(" has been Saved")))
+                << qPrintable(r.out);
+    }
+}
+
 TEST(QrvnRun, AFaultyInputIsReportedAndTheRunGoesOn)
 {
     TempDir dir;
@@ -333,6 +375,10 @@ TEST(QrvnRun, BadJobsExitWithTwoAndTheReason)
          QStringLiteral("\"stop_before_row\" takes a whole number from 1 up")},
         {"stop_before_row 0", R"({"files": [], "stop_before_row": 0})",
          QStringLiteral("\"stop_before_row\" takes a whole number from 1 up")},
+        {"an unknown driver", R"({"files": [], "driver": "old"})",
+         QStringLiteral("\"driver\" takes \"live\" or \"alternative\"")},
+        {"the alternative audit", R"({"files": [], "job": "audit", "driver": "alternative"})",
+         QStringLiteral("\"driver\" is for conversion, \"merge\" and \"automator\" jobs")},
         {"file entry a number", R"({"files": ["/in/a.tif", 3]})",
          QStringLiteral("file entry 2 takes a path or an object")},
         {"file entry null", R"({"files": [null]})",

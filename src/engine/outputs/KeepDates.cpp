@@ -1,5 +1,6 @@
 #include "engine/outputs/KeepDates.h"
 
+#include "engine/run/ConversionContext.h"
 #include "platform/system/FileDates.h"
 
 namespace qrvn {
@@ -10,6 +11,11 @@ KeptDates keepSourceDates(const QString& path, const QDateTime& created, const Q
     kept.created = platform::FileDates::setCreated(path, created);
     kept.modified = platform::FileDates::setModified(path, modified);
     return kept;
+}
+
+bool keepsDates(const RunContext& run)
+{
+    return run.snapshot.mkeepdates && run.profile.keepsDates;
 }
 
 }  // namespace qrvn

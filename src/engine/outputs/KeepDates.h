@@ -5,6 +5,8 @@
 
 namespace qrvn {
 
+struct RunContext;
+
 // What the keep-dates step managed to set.
 struct KeptDates
 {
@@ -19,5 +21,9 @@ struct KeptDates
 // Must be the last step that touches the output: the metadata step, exiftool and the
 // 48-bit rewrite all replace the file and so give it a new modification date. Any thread.
 KeptDates keepSourceDates(const QString& path, const QDateTime& created, const QDateTime& modified);
+
+// Whether the outputs of `run` take their source's dates: the run's "Keep Dates" choice,
+// in a form of the driver that keeps dates at all.
+bool keepsDates(const RunContext& run);
 
 }  // namespace qrvn

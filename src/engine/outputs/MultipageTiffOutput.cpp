@@ -118,7 +118,7 @@ void MultipageTiffOutput::finishPerInputFile(const RunContext& run)
     if (snap.mcolordepth48 && !rgb48Step(run, m_folder, m_name))
         return;
     // Last: every step before it gives the file a new modification date.
-    if (snap.mkeepdates)
+    if (keepsDates(run))
         keepSourceDates(path, m_lastSource.created, m_lastSource.modified);
     if (QFileInfo::exists(path))
         run.status.addLine(savedLine(m_name));
@@ -140,7 +140,7 @@ void MultipageTiffOutput::finishMergedFile(const RunContext& run, const RunState
     // Its metadata lands on the first page, so the copyright is that page's source's.
     updatenotesnew(run, m_openedBy.ocopyright, m_name, m_folder, -1, QStringLiteral("tif"),
                    m_fileDpi);
-    if (snap.mkeepdates) {
+    if (keepsDates(run)) {
         // The first input's dates; when the first row did not load, those of the input
         // whose page opened the file.
         const bool first = state.haveFirstDates;

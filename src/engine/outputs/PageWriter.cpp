@@ -215,7 +215,7 @@ void writePage(const RunContext& run, InputState& input, PageState& page, RunSta
         && !rgb48Step(run, page.outputFolder, page.outputName))
         return;
     // Last: every step before it gives the file a new modification date.
-    if (snap.mkeepdates)
+    if (keepsDates(run))
         keepSourceDates(path, input.created, input.modified);
     if (QFileInfo::exists(path))
         run.status.addLine(savedLine(page.outputName));

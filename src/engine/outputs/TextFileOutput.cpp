@@ -27,10 +27,13 @@ void writeDocument(const RunContext& run, InputState& input)
         run.status.addLine(unableToSaveLine(input.textName, file.errorString()));
         return;
     }
-    if (run.snapshot.mkeepdates)
+    if (keepsDates(run))
         keepSourceDates(path, input.created, input.modified);
     if (QFileInfo::exists(path))
-        run.status.addLine(savedLine(QFileInfo(path).fileName()));
+        run.status.addLine(
+            savedLine(run.profile.textSavedName == ConversionProfile::TextSavedName::FullPath
+                          ? QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())
+                          : QFileInfo(path).fileName()));
 }
 
 } // namespace

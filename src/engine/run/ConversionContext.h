@@ -1,9 +1,10 @@
 #pragma once
 
 #include "engine/outputs/PageWriterKind.h"
+#include "engine/run/ConversionProfile.h"
 #include "engine/run/ConversionSnapshot.h"
-#include "jobs/JobStatus.h"
 #include "inputlist/JobTable.h"
+#include "jobs/JobStatus.h"
 
 #include <QDateTime>
 #include <QImage>
@@ -40,6 +41,8 @@ struct RunContext
     const EngineEnvironment& env;
     // The readers the run's workers keep between pages; null outside a run.
     WorkerResources* resources = nullptr;
+    // Which form of the driver the stages serve; the live one unless the driver says.
+    const ConversionProfile& profile = ConversionProfile::live();
 };
 
 // The state of the input being converted: one job-table row, loaded.

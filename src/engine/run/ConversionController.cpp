@@ -96,8 +96,10 @@ void ConversionController::dostart()
             job(*snapshot, *table, status, *environment, threads);
         };
     } else {
-        run.work = [snapshot, table, environment, observer, threads, budget](JobStatus& status) {
+        run.work = [snapshot, table, environment, observer, threads, budget,
+                    profile = m_profile](JobStatus& status) {
             ConversionDriver driver(*snapshot, *table, status, *environment);
+            driver.setProfile(profile);
             driver.setThreadCount(threads);
             driver.setMemoryBudget(budget);
             driver.setRowStartObserver(observer);

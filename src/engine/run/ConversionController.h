@@ -68,6 +68,10 @@ public:
                                       const EngineEnvironment&, int threads)>;
     void setPdfJob(PdfJob job) { m_pdfJob = std::move(job); }
 
+    // The form of the conversion driver the non-PDF modes run (ConversionDriver::setProfile):
+    // the live one unless set.
+    void setConversionProfile(const ConversionProfile& profile) { m_profile = profile; }
+
     // See ConversionDriver::setRowStartObserver; called on the worker thread.
     void setRowStartObserver(std::function<void(qint64)> observer);
 
@@ -95,6 +99,7 @@ private:
     std::function<void(qint64)> m_rowStartObserver;
     std::function<void()> m_beforeStart;
     PdfJob m_pdfJob;
+    ConversionProfile m_profile;
     int m_threadCount = 0;
     qint64 m_memoryBudget = 0;
     QImage m_watermark;

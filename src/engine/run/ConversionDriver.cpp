@@ -57,7 +57,7 @@ void ConversionDriver::processall()
             state.collision = true;
     }
 
-    const RunContext run{m_snapshot, m_table, m_status, m_env};
+    const RunContext run{m_snapshot, m_table, m_status, m_env, nullptr, m_profile};
     std::exception_ptr failure;
     try {
         runRows(state);
@@ -128,10 +128,11 @@ struct RowWork
 };
 
 // Page texts follow each other on lines of their own, so the last words of one page never
-// run into the first words of the next.
-void appendPageText(QString& document, const QString& text)
+// run into the first words of the next; the alternative form runs them together.
+void appendPageText(QString& document, const QString& text, const ConversionProfile& profile)
 {
-    if (!document.isEmpty() && !text.isEmpty() && !document.endsWith(QLatin1Char('\n')))
+    if (profile.pageTextsOnOwnLines && !document.isEmpty() && !text.isEmpty() &&
+        !document.endsWith(QLatin1Char('\n')))
         document += QLatin1Char('\n');
     document += text;
 }
@@ -187,12 +188,13 @@ public:
 private:
     RunContext liveContext() const
     {
-        return RunContext{m_driver.m_snapshot, m_driver.m_table, m_driver.m_status, m_driver.m_env,
-                          &m_resources};
+        return RunContext{m_driver.m_snapshot, m_driver.m_table, m_driver.m_status,
+                          m_driver.m_env,      &m_resources,     m_driver.m_profile};
     }
     RunContext journalContext(JobStatus& log) const
     {
-        return RunContext{m_driver.m_snapshot, m_driver.m_table, log, m_driver.m_env, &m_resources};
+        return RunContext{m_driver.m_snapshot, m_driver.m_table, log,
+                          m_driver.m_env,      &m_resources,     m_driver.m_profile};
     }
 
     void waitFor(const std::function<bool()>& ready) { m_pipeline.waitFor(ready); }
@@ -503,10 +505,10 @@ void ConversionDriver::PageFlow::commitPages(RowWork& work, InputState& input, R
                 break;
             }
             if (job->result == Acquisition::Ok)
-                appendPageText(input.documentText, page.text);
+                appendPageText(input.documentText, page.text, m_driver.m_profile);
             continue;
         }
-        appendPageText(input.documentText, page.text);
+        appendPageText(input.documentText, page.text, m_driver.m_profile);
 
         const RunContext run = journalContext(job->log);
         nameOutput(run, input, page, state);
@@ -534,10 +536,9 @@ void ConversionDriver::PageFlow::commitPages(RowWork& work, InputState& input, R
     }
     // A page that lost its picture could not be loaded: its input is listed once, and not
     // again when an unreadable page has listed it already.
-    if (pictureLost && !unreadablePage)
-        report([entry = errorListEntry(input)](JobStatus& status) {
-            status.appendErrorOnce(entry);
-        });
+    if (pictureLost && !unreadablePage && m_driver.m_profile.listsUnloadedInputs)
+        report(
+            [entry = errorListEntry(input)](JobStatus& status) { status.appendErrorOnce(entry); });
 }
 
 void ConversionDriver::PageFlow::run(RunState& state)
@@ -567,11 +568,13 @@ void ConversionDriver::PageFlow::run(RunState& state)
 
         waitFor([&] { return work.load->done.load(); });
         const std::shared_ptr<LoadJob> load = work.load;
-        report([load](JobStatus& status) {
+        const bool listed = m_driver.m_profile.listsUnloadedInputs;
+        report([load, listed](JobStatus& status) {
             load->log.replayInto(status);
             if (!load->loaded) {
                 status.addLine(loadErrorLine(load->input.fileName));
-                status.appendErrorOnce(errorListEntry(load->input));
+                if (listed)
+                    status.appendErrorOnce(errorListEntry(load->input));
             }
         });
         if (!load->loaded) {
@@ -601,6 +604,17 @@ void ConversionDriver::PageFlow::run(RunState& state)
         finishRow();
     }
     m_pipeline.commitAll();
+}
+
+void processallorg(const ConversionSnapshot& snapshot, const JobTable& table, JobStatus& status,
+                   const EngineEnvironment& env, int threads)
+{
+    // A stop asked for before the run has no effect; one asked for during it is honoured.
+    status.setPleasestop(false);
+    ConversionDriver driver(snapshot, table, status, env);
+    driver.setProfile(ConversionProfile::alternative());
+    driver.setThreadCount(threads);
+    driver.processall();
 }
 
 void ConversionDriver::runRows(RunState& state)

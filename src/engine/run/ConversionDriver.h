@@ -22,6 +22,9 @@ public:
     // leaves the status). The test driver uses it to press "Stop" at a chosen row.
     void setRowStartObserver(std::function<void(qint64)> observer);
 
+    // The form of the driver the run takes (ConversionProfile): the live one by default.
+    void setProfile(const ConversionProfile& profile) { m_profile = profile; }
+
     // How many pages are worked on at once (at least 1). Whatever the count, the outputs,
     // the log and the error list are those of a one-page-at-a-time run.
     void setThreadCount(int threads) { m_threads = threads < 1 ? 1 : threads; }
@@ -52,10 +55,18 @@ private:
     JobStatus& m_status;
     const EngineEnvironment& m_env;
     std::function<void(qint64)> m_rowStartObserver;
+    ConversionProfile m_profile;
     int m_threads = 1;
     qint64 m_memoryBudget = 0;
     InFlightPeak m_peak;
 };
+
+// `processallorg`: the alternative conversion driver, the same rows, pages and stages run
+// under ConversionProfile::alternative(), on the calling thread with `threads` workers. It
+// clears the stop request first, so only a stop asked for during the run ends it (before
+// the next row). Fails as processall does.
+void processallorg(const ConversionSnapshot& snapshot, const JobTable& table, JobStatus& status,
+                   const EngineEnvironment& env, int threads = 1);
 
 // Log line of an input that cannot be loaded.
 QString loadErrorLine(const QString& fileName);

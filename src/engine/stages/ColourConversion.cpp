@@ -100,7 +100,7 @@ QImage inverted(const QImage& page)
 
 void convertColour(const RunContext& run, PageState& page)
 {
-    if (page.toosmall || page.image.isNull())
+    if (page.toosmall || page.image.isNull() || !run.profile.convertsColour)
         return;
     if (run.snapshot.mgrayscale)
         page.image = grayscaled(page.image);

@@ -21,6 +21,8 @@ namespace {
 // Recognition of a scanned PDF page works on its own rendering at this resolution:
 // text recognition needs far more pixels than a 72 dpi rendering holds.
 constexpr double PdfRecognitionDpi = 300.0;
+// One pixel per point.
+constexpr qint64 PdfPointDpi = 72;
 
 QString unableLine(qint64 page)
 {
@@ -121,11 +123,13 @@ Acquisition acquirePdfPage(const RunContext& run, WorkerResources& resources,
     }
 
     // "As Is" renders PDF pages at 600 dpi, and that is then the resolution of this
-    // input's pages; other inputs keep their own.
-    const qint64 dpi = run.snapshot.mdotperinch.forPdfRendering();
-    const qint64 zoom = qMax<qint64>(1, run.snapshot.mzoomfactor);
+    // input's pages; other inputs keep their own. The alternative form renders one pixel
+    // per point and leaves the size to resizing, which scales the smooth rendering.
+    const bool atPoints = run.profile.pdfPages == ConversionProfile::PdfPages::AtPoints;
+    const qint64 dpi = atPoints ? PdfPointDpi : run.snapshot.mdotperinch.forPdfRendering();
+    const qint64 zoom = atPoints ? 1 : qMax<qint64>(1, run.snapshot.mzoomfactor);
     platform::PdfRenderOptions options;
-    options.bilevel = bilevelOutput(run.snapshot);
+    options.bilevel = !atPoints && bilevelOutput(run.snapshot);
     options.rgb32 = grayLater(run);
     // A page beyond the page limit is rendered at the resolution that brings it within; it
     // keeps the run's resolution as its own, as a reduced TIFF page keeps its file's.

@@ -1,8 +1,9 @@
 #include "engine/stages/PageStages.h"
 
-#include "pdf/pages/ImageScaler.h"
+#include "engine/stages/InputLoader.h"
 #include "engine/stages/PageSizeLimit.h"
 #include "pdf/finishing/PaperSizes.h"
+#include "pdf/pages/ImageScaler.h"
 
 #include <cmath>
 #include <new>
@@ -11,6 +12,8 @@
 namespace qrvn {
 
 namespace {
+
+constexpr qint64 PointsPerInch = 72;
 
 struct Target
 {
@@ -68,9 +71,12 @@ Target byPixels(qint64 w, qint64 h, qint64 picWidth, qint64 picHeight)
 
 // The target of the chosen method, or none when the page keeps its size without a line
 // ("As Is", which any unknown method reads as, or "By Paper Size" with the paper "As Is").
-std::optional<Target> resizeTarget(const ConversionSnapshot& s, qint64 w, qint64 h,
-                                   qint64 pageDpi)
+// In the profile whose PDF pages are drawn one pixel per point, paper sizes are in points
+// and the zoom factor multiplies the pixel limits' result instead of the rendering.
+std::optional<Target> resizeTarget(const ConversionSnapshot& s, const ConversionProfile& profile,
+                                   qint64 w, qint64 h, qint64 pageDpi)
 {
+    const bool atPoints = profile.pdfPages == ConversionProfile::PdfPages::AtPoints;
     switch (s.resizeMethod) {
     case ResizeMethod::Times3Quarters:
         return byFactor(w, h, 0.75);
@@ -104,9 +110,14 @@ std::optional<Target> resizeTarget(const ConversionSnapshot& s, qint64 w, qint64
     case ResizeMethod::ByPaperSize:
         if (s.mpapersize.compare(QLatin1String("As Is"), Qt::CaseInsensitive) == 0)
             return std::nullopt;
-        return byPaper(w, h, s.mpapersize, s.mdotperinch.forPage(pageDpi));
-    case ResizeMethod::DownsizeByPixels:
-        return byPixels(w, h, s.mpicwidth, s.mpicheight);
+        return byPaper(w, h, s.mpapersize,
+                       atPoints ? PointsPerInch : s.mdotperinch.forPage(pageDpi));
+    case ResizeMethod::DownsizeByPixels: {
+        const Target fitted = byPixels(w, h, s.mpicwidth, s.mpicheight);
+        if (!atPoints)
+            return fitted;
+        return Target{fitted.width * s.mzoomfactor, fitted.height * s.mzoomfactor};
+    }
     case ResizeMethod::AsIs:
         break;
     }
@@ -134,9 +145,11 @@ void resizePage(const RunContext& run, const InputState& input, PageState& page)
 {
     if (page.toosmall || page.image.isNull())
         return;
+    if (!run.profile.resizesEveryInput && inputKindOf(input.fileName) != InputKind::Pdf)
+        return;
     const qint64 w = page.image.width();
     const qint64 h = page.image.height();
-    const std::optional<Target> target = resizeTarget(run.snapshot, w, h, page.dpi);
+    const std::optional<Target> target = resizeTarget(run.snapshot, run.profile, w, h, page.dpi);
     if (!target)
         return;
 

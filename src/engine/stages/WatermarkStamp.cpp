@@ -31,7 +31,7 @@ QPointF watermarkPosition(StampPosition position, QSize page, QSize drawn)
 
 }  // namespace
 
-QSize watermarkSize(qint64 sizeIndex, QSize own, QSize page)
+QSize watermarkSize(qint64 sizeIndex, QSize own, QSize page, ConversionProfile::WatermarkFit fit)
 {
     if (sizeIndex == 10)
         return page;
@@ -45,6 +45,11 @@ QSize watermarkSize(qint64 sizeIndex, QSize own, QSize page)
     // h0 / ph > index / 10, in whole numbers so that 0.3 of 1000 is exactly 300.
     if (h0 * 10 <= sizeIndex * ph && w0 * 10 <= sizeIndex * pw)
         return own;
+    if (fit == ConversionProfile::WatermarkFit::HeightOnly) {
+        const qint64 h = sizeIndex * ph / 10;
+        const auto w = static_cast<qint64>(static_cast<double>(h) * (double(w0) / double(h0)));
+        return QSize(static_cast<int>(w), static_cast<int>(h));
+    }
     const picdimension fitted = getaspectpic(w0, h0, pw, ph, sizeIndex * 10);
     return QSize(static_cast<int>(fitted.width), static_cast<int>(fitted.height));
 }
@@ -58,7 +63,8 @@ void stampWatermark(const RunContext& run, PageState& page)
         return;
 
     const QSize pageSize = page.image.size();
-    const QSize drawn = watermarkSize(s.mwatermarksize, watermark.size(), pageSize);
+    const QSize drawn =
+        watermarkSize(s.mwatermarksize, watermark.size(), pageSize, run.profile.watermarkFit);
     if (drawn.isEmpty())
         return;
     QImage canvas = stampCanvas(page.image);

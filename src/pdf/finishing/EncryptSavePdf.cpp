@@ -7,6 +7,8 @@
 #include "platform/pdf/QpdfDocument.h"
 #include "platform/system/AppInfo.h"
 
+#include <QStringList>
+
 namespace qrvn {
 
 namespace {
@@ -80,7 +82,15 @@ QString encryptsavepdf(platform::QpdfDocument& document, const QString& destinat
                        bool merge, const QString& sourceVersion)
 {
     const PdfPasswords passwords = outputPasswords(options, table, row);
+    const QStringList dateKeys{QStringLiteral("CreationDate"), QStringLiteral("ModDate")};
+    QStringList dates;
+    for (const QString& key : dateKeys)
+        dates.append(options.keepDocumentDates ? document.infoText(key) : QString());
     document.setInfo(outputInfo(options, table, row, merge));
+    for (qsizetype i = 0; i < dateKeys.size(); ++i) {
+        if (!dates.at(i).isNull())
+            document.setInfoText(dateKeys.at(i), dates.at(i));
+    }
 
     platform::QpdfWriteOptions write;
     write.encrypt = !passwords.owner.isEmpty();

@@ -27,6 +27,9 @@ struct PdfFinishingOptions
     QString creator;           // the creator of an output whose row names none
     QString compressionLevel;  // "1" .. "9"
     qint64 versionIndex = 0;   // the version choice, 0 "As Is" .. 14 "PDF/A 3u"
+    // The document's own "CreationDate" and "ModDate" entries, as they stand when
+    // encryptsavepdf is called, stay in its information beside the texts it writes.
+    bool keepDocumentDates = false;
 };
 
 // The user and owner passwords an output of job-table row `row` gets: by the password
@@ -43,7 +46,8 @@ PdfPasswords outputPasswords(const PdfFinishingOptions& options, const JobTable&
 // exists):
 //  - the document information is replaced whole: title, author, subject, keywords and
 //    creator from row `row` of `table` (its creator, else the job-wide one), or the
-//    job-wide values when `merge` is set or the options say so; producer "Quorvane". The
+//    job-wide values when `merge` is set or the options say so; producer "Quorvane" (and
+//    the document's own dates when the options keep them). The
 //    catalog's XMP metadata go, and the file is written whole, so nothing of the old
 //    values can be recovered from it;
 //  - with an owner password (see outputPasswords) the file is encrypted with AES-128

@@ -24,9 +24,10 @@ using platform::QpdfDocument;
 
 const QString PictureVersion = QStringLiteral("1.4");
 
-PdfFinishingOptions finishingOf(const ConversionSnapshot& snap)
+PdfFinishingOptions finishingOf(const ConversionSnapshot& snap, const PdfOutputProfile& profile)
 {
     PdfFinishingOptions options;
+    options.keepDocumentDates = profile.keepsSourceDocumentDates;
     options.passwordOption = snap.mpdfpasswordoptions;
     options.defaultUserPassword = snap.mpdfuserpassword;
     options.defaultOwnerPassword = snap.mpdfmasterpassword;
@@ -53,6 +54,13 @@ ResizeRequest resizeOf(const ConversionSnapshot& snap)
     request.paperName = snap.mpapersize;
     request.keepAspectRatio = snap.mkeepaspectratio;
     return request;
+}
+
+// Gives `document` the creation and modification dates of `source`'s information.
+void keepDocumentDates(QpdfDocument& document, const QpdfDocument& source)
+{
+    for (const QString key : {QStringLiteral("CreationDate"), QStringLiteral("ModDate")})
+        document.setInfoText(key, source.infoText(key));
 }
 
 // One input row as the run reads it.
@@ -82,11 +90,11 @@ class PdfRun
 {
 public:
     PdfRun(const ConversionSnapshot& snapshot, const JobTable& table, JobStatus& status,
-           const EngineEnvironment& env, int threads)
-        : m_snap(snapshot), m_table(table), m_status(status), m_env(env),
+           const EngineEnvironment& env, int threads, const PdfOutputProfile& profile)
+        : m_snap(snapshot), m_table(table), m_status(status), m_env(env), m_profile(profile),
           m_pipeline(std::max(1, threads), OrderedPipeline::countBudget(std::max(1, threads))),
           m_names(snapshot, table, [this](const QString& line) { say(line); }),
-          m_finishing(finishingOf(snapshot)), m_resize(resizeOf(snapshot))
+          m_finishing(finishingOf(snapshot, profile)), m_resize(resizeOf(snapshot))
     {
     }
 
@@ -118,7 +126,7 @@ private:
     // The stop test and the row's start; false when the run stops here.
     bool beginRow(qint64 row, PdfInput& input)
     {
-        if (m_status.pleasestop()) {
+        if (m_profile.honoursStop && m_status.pleasestop()) {
             say(QStringLiteral("Processing Terminated by User "));
             return false;
         }
@@ -287,7 +295,7 @@ private:
             encryptsavepdf(document, path, m_finishing, m_table, row, merged, version);
         if (!problem.isEmpty())
             log.addLine(problem);
-        if (m_snap.mkeepdates && QFileInfo(path).isFile())
+        if (m_snap.mkeepdates && m_profile.keepsDates && QFileInfo(path).isFile())
             keepSourceDates(path, created, modified);
     }
 
@@ -310,6 +318,10 @@ private:
             const bool opened = openInput(input);
             if (row == 0)
                 version = opened ? input.version : PictureVersion;
+            // The first row decides the merged file's dates as it decides its version.
+            if (row == 0 && opened && input.document && m_profile.keepsSourceDocumentDates)
+                m_pipeline.commitInOrder(
+                    [merged, source = input.document] { keepDocumentDates(*merged, *source); });
             for (qsizetype k = 0; opened && k < input.pages.size(); ++k)
                 addPage(merged, input, k);
         }
@@ -372,10 +384,13 @@ private:
                                 return;
                             }
                         }
-                        if (buildPage(*work->document, source.get(), input.path, input.name,
-                                      pageNumber, n, last, work->journal))
-                            finish(*work->document, output, input.row, false, input.version,
-                                   input.created, input.modified, work->journal);
+                        if (!buildPage(*work->document, source.get(), input.path, input.name,
+                                       pageNumber, n, last, work->journal))
+                            return;
+                        if (source && m_profile.keepsSourceDocumentDates)
+                            keepDocumentDates(*work->document, *source);
+                        finish(*work->document, output, input.row, false, input.version,
+                               input.created, input.modified, work->journal);
                     },
                     [this, work] {
                         work->journal.replayInto(m_status);
@@ -389,6 +404,7 @@ private:
     const JobTable& m_table;
     JobStatus& m_status;
     const EngineEnvironment& m_env;
+    const PdfOutputProfile m_profile;
     OrderedPipeline m_pipeline;
     PdfOutputNames m_names;
     const PdfFinishingOptions m_finishing;
@@ -424,7 +440,15 @@ bool shouldshowon(AppearOn rule, qint64 n, bool last)
 void processallpdf(const ConversionSnapshot& snapshot, const JobTable& table, JobStatus& status,
                    const EngineEnvironment& env, int threads)
 {
-    PdfRun(snapshot, table, status, env, threads).run();
+    PdfRun(snapshot, table, status, env, threads, PdfOutputProfile::live()).run();
+}
+
+void processallpdf1(const ConversionSnapshot& snapshot, const JobTable& table, JobStatus& status,
+                    const EngineEnvironment& env, int threads)
+{
+    // A stop asked for before the run has no effect, and one asked for during it none either.
+    status.setPleasestop(false);
+    PdfRun(snapshot, table, status, env, threads, PdfOutputProfile::alternative()).run();
 }
 
 }  // namespace qrvn

@@ -2,6 +2,7 @@
 
 #include "engine/run/ConversionChoices.h"
 #include "engine/run/ConversionContext.h"
+#include "pdf/modes/PdfOutputProfile.h"
 
 namespace qrvn {
 
@@ -27,6 +28,14 @@ namespace qrvn {
 // per-file documents, which share their open input, on the driver's thread.
 void processallpdf(const ConversionSnapshot& snapshot, const JobTable& table, JobStatus& status,
                    const EngineEnvironment& env, int threads = 1);
+
+// `processallpdf1`: the alternative PDF output driver, the same run under
+// PdfOutputProfile::alternative(): the stop request is cleared when it starts and never
+// tested, "Keep Dates" is not followed, and each per-page file of a PDF input (and the
+// merged file, from its first row) keeps that input's document dates. Everything else,
+// failures included, as processallpdf.
+void processallpdf1(const ConversionSnapshot& snapshot, const JobTable& table, JobStatus& status,
+                    const EngineEnvironment& env, int threads = 1);
 
 // `shouldshowon`: whether a stamp with appear-on rule `rule` goes on the page counted `n`
 // (1-based: within the merged file, or within its row in the extract modes); `last` marks

@@ -2,18 +2,16 @@
 #include "engine/run/OutputModes.h"
 #include "engine/run/PageMemory.h"
 #include "engine/stages/PageStages.h"
+#include "support/StageHarness.h"
 #include "support/TestSupport.h"
+#include "support/TiffChecks.h"
 
-#include <QCryptographicHash>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
 
 #include <gtest/gtest.h>
-
-#include <tiffio.h>
 
 #include <map>
 
@@ -31,35 +29,6 @@ struct RunOutcome
     std::map<QString, QByteArray> files;  // relative path -> fingerprint of the content
     ConversionDriver::InFlightPeak peak;
 };
-
-// A fingerprint that ignores what legitimately differs between two runs: the time at
-// which a TIFF was written. TIFF files are compared directory by directory through their
-// decoded pixels, everything else byte for byte.
-QByteArray fingerprint(const QString& path)
-{
-    if (path.endsWith(QLatin1String(".tif"), Qt::CaseInsensitive)) {
-        QByteArray out;
-        TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "r");
-        if (!tif)
-            return "unreadable tiff";
-        do {
-            uint32_t w = 0, h = 0;
-            TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w);
-            TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h);
-            std::vector<uint32_t> raster(size_t(w) * h);
-            TIFFReadRGBAImage(tif, w, h, raster.data(), 0);
-            QCryptographicHash hash(QCryptographicHash::Sha1);
-            hash.addData(QByteArrayView(reinterpret_cast<const char*>(raster.data()),
-                                        qsizetype(raster.size() * 4)));
-            out += QByteArray::number(w) + "x" + QByteArray::number(h) + ":" + hash.result().toHex() + ";";
-        } while (TIFFReadDirectory(tif));
-        TIFFClose(tif);
-        return out;
-    }
-    QFile file(path);
-    file.open(QIODevice::ReadOnly);
-    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha1).toHex();
-}
 
 class ParallelDriver : public ::testing::Test
 {
@@ -86,16 +55,7 @@ protected:
         addRow(QStringLiteral("photo.png"), QStringLiteral("1"), QStringLiteral("1"));
         addRow(QStringLiteral("report.pdf"), QStringLiteral("5"), QStringLiteral("2"));
 
-        snapshot.mdotperinch = Resolution(72);
-        snapshot.mzoomfactor = 1;
-        snapshot.mzeropadding = 2;
-        snapshot.mquality = 80;
-        snapshot.mtiffcompression = TiffCompression::CcittG4;
-        snapshot.mresizingmethod = QStringLiteral("As Is");
-        snapshot.msinglenameformat = QStringLiteral("{filename} {pageno}");
-        snapshot.mjpegcolorspace = QStringLiteral("Color");
-        snapshot.mcombinefilename = QStringLiteral("All.tif");
-        snapshot.mmultitiffilename = QStringLiteral("All.tif");
+        snapshot = test::runSnapshot(72, TiffCompression::CcittG4);
         env.softwareText = QStringLiteral("Quorvane v5.1.9");
     }
 
@@ -134,11 +94,7 @@ protected:
         outcome.errors = status.errorlist();
         outcome.nowvalue = status.nowvalue();
         outcome.peak = driver.inFlightPeak();
-        QDirIterator it(out.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString path = it.next();
-            outcome.files[QDir(out.path()).relativeFilePath(path)] = fingerprint(path);
-        }
+        outcome.files = test::folderFingerprints(out.path());
         return outcome;
     }
 

@@ -1,6 +1,7 @@
 #include "pdf/modes/PdfOutputDriver.h"
 
 #include "platform/pdf/QpdfDocument.h"
+#include "platform/system/FileDates.h"
 #include "support/ImageFixtures.h"
 #include "support/PdfChecks.h"
 #include "support/StageHarness.h"
@@ -34,11 +35,14 @@ struct PdfRunHarness
         h.snapshot.msinglenameformat = QStringLiteral("{Filename} {PageNo}");
         h.snapshot.mpdfcompressionlevel = QStringLiteral("5");
     }
-    // Runs the job and returns the log, oldest line first.
-    QStringList run(const QVector<QStringList>& rows, int threads = 1)
+    using Driver = void (*)(const ConversionSnapshot&, const JobTable&, JobStatus&,
+                            const EngineEnvironment&, int);
+    // Runs the job with `driver` and returns the log, oldest line first.
+    QStringList run(const QVector<QStringList>& rows, int threads = 1,
+                    Driver driver = &processallpdf)
     {
         h.table = JobTable(rows);
-        processallpdf(h.context().snapshot, h.table, h.status, h.env, threads);
+        driver(h.context().snapshot, h.table, h.status, h.env, threads);
         QStringList lines = h.status.texttoadd().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         std::reverse(lines.begin(), lines.end());
         return lines;
@@ -326,6 +330,139 @@ TEST(PdfOutputModes, AStopBeforeARowStillWritesTheMergedPages)
     EXPECT_EQ(log, (QStringList{"Merging All PDF Files", "Processing Terminated by User ",
                                 "No page could be taken: " + out.file("Combined.pdf") +
                                     " was not written"}));
+}
+
+const QString pdfModes[] = {QStringLiteral("Merge All Documents to a Single PDF File"),
+                            QStringLiteral("Extract One File to One PDF File"),
+                            QStringLiteral("Extract to Multiple Single Page PDF Files")};
+
+// What a reader sees of an output PDF but its document dates, which only the alternative
+// form keeps (and the file size they change): the information, and every page's text and
+// pictures.
+QStringList pdfContent(const QString& path)
+{
+    QMap<QString, QString> info = test::pdfInfoFields(path);
+    for (const char* key : {"CreationDate", "ModDate", "File size"})
+        info.remove(QString::fromLatin1(key));
+    QStringList content;
+    for (auto it = info.cbegin(); it != info.cend(); ++it)
+        content << it.key() + QStringLiteral(": ") + it.value();
+    for (int page = 1; page <= test::pdfPageCount(path); ++page)
+        content << test::pdfText(path, page);
+    for (const QStringList& image : test::pdfImageList(path))
+        content << image.join(QLatin1Char(' '));
+    return content;
+}
+
+// `processallpdf1` writes what the live driver writes, file for file, with the same log.
+TEST(AlternativePdfOutput, WritesTheLiveFilesAndLog)
+{
+    TempDir in;
+    test::makePdf(in.file("doc.pdf"), 3);
+    test::TiffOptions tiff;
+    tiff.pages = 2;
+    test::makeTiff(in.file("scan.tif"), tiff);
+    const QVector<QStringList> rows = {test::jobRow("doc.pdf", 3, in.path(), "3,1"),
+                                       test::jobRow("gone.png", 1, in.path()),
+                                       test::jobRow("scan.tif", 2, in.path())};
+    for (const QString& mode : pdfModes) {
+        SCOPED_TRACE(mode.toStdString());
+        TempDir liveOut;
+        TempDir alternativeOut;
+        PdfRunHarness live(mode, liveOut.path());
+        PdfRunHarness alternative(mode, alternativeOut.path());
+        for (PdfRunHarness* run : {&live, &alternative}) {
+            run->h.snapshot.mtextcaption = QStringLiteral("C");
+            run->h.snapshot.mtextalignment = QStringLiteral("Top Left");
+            run->h.snapshot.mtextappearon = QStringLiteral("Last Page");
+        }
+        const QStringList liveLog = live.run(rows, 2);
+        EXPECT_EQ(alternative.run(rows, 2, &processallpdf1), liveLog);
+        const QStringList files = filesUnder(liveOut.path());
+        ASSERT_FALSE(files.isEmpty());
+        EXPECT_EQ(filesUnder(alternativeOut.path()), files);
+        for (const QString& file : files) {
+            SCOPED_TRACE(file.toStdString());
+            EXPECT_EQ(pdfContent(alternativeOut.file(file)), pdfContent(liveOut.file(file)));
+        }
+    }
+}
+
+// A stop asked for before the run ends the live run at its first row; the alternative
+// one clears it and writes every file.
+TEST(AlternativePdfOutput, AStopEndsOnlyTheLiveRun)
+{
+    TempDir in;
+    test::makePdf(in.file("a.pdf"), 1);
+    test::makePdf(in.file("b.pdf"), 1);
+    const QVector<QStringList> rows = {test::jobRow("a.pdf", 1, in.path()),
+                                       test::jobRow("b.pdf", 1, in.path())};
+    const struct
+    {
+        const char* name;
+        PdfRunHarness::Driver driver;
+        QStringList files;
+    } drivers[] = {{"live", &processallpdf, {}},
+                   {"alternative", &processallpdf1, {"a.pdf", "b.pdf"}}};
+    for (const auto& driver : drivers) {
+        SCOPED_TRACE(driver.name);
+        TempDir out;
+        PdfRunHarness run(pdfModes[1], out.path());
+        run.h.status.setPleasestop(true);
+        const QStringList log = run.run(rows, 1, driver.driver);
+        EXPECT_EQ(filesUnder(out.path()), driver.files);
+        EXPECT_EQ(log.contains(QStringLiteral("Processing Terminated by User ")),
+                  driver.files.isEmpty());
+    }
+}
+
+// Dates: the live form gives a file its input's file date with "Keep Dates"; the
+// alternative one does not, but keeps a PDF input's document dates in its per-page files
+// and, from the first row, in the merged file.
+TEST(AlternativePdfOutput, DatesByProfile)
+{
+    TempDir in;
+    const QString source = test::makeInfoPdf(in.file("a.pdf"), 2,
+                                             {{"CreationDate", QStringLiteral("D:20010203040506")},
+                                              {"ModDate", QStringLiteral("D:20020304050607")}});
+    const QDateTime old(QDate(2003, 4, 5), QTime(6, 7, 8));
+    ASSERT_TRUE(platform::FileDates::setModified(source, old));
+    test::makeTiff(in.file("b.tif"));
+    const QVector<QStringList> rows = {test::jobRow("a.pdf", 2, in.path(), "2"),
+                                       test::jobRow("b.tif", 1, in.path())};
+    const struct
+    {
+        const char* name;
+        PdfRunHarness::Driver driver;
+        bool fileDate;
+        QString creationDate;
+        QString modDate;
+    } drivers[] = {{"live", &processallpdf, true, QString(), QString()},
+                   {"alternative", &processallpdf1, false, QStringLiteral("D:20010203040506"),
+                    QStringLiteral("D:20020304050607")}};
+    const struct
+    {
+        const QString& mode;
+        QString output;
+    } outputs[] = {{pdfModes[2], QStringLiteral("a 2.pdf")},
+                   {pdfModes[0], QStringLiteral("Combined.pdf")}};
+    for (const auto& driver : drivers) {
+        for (const auto& output : outputs) {
+            SCOPED_TRACE(std::string(driver.name) + " " + output.mode.toStdString());
+            TempDir out;
+            PdfRunHarness run(output.mode, out.path());
+            run.h.snapshot.mkeepdates = true;
+            run.run(rows, 1, driver.driver);
+            const QString written = out.file(output.output);
+            ASSERT_TRUE(QFileInfo(written).isFile()) << qPrintable(run.h.status.texttoadd());
+            EXPECT_EQ(QFileInfo(written).lastModified() == old, driver.fileDate);
+            const auto document = platform::QpdfDocument::open(written);
+            ASSERT_TRUE(document);
+            EXPECT_EQ(document->infoText(QStringLiteral("CreationDate")), driver.creationDate);
+            EXPECT_EQ(document->infoText(QStringLiteral("ModDate")), driver.modDate);
+            EXPECT_EQ(document->infoText(QStringLiteral("Producer")), QStringLiteral("Quorvane"));
+        }
+    }
 }
 
 }  // namespace
