@@ -25,35 +25,40 @@ void OrderedPipeline::finished()
     m_wake.notify_all();
 }
 
-void OrderedPipeline::start(std::function<void()> task)
+void OrderedPipeline::start(std::function<void()> task, int priority)
 {
-    m_pool.start([this, task = std::move(task)] {
-        try {
-            task();
-        } catch (...) {
-            const std::lock_guard lock(m_mutex);
-            if (!m_failure)
-                m_failure = std::current_exception();
-        }
-        finished();
-    });
+    m_pool.start(
+        [this, task = std::move(task)] {
+            try {
+                task();
+            } catch (...) {
+                const std::lock_guard lock(m_mutex);
+                if (!m_failure)
+                    m_failure = std::current_exception();
+            }
+            finished();
+        },
+        priority);
 }
 
 std::shared_ptr<const OrderedPipeline::Ticket>
-OrderedPipeline::startInOrder(std::function<void()> task, std::function<void()> commit)
+OrderedPipeline::startInOrder(std::function<void()> task, std::function<void()> commit,
+                              int priority)
 {
     auto ticket = std::make_shared<Ticket>();
     ticket->m_commit = std::move(commit);
     m_inOrder.push_back(ticket);
-    start([ticket, task = std::move(task)] {
-        // The flag is set even when the task throws, so its commit is never waited for in vain.
-        struct Done
-        {
-            Ticket& ticket;
-            ~Done() { ticket.m_done = true; }
-        } done{*ticket};
-        task();
-    });
+    start(
+        [ticket, task = std::move(task)] {
+            // The flag is set even when the task throws, so its commit is never waited for in vain.
+            struct Done
+            {
+                Ticket& ticket;
+                ~Done() { ticket.m_done = true; }
+            } done{*ticket};
+            task();
+        },
+        priority);
     return ticket;
 }
 

@@ -49,7 +49,8 @@ public:
     qint64 alive() const { return m_alive; }
 
     // Runs `task` on a worker. An exception escaping it is rethrown by the next waitFor.
-    void start(std::function<void()> task);
+    // Tasks waiting for a worker run by `priority`, higher first, in start order among equals.
+    void start(std::function<void()> task, int priority = 0);
 
     // The state of a task started in order; its flag is set once the task has ended.
     class Ticket
@@ -65,9 +66,9 @@ public:
     // Runs `task` on a worker and queues `commit`, which runs on the driver's thread (in
     // commitDone, commitAll or waitFor) once `task` has ended and every commit queued
     // before it has run. An exception from `commit` reaches the caller of the call that
-    // ran it; that commit is not run again.
+    // ran it; that commit is not run again. `priority`: as start()'s.
     std::shared_ptr<const Ticket> startInOrder(std::function<void()> task,
-                                               std::function<void()> commit);
+                                               std::function<void()> commit, int priority = 0);
     // Queues `commit` behind every commit queued before it, with no task of its own: it runs
     // at once when none waits, else when the one before it has run. So what the driver
     // reports between tasks keeps its place among their commits.

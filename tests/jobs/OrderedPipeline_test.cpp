@@ -73,6 +73,26 @@ TEST(OrderedPipeline, CommitsRunInStartOrderWhateverOrderTasksEndIn)
     EXPECT_EQ(committed.back(), -1);  // nothing waited: it ran at once
 }
 
+// Tasks waiting for the one worker run by priority, and in start order among equals.
+TEST(OrderedPipeline, WaitingTasksRunByPriority)
+{
+    std::vector<int> ran;  // read once the pipeline has waited for every task
+    {
+        OrderedPipeline pipeline(1, 8);
+        std::atomic<bool> release{false};
+        pipeline.start([&release] {
+            while (!release.load())
+                QThread::yieldCurrentThread();
+        });
+        pipeline.start([&ran] { ran.push_back(1); });
+        pipeline.startInOrder([&ran] { ran.push_back(2); }, [] {}, 1);
+        pipeline.start([&ran] { ran.push_back(3); });
+        pipeline.startInOrder([&ran] { ran.push_back(4); }, [] {}, 1);
+        release = true;
+    }
+    EXPECT_EQ(ran, (std::vector<int>{2, 4, 1, 3}));
+}
+
 TEST(OrderedPipeline, ErrorsReachTheDriversThread)
 {
     OrderedPipeline pipeline(2, 4);

@@ -33,6 +33,7 @@ struct FaultRun
     QString mode;
     int failedPage;                   // 0: the whole file fails to load
     const char* budgetMiB = nullptr;  // --memory-budget; the default when null
+    int threads = 4;                  // one: the helper draws each next page ahead
 };
 
 void PrintTo(const FaultRun& run, std::ostream* os)
@@ -52,7 +53,7 @@ protected:
     }
 
     test::RunResult run(const QString& mode, const QString& fault, const QString& logging,
-                        const char* budgetMiB = nullptr)
+                        const char* budgetMiB = nullptr, int threads = 4)
     {
         const QJsonObject controls{{"imageformat", mode},
                                    {"savein", out.path()},
@@ -64,7 +65,7 @@ protected:
         for (const char* name : {"first.pdf", "faulty.pdf", "last.png"})
             files.append(inputs.file(QString::fromLatin1(name)));
         test::RunOptions options;
-        options.arguments = {QStringLiteral("--threads"), QStringLiteral("4")};
+        options.arguments = {QStringLiteral("--threads"), QString::number(threads)};
         if (budgetMiB)
             options.arguments << QStringLiteral("--memory-budget")
                               << QString::fromLatin1(budgetMiB);
@@ -98,7 +99,7 @@ TEST_P(WorkerFaultRuns, OnlyTheFaultyPageOrFileIsLost)
 {
     const FaultRun& c = GetParam();
     const test::RunResult r = run(c.mode, QString::fromLatin1(c.fault),
-                                  QStringLiteral("qrvn.worker.debug=true"), c.budgetMiB);
+                                  QStringLiteral("qrvn.worker.debug=true"), c.budgetMiB, c.threads);
     ASSERT_EQ(r.exitCode, 0) << qPrintable(r.err);
     // A helper that floods memory is stopped by its limit, not by running out of room.
     if (ProcessConfinement::limitsMemory())
@@ -154,18 +155,23 @@ TEST_P(WorkerFaultRuns, OnlyTheFaultyPageOrFileIsLost)
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, WorkerFaultRuns,
-    testing::Values(FaultRun{"a_rendering_crashes", "segv:render:faulty.pdf:2", kPng, 2},
-                    FaultRun{"a_rendering_hangs", "hang:render:faulty.pdf:2", kPng, 2},
-                    FaultRun{"a_rendering_exits", "exit:render:faulty.pdf:2", kPng, 2},
-                    FaultRun{"a_rendering_runs_out_of_memory", "alloc:render:faulty.pdf:3", kPng,
-                             3},
-                    // The helpers' memory follows the budget; a tiny one still holds a page.
-                    FaultRun{"a_rendering_runs_out_of_memory_on_a_tiny_budget",
-                             "alloc:render:faulty.pdf:3", kPng, 3, "1"},
-                    // The list's page count opens the file first; the run's opening fails.
-                    FaultRun{"the_opening_crashes", "segv:open:faulty.pdf:2", kPng, 0},
-                    FaultRun{"the_opening_hangs", "hang:open:faulty.pdf:2", kPng, 0},
-                    FaultRun{"text_extraction_crashes", "segv:text:faulty.pdf:2", kText, 2}),
+    testing::Values(
+        FaultRun{"a_rendering_crashes", "segv:render:faulty.pdf:2", kPng, 2},
+        FaultRun{"a_rendering_hangs", "hang:render:faulty.pdf:2", kPng, 2},
+        FaultRun{"a_rendering_exits", "exit:render:faulty.pdf:2", kPng, 2},
+        FaultRun{"a_rendering_runs_out_of_memory", "alloc:render:faulty.pdf:3", kPng, 3},
+        // The helpers' memory follows the budget; a tiny one still holds a page.
+        FaultRun{"a_rendering_runs_out_of_memory_on_a_tiny_budget", "alloc:render:faulty.pdf:3",
+                 kPng, 3, "1"},
+        // The list's page count opens the file first; the run's opening fails.
+        FaultRun{"the_opening_crashes", "segv:open:faulty.pdf:2", kPng, 0},
+        FaultRun{"the_opening_hangs", "hang:open:faulty.pdf:2", kPng, 0},
+        FaultRun{"text_extraction_crashes", "segv:text:faulty.pdf:2", kText, 2},
+        // The page that fails is the one drawn ahead while its forerunner is used.
+        FaultRun{"a_rendering_ahead_crashes", "segv:render:faulty.pdf:2", kPng, 2, nullptr, 1},
+        FaultRun{"a_rendering_ahead_hangs", "hang:render:faulty.pdf:3", kPng, 3, nullptr, 1},
+        FaultRun{"a_rendering_ahead_crashes_in_the_text_mode", "segv:render:faulty.pdf:3", kText, 3,
+                 nullptr, 1}),
     [](const testing::TestParamInfo<FaultRun>& info) { return std::string(info.param.name); });
 
 // What a helper writes to its error output (poppler's "Syntax Error" lines) never reaches

@@ -111,6 +111,9 @@ struct PageJob
     bool pictureLost = false;  // includes a page that memory could not hold
     std::exception_ptr error;
     std::atomic<bool> computed{false};
+    // The next page of the row, set once it has been started (so the window counts it) on a
+    // run of one worker, which acquires it next: this page's helper may draw it ahead.
+    std::atomic<qint64> aheadPage{0};
     QString outputPath;
     // Driver thread only: what the window counts the page at, and whether that is still
     // the estimate made before the page was acquired.
@@ -162,7 +165,8 @@ bool writtenApart(const PageState& page)
 // The window is the memory budget in bytes. A page counts its estimate (PageMemory.h)
 // until its picture exists, then that picture and the copy its stamping and writing may
 // make (only the copy while the picture is still the input's own), and never less than
-// the budget's share of a count window (workers + 2), so small pages keep that window. An
+// the budget's share of a count window (workers + 2, and one more for the page drawn ahead
+// on one worker), so small pages keep that window. An
 // input loaded ahead counts its first picture, estimated as the last input's before it is
 // loaded. When no page is in flight one page is always started, however large: the
 // inputs loaded ahead only wait for the row being committed, so the run never waits for
@@ -174,7 +178,9 @@ public:
         : m_driver(driver),
           m_last(driver.m_table.llistcount()),
           m_rowsAhead(OrderedPipeline::countBudget(threads)),
-          m_leastPageCost(std::max<qint64>(1, budget / OrderedPipeline::countBudget(threads))),
+          m_renderAhead(threads == 1),
+          m_leastPageCost(std::max<qint64>(
+              1, budget / (OrderedPipeline::countBudget(threads) + (m_renderAhead ? 1 : 0)))),
           m_resources(budget),
           m_pipeline(threads, budget)
     {
@@ -236,6 +242,12 @@ private:
     ConversionDriver& m_driver;
     const qint64 m_last;
     const qint64 m_rowsAhead;  // inputs loaded ahead at once, each holding its first picture
+    // Pages are drawn ahead by the helper of the one worker, which would otherwise wait for
+    // each rendering while the helper waits for its coding. On more workers every core is
+    // taken anyway, and the page a worker takes next is not known.
+    const bool m_renderAhead;
+    // The budget's share of the count window, which holds one page more when pages are
+    // drawn ahead: the page in the helper's second block.
     const qint64 m_leastPageCost;
     mutable WorkerResources m_resources;  // outlives the pool: freed only after every worker stopped
     OrderedPipeline m_pipeline;  // the bytes of the pages alive and of the inputs loaded ahead
@@ -303,6 +315,8 @@ void ConversionDriver::PageFlow::startPage(RowWork& work, qint64 cost)
     ++work.nextPosition;
     ++m_pagesAlive;
     recount(job->cost, cost);
+    if (m_renderAhead && !work.jobs.empty())
+        work.jobs.back()->aheadPage = page.pageNumber;
     work.jobs.push_back(job);
     m_pipeline.start([this, job] {
         PageState& page = job->page;
@@ -311,6 +325,8 @@ void ConversionDriver::PageFlow::startPage(RowWork& work, qint64 cost)
             run.status.addLine(job->input.fileName + QStringLiteral(" is being Processed"));
             job->result = acquirePage(run, job->input, page);
             if (job->result == Acquisition::Ok) {
+                if (const qint64 ahead = job->aheadPage.load())
+                    renderPageAhead(run, job->input, ahead);
                 if (!page.toosmall) {
                     resizePage(run, job->input, page);
                     convertColour(run, page);
@@ -463,7 +479,9 @@ void ConversionDriver::PageFlow::startWrite(const std::shared_ptr<PageJob>& job,
         if (job->error)
             std::rethrow_exception(job->error);
     };
-    m_writes.emplace_back(job->outputPath, m_pipeline.startInOrder(write, commit));
+    // Before pages ahead: a written page gives its memory back to the window, and one
+    // worker then codes it while its helper draws the page after it.
+    m_writes.emplace_back(job->outputPath, m_pipeline.startInOrder(write, commit, 1));
     m_pipeline.commitDone();
 }
 

@@ -108,6 +108,33 @@ Acquisition acquireTiffPage(const RunContext& run, WorkerResources& resources,
     return textMode(run) ? recognise(run, resources, input, page) : Acquisition::Ok;
 }
 
+// How a PDF page of the run is rendered: the resolution and the options.
+struct PdfRendering
+{
+    // The resolution the page is drawn at, and the one it then keeps as its own.
+    double dpi = 0;
+    qint64 pageDpi = 0;
+    platform::PdfRenderOptions options;
+};
+
+PdfRendering pdfRendering(const RunContext& run, const platform::PdfDocument& doc, int index)
+{
+    // "As Is" renders PDF pages at 600 dpi, and that is then the resolution of this
+    // input's pages; other inputs keep their own. The alternative form renders one pixel
+    // per point and leaves the size to resizing, which scales the smooth rendering.
+    const bool atPoints = run.profile.pdfPages == ConversionProfile::PdfPages::AtPoints;
+    const qint64 dpi = atPoints ? PdfPointDpi : run.snapshot.mdotperinch.forPdfRendering();
+    const qint64 zoom = atPoints ? 1 : qMax<qint64>(1, run.snapshot.mzoomfactor);
+    PdfRendering rendering;
+    rendering.pageDpi = dpi;
+    rendering.options.bilevel = !atPoints && bilevelOutput(run.snapshot);
+    rendering.options.rgb32 = grayLater(run);
+    // A page beyond the page limit is rendered at the resolution that brings it within; it
+    // keeps the run's resolution as its own, as a reduced TIFF page keeps its file's.
+    rendering.dpi = doc.resolutionWithin(index, double(zoom * dpi), ConversionPageLimit);
+    return rendering;
+}
+
 Acquisition acquirePdfPage(const RunContext& run, WorkerResources& resources,
                            const InputState& input, PageState& page)
 {
@@ -122,19 +149,10 @@ Acquisition acquirePdfPage(const RunContext& run, WorkerResources& resources,
         return Acquisition::SkipPage;
     }
 
-    // "As Is" renders PDF pages at 600 dpi, and that is then the resolution of this
-    // input's pages; other inputs keep their own. The alternative form renders one pixel
-    // per point and leaves the size to resizing, which scales the smooth rendering.
-    const bool atPoints = run.profile.pdfPages == ConversionProfile::PdfPages::AtPoints;
-    const qint64 dpi = atPoints ? PdfPointDpi : run.snapshot.mdotperinch.forPdfRendering();
-    const qint64 zoom = atPoints ? 1 : qMax<qint64>(1, run.snapshot.mzoomfactor);
-    platform::PdfRenderOptions options;
-    options.bilevel = !atPoints && bilevelOutput(run.snapshot);
-    options.rgb32 = grayLater(run);
-    // A page beyond the page limit is rendered at the resolution that brings it within; it
-    // keeps the run's resolution as its own, as a reduced TIFF page keeps its file's.
-    const double renderDpi = doc->resolutionWithin(index, double(zoom * dpi), ConversionPageLimit);
-    QImage rendered = doc->render(index, renderDpi, options, &error);
+    const PdfRendering rendering = pdfRendering(run, *doc, index);
+    const qint64 dpi = rendering.pageDpi;
+    const double renderDpi = rendering.dpi;
+    QImage rendered = doc->render(index, renderDpi, rendering.options, &error);
     if (error == platform::PdfError::ReaderFailed)
         return readerFailed(run, input, page);
     if (rendered.isNull()) {
@@ -186,6 +204,19 @@ Acquisition acquirePdfPage(const RunContext& run, WorkerResources& resources,
 }
 
 }  // namespace
+
+void renderPageAhead(const RunContext& run, const InputState& input, qint64 pageNumber)
+{
+    if (!run.resources || inputKindOf(input.fileName) != InputKind::Pdf)
+        return;
+    const platform::PdfDocument* doc =
+        run.resources->pdf(QDir(input.folderPath).filePath(input.fileName), input.password);
+    const int index = int(pageNumber - 1);
+    if (!doc || doc->isLocked() || pageNumber < 1 || index >= doc->pageCount())
+        return;
+    const PdfRendering rendering = pdfRendering(run, *doc, index);
+    doc->renderAhead(index, rendering.dpi, rendering.options);
+}
 
 Acquisition acquirePage(const RunContext& run, const InputState& input, PageState& page)
 {

@@ -19,6 +19,11 @@ enum class Acquisition { Ok, SkipPage, EndInput };
 // threads at once. A picture with transparency leaves this stage composed on white paper
 // (onWhitePaper), as PDF pages are rendered on white: no later stage or writer sees alpha.
 Acquisition acquirePage(const RunContext& run, const InputState& input, PageState& page);
+// Tells the calling thread's reader of a PDF input that its page `pageNumber` is likely the
+// next this thread acquires (PdfDocument::renderAhead): a helper draws it meanwhile. The
+// caller counts its memory. Call after the thread has acquired a page of the input (its
+// document is open); nothing for other inputs, nor outside a run's workers.
+void renderPageAhead(const RunContext& run, const InputState& input, qint64 pageNumber);
 
 void resizePage(const RunContext& run, const InputState& input, PageState& page);
 void convertColour(const RunContext& run, PageState& page);

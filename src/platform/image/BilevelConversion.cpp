@@ -1,5 +1,7 @@
 #include "platform/image/BilevelConversion.h"
 
+#include "platform/image/PaperComposite.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -82,6 +84,47 @@ void thresholdRgb888Row(const unsigned char* pixels, int width, unsigned char* o
         unsigned char bits = 0;
         for (int i = 0; i < n; ++i, p += 3) {
             const quint32 y = tables.r[p[0]] + tables.g[p[1]] + tables.b[p[2]];
+            bits |= static_cast<unsigned char>((y < tables.threshold) << (7 - i));
+        }
+        out[x0 >> 3] = bits;
+    }
+}
+
+void thresholdRgb888OnPaperRow(const unsigned char* pixels, const unsigned char* alpha, int width,
+                               unsigned char* out)
+{
+    const Tables& tables = luminanceTables();
+    constexpr std::uint64_t LowBits = 0x0101010101010101u;
+    for (int x0 = 0; x0 < width; x0 += 8) {
+        const int n = std::min(8, width - x0);
+        const unsigned char* a = alpha + x0;
+        const unsigned char* p = pixels + qsizetype(x0) * 3;
+        unsigned char bits = 0;
+        if (n == 8) {
+            std::uint64_t coverage;
+            std::memcpy(&coverage, a, sizeof coverage);
+            if (coverage == 0) {
+                out[x0 >> 3] = 0;
+                continue;
+            }
+            // Hard edges: every pixel paper or ink, told apart without a branch.
+            if (((coverage >> 7) & LowBits) * 0xFF == coverage) {
+                for (int i = 0; i < 8; ++i, p += 3) {
+                    const quint32 y = tables.r[p[0]] + tables.g[p[1]] + tables.b[p[2]];
+                    bits |= static_cast<unsigned char>(((y < tables.threshold) & (a[i] >> 7))
+                                                       << (7 - i));
+                }
+                out[x0 >> 3] = bits;
+                continue;
+            }
+        }
+        for (int i = 0; i < n; ++i, p += 3) {
+            const unsigned char c = a[i];
+            if (c == 0)
+                continue;
+            const quint32 y = c == 255 ? tables.r[p[0]] + tables.g[p[1]] + tables.b[p[2]]
+                                       : tables.r[onPaper(p[0], c)] + tables.g[onPaper(p[1], c)] +
+                                             tables.b[onPaper(p[2], c)];
             bits |= static_cast<unsigned char>((y < tables.threshold) << (7 - i));
         }
         out[x0 >> 3] = bits;

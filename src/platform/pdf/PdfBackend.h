@@ -21,6 +21,15 @@ public:
     // As PdfDocument::render, refusing renderings above `maxPixels` pixels.
     virtual QImage render(int index, double dotsPerInch, const PdfRenderOptions& options,
                           qint64 maxPixels, PdfError* error) const = 0;
+    // As PdfDocument::renderAhead, with render()'s arguments; nothing by default.
+    virtual void renderAhead(int index, double dotsPerInch, const PdfRenderOptions& options,
+                             qint64 maxPixels) const
+    {
+        static_cast<void>(index);
+        static_cast<void>(dotsPerInch);
+        static_cast<void>(options);
+        static_cast<void>(maxPixels);
+    }
     // As PdfDocument::text; *error is set only on failure.
     virtual QString text(int index, PdfError* error) const = 0;
 };

@@ -91,6 +91,12 @@ QImage PdfDocument::render(int index, double dotsPerInch, const PdfRenderOptions
     return image;
 }
 
+void PdfDocument::renderAhead(int index, double dotsPerInch, const PdfRenderOptions& options) const
+{
+    if (pageError(index) == PdfError::None && std::isfinite(dotsPerInch) && dotsPerInch > 0)
+        m_backend->renderAhead(index, dotsPerInch, options, m_maxRenderPixels);
+}
+
 double PdfDocument::resolutionWithin(int index, double dotsPerInch, qint64 maxSide) const
 {
     const QSizeF points = pageSize(index);

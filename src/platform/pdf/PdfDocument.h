@@ -111,6 +111,15 @@ public:
     QImage render(int index, double dotsPerInch, const PdfRenderOptions& options = {},
                   PdfError* error = nullptr) const;
 
+    // Says that render() is likely to be asked for page `index` next, with these arguments.
+    // Read through a helper, the helper draws it now, while the caller does other work, and
+    // that render() call takes its picture (the same picture it would have drawn); any
+    // other request first waits for the drawing and drops it. The page then takes the
+    // memory of a second rendering from now until it is taken; the caller counts it. A
+    // helper that fails on it fails that render() call as it would have failed anyway.
+    // Read in this process: nothing. Arguments render() would refuse: nothing.
+    void renderAhead(int index, double dotsPerInch, const PdfRenderOptions& options = {}) const;
+
     // The resolution, at most `dotsPerInch`, at which render() gives page `index` within
     // bounds: neither side above `maxSide` pixels (0: no bound) and at most
     // maxRenderPixels() pixels in all. `dotsPerInch` itself, unchanged, when the page fits

@@ -1,6 +1,7 @@
 #include "platform/pdf/SplashPageRenderer.h"
 
 #include "platform/image/BilevelConversion.h"
+#include "platform/image/PaperComposite.h"
 
 #include <QFile>
 
@@ -58,18 +59,41 @@ SplashColorMode modeOf(Kind kind)
     }
 }
 
+// A 24-bit page is left with its coverage when it ends: the rasteriser would put the whole
+// page onto its paper a pixel at a time (Splash::compositeBackground, the largest cost of a
+// plain page after clearing it), where onPaper() of PaperComposite.h does it eight pixels at
+// a time, or, for a fax page, the threshold reads the coverage and skips the paper.
+class CoverageOutputDev final : public SplashOutputDev
+{
+public:
+    using SplashOutputDev::SplashOutputDev;
+    void endPage() override {}
+};
+
 std::unique_ptr<SplashOutputDev> makeDevice(Kind kind)
 {
     SplashColor paper;
     paper[0] = paper[1] = paper[2] = 255;
     const bool smooth = kind == SmoothColour || kind == SmoothColour32;
     // Row padding, paper, top-down rows and line modes as poppler-qt6 sets them.
-    auto device = std::make_unique<SplashOutputDev>(modeOf(kind), 4, false, paper, true,
-                                                    splashThinLineDefault, false);
+    const SplashColorMode mode = modeOf(kind);
+    std::unique_ptr<SplashOutputDev> device;
+    if (mode == splashModeRGB8)
+        device = std::make_unique<CoverageOutputDev>(mode, 4, false, paper, true,
+                                                     splashThinLineDefault, false);
+    else
+        device = std::make_unique<SplashOutputDev>(mode, 4, false, paper, true,
+                                                   splashThinLineDefault, false);
     device->setFontAntialias(smooth);
     device->setVectorAntialias(smooth);
     device->setFreeTypeHinting(false, false);
     return device;
+}
+
+// Whether `bitmap` still holds its coverage: a 24-bit page that ended on a CoverageOutputDev.
+bool coverageLeft(SplashBitmap& bitmap)
+{
+    return bitmap.getMode() == splashModeRGB8 && bitmap.getAlphaPtr();
 }
 
 void freeBitmapData(void* data)
@@ -84,18 +108,31 @@ QImage thresholded(SplashBitmap& bitmap)
         return {};
     mono.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
     const unsigned char* rows = bitmap.getDataPtr();
-    for (int y = 0; y < mono.height(); ++y)
-        thresholdRgb888Row(rows + qsizetype(y) * bitmap.getRowSize(), mono.width(),
-                           mono.scanLine(y));
+    const unsigned char* coverage = bitmap.getAlphaPtr();
+    for (int y = 0; y < mono.height(); ++y) {
+        const unsigned char* row = rows + qsizetype(y) * bitmap.getRowSize();
+        if (coverageLeft(bitmap))
+            thresholdRgb888OnPaperRow(row, coverage + qsizetype(y) * bitmap.getAlphaRowSize(),
+                                      mono.width(), mono.scanLine(y));
+        else
+            thresholdRgb888Row(row, mono.width(), mono.scanLine(y));
+    }
     return mono;
 }
 
-// A colour bitmap's rows handed to a picture without a copy.
+// A colour bitmap's rows, on their paper, handed to a picture without a copy.
 QImage adopted(SplashBitmap& bitmap, QImage::Format format)
 {
     const int width = bitmap.getWidth();
     const int height = bitmap.getHeight();
     const int rowSize = bitmap.getRowSize();
+    if (coverageLeft(bitmap)) {
+        unsigned char* rows = bitmap.getDataPtr();
+        const unsigned char* coverage = bitmap.getAlphaPtr();
+        for (int y = 0; y < height; ++y)
+            compositeRgb888OnPaperRow(rows + qsizetype(y) * rowSize,
+                                      coverage + qsizetype(y) * bitmap.getAlphaRowSize(), width);
+    }
     unsigned char* data = bitmap.takeData();
     if (!data)
         return {};

@@ -34,6 +34,7 @@ WorkerPdfBackend::WorkerPdfBackend(const QString& path, WorkerProcess& worker)
 
 WorkerPdfBackend::~WorkerPdfBackend()
 {
+    dropAhead();
     if (m_generation == m_worker.generation() && m_worker.pid() > 0)
         m_worker.call({worker::Op::Close, worker::pack(m_id), {}}, m_worker.limits().requestMs());
 }
@@ -116,8 +117,9 @@ QSizeF WorkerPdfBackend::pageSize(int index) const
     return size;
 }
 
-QImage WorkerPdfBackend::render(int index, double dotsPerInch, const PdfRenderOptions& options,
-                                qint64 maxPixels, PdfError* error) const
+WorkerPdfBackend::RenderRequest WorkerPdfBackend::renderRequest(int index, double dotsPerInch,
+                                                                const PdfRenderOptions& options,
+                                                                qint64 maxPixels) const
 {
     // The time limit grows with the rendering; one refused as too large is cut short. The
     // picture is to come in a block of ours, kept from earlier pages where one fits.
@@ -125,17 +127,25 @@ QImage WorkerPdfBackend::render(int index, double dotsPerInch, const PdfRenderOp
     const qint64 width = std::llround(points.width() * dotsPerInch / 72.0);
     const qint64 height = std::llround(points.height() * dotsPerInch / 72.0);
     const bool sized = points.isValid() && width * height <= maxPixels;
-    const int timeoutMs = m_worker.limits().renderMs(sized ? width * height : 0);
+    RenderRequest request;
+    request.timeoutMs = m_worker.limits().renderMs(sized ? width * height : 0);
     SharedBlockPool& blocks = m_worker.blocks();
-    std::unique_ptr<SharedBlockPool::Block> block =
-        sized && width > 0 && height > 0
-            ? blocks.take(PdfDocument::renderedBytes(width, height, options))
-            : nullptr;
-    const std::optional<WorkerMessage> reply = ask(
+    if (sized && width > 0 && height > 0)
+        request.block = blocks.take(PdfDocument::renderedBytes(width, height, options));
+    const quint32 blockId = request.block ? request.block->id : quint32(0);
+    request.message = {
         worker::Op::Render,
-        worker::pack(qint32(index), dotsPerInch, options.antialias, options.bilevel, options.rgb32,
-                     maxPixels, block ? block->id : quint32(0), blocks.retired()),
-        timeoutMs, block ? UniqueFd(fcntl(block->fd.get(), F_DUPFD_CLOEXEC, 0)) : UniqueFd());
+        worker::pack(m_id, qint32(index), dotsPerInch, options.antialias, options.bilevel,
+                     options.rgb32, maxPixels, blockId, blocks.retired()),
+        request.block ? UniqueFd(fcntl(request.block->fd.get(), F_DUPFD_CLOEXEC, 0)) : UniqueFd()};
+    return request;
+}
+
+QImage WorkerPdfBackend::rendered(const std::optional<WorkerMessage>& reply,
+                                  std::unique_ptr<SharedBlockPool::Block> block,
+                                  PdfError* error) const
+{
+    SharedBlockPool& blocks = m_worker.blocks();
     qint32 reason = 0;
     ImageHeader header;
     bool inBlock = false;
@@ -157,6 +167,56 @@ QImage WorkerPdfBackend::render(int index, double dotsPerInch, const PdfRenderOp
     if (*error == PdfError::None && image.isNull())
         *error = PdfError::ReaderFailed;
     return image;
+}
+
+QImage WorkerPdfBackend::render(int index, double dotsPerInch, const PdfRenderOptions& options,
+                                qint64 maxPixels, PdfError* error) const
+{
+    if (m_ahead) {
+        const Ahead& ahead = *m_ahead;
+        const bool same = ahead.index == index && ahead.dotsPerInch == dotsPerInch &&
+                          ahead.options.antialias == options.antialias &&
+                          ahead.options.bilevel == options.bilevel &&
+                          ahead.options.rgb32 == options.rgb32 && ahead.maxPixels == maxPixels;
+        if (same && m_worker.posted(ahead.ticket)) {
+            std::unique_ptr<Ahead> taken = std::move(m_ahead);
+            return rendered(m_worker.collect(), std::move(taken->block), error);
+        }
+        dropAhead();
+    }
+    RenderRequest request = renderRequest(index, dotsPerInch, options, maxPixels);
+    const std::optional<WorkerMessage> reply =
+        attach() == PdfError::None ? m_worker.call(request.message, request.timeoutMs)
+                                   : std::nullopt;
+    return rendered(reply, std::move(request.block), error);
+}
+
+void WorkerPdfBackend::renderAhead(int index, double dotsPerInch, const PdfRenderOptions& options,
+                                   qint64 maxPixels) const
+{
+    dropAhead();
+    // The size question and the opening go first: nothing may follow the posted request.
+    if (!pageSize(index).isValid() || attach() != PdfError::None)
+        return;
+    RenderRequest request = renderRequest(index, dotsPerInch, options, maxPixels);
+    const quint64 ticket = m_worker.post(request.message, request.timeoutMs);
+    if (ticket == 0) {
+        m_worker.blocks().give(std::move(request.block));
+        return;
+    }
+    m_ahead.reset(
+        new Ahead{ticket, index, dotsPerInch, options, maxPixels, std::move(request.block)});
+}
+
+void WorkerPdfBackend::dropAhead() const
+{
+    if (!m_ahead)
+        return;
+    // The helper may still be drawing into the block: it is used again only by a request
+    // sent after the helper has answered (or is gone).
+    m_worker.settle();
+    m_worker.blocks().give(std::move(m_ahead->block));
+    m_ahead.reset();
 }
 
 QString WorkerPdfBackend::text(int index, PdfError* error) const

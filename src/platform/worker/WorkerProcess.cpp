@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <utility>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -52,6 +53,7 @@ WorkerProcess::~WorkerProcess()
 
 void WorkerProcess::letGo()
 {
+    m_posted = {};
     m_letGo = true;
     m_channel.close();
     m_lifeline.reset();
@@ -154,11 +156,51 @@ bool WorkerProcess::greet()
 
 std::optional<WorkerMessage> WorkerProcess::call(const WorkerMessage& request, int timeoutMs)
 {
+    settle();
     m_failure = Failure::None;
     if (!ensureStarted())
         return std::nullopt;
     m_request = QStringLiteral("request %1").arg(int(request.op));
     return exchange(request, timeoutMs);
+}
+
+quint64 WorkerProcess::post(const WorkerMessage& request, int timeoutMs)
+{
+    settle();
+    m_failure = Failure::None;
+    // Only to the helper the caller prepared: one started now knows nothing of it.
+    const quint64 generation = m_generation;
+    if (!ensureStarted() || m_generation != generation)
+        return 0;
+    m_request = QStringLiteral("request %1 ahead").arg(int(request.op));
+    const QDeadlineTimer deadline(timeoutMs);
+    if (!m_channel.send(request)) {
+        ended();
+        return 0;
+    }
+    m_posted = {++m_lastTicket, request.op, deadline.deadline(), m_request};
+    return m_posted.ticket;
+}
+
+std::optional<WorkerMessage> WorkerProcess::collect()
+{
+    const Posted posted = std::exchange(m_posted, {});
+    m_failure = Failure::None;
+    if (posted.ticket == 0 || m_pid <= 0) {
+        m_failure = m_pid <= 0 ? Failure::Exited : Failure::Malformed;
+        return std::nullopt;
+    }
+    m_request = posted.request;
+    QDeadlineTimer deadline;
+    deadline.setDeadline(posted.deadline);
+    // What is left of its time; none left still takes an answer that has arrived.
+    return await(posted.op, remainingMs(deadline));
+}
+
+void WorkerProcess::settle()
+{
+    if (m_posted.ticket != 0)
+        collect();
 }
 
 std::optional<WorkerMessage> WorkerProcess::exchange(const WorkerMessage& request, int timeoutMs)

@@ -73,6 +73,25 @@ public:
     // helper is gone and lastFailure() says why.
     std::optional<WorkerMessage> call(const WorkerMessage& request, int timeoutMs);
 
+    // A request sent ahead: post() sends it without waiting, so that the helper works on it
+    // while this thread does something else, and collect() takes its answer later, within
+    // `timeoutMs` of the post, as call() would have waited. At most one request is posted
+    // at a time. Every other request first waits for the posted one and drops its answer
+    // (settle()); a helper that fails on it meanwhile is replaced as after any failure,
+    // and the request goes to the fresh one.
+    //
+    // post(): the posted request's number, or 0 when it was not sent: no helper could be
+    // started (lastFailure() says why), or the running one had ended and a fresh one
+    // started, which knows nothing of what the request is about.
+    quint64 post(const WorkerMessage& request, int timeoutMs);
+    // Whether request `ticket` is posted and its answer not taken yet.
+    bool posted(quint64 ticket) const { return ticket != 0 && ticket == m_posted.ticket; }
+    // The answer to the posted request; without one (none posted, or the helper failed on
+    // it) nothing, and lastFailure() says why.
+    std::optional<WorkerMessage> collect();
+    // Waits for the posted request's answer, if any, and drops it.
+    void settle();
+
     // How many helpers have been started; a document opened in an earlier one must be
     // opened again.
     quint64 generation() const { return m_generation; }
@@ -110,6 +129,15 @@ private:
     bool m_letGo = false;
     bool m_greeting = false;  // launched: its greeting is still to be read
     QString m_request;        // what the open request was, for the log
+    struct Posted
+    {
+        quint64 ticket = 0;  // 0: none
+        worker::Op op = worker::Op::Refused;
+        qint64 deadline = 0;  // QDeadlineTimer::deadline() of its answer
+        QString request;
+    };
+    Posted m_posted;
+    quint64 m_lastTicket = 0;
     std::shared_ptr<SharedBlockPool> m_blocks = SharedBlockPool::create();
 };
 

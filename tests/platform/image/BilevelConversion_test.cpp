@@ -1,5 +1,7 @@
 #include "platform/image/BilevelConversion.h"
 
+#include "platform/image/PaperComposite.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -77,6 +79,39 @@ TEST(BilevelConversion, RowsOf24BitPixelsGiveTheBitsOf32BitOnes)
             thresholdRgb888Row(rgb888.constScanLine(y), width, actual.data());
             EXPECT_EQ(actual, expected);
         }
+    }
+}
+
+// Rows drawn with coverage: runs of paper (over any colour, which no coverage hides), of
+// ink and of edges, each longer and shorter than eight pixels, in widths that end inside a
+// byte and on one. Put on paper whole or eight at a time, then thresholded, or thresholded
+// from the coverage straight away: the same bytes, and those of each pixel on its own.
+TEST(BilevelConversion, RowsWithCoverageGiveTheBitsOfTheirPixelsOnPaper)
+{
+    constexpr int Width = 8 * 40 + 3;
+    std::vector<unsigned char> pixels(size_t(Width) * 3), alpha(Width);
+    for (int x = 0; x < Width; ++x) {
+        const int run = (x / 11) % 4;
+        alpha[size_t(x)] = run == 0 ? 0 : run == 1 ? 255 : static_cast<unsigned char>(x * 37 % 256);
+        for (int c = 0; c < 3; ++c)
+            pixels[size_t(x) * 3 + c] = static_cast<unsigned char>((x * (c + 3) * 29) % 256);
+    }
+    for (const int width : {1, 7, 8, 9, 64, Width}) {
+        SCOPED_TRACE("width " + std::to_string(width));
+        std::vector<unsigned char> composited = pixels;
+        compositeRgb888OnPaperRow(composited.data(), alpha.data(), width);
+        for (int x = 0; x < width; ++x) {
+            for (int c = 0; c < 3; ++c) {
+                const int a = alpha[size_t(x)];
+                const int v = (255 - a) * 255 + a * pixels[size_t(x) * 3 + c];
+                ASSERT_EQ(composited[size_t(x) * 3 + c], (v + (v >> 8) + 0x80) >> 8)
+                    << "pixel " << x << ", channel " << c;
+            }
+        }
+        std::vector<unsigned char> expected(size_t(width + 7) / 8), actual(expected.size());
+        thresholdRgb888Row(composited.data(), width, expected.data());
+        thresholdRgb888OnPaperRow(pixels.data(), alpha.data(), width, actual.data());
+        EXPECT_EQ(actual, expected);
     }
 }
 

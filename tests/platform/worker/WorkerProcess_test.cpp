@@ -114,6 +114,35 @@ TEST_P(WorkerFaults, TheFaultyRequestFailsAndAFreshHelperServesTheNext)
         EXPECT_TRUE(isGone(pid)) << pid;
 }
 
+// Page 2 asked for ahead meets its fault while page 1 is used: the call that takes it fails
+// as its rendering would have, and a fresh helper serves page 3.
+TEST_P(WorkerFaults, APageDrawnAheadFailsWhenItIsTaken)
+{
+    const FaultCase& c = GetParam();
+    if (QByteArray(c.fault).contains(":text:"))
+        GTEST_SKIP() << "only renderings are drawn ahead";
+    ASSERT_FALSE(ToolLocator::worker().isEmpty());
+    TempDir dir;
+    const QString path = test::makePdf(dir.file(QStringLiteral("faulty.pdf")), 3);
+    const auto local = PdfDocument::open(path);
+    ASSERT_TRUE(local);
+    const ScopedFault fault(c.fault);
+    WorkerProcess worker(ToolLocator::worker(), quickLimits(c.memoryBytes));
+    const auto document = PdfDocument::open(path, worker);
+    ASSERT_TRUE(document);
+    const QImage first = document->render(0, 72);
+    const quint64 generation = worker.generation();
+    document->renderAhead(1, 72);
+    EXPECT_TRUE(first == local->render(0, 72));
+    PdfError error = PdfError::None;
+    EXPECT_TRUE(document->render(1, 72, {}, &error).isNull());
+    EXPECT_EQ(error, PdfError::ReaderFailed);
+    EXPECT_EQ(worker.lastFailure(), c.failure);
+    EXPECT_TRUE(document->render(2, 72, {}, &error) == local->render(2, 72));
+    EXPECT_EQ(error, PdfError::None);
+    EXPECT_EQ(worker.generation(), generation + 1);
+}
+
 // Without a working memory limit (AddressSanitizer builds) the helper gives up by itself.
 const Failure kOutOfMemory =
     ProcessConfinement::limitsMemory() ? Failure::Crashed : Failure::Exited;
@@ -132,6 +161,53 @@ INSTANTIATE_TEST_SUITE_P(
         name.replace(QLatin1Char(' '), QLatin1Char('_'));
         return name.toStdString();
     });
+
+// A page asked for ahead is the page render() would have drawn, for the same arguments only;
+// any other request waits for it and drops it, also when the helper died drawing it.
+TEST(WorkerProcess, APageDrawnAheadIsTakenOnlyByItsOwnRendering)
+{
+    ASSERT_FALSE(ToolLocator::worker().isEmpty());
+    TempDir dir;
+    const QString path = test::makePdf(dir.file(QStringLiteral("pages.pdf")), 3);
+    const auto local = PdfDocument::open(path);
+    ASSERT_TRUE(local);
+    PdfRenderOptions bilevel;
+    bilevel.bilevel = true;
+    struct Case
+    {
+        const char* name;
+        const char* fault;
+        int ahead;         // the page asked for ahead
+        double aheadDpi;   // at this resolution
+        int next;          // the page then rendered at 150 dpi in black and white
+        bool textFirst;    // a text request comes between them
+        bool freshHelper;  // the next page comes from a fresh helper
+    };
+    const Case cases[] = {
+        {"the same page", "", 1, 150, 1, false, false},
+        {"another page", "", 2, 150, 1, false, false},
+        {"another resolution", "", 1, 72, 1, false, false},
+        {"a text request first", "", 1, 150, 1, true, false},
+        {"another page, the helper dying on the one ahead", "segv:render:pages.pdf:3", 2, 150, 1,
+         false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ScopedFault fault(c.fault);
+        WorkerProcess worker(ToolLocator::worker(), quickLimits());
+        const auto document = PdfDocument::open(path, worker);
+        ASSERT_TRUE(document);
+        const quint64 generation = worker.generation();
+        document->renderAhead(c.ahead, c.aheadDpi, bilevel);
+        if (c.textFirst)
+            EXPECT_EQ(document->text(1), local->text(1));
+        PdfError error = PdfError::Unreadable;
+        EXPECT_TRUE(document->render(c.next, 150, bilevel, &error) ==
+                    local->render(c.next, 150, bilevel));
+        EXPECT_EQ(error, PdfError::None);
+        EXPECT_EQ(worker.generation(), generation + (c.freshHelper ? 1 : 0));
+    }
+}
 
 TEST(WorkerProcess, AFileWhoseOpeningKillsTheHelperFailsToOpen)
 {
