@@ -21,6 +21,10 @@ public:
     // As PdfDocument::render, refusing renderings above `maxPixels` pixels.
     virtual QImage render(int index, double dotsPerInch, const PdfRenderOptions& options,
                           qint64 maxPixels, PdfError* error) const = 0;
+    // As PdfDocument::renderRegion: `region` lies within the page's rendered size and holds
+    // at most `maxPixels` pixels.
+    virtual QImage renderRegion(int index, double dotsPerInch, const QRect& region,
+                                const PdfRenderOptions& options, PdfError* error) const = 0;
     // As PdfDocument::text; *error is set only on failure.
     virtual QString text(int index, PdfError* error) const = 0;
 };

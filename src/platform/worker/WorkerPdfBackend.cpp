@@ -4,6 +4,7 @@
 #include "platform/worker/WorkerProcess.h"
 
 #include <QFileInfo>
+#include <QRect>
 #include <QSizeF>
 
 #include <atomic>
@@ -125,17 +126,33 @@ QImage WorkerPdfBackend::render(int index, double dotsPerInch, const PdfRenderOp
     const qint64 width = std::llround(points.width() * dotsPerInch / 72.0);
     const qint64 height = std::llround(points.height() * dotsPerInch / 72.0);
     const bool sized = points.isValid() && width * height <= maxPixels;
-    const int timeoutMs = m_worker.limits().renderMs(sized ? width * height : 0);
-    SharedBlockPool& blocks = m_worker.blocks();
-    std::unique_ptr<SharedBlockPool::Block> block =
-        sized && width > 0 && height > 0
-            ? blocks.take(PdfDocument::renderedBytes(width, height, options))
-            : nullptr;
-    const std::optional<WorkerMessage> reply = ask(
+    return renderInBlock(
         worker::Op::Render,
         worker::pack(qint32(index), dotsPerInch, options.antialias, options.bilevel, options.rgb32,
-                     maxPixels, block ? block->id : quint32(0), blocks.retired()),
-        timeoutMs, block ? UniqueFd(fcntl(block->fd.get(), F_DUPFD_CLOEXEC, 0)) : UniqueFd());
+                     maxPixels),
+        sized && width > 0 && height > 0 ? PdfDocument::renderedBytes(width, height, options) : 0,
+        sized ? width * height : 0, error);
+}
+
+QImage WorkerPdfBackend::renderRegion(int index, double dotsPerInch, const QRect& region,
+                                      const PdfRenderOptions& options, PdfError* error) const
+{
+    return renderInBlock(worker::Op::RenderRegion,
+                         worker::pack(qint32(index), dotsPerInch, options.antialias,
+                                      options.bilevel, options.rgb32, region),
+                         PdfDocument::renderedBytes(region.width(), region.height(), options),
+                         qint64(region.width()) * region.height(), error);
+}
+
+QImage WorkerPdfBackend::renderInBlock(worker::Op op, const QByteArray& fields, qint64 bytes,
+                                       qint64 pixels, PdfError* error) const
+{
+    const int timeoutMs = m_worker.limits().renderMs(pixels);
+    SharedBlockPool& blocks = m_worker.blocks();
+    std::unique_ptr<SharedBlockPool::Block> block = bytes > 0 ? blocks.take(bytes) : nullptr;
+    const std::optional<WorkerMessage> reply =
+        ask(op, fields + worker::pack(block ? block->id : quint32(0), blocks.retired()), timeoutMs,
+            block ? UniqueFd(fcntl(block->fd.get(), F_DUPFD_CLOEXEC, 0)) : UniqueFd());
     qint32 reason = 0;
     ImageHeader header;
     bool inBlock = false;

@@ -35,10 +35,18 @@ public:
     QSizeF pageSize(int index) const override;
     QImage render(int index, double dotsPerInch, const PdfRenderOptions& options, qint64 maxPixels,
                   PdfError* error) const override;
+    QImage renderRegion(int index, double dotsPerInch, const QRect& region,
+                        const PdfRenderOptions& options, PdfError* error) const override;
     QString text(int index, PdfError* error) const override;
 
 private:
     WorkerPdfBackend(const QString& path, WorkerProcess& worker);
+
+    // Sends the rendering request `op` with `fields`, followed by the block to draw into
+    // (one of `bytes` bytes, none for 0) and the blocks gone; waits as for `pixels` pixels.
+    // The picture comes in that block, or in one of the helper's.
+    QImage renderInBlock(worker::Op op, const QByteArray& fields, qint64 bytes, qint64 pixels,
+                         PdfError* error) const;
 
     // Opens the file in the running helper unless it is open there. Error: as open().
     PdfError attach() const;
