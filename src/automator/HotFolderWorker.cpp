@@ -349,7 +349,7 @@ bool HotFolderWorker::writeTiffs(const QString& path, const platform::PdfDocumen
 qint64 HotFolderWorker::wholePageBytes() const
 {
     return std::max(platform::WorkerLimits::kNormalPageBytes,
-                    (m_memoryBudget > 0 ? m_memoryBudget : defaultMemoryBudget()) / threadCount());
+                    m_memoryBudget > 0 ? m_memoryBudget : defaultMemoryBudget());
 }
 
 void HotFolderWorker::setMemoryBudget(qint64 bytes)

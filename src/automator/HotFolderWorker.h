@@ -43,11 +43,11 @@ class TiffWriter;
 // the time of writing as DateTime, and the PDF's title and subject as DocumentName and
 // ImageDescription (left out when empty).
 //
-// A page whose picture fits its share of the memory budget (wholePageBytes()) is rendered
-// whole; a larger one (Letter at 2400 dpi takes 1.6 GB) is rendered in bands of whole TIFF
-// strips of at most kBandBytes each, every band written out before the next is drawn, so
-// memory stays flat whatever the resolution; both give the same file. The 48-bit rewrite
-// still reads a file's pages whole.
+// A page whose picture fits the memory budget (wholePageBytes()) and the document's pixel
+// limit is rendered whole; a larger one (Letter at 2400 dpi takes 1.6 GB) is rendered in
+// bands of whole TIFF strips of at most kBandBytes each, every band written out before the
+// next is drawn, so memory stays flat whatever the resolution; both give the same file. The
+// 48-bit rewrite still reads a file's pages whole.
 //
 // Threads: AutoHotProcess() runs on one worker thread, which owns the object; the PDFs of a
 // pass are converted on up to threadCount() threads at once, each reading PDFs in a helper
@@ -80,8 +80,8 @@ public:
     // What the pages in work may take (0, the default: defaultMemoryBudget()); the helpers'
     // address space follows it. Before AutoHotProcess() or runPass() only.
     void setMemoryBudget(qint64 bytes);
-    // The most a page's picture, as drawn, may take to be rendered whole: its thread's share
-    // of the budget, and never less than a normal page (WorkerLimits::kNormalPageBytes).
+    // The most a page's picture, as drawn, may take to be rendered whole: the budget, never
+    // less than a normal page (WorkerLimits::kNormalPageBytes), as the helpers' room is.
     qint64 wholePageBytes() const;
 
 private:

@@ -119,7 +119,9 @@ public:
     // The pixels of `region` of render()'s picture (rows and columns within renderSize()),
     // drawn alone: the same format, resolution and pixels as that part of the whole
     // picture, with memory for the region only, so a page too large to render whole can be
-    // drawn in bands. Each region costs about the time of the whole page. Null on failure,
+    // drawn in bands (where poppler-qt6 renders instead of poppler's core, a region is
+    // poppler's own slice, which may differ at an edge by a rounding). Each region costs
+    // the reading of the whole page, but the drawing of the region only. Null on failure,
     // the reason in *error when given: NoSuchPage also for a region outside the page,
     // TooLarge for one above maxRenderPixels().
     QImage renderRegion(int index, double dotsPerInch, const QRect& region,
