@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPageSize>
 #include <QPainter>
 
 #include <tiffio.h>
@@ -450,6 +451,41 @@ TEST(HotFolderWorker, PagesAtTheHighestResolutionAreWrittenInBands)
             std::_Exit(ok && ownPeakMiB < 512 && helperPeakMiB < 512 ? 0 : 1);
         };
         EXPECT_EXIT(convert(), testing::ExitedWithCode(0), "");
+    }
+}
+
+// A page drawn in bands whose helper fails on a band is that page's failure: the PDF stays,
+// nothing of its TIFF is left. A page of 200 x 200 inches takes 622 MB at 72 dpi.
+TEST(HotFolderWorker, AHelperFailingOnABandKeepsThePdf)
+{
+    const struct
+    {
+        const char* fault;  // QRVN_WORKER_FAULT
+        bool written;
+    } cases[] = {{"", true}, {"segv:render:huge.pdf:1", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        qputenv("QRVN_WORKER_FAULT", c.fault);
+        Harness h;
+        h.worker.setThreadCount(1);
+        h.worker.setMemoryBudget(qint64(256) << 20);
+        const QString pdf = test::makePdf(
+            h.inHot(u"huge.pdf"_s), 1,
+            [](QPainter& p, int) { p.fillRect(QRectF(7000, 7000, 400, 400), Qt::black); },
+            QPageSize(QSizeF(14400, 14400), QPageSize::Point));
+        h.settle();
+        qunsetenv("QRVN_WORKER_FAULT");
+        EXPECT_EQ(QFileInfo::exists(pdf), !c.written);
+        if (c.written) {
+            const QList<test::TiffDirectory> pages =
+                test::tiffDirectories(h.snapshot.asavein + u"huge.tif"_s);
+            ASSERT_EQ(pages.size(), 1);
+            EXPECT_EQ(pages[0].size, QSize(14400, 14400));
+            EXPECT_EQ(h.messages().last(), u"Removing huge.pdf"_s);
+        } else {
+            EXPECT_EQ(test::folderEntries(h.snapshot.asavein), QStringList());
+            EXPECT_EQ(h.messages().last(), u"Unable to Render Page 1 of huge.pdf"_s);
+        }
     }
 }
 

@@ -58,8 +58,9 @@ struct TiffPageOptions
 // is encoded and written out at appendPage(); only one page is held at a time. A page too
 // large to hold whole is written strip-wise instead: beginPage(), appendRows() with its
 // rows in order, a band at a time, endPage(); only the band in hand is held, and the file
-// is the very file appendPage() of the whole page writes, whatever the bands' heights
-// (bands of whole strips, rowsPerStrip(), keep no partial strip open between calls). A
+// is the very file appendPage() of the whole page writes, whatever the bands' heights.
+// Bands of whole strips (rowsPerStrip()) leave no partly coded strip between calls; fax
+// coding goes on from band to band with its reference row. A
 // multipage file (open(path, true)) marks every directory with SubfileType "page" and
 // PageNumber (index, 0): the page count is not known while pages are appended, which TIFF
 // allows as 0.
