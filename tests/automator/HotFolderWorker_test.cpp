@@ -448,7 +448,13 @@ TEST(HotFolderWorker, PagesAtTheHighestResolutionAreWrittenInBands)
             helperPeakMiB = helpers.ru_maxrss / 1024;
             std::fprintf(stderr, "written %d, peak resident memory %ld MiB, its helper's %ld MiB\n",
                          int(ok), ownPeakMiB, helperPeakMiB);
-            std::_Exit(ok && ownPeakMiB < 512 && helperPeakMiB < 512 ? 0 : 1);
+            // AddressSanitizer keeps freed memory a while and maps its own: no peak means much.
+#ifdef __SANITIZE_ADDRESS__
+            const bool measured = false;
+#else
+            const bool measured = true;
+#endif
+            std::_Exit(ok && (!measured || (ownPeakMiB < 512 && helperPeakMiB < 512)) ? 0 : 1);
         };
         EXPECT_EXIT(convert(), testing::ExitedWithCode(0), "");
     }

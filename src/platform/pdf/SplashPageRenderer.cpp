@@ -136,7 +136,9 @@ QImage thresholded(SplashBitmap& bitmap, const QRect& part)
     return mono;
 }
 
-// The part `part` of a colour bitmap, its rows handed to a picture without a copy.
+// The part `part` of a colour bitmap, its rows handed to a picture without a copy when the
+// part starts at the bitmap's left edge (its last row then ends inside the bitmap too),
+// else copied.
 QImage adopted(SplashBitmap& bitmap, QImage::Format format, const QRect& part)
 {
     const int rowSize = bitmap.getRowSize();
@@ -145,6 +147,11 @@ QImage adopted(SplashBitmap& bitmap, QImage::Format format, const QRect& part)
     if (!data)
         return {};
     unsigned char* first = data + qsizetype(part.y()) * rowSize + qsizetype(part.x()) * pixelBytes;
+    if (part.x() != 0) {
+        QImage copy = QImage(first, part.width(), part.height(), rowSize, format).copy();
+        gfree(data);
+        return copy;
+    }
     QImage image(first, part.width(), part.height(), rowSize, format, freeBitmapData, data);
     if (image.isNull())
         gfree(data);
