@@ -6,9 +6,9 @@
 // one request at a time until the channel closes.
 //
 // For tests only, QRVN_WORKER_FAULT=KIND:REQUEST[:FILE[:PAGE]] makes it misbehave when it
-// is asked REQUEST (open, render, text, recognise) about the file named FILE (any when
-// left out or "*") and page PAGE (1-based; any when left out): KIND hang (never answers),
-// segv (crashes), exit (ends without an answer), alloc (takes memory until its limit
+// is asked REQUEST (open, render (a page or a region of it), text, recognise) about the file named
+// FILE (any when left out or "*") and page PAGE (1-based; any when left out): KIND hang (never
+// answers), segv (crashes), exit (ends without an answer), alloc (takes memory until its limit
 // stops it), noise (writes a flood of lines to its error output, then answers as usual).
 // For open, PAGE N means from the Nth opening of FILE on, counted over every helper that
 // shares the ledger file QRVN_WORKER_FAULT_LEDGER (a byte is appended per opening), so a
@@ -160,7 +160,9 @@ qint64 openingNumber()
     const int fd = ::open(ledger.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0)
         return 0;
-    struct stat st{};
+    struct stat st
+    {
+    };
     const bool counted = ::write(fd, "o", 1) == 1 && ::fstat(fd, &st) == 0;
     ::close(fd);
     return counted ? qint64(st.st_size) : 0;
@@ -168,7 +170,9 @@ qint64 openingNumber()
 
 void misbehave(const Fault& fault, const WorkerServer::Request& request)
 {
-    if (fault.kind.isEmpty() || request.op != fault.op ||
+    // A region of a page is rendered as the page is.
+    const Op op = request.op == Op::RenderRegion ? Op::Render : request.op;
+    if (fault.kind.isEmpty() || op != fault.op ||
         (!fault.fileName.isEmpty() && request.fileName != fault.fileName))
         return;
     if (fault.op == Op::Open ? fault.page > 0 && openingNumber() < fault.page

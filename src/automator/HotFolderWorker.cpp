@@ -2,6 +2,7 @@
 
 #include "automator/AutomatorLog.h"
 #include "engine/outputs/Rgb48Rewrite.h"
+#include "engine/run/PageMemory.h"
 #include "engine/run/WorkerResources.h"
 #include "platform/image/TiffReader.h"
 #include "platform/image/TiffWriter.h"
@@ -9,6 +10,7 @@
 #include "platform/pdf/PdfInfo.h"
 #include "platform/system/AppInfo.h"
 #include "platform/system/AtomicReplace.h"
+#include "platform/worker/WorkerLimits.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -334,21 +336,21 @@ bool HotFolderWorker::writeTiffs(const QString& path, const platform::PdfDocumen
                                QFileInfo(target).fileName());
         }
         platform::PdfError error = platform::PdfError::None;
-        const QImage page = document.render(p, dpi, render, &error);
-        if (page.isNull()) {
+        const PageWrite written = writePage(document, p, dpi, render, options, writer, &error);
+        if (written != PageWrite::Written) {
+            const QString writeError = writer.errorString();
             writer.abort();
             discard();
-            m_log.statusupdate(
-                QStringLiteral("Unable to Render Page %1 of ").arg(p + 1) + name +
-                (error == platform::PdfError::TooLarge
-                     ? QStringLiteral(" at %1 dpi: the page is too large").arg(snapshot.adpi)
-                     : QString()));
-            return false;
-        }
-        if (!writer.appendPage(page, options)) {
-            m_log.statusupdate(QStringLiteral("Unable to Write ") + QFileInfo(target).fileName() +
-                               QStringLiteral(": ") + writer.errorString());
-            discard();
+            if (written == PageWrite::RenderFailed)
+                m_log.statusupdate(
+                    QStringLiteral("Unable to Render Page %1 of ").arg(p + 1) + name +
+                    (error == platform::PdfError::TooLarge
+                         ? QStringLiteral(" at %1 dpi: the page is too large").arg(snapshot.adpi)
+                         : QString()));
+            else if (written == PageWrite::WriteFailed)
+                m_log.statusupdate(QStringLiteral("Unable to Write ") +
+                                   QFileInfo(target).fileName() + QStringLiteral(": ") +
+                                   writeError);
             return false;
         }
         if (split && !finish(1)) {
@@ -394,6 +396,60 @@ bool HotFolderWorker::replaceInFolder(const QString& path, const QString& folder
     }
     *movedTo = target;
     return true;
+}
+
+qint64 HotFolderWorker::wholePageBytes() const
+{
+    return std::max(platform::WorkerLimits::kNormalPageBytes,
+                    m_memoryBudget > 0 ? m_memoryBudget : defaultMemoryBudget());
+}
+
+void HotFolderWorker::setMemoryBudget(qint64 bytes)
+{
+    m_memoryBudget = bytes;
+    m_resources = std::make_unique<WorkerResources>(bytes);
+}
+
+HotFolderWorker::PageWrite HotFolderWorker::writePage(const platform::PdfDocument& document,
+                                                      int index, double dpi,
+                                                      const platform::PdfRenderOptions& render,
+                                                      const platform::TiffPageOptions& options,
+                                                      platform::TiffWriter& writer,
+                                                      platform::PdfError* error) const
+{
+    // What the renderer draws: fax pages too are drawn in colour before they become bits.
+    platform::PdfRenderOptions drawn = render;
+    drawn.bilevel = false;
+    const QSize size = document.renderSize(index, dpi);
+    const qint64 rowBytes = platform::PdfDocument::renderedBytes(size.width(), 1, drawn);
+    const bool whole =
+        size.isEmpty() || (rowBytes * size.height() <= wholePageBytes() &&
+                           qint64(size.width()) * size.height() <= document.maxRenderPixels());
+    if (whole) {
+        const QImage page = document.render(index, dpi, render, error);
+        if (page.isNull())
+            return PageWrite::RenderFailed;
+        return writer.appendPage(page, options) ? PageWrite::Written : PageWrite::WriteFailed;
+    }
+
+    // Bands of whole strips, each drawn alone and written out before the next is drawn.
+    if (!writer.beginPage(size, options))
+        return PageWrite::WriteFailed;
+    const int strip = std::max(1, writer.rowsPerStrip());
+    const qint64 fit = std::max<qint64>(1, kBandBytes / std::max<qint64>(1, rowBytes));
+    const int bandRows =
+        int(std::min<qint64>(size.height(), fit >= strip ? fit - fit % strip : fit));
+    for (int y = 0; y < size.height(); y += bandRows) {
+        if (m_stop.load())
+            return PageWrite::Stopped;
+        const QRect band(0, y, size.width(), std::min(bandRows, size.height() - y));
+        const QImage rows = document.renderRegion(index, dpi, band, render, error);
+        if (rows.isNull())
+            return PageWrite::RenderFailed;
+        if (!writer.appendRows(rows))
+            return PageWrite::WriteFailed;
+    }
+    return writer.endPage() ? PageWrite::Written : PageWrite::WriteFailed;
 }
 
 bool HotFolderWorker::moveToFolder(const QString& path, const QString& folder, QString* movedTo,

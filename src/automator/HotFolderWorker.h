@@ -16,8 +16,12 @@ namespace qrvn {
 class AutomatorLog;
 class WorkerResources;
 namespace platform {
+enum class PdfError;
 class PdfDocument;
-}
+struct PdfRenderOptions;
+struct TiffPageOptions;
+class TiffWriter;
+}  // namespace platform
 
 // The hot-folder engine: every PDF file placed directly in the hot folder becomes TIFF in
 // the save-in folder (one multipage file, or one file per page), then the PDF is deleted
@@ -41,19 +45,24 @@ class PdfDocument;
 // the time of writing as DateTime, and the PDF's title and subject as DocumentName and
 // ImageDescription (left out when empty).
 //
-// Pages are rendered whole: a page too large to render at the chosen resolution (see
-// PdfDocument::maxRenderPixels()) fails with a log line and the PDF stays in the hot folder.
+// A page whose picture fits the memory budget (wholePageBytes()) and the document's pixel
+// limit is rendered whole; a larger one (Letter at 2400 dpi takes 1.6 GB) is rendered in
+// bands of whole TIFF strips of at most kBandBytes each, every band written out before the
+// next is drawn, so memory stays flat whatever the resolution; both give the same file. The
+// 48-bit rewrite still reads a file's pages whole.
 //
 // Threads: AutoHotProcess() runs on one worker thread, which owns the object; the PDFs of a
 // pass are converted on up to threadCount() threads at once, each reading PDFs in a helper
 // process of its own. `snapshot` is called (from those threads) for the current run
 // parameters; `log` is shared with the main thread; the stop request is tested before each
-// pass, each PDF and each page, and a PDF interrupted by it stays in the hot folder with no
-// TIFF file of it left behind.
+// pass, each PDF, each page and each band, and a PDF interrupted by it stays in the hot folder with
+// no TIFF file of it left behind.
 class HotFolderWorker
 {
 public:
     static constexpr int kPassIntervalMs = 1500;
+    // The most a band of a page rendered in bands takes, as poppler draws it.
+    static constexpr qint64 kBandBytes = qint64(64) << 20;
 
     HotFolderWorker(std::function<AutomatorSnapshot()> snapshot, AutomatorLog& log,
                     const std::atomic<bool>& stopRequested,
@@ -71,6 +80,12 @@ public:
     // How many PDFs are converted at once; 0 (the default) is one per core.
     void setThreadCount(int threads) { m_threadCount = threads; }
     int threadCount() const;
+    // What the pages in work may take (0, the default: defaultMemoryBudget()); the helpers'
+    // address space follows it. Before AutoHotProcess() or runPass() only.
+    void setMemoryBudget(qint64 bytes);
+    // The most a page's picture, as drawn, may take to be rendered whole: the budget, never
+    // less than a normal page (WorkerLimits::kNormalPageBytes), as the helpers' room is.
+    qint64 wholePageBytes() const;
 
 private:
     struct Stamp
@@ -89,6 +104,15 @@ private:
     // file of it is left then) or the stop request came.
     bool writeTiffs(const QString& path, const platform::PdfDocument& document,
                     const AutomatorSnapshot& snapshot);
+    enum class PageWrite { Written, RenderFailed, WriteFailed, Stopped };
+    // Renders page `index` and writes it as the next page of `writer`: whole, or in bands
+    // when its picture exceeds wholePageBytes() or the document's pixel limit. A failed
+    // rendering's reason goes into *error; after WriteFailed, writer.errorString() says why.
+    // Stopped: the stop request came between bands.
+    PageWrite writePage(const platform::PdfDocument& document, int index, double dpi,
+                        const platform::PdfRenderOptions& render,
+                        const platform::TiffPageOptions& options, platform::TiffWriter& writer,
+                        platform::PdfError* error) const;
     // Moves the file at `path` into `folder` under its own name or the first free
     // "base (n).ext"; the new path in *movedTo. False with the reason in *error.
     static bool moveToFolder(const QString& path, const QString& folder, QString* movedTo,
@@ -106,6 +130,7 @@ private:
     HotFolderProfile m_profile;
     std::unique_ptr<WorkerResources> m_resources;
     int m_threadCount = 0;
+    qint64 m_memoryBudget = 0;
     QHash<QString, Stamp> m_seen;    // every PDF of the last pass, as it was then
     QHash<QString, Stamp> m_failed;  // PDFs not to take again while unchanged
 };

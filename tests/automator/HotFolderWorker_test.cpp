@@ -5,6 +5,7 @@
 #include "mainwindow/ControlModel.h"
 #include "mainwindow/ControlNames.h"
 #include "mainwindow/Controls.h"
+#include "platform/pdf/PdfDocument.h"
 #include "support/FileChecks.h"
 #include "support/FileSizeLimit.h"
 #include "support/PdfChecks.h"
@@ -16,9 +17,18 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPageSize>
+#include <QPainter>
+
+#include <tiffio.h>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace qrvn;
@@ -345,6 +355,144 @@ TEST(AutomatorController, StopsAndStartsAgain)
     c.controller.autoStartbtn_Pressed();
     c.controller.waitForWorker();
     EXPECT_FALSE(QFileInfo::exists(hot + u"two.pdf"_s));
+}
+
+// Rows [first, first + count) of a bilevel or 8-bit RGB TIFF page as QImage rows would hold
+// them, decoded strip by strip by libtiff; null when libtiff cannot decode them.
+QImage tiffRows(const QString& path, int first, int count)
+{
+    TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "r");
+    if (!tif)
+        return {};
+    uint32_t width = 0, stripRows = 0;
+    uint16_t bits = 0;
+    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &stripRows);
+    QImage rows(int(width), count, bits == 1 ? QImage::Format_Mono : QImage::Format_RGB888);
+    std::vector<unsigned char> strip(size_t(TIFFStripSize(tif)));
+    const tmsize_t rowBytes = TIFFScanlineSize(tif);
+    bool ok = !rows.isNull();
+    for (uint32_t s = uint32_t(first) / stripRows; ok && s * stripRows < uint32_t(first + count);
+         ++s) {
+        ok = TIFFReadEncodedStrip(tif, s, strip.data(), tmsize_t(strip.size())) > 0;
+        for (uint32_t r = 0; ok && r < stripRows; ++r) {
+            const int y = int(s * stripRows + r) - first;
+            if (y >= 0 && y < count)
+                std::memcpy(rows.scanLine(y), strip.data() + r * rowBytes, size_t(rowBytes));
+        }
+    }
+    TIFFClose(tif);
+    if (!ok)
+        return {};
+    if (bits == 1) {
+        // Stored min-is-white: bit 1 is black, as index 1 of this table.
+        rows.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+    }
+    return rows;
+}
+
+// A Letter page at 2400 dpi takes 1.6 GB as drawn, in 24-bit colour as in fax pages before
+// they become bits: it is drawn in bands, written strip-wise, and neither this process nor
+// its helper ever holds more than a few bands. Measured in a child process of its own, so
+// the peaks are this conversion's only.
+TEST(HotFolderWorker, PagesAtTheHighestResolutionAreWrittenInBands)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const char* compression : {"LZW", "CCITT G4"}) {
+        SCOPED_TRACE(compression);
+        auto convert = [compression] {
+            bool ok = false;
+            long ownPeakMiB = 0;
+            long helperPeakMiB = 0;
+            {
+                Harness h;
+                h.snapshot.adpi = u"2400"_s;
+                h.snapshot.atiffcompression = QString::fromLatin1(compression);
+                h.worker.setThreadCount(1);
+                h.worker.setMemoryBudget(qint64(256) << 20);
+                const QString pdf = test::makePdf(h.inHot(u"big.pdf"_s), 1, [](QPainter& p, int) {
+                    p.fillRect(QRectF(72, 72, 200, 30), QColor(200, 40, 40));
+                    p.setFont(QFont(u"Helvetica"_s, 14));
+                    p.drawText(QPointF(72, 400), u"Drawn in bands at 2400 dpi"_s);
+                    p.setPen(QPen(Qt::black, 2));
+                    p.drawLine(QPointF(36, 36), QPointF(576, 756));
+                });
+                const QString reference = h.dir.file(u"reference.pdf"_s);
+                QFile::copy(pdf, reference);
+                const int taken = h.settle();
+                const QString tiff = h.snapshot.asavein + u"big.tif"_s;
+                const QList<test::TiffDirectory> pages = test::tiffDirectories(tiff);
+                ok = taken == 1 &&
+                     h.messages() ==
+                         QStringList({u"Converting big.pdf to big.tif"_s, u"Removing big.pdf"_s}) &&
+                     pages.size() == 1 && pages[0].size == QSize(20400, 26400);
+                // Rows across the first band's end, through the art and the text, and the
+                // page's last, decoded from the file, against the same rows drawn here.
+                const std::unique_ptr<platform::PdfDocument> document =
+                    platform::PdfDocument::open(reference);
+                platform::PdfRenderOptions options;
+                options.bilevel = h.snapshot.compressionCode() == 4;
+                for (const int first : {1056, 2400, 13300, 26336}) {
+                    const QImage drawn =
+                        document->renderRegion(0, 2400, QRect(0, first, 20400, 64), options);
+                    const QImage decoded = tiffRows(tiff, first, 64);
+                    ok = ok && !drawn.isNull() && decoded == drawn;
+                }
+            }
+            rusage own{};
+            getrusage(RUSAGE_SELF, &own);
+            rusage helpers{};
+            getrusage(RUSAGE_CHILDREN, &helpers);
+            ownPeakMiB = own.ru_maxrss / 1024;
+            helperPeakMiB = helpers.ru_maxrss / 1024;
+            std::fprintf(stderr, "written %d, peak resident memory %ld MiB, its helper's %ld MiB\n",
+                         int(ok), ownPeakMiB, helperPeakMiB);
+            // AddressSanitizer keeps freed memory a while and maps its own: no peak means much.
+#ifdef __SANITIZE_ADDRESS__
+            const bool measured = false;
+#else
+            const bool measured = true;
+#endif
+            std::_Exit(ok && (!measured || (ownPeakMiB < 512 && helperPeakMiB < 512)) ? 0 : 1);
+        };
+        EXPECT_EXIT(convert(), testing::ExitedWithCode(0), "");
+    }
+}
+
+// A page drawn in bands whose helper fails on a band is that page's failure: the PDF stays,
+// nothing of its TIFF is left. A page of 200 x 200 inches takes 622 MB at 72 dpi.
+TEST(HotFolderWorker, AHelperFailingOnABandKeepsThePdf)
+{
+    const struct
+    {
+        const char* fault;  // QRVN_WORKER_FAULT
+        bool written;
+    } cases[] = {{"", true}, {"segv:render:huge.pdf:1", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        qputenv("QRVN_WORKER_FAULT", c.fault);
+        Harness h;
+        h.worker.setThreadCount(1);
+        h.worker.setMemoryBudget(qint64(256) << 20);
+        const QString pdf = test::makePdf(
+            h.inHot(u"huge.pdf"_s), 1,
+            [](QPainter& p, int) { p.fillRect(QRectF(7000, 7000, 400, 400), Qt::black); },
+            QPageSize(QSizeF(14400, 14400), QPageSize::Point));
+        h.settle();
+        qunsetenv("QRVN_WORKER_FAULT");
+        EXPECT_EQ(QFileInfo::exists(pdf), !c.written);
+        if (c.written) {
+            const QList<test::TiffDirectory> pages =
+                test::tiffDirectories(h.snapshot.asavein + u"huge.tif"_s);
+            ASSERT_EQ(pages.size(), 1);
+            EXPECT_EQ(pages[0].size, QSize(14400, 14400));
+            EXPECT_EQ(h.messages().last(), u"Removing huge.pdf"_s);
+        } else {
+            EXPECT_EQ(test::folderEntries(h.snapshot.asavein), QStringList());
+            EXPECT_EQ(h.messages().last(), u"Unable to Render Page 1 of huge.pdf"_s);
+        }
+    }
 }
 
 }  // namespace

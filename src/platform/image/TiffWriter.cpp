@@ -185,6 +185,7 @@ bool TiffWriter::open(const QString& path, bool multipage)
 
 void TiffWriter::abort()
 {
+    m_rows.reset();
     m_handle->close();
     m_output.reset();
     m_pages = 0;
@@ -192,15 +193,24 @@ void TiffWriter::abort()
 
 bool TiffWriter::appendPage(const QImage& image, const TiffPageOptions& options)
 {
+    return beginPage(image.size(), options) && appendRows(image) && endPage();
+}
+
+bool TiffWriter::discard(const QString& message)
+{
+    abort();
+    m_failed = true;
+    return fail(message);
+}
+
+bool TiffWriter::beginPage(const QSize& size, const TiffPageOptions& options)
+{
     if (!isOpen())
         return fail(m_failed ? m_error : QStringLiteral("No TIFF file is open"));
     m_error.clear();
-    auto discard = [this](const QString& message) {
-        abort();
-        m_failed = true;
-        return fail(message);
-    };
-    if (image.isNull() || image.width() < 1 || image.height() < 1)
+    if (m_rows)
+        return discard(QStringLiteral("The previous page was not finished"));
+    if (size.width() < 1 || size.height() < 1)
         return discard(QStringLiteral("The page is empty"));
     Layout layout;
     if (!layoutFor(options.compression, layout))
@@ -212,8 +222,8 @@ bool TiffWriter::appendPage(const QImage& image, const TiffPageOptions& options)
 
     TIFF* tif = m_handle->get();
     m_handle->clearError();
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(image.width()));
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(image.height()));
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(size.width()));
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(size.height()));
     TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
     switch (layout.kind) {
     case Rgb:
@@ -265,27 +275,69 @@ bool TiffWriter::appendPage(const QImage& image, const TiffPageOptions& options)
         TIFFSetField(tif, TIFFTAG_PAGENUMBER, uint16_t(std::min(m_pages, 65535)), uint16_t(0));
     }
 
+    uint32_t stripRows = 0;
+    TIFFGetField(tif, TIFFTAG_ROWSPERSTRIP, &stripRows);
+    m_rowsPerStrip = int(std::clamp<uint32_t>(stripRows, 1, uint32_t(size.height())));
+    m_pageSize = size;
+    m_kind = layout.kind;
+    m_lzwPage = layout.compression == COMPRESSION_LZW;
+    m_rows = std::make_unique<PageRows>();
+    return true;
+}
+
+bool TiffWriter::appendRows(const QImage& rows)
+{
+    if (!isOpen())
+        return fail(m_failed ? m_error : QStringLiteral("No TIFF file is open"));
+    m_error.clear();
+    if (!m_rows)
+        return discard(QStringLiteral("No page was begun"));
+    if (rows.isNull() || rows.width() != m_pageSize.width() ||
+        rows.height() > m_pageSize.height() - m_rows->next)
+        return discard(QStringLiteral("The rows do not fit the page (%1 x %2 after row %3)")
+                           .arg(rows.width())
+                           .arg(rows.height())
+                           .arg(m_rows->next));
     try {
-        if (!writePixels(image, layout.kind, layout.compression == COMPRESSION_LZW))
+        if (!writeRows(rows))
             return discard(m_error);
     } catch (const std::bad_alloc&) {
         return discard(QStringLiteral("Not enough memory to encode the page"));
     }
-    if (!TIFFWriteDirectory(tif))
+    return true;
+}
+
+bool TiffWriter::endPage()
+{
+    if (!isOpen())
+        return fail(m_failed ? m_error : QStringLiteral("No TIFF file is open"));
+    m_error.clear();
+    if (!m_rows)
+        return discard(QStringLiteral("No page was begun"));
+    if (m_rows->next != m_pageSize.height())
+        return discard(QStringLiteral("The page lacks rows %1 to %2")
+                           .arg(m_rows->next)
+                           .arg(m_pageSize.height() - 1));
+    m_rows.reset();
+    if (!TIFFWriteDirectory(m_handle->get()))
         return discard(m_handle->errorText(QStringLiteral("Cannot write the page")));
     ++m_pages;
     return true;
 }
 
-bool TiffWriter::writePixels(const QImage& image, int kind, bool lzw)
+bool TiffWriter::writeRows(const QImage& image)
 {
     TIFF* tif = m_handle->get();
+    const int kind = m_kind;
     const int width = image.width();
     const int height = image.height();
+    const int pageHeight = m_pageSize.height();
+    PageRows& page = *m_rows;
     const size_t rowBytes = kind == Rgb    ? size_t(width) * 3
                             : kind == Gray ? size_t(width)
                                            : size_t(width + 7) / 8;
-    std::vector<unsigned char> row(rowBytes);
+    std::vector<unsigned char>& row = page.row;
+    row.resize(rowBytes);
 
     const bool mono = kind == Bilevel && (image.format() == QImage::Format_Mono ||
                                           image.format() == QImage::Format_MonoLSB);
@@ -358,23 +410,29 @@ bool TiffWriter::writePixels(const QImage& image, int kind, bool lzw)
     };
     const QString noMemory = QStringLiteral("Not enough memory to encode the page");
 
-    if (lzw) {
+    if (m_lzwPage) {
         if (!m_lzw)
             m_lzw = std::make_unique<LzwStripCoder>();
-        for (int y0 = 0, strip = 0; y0 < height; y0 += kLzwRowsPerStrip, ++strip) {
-            m_lzw->beginStrip();
-            for (int y = y0; y < std::min(height, y0 + kLzwRowsPerStrip); ++y) {
-                const unsigned char* line = storedRow(y);
-                if (!line)
-                    return fail(noMemory);
-                m_lzw->add(line, rowBytes);
-            }
+        // A strip may span the rows of several calls: the coder keeps it open between them.
+        for (int y = 0; y < height; ++y) {
+            const int pageRow = page.next + y;
+            if (pageRow % kLzwRowsPerStrip == 0)
+                m_lzw->beginStrip();
+            const unsigned char* line = storedRow(y);
+            if (!line)
+                return fail(noMemory);
+            m_lzw->add(line, rowBytes);
+            if ((pageRow + 1) % kLzwRowsPerStrip != 0 && pageRow + 1 != pageHeight)
+                continue;
             m_lzw->endStrip();
             // libtiff only reads the strip, though its interface takes it as mutable.
-            if (TIFFWriteRawStrip(tif, uint32_t(strip), const_cast<unsigned char*>(m_lzw->data()),
+            if (TIFFWriteRawStrip(tif, uint32_t(pageRow / kLzwRowsPerStrip),
+                                  const_cast<unsigned char*>(m_lzw->data()),
                                   tmsize_t(m_lzw->size())) < 0)
-                return fail(m_handle->errorText(QStringLiteral("Cannot write row %1").arg(y0)));
+                return fail(m_handle->errorText(QStringLiteral("Cannot write row %1")
+                                                    .arg(pageRow - pageRow % kLzwRowsPerStrip)));
         }
+        page.next += height;
         return true;
     }
 
@@ -385,9 +443,11 @@ bool TiffWriter::writePixels(const QImage& image, int kind, bool lzw)
         // libtiff may encode in place, so rows go through a buffer of our own.
         if (line != row.data())
             std::memcpy(row.data(), line, rowBytes);
-        if (TIFFWriteScanline(tif, row.data(), uint32_t(y), 0) < 0)
-            return fail(m_handle->errorText(QStringLiteral("Cannot write row %1").arg(y)));
+        if (TIFFWriteScanline(tif, row.data(), uint32_t(page.next + y), 0) < 0)
+            return fail(
+                m_handle->errorText(QStringLiteral("Cannot write row %1").arg(page.next + y)));
     }
+    page.next += height;
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 namespace qrvn::platform {
 
@@ -54,7 +55,12 @@ struct TiffPageOptions
 // file gets the permissions of the file it replaces, else those of any new file.
 //
 // Single page: writeFile(). Multipage: open(), appendPage() per page, close(). Each page
-// is encoded and written out at appendPage(); only one page is held at a time. A
+// is encoded and written out at appendPage(); only one page is held at a time. A page too
+// large to hold whole is written strip-wise instead: beginPage(), appendRows() with its
+// rows in order, a band at a time, endPage(); only the band in hand is held, and the file
+// is the very file appendPage() of the whole page writes, whatever the bands' heights.
+// Bands of whole strips (rowsPerStrip()) leave no partly coded strip between calls; fax
+// coding goes on from band to band with its reference row. A
 // multipage file (open(path, true)) marks every directory with SubfileType "page" and
 // PageNumber (index, 0): the page count is not known while pages are appended, which TIFF
 // allows as 0.
@@ -82,6 +88,18 @@ public:
     // calls fail until the next open().
     bool appendPage(const QImage& image, const TiffPageOptions& options);
 
+    // Starts the next page, of `size` pixels, whose rows are to come by appendRows(). The
+    // pixel layout follows options.compression as for appendPage().
+    bool beginPage(const QSize& size, const TiffPageOptions& options);
+    // Encodes `rows` (the page's width, any format appendPage() takes) as the next rows of
+    // the page begun; a strip is written out as soon as its rows are in.
+    bool appendRows(const QImage& rows);
+    // Finishes the page begun once all its rows are in.
+    // After a failure of any of the three the file is discarded, as for appendPage().
+    bool endPage();
+    // The rows of each strip of the page begun.
+    int rowsPerStrip() const { return m_rowsPerStrip; }
+
     // Finishes the file and renames it onto the target. A file without pages is not
     // written (false). After close() the writer can open the next file.
     bool close();
@@ -96,14 +114,29 @@ public:
     QString errorString() const { return m_error; }
 
 private:
+    // The rows of the page begun written so far, and a row's buffer.
+    struct PageRows
+    {
+        int next = 0;
+        std::vector<unsigned char> row;
+    };
+
     bool fail(const QString& message);
-    bool writePixels(const QImage& image, int kind, bool lzw);
+    // Drops the file after a failure: later calls fail until the next open().
+    bool discard(const QString& message);
+    // Encodes `rows` as the page's rows from m_rows->next on.
+    bool writeRows(const QImage& rows);
 
     std::unique_ptr<TiffHandle> m_handle;
     std::unique_ptr<LzwStripCoder> m_lzw;     // made at the first LZW page, kept for the next
     std::unique_ptr<AtomicReplace> m_output;  // the unfinished file
     QString m_target;
     QString m_error;
+    std::unique_ptr<PageRows> m_rows;  // while a page is begun
+    QSize m_pageSize;
+    int m_kind = 0;  // the page's pixel layout
+    bool m_lzwPage = false;
+    int m_rowsPerStrip = 0;
     bool m_multipage = true;
     bool m_failed = false;
     int m_pages = 0;

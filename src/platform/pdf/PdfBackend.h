@@ -30,6 +30,11 @@ public:
         static_cast<void>(options);
         static_cast<void>(maxPixels);
     }
+
+    // As PdfDocument::renderRegion: `region` lies within the page's rendered size and holds
+    // at most `maxPixels` pixels.
+    virtual QImage renderRegion(int index, double dotsPerInch, const QRect& region,
+                                const PdfRenderOptions& options, PdfError* error) const = 0;
     // As PdfDocument::text; *error is set only on failure.
     virtual QString text(int index, PdfError* error) const = 0;
 };

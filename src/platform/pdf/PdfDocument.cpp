@@ -5,6 +5,7 @@
 #include "platform/pdf/SplashPageRenderer.h"
 #include "platform/worker/WorkerPdfBackend.h"
 
+#include <climits>
 #include <cmath>
 
 namespace qrvn::platform {
@@ -95,6 +96,39 @@ void PdfDocument::renderAhead(int index, double dotsPerInch, const PdfRenderOpti
 {
     if (pageError(index) == PdfError::None && std::isfinite(dotsPerInch) && dotsPerInch > 0)
         m_backend->renderAhead(index, dotsPerInch, options, m_maxRenderPixels);
+}
+
+QSize PdfDocument::renderSize(int index, double dotsPerInch) const
+{
+    const QSizeF points = pageSize(index);
+    if (!points.isValid() || !std::isfinite(dotsPerInch) || dotsPerInch <= 0)
+        return {};
+    const double width = std::round(points.width() * dotsPerInch / 72.0);
+    const double height = std::round(points.height() * dotsPerInch / 72.0);
+    if (width < 1 || height < 1 || width > INT_MAX || height > INT_MAX)
+        return {};
+    return QSize(int(width), int(height));
+}
+
+QImage PdfDocument::renderRegion(int index, double dotsPerInch, const QRect& region,
+                                 const PdfRenderOptions& options, PdfError* error) const
+{
+    PdfError reason = pageError(index);
+    if (reason == PdfError::None) {
+        const QSize size = renderSize(index, dotsPerInch);
+        if (size.isEmpty())
+            reason = PdfError::RenderFailed;
+        else if (region.isEmpty() || !QRect(QPoint(), size).contains(region))
+            reason = PdfError::NoSuchPage;
+        else if (qint64(region.width()) * region.height() > m_maxRenderPixels)
+            reason = PdfError::TooLarge;
+    }
+    QImage image;
+    if (reason == PdfError::None)
+        image = m_backend->renderRegion(index, dotsPerInch, region, options, &reason);
+    if (error)
+        *error = image.isNull() ? reason : PdfError::None;
+    return image;
 }
 
 double PdfDocument::resolutionWithin(int index, double dotsPerInch, qint64 maxSide) const

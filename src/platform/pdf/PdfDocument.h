@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QRect>
 #include <QSizeF>
 #include <QString>
 
@@ -119,6 +120,21 @@ public:
     // helper that fails on it fails that render() call as it would have failed anyway.
     // Read in this process: nothing. Arguments render() would refuse: nothing.
     void renderAhead(int index, double dotsPerInch, const PdfRenderOptions& options = {}) const;
+
+    // The size of render()'s picture of page `index` at `dotsPerInch`; empty when the page
+    // cannot be measured. Nothing is rendered.
+    QSize renderSize(int index, double dotsPerInch) const;
+
+    // The pixels of `region` of render()'s picture (rows and columns within renderSize()),
+    // drawn alone: the same format, resolution and pixels as that part of the whole
+    // picture, with memory for the region only, so a page too large to render whole can be
+    // drawn in bands (where poppler-qt6 renders instead of poppler's core, a region is
+    // poppler's own slice, which may differ at an edge by a rounding). Each region costs
+    // the reading of the whole page, but the drawing of the region only. Null on failure,
+    // the reason in *error when given: NoSuchPage also for a region outside the page,
+    // TooLarge for one above maxRenderPixels().
+    QImage renderRegion(int index, double dotsPerInch, const QRect& region,
+                        const PdfRenderOptions& options = {}, PdfError* error = nullptr) const;
 
     // The resolution, at most `dotsPerInch`, at which render() gives page `index` within
     // bounds: neither side above `maxSide` pixels (0: no bound) and at most

@@ -268,9 +268,7 @@ QImage PopplerPdfBackend::render(int index, double dotsPerInch, const PdfRenderO
             *error = reason;
         return QImage();
     };
-    int pageIndex = 0;
-    Poppler::Document* document = documentFor(index, &pageIndex);
-    const std::unique_ptr<Poppler::Page> shown = document ? document->page(pageIndex) : nullptr;
+    const std::unique_ptr<Poppler::Page> shown = page(index);
     if (!shown)
         return fail(PdfError::RenderFailed);
     const QSizeF points = shown->pageSizeF();
@@ -278,32 +276,55 @@ QImage PopplerPdfBackend::render(int index, double dotsPerInch, const PdfRenderO
     const double height = std::round(points.height() * dotsPerInch / 72.0);
     if (width * height > double(maxPixels))
         return fail(PdfError::TooLarge);
+    const QImage image = draw(index, dotsPerInch, QRect(), options);
+    if (image.isNull())
+        return fail(PdfError::RenderFailed);
+    if (error)
+        *error = PdfError::None;
+    return image;
+}
 
+QImage PopplerPdfBackend::renderRegion(int index, double dotsPerInch, const QRect& region,
+                                       const PdfRenderOptions& options, PdfError* error) const
+{
+    const QImage image = draw(index, dotsPerInch, region, options);
+    if (error)
+        *error = image.isNull() ? PdfError::RenderFailed : PdfError::None;
+    return image;
+}
+
+QImage PopplerPdfBackend::draw(int index, double dotsPerInch, const QRect& region,
+                               const PdfRenderOptions& options) const
+{
+    int pageIndex = 0;
+    Poppler::Document* document = documentFor(index, &pageIndex);
+    const std::unique_ptr<Poppler::Page> shown = document ? document->page(pageIndex) : nullptr;
+    if (!shown)
+        return {};
     if (m_useCore && !m_core) {
         m_core = SplashPageRenderer::open(m_path, m_password);
         m_coreStandIn = -1;
     }
     QImage image;
     if (m_core) {
-        image = renderWithCore(index, document, dotsPerInch, options);
+        image = renderWithCore(index, document, dotsPerInch, region, options);
     } else {
-        image = renderWithQt(*document, *shown, dotsPerInch, options);
+        image = renderWithQt(*document, *shown, dotsPerInch, region, options);
         // A file that poppler's core cannot read comes in the format of those it can.
         if (m_useCore && !image.isNull())
             image.convertTo(PdfDocument::renderFormat(options));
     }
     if (image.isNull())
-        return fail(PdfError::RenderFailed);
+        return {};
     const int dotsPerMeter = int(std::lround(dotsPerInch / 0.0254));
     image.setDotsPerMeterX(dotsPerMeter);
     image.setDotsPerMeterY(dotsPerMeter);
-    if (error)
-        *error = PdfError::None;
     return image;
 }
 
 QImage PopplerPdfBackend::renderWithCore(int index, const Poppler::Document* document,
-                                         double dotsPerInch, const PdfRenderOptions& options) const
+                                         double dotsPerInch, const QRect& region,
+                                         const PdfRenderOptions& options) const
 {
     // The page comes from the cropping's copy: the core draws the same copy.
     if (document != m_document.get() && m_coreStandIn != index) {
@@ -311,16 +332,21 @@ QImage PopplerPdfBackend::renderWithCore(int index, const Poppler::Document* doc
         if (m_coreStandIn != index)
             return {};
     }
-    return m_core->render(index, dotsPerInch, options);
+    return region.isNull() ? m_core->render(index, dotsPerInch, options)
+                           : m_core->renderRegion(index, dotsPerInch, region, options);
 }
 
 QImage PopplerPdfBackend::renderWithQt(Poppler::Document& document, Poppler::Page& shown,
-                                       double dotsPerInch, const PdfRenderOptions& options) const
+                                       double dotsPerInch, const QRect& region,
+                                       const PdfRenderOptions& options) const
 {
     const bool smooth = options.antialias && !options.bilevel;
     document.setRenderHint(Poppler::Document::Antialiasing, smooth);
     document.setRenderHint(Poppler::Document::TextAntialiasing, smooth);
-    QImage image = shown.renderToImage(dotsPerInch, dotsPerInch);
+    QImage image = region.isNull()
+                       ? shown.renderToImage(dotsPerInch, dotsPerInch)
+                       : shown.renderToImage(dotsPerInch, dotsPerInch, region.x(), region.y(),
+                                             region.width(), region.height());
     if (image.isNull())
         return {};
     if (options.bilevel)

@@ -38,6 +38,8 @@ public:
     QSizeF pageSize(int index) const override;
     QImage render(int index, double dotsPerInch, const PdfRenderOptions& options, qint64 maxPixels,
                   PdfError* error) const override;
+    QImage renderRegion(int index, double dotsPerInch, const QRect& region,
+                        const PdfRenderOptions& options, PdfError* error) const override;
     QString text(int index, PdfError* error) const override;
 
 private:
@@ -50,11 +52,15 @@ private:
     // index or while locked.
     Poppler::Document* documentFor(int index, int* pageIndex) const;
     std::unique_ptr<Poppler::Page> page(int index) const;
+    // Page `index` (`region` of it; null: whole) at `dotsPerInch`, with the resolution set:
+    // through m_core, else through poppler-qt6. Null when the page cannot be rendered.
+    QImage draw(int index, double dotsPerInch, const QRect& region,
+                const PdfRenderOptions& options) const;
     // Page `index`, shown by `document` (the file's or the cropping's copy), through m_core.
     QImage renderWithCore(int index, const Poppler::Document* document, double dotsPerInch,
-                          const PdfRenderOptions& options) const;
+                          const QRect& region, const PdfRenderOptions& options) const;
     QImage renderWithQt(Poppler::Document& document, Poppler::Page& shown, double dotsPerInch,
-                        const PdfRenderOptions& options) const;
+                        const QRect& region, const PdfRenderOptions& options) const;
 
     QString m_path;
     QByteArray m_password;  // the one that unlocked the document, for qpdf

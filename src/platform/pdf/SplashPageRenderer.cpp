@@ -19,6 +19,7 @@
 #endif
 
 #if QRVN_SPLASH_PAGES
+#include <GfxState.h>
 #include <PDFDoc.h>
 #include <SplashOutputDev.h>
 #include <Stream.h>
@@ -59,38 +60,80 @@ SplashColorMode modeOf(Kind kind)
     }
 }
 
-// A 24-bit page is left with its coverage when it ends: the rasteriser would put the whole
-// page onto its paper a pixel at a time (Splash::compositeBackground, the largest cost of a
-// plain page after clearing it), where onPaper() of PaperComposite.h does it eight pixels at
-// a time, or, for a fax page, the threshold reads the coverage and skips the paper.
-class CoverageOutputDev final : public SplashOutputDev
+// Poppler's rasteriser, able to draw one region of a page alone. The page is interpreted as
+// for the whole page (its state, clip and shadings' extents are the whole page's), only
+// moved so that the drawn part's corner is the origin, into a bitmap of that part's size:
+// poppler's own slices instead work out the page's state from the slice, which moves edges,
+// glyphs and shading steps by a rounding here and there. The drawn part is the region with
+// a margin of kMargin pixels where the page goes on: a smooth fill that the bitmap's edge
+// cuts has its edge pixels there covered differently.
+class RegionOutputDev final : public SplashOutputDev
 {
 public:
+    static constexpr int kMargin = 4;
+
     using SplashOutputDev::SplashOutputDev;
-    void endPage() override {}
+
+    // The region of the pages drawn next, in pixels of the whole page; null: whole pages.
+    void setRegion(const QRect& region) { m_region = region; }
+    // Where the region lies in the last page's bitmap.
+    QRect regionInBitmap() const { return m_inBitmap; }
+    // A 24-bit page is left with its coverage when it ends: the rasteriser would put the
+    // whole page onto its paper a pixel at a time (Splash::compositeBackground, the largest
+    // cost of a plain page after clearing it), where onPaper() of PaperComposite.h does it
+    // eight pixels at a time, or, for a fax page, the threshold reads the coverage and skips
+    // the paper.
+    void setKeepCoverage(bool keep) { m_keepCoverage = keep; }
+
+    void endPage() override
+    {
+        if (!m_keepCoverage)
+            SplashOutputDev::endPage();
+    }
+
+    void startPage(int pageNum, GfxState* state, XRef* xref) override
+    {
+        if (!state || m_region.isNull()) {
+            SplashOutputDev::startPage(pageNum, state, xref);
+            m_inBitmap = QRect(0, 0, getBitmapWidth(), getBitmapHeight());
+            return;
+        }
+        const QRect page(0, 0, int(state->getPageWidth() + 0.5), int(state->getPageHeight() + 0.5));
+        const QRect drawn = m_region.adjusted(-kMargin, -kMargin, kMargin, kMargin) & page;
+        m_inBitmap = m_region.translated(-drawn.topLeft());
+        // The bitmap and the screen take their size and resolution from this state only.
+        const PDFRectangle box(0, 0, drawn.width() * 72.0 / state->getHDPI(),
+                               drawn.height() * 72.0 / state->getVDPI());
+        GfxState part(state->getHDPI(), state->getVDPI(), &box, 0, upsideDown());
+        SplashOutputDev::startPage(pageNum, &part, xref);
+        // Whole pixels: the translation stays exact.
+        state->shiftCTMAndClip(-drawn.x(), -drawn.y());
+        updateCTM(state, 1, 0, 0, 1, 0, 0);
+    }
+
+private:
+    QRect m_region;
+    QRect m_inBitmap;
+    bool m_keepCoverage = false;
 };
 
-std::unique_ptr<SplashOutputDev> makeDevice(Kind kind)
+std::unique_ptr<RegionOutputDev> makeDevice(Kind kind)
 {
     SplashColor paper;
     paper[0] = paper[1] = paper[2] = 255;
     const bool smooth = kind == SmoothColour || kind == SmoothColour32;
     // Row padding, paper, top-down rows and line modes as poppler-qt6 sets them.
     const SplashColorMode mode = modeOf(kind);
-    std::unique_ptr<SplashOutputDev> device;
-    if (mode == splashModeRGB8)
-        device = std::make_unique<CoverageOutputDev>(mode, 4, false, paper, true,
-                                                     splashThinLineDefault, false);
-    else
-        device = std::make_unique<SplashOutputDev>(mode, 4, false, paper, true,
-                                                   splashThinLineDefault, false);
+    auto device = std::make_unique<RegionOutputDev>(mode, 4, false, paper, true,
+                                                    splashThinLineDefault, false);
+    device->setKeepCoverage(mode == splashModeRGB8);
     device->setFontAntialias(smooth);
     device->setVectorAntialias(smooth);
     device->setFreeTypeHinting(false, false);
     return device;
 }
 
-// Whether `bitmap` still holds its coverage: a 24-bit page that ended on a CoverageOutputDev.
+// Whether `bitmap` still holds its coverage: a 24-bit page that ended on a device keeping it.
 bool coverageLeft(SplashBitmap& bitmap)
 {
     return bitmap.getMode() == splashModeRGB8 && bitmap.getAlphaPtr();
@@ -101,42 +144,53 @@ void freeBitmapData(void* data)
     gfree(data);
 }
 
-QImage thresholded(SplashBitmap& bitmap)
+// The part `part` of a colour bitmap, made bits.
+QImage thresholded(SplashBitmap& bitmap, const QRect& part)
 {
-    QImage mono(bitmap.getWidth(), bitmap.getHeight(), QImage::Format_Mono);
+    QImage mono(part.width(), part.height(), QImage::Format_Mono);
     if (mono.isNull())
         return {};
     mono.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
-    const unsigned char* rows = bitmap.getDataPtr();
-    const unsigned char* coverage = bitmap.getAlphaPtr();
+    const unsigned char* rows = bitmap.getDataPtr() + qsizetype(part.x()) * 3;
+    const unsigned char* coverage =
+        coverageLeft(bitmap) ? bitmap.getAlphaPtr() + part.x() : nullptr;
     for (int y = 0; y < mono.height(); ++y) {
-        const unsigned char* row = rows + qsizetype(y) * bitmap.getRowSize();
-        if (coverageLeft(bitmap))
-            thresholdRgb888OnPaperRow(row, coverage + qsizetype(y) * bitmap.getAlphaRowSize(),
-                                      mono.width(), mono.scanLine(y));
+        const unsigned char* row = rows + qsizetype(part.y() + y) * bitmap.getRowSize();
+        if (coverage)
+            thresholdRgb888OnPaperRow(
+                row, coverage + qsizetype(part.y() + y) * bitmap.getAlphaRowSize(), mono.width(),
+                mono.scanLine(y));
         else
             thresholdRgb888Row(row, mono.width(), mono.scanLine(y));
     }
     return mono;
 }
 
-// A colour bitmap's rows, on their paper, handed to a picture without a copy.
-QImage adopted(SplashBitmap& bitmap, QImage::Format format)
+// The part `part` of a colour bitmap, on its paper, its rows handed to a picture without a
+// copy when the part starts at the bitmap's left edge (its last row then ends inside the
+// bitmap too), else copied.
+QImage adopted(SplashBitmap& bitmap, QImage::Format format, const QRect& part)
 {
-    const int width = bitmap.getWidth();
-    const int height = bitmap.getHeight();
     const int rowSize = bitmap.getRowSize();
+    const int pixelBytes = format == QImage::Format_RGB32 ? 4 : 3;
     if (coverageLeft(bitmap)) {
-        unsigned char* rows = bitmap.getDataPtr();
-        const unsigned char* coverage = bitmap.getAlphaPtr();
-        for (int y = 0; y < height; ++y)
+        unsigned char* rows = bitmap.getDataPtr() + qsizetype(part.x()) * pixelBytes;
+        const unsigned char* coverage = bitmap.getAlphaPtr() + part.x();
+        for (int y = part.y(); y < part.y() + part.height(); ++y)
             compositeRgb888OnPaperRow(rows + qsizetype(y) * rowSize,
-                                      coverage + qsizetype(y) * bitmap.getAlphaRowSize(), width);
+                                      coverage + qsizetype(y) * bitmap.getAlphaRowSize(),
+                                      part.width());
     }
     unsigned char* data = bitmap.takeData();
     if (!data)
         return {};
-    QImage image(data, width, height, rowSize, format, freeBitmapData, data);
+    unsigned char* first = data + qsizetype(part.y()) * rowSize + qsizetype(part.x()) * pixelBytes;
+    if (part.x() != 0) {
+        QImage copy = QImage(first, part.width(), part.height(), rowSize, format).copy();
+        gfree(data);
+        return copy;
+    }
+    QImage image(first, part.width(), part.height(), rowSize, format, freeBitmapData, data);
     if (image.isNull())
         gfree(data);
     return image;
@@ -150,7 +204,7 @@ struct SplashPageRenderer::Private
     int standInIndex = -1;
     QByteArray standInBytes;  // what the stand-in's stream reads; outlives it
     std::unique_ptr<PDFDoc> standIn;
-    std::array<std::unique_ptr<SplashOutputDev>, KindCount> devices;
+    std::array<std::unique_ptr<RegionOutputDev>, KindCount> devices;
     std::array<PDFDoc*, KindCount> startedFor{};  // the document each device started
 
     void dropStandIn()
@@ -205,6 +259,18 @@ bool SplashPageRenderer::setStandIn(int index, const QByteArray& onePagePdf)
 
 QImage SplashPageRenderer::render(int index, double dotsPerInch, const PdfRenderOptions& options)
 {
+    return draw(index, dotsPerInch, QRect(), options);
+}
+
+QImage SplashPageRenderer::renderRegion(int index, double dotsPerInch, const QRect& region,
+                                        const PdfRenderOptions& options)
+{
+    return region.isEmpty() ? QImage() : draw(index, dotsPerInch, region, options);
+}
+
+QImage SplashPageRenderer::draw(int index, double dotsPerInch, const QRect& region,
+                                const PdfRenderOptions& options)
+{
     const bool fromStandIn = d->standIn && index == d->standInIndex;
     PDFDoc* document = fromStandIn ? d->standIn.get() : d->document.get();
     const int pageNumber = fromStandIn ? 1 : index + 1;
@@ -212,22 +278,27 @@ QImage SplashPageRenderer::render(int index, double dotsPerInch, const PdfRender
         return {};
 
     const Kind kind = kindOf(options);
-    std::unique_ptr<SplashOutputDev>& device = d->devices[size_t(kind)];
+    std::unique_ptr<RegionOutputDev>& device = d->devices[size_t(kind)];
     if (!device)
         device = makeDevice(kind);
     if (d->startedFor[size_t(kind)] != document) {
         device->startDoc(document);
         d->startedFor[size_t(kind)] = document;
     }
+    device->setRegion(region);
     document->displayPageSlice(device.get(), pageNumber, dotsPerInch, dotsPerInch, 0, false, true,
                                false, -1, -1, -1, -1, nullptr, nullptr, nullptr, nullptr, true);
+    device->setRegion(QRect());
     const std::unique_ptr<SplashBitmap> bitmap(device->takeBitmap());
-    if (!bitmap || !bitmap->getDataPtr())
+    const QRect part = device->regionInBitmap();
+    if (!bitmap || !bitmap->getDataPtr() ||
+        !QRect(0, 0, bitmap->getWidth(), bitmap->getHeight()).contains(part))
         return {};
     if (options.bilevel)
-        return thresholded(*bitmap);
-    return adopted(*bitmap, bitmap->getMode() == splashModeXBGR8 ? QImage::Format_RGB32
-                                                                 : QImage::Format_RGB888);
+        return thresholded(*bitmap, part);
+    return adopted(
+        *bitmap,
+        bitmap->getMode() == splashModeXBGR8 ? QImage::Format_RGB32 : QImage::Format_RGB888, part);
 }
 
 #else  // without poppler's core: nothing renders here
@@ -252,6 +323,11 @@ bool SplashPageRenderer::setStandIn(int, const QByteArray&)
 }
 
 QImage SplashPageRenderer::render(int, double, const PdfRenderOptions&)
+{
+    return {};
+}
+
+QImage SplashPageRenderer::renderRegion(int, double, const QRect&, const PdfRenderOptions&)
 {
     return {};
 }

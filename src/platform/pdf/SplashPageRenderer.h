@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QRect>
 #include <QString>
 
 #include <memory>
@@ -47,9 +48,19 @@ public:
     // resolution set. Null when poppler
     // gives no bitmap of the page (a bad index, or memory ran out).
     QImage render(int index, double dotsPerInch, const PdfRenderOptions& options);
+    // Only `region` of that picture (in its pixels, within its size), drawn by the same
+    // rasteriser as the whole page and with the same pixels: poppler draws the page's
+    // content into a bitmap of the region alone, so memory follows the region, while the
+    // time is about that of the whole page (its content is read again for every region).
+    QImage renderRegion(int index, double dotsPerInch, const QRect& region,
+                        const PdfRenderOptions& options);
 
 private:
     struct Private;
+    // The whole page when `region` is null.
+    QImage draw(int index, double dotsPerInch, const QRect& region,
+                const PdfRenderOptions& options);
+
     explicit SplashPageRenderer(std::unique_ptr<Private> d);
 
     std::unique_ptr<Private> d;

@@ -4,6 +4,7 @@
 #include "platform/worker/WorkerProcess.h"
 
 #include <QFileInfo>
+#include <QRect>
 #include <QSizeF>
 
 #include <atomic>
@@ -139,6 +140,28 @@ WorkerPdfBackend::RenderRequest WorkerPdfBackend::renderRequest(int index, doubl
                      options.rgb32, maxPixels, blockId, blocks.retired()),
         request.block ? UniqueFd(fcntl(request.block->fd.get(), F_DUPFD_CLOEXEC, 0)) : UniqueFd()};
     return request;
+}
+
+QImage WorkerPdfBackend::renderRegion(int index, double dotsPerInch, const QRect& region,
+                                      const PdfRenderOptions& options, PdfError* error) const
+{
+    // A band is drawn on its own; a page drawn ahead is no use to it.
+    dropAhead();
+    if (attach() != PdfError::None) {
+        *error = PdfError::ReaderFailed;
+        return {};
+    }
+    SharedBlockPool& blocks = m_worker.blocks();
+    std::unique_ptr<SharedBlockPool::Block> block =
+        blocks.take(PdfDocument::renderedBytes(region.width(), region.height(), options));
+    const quint32 blockId = block ? block->id : quint32(0);
+    const std::optional<WorkerMessage> reply = m_worker.call(
+        {worker::Op::RenderRegion,
+         worker::pack(m_id, qint32(index), dotsPerInch, options.antialias, options.bilevel,
+                      options.rgb32, region, blockId, blocks.retired()),
+         block ? UniqueFd(fcntl(block->fd.get(), F_DUPFD_CLOEXEC, 0)) : UniqueFd()},
+        m_worker.limits().renderMs(qint64(region.width()) * region.height()));
+    return rendered(reply, std::move(block), error);
 }
 
 QImage WorkerPdfBackend::rendered(const std::optional<WorkerMessage>& reply,

@@ -38,6 +38,8 @@ public:
     QSizeF pageSize(int index) const override;
     QImage render(int index, double dotsPerInch, const PdfRenderOptions& options, qint64 maxPixels,
                   PdfError* error) const override;
+    QImage renderRegion(int index, double dotsPerInch, const QRect& region,
+                        const PdfRenderOptions& options, PdfError* error) const override;
     QString text(int index, PdfError* error) const override;
     void renderAhead(int index, double dotsPerInch, const PdfRenderOptions& options,
                      qint64 maxPixels) const override;
@@ -71,7 +73,7 @@ private:
     // The request for a rendering; its block (when it has one) is taken from the pool.
     RenderRequest renderRequest(int index, double dotsPerInch, const PdfRenderOptions& options,
                                 qint64 maxPixels) const;
-    // The picture of `reply` to a Render request made with `block`, which goes back to the
+    // The picture of `reply` to a Render or RenderRegion request made with `block`, which goes back to the
     // pool unless the picture holds it. Null, with the reason in *error, on failure.
     QImage rendered(const std::optional<WorkerMessage>& reply,
                     std::unique_ptr<SharedBlockPool::Block> block, PdfError* error) const;

@@ -15,7 +15,7 @@
 // The engine opens with Hello; a helper that answers with another version is not used.
 namespace qrvn::platform::worker {
 
-constexpr quint32 kProtocolVersion = 2;
+constexpr quint32 kProtocolVersion = 3;
 constexpr quint32 kHelloMagic = 0x5152564E;  // "QRVN"
 
 enum class Op : quint16 {
@@ -34,6 +34,10 @@ enum class Op : quint16 {
     Close = 7,                // quint32 document -> nothing
     RecognizerAvailable = 8,  // nothing -> bool
     Recognise = 9,            // qint32 dpi, ImageHeader, with the picture's block -> QString text
+    // quint32 document, qint32 index, double dpi, bool antialias, bool bilevel, bool rgb32,
+    // QRect region (pixels of the page at dpi), quint32 block, QList<quint32> gone blocks,
+    // with the block as for Render -> the answer of Render, of the region's picture alone
+    RenderRegion = 16,
     Refused = 0xFFFF,  // answer only: QString reason; the request made no sense to the helper
 };
 

@@ -8,6 +8,7 @@
 
 #include <QFileInfo>
 #include <QList>
+#include <QRect>
 #include <QSizeF>
 
 #include <algorithm>
@@ -88,6 +89,7 @@ WorkerMessage WorkerServer::answer(const WorkerMessage& request)
     case Op::Unlock:
     case Op::PageSize:
     case Op::Render:
+    case Op::RenderRegion:
     case Op::Text:
     case Op::Close:
         return answerDocument(request);
@@ -158,50 +160,19 @@ WorkerMessage WorkerServer::answerDocument(const WorkerMessage& request)
             break;
         for (const quint32 id : gone)
             forgetBlock(id, false);
-        MappedBlock* target =
-            blockId != 0 && request.block.valid() ? block(blockId, request.block.get()) : nullptr;
         if (m_hook)
             m_hook({request.op, fileName, index + 1});
         document.setMaxRenderPixels(maxPixels);
-        PdfError error = PdfError::None;
-        ImageHeader header;
-        UniqueFd fresh;
-        bool inBlock = false;
-        {
-            // Poppler's page bitmap is allocated in the engine's block when the helper's
-            // allocator lets it (see ClaimedAllocation); otherwise the picture is copied
-            // there, or into a new block when it does not fit.
-            const QSizeF points = document.pageSize(index);
-            const qint64 bytes =
-                PdfDocument::renderedBytes(std::llround(points.width() * dpi / 72.0),
-                                           std::llround(points.height() * dpi / 72.0), options);
-            const bool armed = target && bytes > 0 && bytes <= target->size &&
-                               ClaimedAllocation::arm(target->address, size_t(bytes));
-            const QImage image = document.render(index, dpi, options, &error);
-            const ClaimedAllocation::Outcome claim =
-                armed ? ClaimedAllocation::disarm() : ClaimedAllocation::Outcome::Unused;
-            const bool rendered = !image.isNull();
-            if (rendered && target && image.constBits() == target->address) {
-                inBlock = true;
-            } else if (rendered && target && claim != ClaimedAllocation::Outcome::Held &&
-                       image.sizeInBytes() <= target->size) {
-                std::memcpy(target->address, image.constBits(), size_t(image.sizeInBytes()));
-                inBlock = true;
-            }
-            if (claim == ClaimedAllocation::Outcome::Held && !inBlock) {
-                // Something else lives in the block now: it stays mapped, and is not used.
-                forgetBlock(blockId, true);
-            }
-            if (inBlock) {
-                SharedImage::describe(image, &header);
-            } else if (rendered) {
-                fresh = SharedImage::share(image, &header);
-                if (!fresh.valid())
-                    error = PdfError::RenderFailed;
-            }
-        }
-        return reply(Op::Render, pack(qint32(error), header, inBlock), std::move(fresh));
+        const QSizeF points = document.pageSize(index);
+        const qint64 bytes =
+            PdfDocument::renderedBytes(std::llround(points.width() * dpi / 72.0),
+                                       std::llround(points.height() * dpi / 72.0), options);
+        return rendered(Op::Render, blockId, request.block, bytes, [&](PdfError* error) {
+            return document.render(index, dpi, options, error);
+        });
     }
+    case Op::RenderRegion:
+        return answerRenderRegion(document, fileName, rest, request.block);
     case Op::Text: {
         qint32 index = 0;
         if (!unpack(rest, index))
@@ -219,6 +190,73 @@ WorkerMessage WorkerServer::answerDocument(const WorkerMessage& request)
         break;
     }
     return refused(QStringLiteral("bad request %1").arg(int(request.op)));
+}
+
+WorkerMessage WorkerServer::answerRenderRegion(PdfDocument& document, const QString& fileName,
+                                               const QByteArray& fields,
+                                               const UniqueFd& engineBlock)
+{
+    qint32 index = 0;
+    double dpi = 0;
+    PdfRenderOptions options;
+    QRect region;
+    quint32 blockId = 0;
+    QList<quint32> gone;
+    if (!unpack(fields, index, dpi, options.antialias, options.bilevel, options.rgb32, region,
+                blockId, gone))
+        return refused(QStringLiteral("bad region rendering"));
+    for (const quint32 id : gone)
+        forgetBlock(id, false);
+    if (m_hook)
+        m_hook({Op::RenderRegion, fileName, index + 1});
+    // The engine has checked the region against its own limit; pages too large to render
+    // whole are asked for in regions.
+    document.setMaxRenderPixels(std::max<qint64>(1, qint64(region.width()) * region.height()));
+    const qint64 bytes = PdfDocument::renderedBytes(region.width(), region.height(), options);
+    return rendered(Op::RenderRegion, blockId, engineBlock, bytes, [&](PdfError* error) {
+        return document.renderRegion(index, dpi, region, options, error);
+    });
+}
+
+WorkerMessage WorkerServer::rendered(Op op, quint32 blockId, const UniqueFd& engineBlock,
+                                     qint64 bytes, const std::function<QImage(PdfError*)>& draw)
+{
+    MappedBlock* target =
+        blockId != 0 && engineBlock.valid() ? block(blockId, engineBlock.get()) : nullptr;
+    PdfError error = PdfError::None;
+    ImageHeader header;
+    UniqueFd fresh;
+    bool inBlock = false;
+    {
+        // Poppler's page bitmap is allocated in the engine's block when the helper's
+        // allocator lets it (see ClaimedAllocation); otherwise the picture is copied
+        // there, or into a new block when it does not fit.
+        const bool armed = target && bytes > 0 && bytes <= target->size &&
+                           ClaimedAllocation::arm(target->address, size_t(bytes));
+        const QImage image = draw(&error);
+        const ClaimedAllocation::Outcome claim =
+            armed ? ClaimedAllocation::disarm() : ClaimedAllocation::Outcome::Unused;
+        const bool drawn = !image.isNull();
+        if (drawn && target && image.constBits() == target->address) {
+            inBlock = true;
+        } else if (drawn && target && claim != ClaimedAllocation::Outcome::Held &&
+                   image.sizeInBytes() <= target->size) {
+            std::memcpy(target->address, image.constBits(), size_t(image.sizeInBytes()));
+            inBlock = true;
+        }
+        if (claim == ClaimedAllocation::Outcome::Held && !inBlock) {
+            // Something else lives in the block now: it stays mapped, and is not used.
+            forgetBlock(blockId, true);
+        }
+        if (inBlock) {
+            SharedImage::describe(image, &header);
+        } else if (drawn) {
+            fresh = SharedImage::share(image, &header);
+            if (!fresh.valid())
+                error = PdfError::RenderFailed;
+        }
+    }
+    return reply(op, pack(qint32(error), header, inBlock), std::move(fresh));
 }
 
 WorkerMessage WorkerServer::answerPicture(const WorkerMessage& request)

@@ -3,6 +3,7 @@
 #include "platform/system/UniqueFd.h"
 #include "platform/worker/WorkerChannel.h"
 
+#include <QImage>
 #include <QString>
 
 #include <functional>
@@ -15,6 +16,7 @@
 namespace qrvn::platform {
 
 class PdfDocument;
+enum class PdfError;
 class TextRecognizer;
 
 // The helper's side of the protocol: answers the engine's requests one at a time, reading
@@ -46,6 +48,12 @@ private:
     WorkerMessage answer(const WorkerMessage& request);
     WorkerMessage answerDocument(const WorkerMessage& request);
     WorkerMessage answerPicture(const WorkerMessage& request);
+    WorkerMessage answerRenderRegion(PdfDocument& document, const QString& fileName,
+                                     const QByteArray& fields, const UniqueFd& engineBlock);
+    // The answer `op` to a rendering: `draw` renders a picture of `bytes` bytes, into the
+    // engine's block `blockId` (passed as `engineBlock`) where it fits, else into a new block.
+    WorkerMessage rendered(worker::Op op, quint32 blockId, const UniqueFd& engineBlock,
+                           qint64 bytes, const std::function<QImage(PdfError*)>& draw);
     TextRecognizer& recognizer();
     // The engine's block `id`, passed as `fd`, mapped here: kept from an earlier request or
     // mapped now. Null when it cannot be mapped.
