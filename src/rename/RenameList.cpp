@@ -84,11 +84,16 @@ void RenameList::loadfolders2(const QString& folder)
 
 void RenameList::dropFiles(const QStringList& paths)
 {
+    Control& wheel = m_controls.control(cn::ProgressWheel1);
+    wheel.setVisible(true);
+    list().setVisible(false);
     const int before = list().rowCount();
     for (const QString& path : paths)
         addFile(path, false);
     docount();
     addStatusLine(list().rowCount() - before);
+    list().setVisible(true);
+    wheel.setVisible(false);
 }
 
 void RenameList::editNewName(int row, const QString& typed)

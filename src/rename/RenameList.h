@@ -36,7 +36,9 @@ public:
     // names beginning with "." left out; sub-folders are not entered. An empty folder path
     // is a cancelled dialog.
     void loadfolders2(const QString& folder);
-    // A drop: each readable item that is not a folder, in drop order.
+    // A drop: each readable item that is not a folder, in drop order. The busy wheel
+    // "ProgressWheel1" stands in for the list while they are added; both are back as they
+    // were (the list shown, the wheel hidden) when it returns.
     void dropFiles(const QStringList& paths);
 
     // The user typed `typed` as the new name of `row`: the listed file's extension
