@@ -457,6 +457,14 @@ TEST_F(Shell, TheControlCenterControlsFollowTheUser)
     EXPECT_EQ(m_dialogs.shown().last(), u"folder: Save Files in ... (in %1)"_s.arg(dir.path()));
     ASSERT_TRUE(m_shell->trigger(u"loadfiles"_s, nullptr));
     EXPECT_EQ(m_dialogs.shown().last(), u"open files: Load Files (in %1)"_s.arg(dir.path()));
+    // A chosen profile moves the start folder to its own, also when it cannot be read.
+    m_dialogs.queue({dir.file(u"profiles/missing.vlz"_s)});
+    ASSERT_TRUE(m_shell->trigger(u"loadsettings"_s, nullptr));
+    EXPECT_TRUE(
+        m_dialogs.shown().contains(u"open files: Load Settings Profile (in %1)"_s.arg(dir.path())));
+    ASSERT_TRUE(m_shell->trigger(u"loadfolders"_s, nullptr));
+    EXPECT_EQ(m_dialogs.shown().last(),
+              u"folder: Load Folders (in %1)"_s.arg(dir.file(u"profiles"_s)));
 
     m_controls->checkBox(u"UseFirstName"_s).setChecked(true);
     EXPECT_FALSE(m_controls->control(u"combinefilename"_s).isEnabled());

@@ -323,6 +323,32 @@ TEST_F(Pages, DropsWaitForTheEventLoopAndTheMenusActOnTheRow)
     menu(u"Listbox3"_s, u"Remove"_s);
     EXPECT_EQ(rows(u"Listbox3"_s), 0);
     EXPECT_EQ(text(u"totalCount"_s), u"Number Of Files : 0"_s);
+
+    // Its loaders show the wheel beside the list; a cancelled "Load Files" shows nothing.
+    const struct
+    {
+        const char* name;
+        QStringList answers;
+        QString routine;
+        QStringList shown;
+    } loaders[] = {
+        {"files",
+         {picture},
+         u"loadfiles"_s,
+         {u"ProgressWheel1 shown"_s, u"ProgressWheel1 hidden"_s}},
+        {"no files", {}, u"loadfiles"_s, {}},
+        {"no folder",
+         {},
+         u"loadfolders"_s,
+         {u"ProgressWheel1 shown"_s, u"ProgressWheel1 hidden"_s}},
+    };
+    for (const auto& l : loaders) {
+        SCOPED_TRACE(l.name);
+        shownHidden.clear();
+        m_dialogs.queue(l.answers);
+        ASSERT_TRUE(m_shell->trigger(l.routine, nullptr));
+        EXPECT_EQ(shownHidden, l.shown);
+    }
 }
 
 // The optimizer's menu previews the row's source, and its compressed copy only once the
