@@ -16,6 +16,7 @@
 #include "platform/system/VersionFetcher.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -105,6 +106,8 @@ public:
         }
         if (kind == u"click")
             return click(v.toString());
+        if (kind == u"select")
+            return select(v.toArray());
         if (kind == u"wait")
             return wait(v.toObject());
         if (kind == u"wait_jobs")
@@ -207,6 +210,21 @@ private:
             return {};
         }
         return u"\"%1\" takes no value"_s.arg(name);
+    }
+
+    // ["LIST", ROW]: the row chosen in the list's view, as a click on it would.
+    QString select(const QJsonArray& listAndRow)
+    {
+        const QString name = listAndRow.at(0).toString();
+        auto* view = qobject_cast<QAbstractItemView*>(m_window.widget(name));
+        if (!view)
+            return u"no list \"%1\""_s.arg(name);
+        const QModelIndex index = view->model()->index(listAndRow.at(1).toInt(), 0);
+        if (!index.isValid())
+            return u"\"%1\" has no row %2"_s.arg(name).arg(listAndRow.at(1).toInt());
+        view->setCurrentIndex(index);
+        settle();
+        return {};
     }
 
     QString add(const QJsonArray& paths)

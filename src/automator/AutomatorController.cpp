@@ -109,6 +109,8 @@ void AutomatorController::autoStartbtn_Pressed()
 
 void AutomatorController::stopEngine()
 {
+    if (!m_autostart)
+        return;
     m_autostart = false;
     Q_EMIT buttonCaptionChanged(buttonCaption());
     m_log.statusupdate(QStringLiteral("Stopping Engine ...."));

@@ -54,6 +54,9 @@ public:
     bool workerRunning() const;
     // Waits until a stopped worker has ended.
     void waitForWorker();
+    // Switches the engine off as the button's second press does, without its checks;
+    // nothing when it is off.
+    void stopEngine();
 
     AutomatorSnapshot snapshot() const;
     AutomatorLog& log() { return m_log; }
@@ -75,7 +78,6 @@ Q_SIGNALS:
 private:
     bool checksPass();
     void startEngine();
-    void stopEngine();
 
     ControlModel& m_controls;
     AutomatorLog m_log;

@@ -58,6 +58,9 @@ bool RenameList::addFile(const QString& path, bool skipDotNames)
 
 void RenameList::loadfiles2(const QStringList& paths)
 {
+    Control& wheel = m_controls.control(cn::ProgressWheel1);
+    if (!paths.isEmpty())
+        wheel.setVisible(true);
     const int before = list().rowCount();
     for (const QString& path : paths)
         addFile(path, false);
@@ -65,10 +68,13 @@ void RenameList::loadfiles2(const QStringList& paths)
     if (!paths.isEmpty())
         addStatusLine(list().rowCount() - before);
     m_isdirty = false;
+    wheel.setVisible(false);
 }
 
 void RenameList::loadfolders2(const QString& folder)
 {
+    Control& wheel = m_controls.control(cn::ProgressWheel1);
+    wheel.setVisible(true);
     const int before = list().rowCount();
     if (!folder.isEmpty()) {
         const QDir dir(folder);
@@ -80,15 +86,21 @@ void RenameList::loadfolders2(const QString& folder)
     addStatusLine(list().rowCount() - before);
     docount();
     m_isdirty = false;
+    wheel.setVisible(false);
 }
 
 void RenameList::dropFiles(const QStringList& paths)
 {
+    Control& wheel = m_controls.control(cn::ProgressWheel1);
+    wheel.setVisible(true);
+    list().setVisible(false);
     const int before = list().rowCount();
     for (const QString& path : paths)
         addFile(path, false);
     docount();
     addStatusLine(list().rowCount() - before);
+    list().setVisible(true);
+    wheel.setVisible(false);
 }
 
 void RenameList::editNewName(int row, const QString& typed)

@@ -31,12 +31,15 @@ public:
     void setIsdirty(bool dirty) { m_isdirty = dirty; }
 
     // "Load Files": each readable file of `paths`, in their order, whatever its name.
+    // The busy wheel "ProgressWheel1" shows while they are added (not for an empty choice).
     void loadfiles2(const QStringList& paths);
     // "Load Folders": each readable file one level deep in `folder`, in name order,
     // names beginning with "." left out; sub-folders are not entered. An empty folder path
-    // is a cancelled dialog.
+    // is a cancelled dialog. The busy wheel shows while the folder is read, also then.
     void loadfolders2(const QString& folder);
-    // A drop: each readable item that is not a folder, in drop order.
+    // A drop: each readable item that is not a folder, in drop order. The busy wheel
+    // "ProgressWheel1" stands in for the list while they are added; both are back as they
+    // were (the list shown, the wheel hidden) when it returns.
     void dropFiles(const QStringList& paths);
 
     // The user typed `typed` as the new name of `row`: the listed file's extension

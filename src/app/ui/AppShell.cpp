@@ -19,6 +19,7 @@
 #include "mainwindow/WindowLayout.h"
 #include "mainwindow/ui/DialogService.h"
 #include "mainwindow/ui/MainWindow.h"
+#include "mainwindow/ui/SelectionStyleDelegate.h"
 #include "merge/MergeFileName.h"
 #include "platform/system/AppInfo.h"
 #include "platform/system/VersionFetcher.h"
@@ -152,6 +153,8 @@ void AppShell::bindListMenu()
                     },
                     [this](const QString& item) { m_list->contextMenuItemSelected(item); }});
     connect(m_list.get(), &ConversionList::quickPreviewRequested, this, &AppShell::openFile);
+    // The selected row stands out: bold, italic and larger.
+    SelectionStyleDelegate::install(view, 15);
 }
 
 void AppShell::openFile(const QString& path)
@@ -180,10 +183,17 @@ void AppShell::bindControlCenter()
     connect(&m_window, &MainWindow::buttonPressed, this, [this](const QString& name) {
         if (name != cn::saveinbtn)
             return;
-        const QString folder = m_dialogs.folder(&m_window, u"Save Files in ..."_s);
-        if (!folder.isEmpty())
-            m_window.controls().text(cn::savein).setText(QDir(folder).absolutePath() + u'/');
+        const QString folder = m_dialogs.folder(&m_window, u"Save Files in ..."_s, startFolder());
+        if (folder.isEmpty())
+            return;
+        m_thefolder = folder;
+        m_window.controls().text(cn::savein).setText(QDir(folder).absolutePath() + u'/');
     });
+}
+
+QString AppShell::startFolder(QStandardPaths::StandardLocation fallback) const
+{
+    return m_thefolder.isEmpty() ? QStandardPaths::writableLocation(fallback) : m_thefolder;
 }
 
 QString AppShell::saveinForDrop(const QString& path)
@@ -364,9 +374,10 @@ void AppShell::loadfiles()
     }
     if (m_import->isloading())
         return;
-    const QStringList paths = m_dialogs.openFiles(&m_window, u"Load Files"_s, openFilter());
-    if (!paths.isEmpty())
-        m_import->loadfiles(paths);
+    const QStringList paths =
+        m_dialogs.openFiles(&m_window, u"Load Files"_s, openFilter(), startFolder());
+    if (!paths.isEmpty() && m_import->loadfiles(paths))
+        m_thefolder = m_import->thefolder();
 }
 
 void AppShell::loadfolders()
@@ -385,26 +396,29 @@ void AppShell::loadfolders()
     const std::optional<QString> chosen = m_dialogs.choose(&m_window, folderFilters());
     if (chosen && folderFilters().contains(*chosen))
         filter = *chosen;
-    const QString folder = m_dialogs.folder(&m_window, u"Load Folders"_s);
-    if (!folder.isEmpty())
-        m_import->loadfolders(folder, filter);
+    const QString folder = m_dialogs.folder(&m_window, u"Load Folders"_s, startFolder());
+    if (!folder.isEmpty() && m_import->loadfolders(folder, filter))
+        m_thefolder = m_import->thefolder();
 }
 
 void AppShell::loadfromxml()
 {
     const QStringList paths =
-        m_dialogs.openFiles(&m_window, u"Load Settings Profile"_s, ProfileFilter);
+        m_dialogs.openFiles(&m_window, u"Load Settings Profile"_s, ProfileFilter, startFolder());
     if (paths.isEmpty())
         return;
+    // Set before the file is read, so also when reading it fails.
+    m_thefolder = QFileInfo(paths.first()).absolutePath();
     message(SettingsProfile(m_window.controls(), followUps()).load(paths.first()).message);
 }
 
 void AppShell::savetoxml()
 {
-    QString path =
-        m_dialogs.saveFile(&m_window, u"Save Settings Profile"_s, ProfileFilter, QString());
+    QString path = m_dialogs.saveFile(&m_window, u"Save Settings Profile"_s, ProfileFilter,
+                                      QDir(startFolder()).filePath(u"settingsprofile.vlz"_s));
     if (path.isEmpty())
         return;
+    m_thefolder = QFileInfo(path).absolutePath();
     if (!path.endsWith(u".vlz"_s, Qt::CaseInsensitive))
         path += u".vlz"_s;
     message(SettingsProfile(m_window.controls(), followUps()).save(path).message);

@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QObject>
 #include <QPointer>
+#include <QStandardPaths>
 #include <QStringList>
 
 #include <functional>
@@ -93,6 +94,15 @@ public:
     // readable file; a blank, missing or unreadable path shows nothing and says nothing.
     void openFile(const QString& path);
 
+    // `thefolder`: the folder the window's file and folder dialogs used last, shared by
+    // every page; "" until one was used.
+    const QString& thefolder() const { return m_thefolder; }
+    void setThefolder(const QString& folder) { m_thefolder = folder; }
+    // Where a dialog that starts in `thefolder` opens: there, else in the user's
+    // `fallback` folder.
+    QString startFolder(
+        QStandardPaths::StandardLocation fallback = QStandardPaths::DocumentsLocation) const;
+
     MainToolbar& toolbar() const { return *m_toolbar; }
     ClearListAction& clearListAction() const { return *m_clear; }
     MainMenuBar& menus() const { return *m_menus; }
@@ -158,6 +168,7 @@ private:
     bool m_updateUserInitiated = false;
     std::function<void(const QUrl&)> m_openUrl;
     QString m_loadReport;
+    QString m_thefolder;
     QStringList m_openingSteps;
 };
 

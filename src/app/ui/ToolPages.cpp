@@ -17,6 +17,7 @@
 #include "mainwindow/ListModel.h"
 #include "mainwindow/ui/DialogService.h"
 #include "mainwindow/ui/MainWindow.h"
+#include "mainwindow/ui/SelectionStyleDelegate.h"
 #include "merge/MergeController.h"
 #include "merge/MergeList.h"
 #include "optimizer/OptimizerController.h"
@@ -80,15 +81,46 @@ ToolPages::ToolPages(MainWindow& window, AppShell& shell, DialogService& dialogs
     connect(m_renamer.get(), &RenameController::runEnded, this,
             [this] { m_window.widget(u"tabbar"_s)->setEnabled(true); });
     bindRenamePage();
+    // The selected row of these lists stands out: bold, italic and larger.
+    const struct
+    {
+        QString list;
+        int selectedPixels;
+    } styled[] = {{cn::Listbox2, 15}, {cn::bateslist, 14}, {cn::Listbox3, 15}};
+    for (const auto& s : styled)
+        SelectionStyleDelegate::install(qobject_cast<QAbstractItemView*>(m_window.widget(s.list)),
+                                        s.selectedPixels);
     bindFolderFields();
     bindAutomator();
     m_audit->setReportOpener(m_opener.get());
     connect(m_audit.get(), &AuditController::messageBox, &m_shell, &AppShell::message);
     connect(m_audit.get(), &AuditController::runEnded, &m_shell, &AppShell::jobStateChanged);
     m_shell.setRoutine(u"savepagecount"_s, -1, [this] { savepagecount(); });
+
+    m_window.setOtherJobs([this] { return anyRunning(); }, [this] { stopJobs(); });
+    const auto ended = [this] { m_window.otherJobEnded(); };
+    for (PageJobController* job : pageJobs())
+        connect(job, &PageJobController::runEnded, this, ended);
+    connect(m_renamer.get(), &RenameController::runEnded, this, ended);
+    connect(m_audit.get(), &AuditController::runEnded, this, ended);
+}
+
+void ToolPages::stopJobs()
+{
+    for (PageJobController* job : pageJobs())
+        job->status().setPleasestop(true);
+    m_renamer->status().setPleasestop(true);
+    m_audit->host().stop();
+    m_automator->stopEngine();
+    m_automator->waitForWorker();
 }
 
 ToolPages::~ToolPages() = default;
+
+std::array<PageJobController*, 3> ToolPages::pageJobs() const
+{
+    return {m_merger.get(), m_bates.get(), m_optimizer.get()};
+}
 
 bool ToolPages::anyRunning() const
 {
@@ -115,17 +147,21 @@ void ToolPages::bindToolList(int page, ToolList& list, listmenu::Menu menu)
         QTimer::singleShot(0, this, [this, list] { addDropped(list); });
     });
     m_shell.setRoutine(u"loadfiles"_s, page, [this, &list] {
-        const QStringList paths = m_dialogs.openFiles(&m_window, u"Add PDFs  to List"_s, PdfFilter);
+        const QStringList paths = m_dialogs.openFiles(&m_window, u"Add PDFs  to List"_s, PdfFilter,
+                                                      m_shell.startFolder());
         if (paths.isEmpty())
             return;
         list.loadfiles(paths);
+        m_shell.setThefolder(list.thefolder());
         updateCount();
     });
     m_shell.setRoutine(u"loadfolders"_s, page, [this, &list] {
-        const QString folder = m_dialogs.folder(&m_window, u"Select PDF Folder to Import"_s);
+        const QString folder =
+            m_dialogs.folder(&m_window, u"Select PDF Folder to Import"_s, m_shell.startFolder());
         if (folder.isEmpty())
             return;
         list.loadfolders(folder);
+        m_shell.setThefolder(list.thefolder());
         updateCount();
     });
     if (auto* view = qobject_cast<QAbstractItemView*>(m_window.widget(name)))
@@ -179,19 +215,35 @@ void ToolPages::bindRenamePage()
                             [&rename](const QStringList& paths) { rename.dropFiles(paths); });
     const int page = StartAction::FilenameChanger;
     m_shell.setRoutine(u"loadfiles"_s, page, [this, &rename] {
-        rename.loadfiles2(m_dialogs.openFiles(&m_window, u"Add Files to List"_s, QString()));
+        const QStringList paths = m_dialogs.openFiles(&m_window, u"Add Files to List"_s, QString(),
+                                                      m_shell.startFolder());
+        // The next dialog, on any page, starts in the first chosen file's folder.
+        if (!paths.isEmpty())
+            m_shell.setThefolder(QFileInfo(paths.first()).absolutePath());
+        rename.loadfiles2(paths);
     });
     m_shell.setRoutine(u"loadfolders"_s, page, [this, &rename] {
-        rename.loadfolders2(m_dialogs.folder(&m_window, u"Load Folders"_s));
+        const QString folder = m_dialogs.folder(
+            &m_window, u"Load Folders"_s, m_shell.startFolder(QStandardPaths::DesktopLocation));
+        if (!folder.isEmpty())
+            m_shell.setThefolder(folder);
+        rename.loadfolders2(folder);
     });
     m_shell.setRoutine(u"preview"_s, -1, [this] { m_renamer->dopreview(); });
     m_shell.setRoutine(u"changecaseonly"_s, -1, [this] { m_renamer->changecaseonly(); });
     m_shell.setRoutine(u"loadcsv"_s, -1, [this, &rename] {
-        const QStringList chosen = m_dialogs.openFiles(&m_window, u"Open CSV File"_s, CsvFilter);
-        if (!chosen.isEmpty())
-            rename.loadcsv(chosen.first());
-        else
+        const QStringList chosen =
+            m_dialogs.openFiles(&m_window, u"Open CSV File"_s, CsvFilter,
+                                m_shell.startFolder(QStandardPaths::PicturesLocation));
+        if (chosen.isEmpty()) {
             rename.setIsdirty(false);
+            return;
+        }
+        // Only a file that can be read moves the next dialogs to its folder.
+        const QFileInfo csv(chosen.first());
+        if (csv.isFile() && csv.isReadable())
+            m_shell.setThefolder(csv.absolutePath());
+        rename.loadcsv(chosen.first());
     });
     m_shell.setRoutine(u"savecsv"_s, -1, [this] { savecsv(); });
     m_shell.clearListAction().setRenameListReset([&rename] { rename.setIsdirty(false); });
@@ -297,20 +349,24 @@ listmenu::Menu ToolPages::optimizerMenu()
 
 void ToolPages::bindFolderFields()
 {
+    // `startsThere`: the dialog opens in `thefolder` (else Documents), not where the
+    // platform's dialog opens by itself; `setsIt`: the choice becomes `thefolder`.
     const struct
     {
         QString field;
         QString button;
         QString title;
         bool bookmark;
+        bool startsThere;
+        bool setsIt;
     } fields[] = {
         {cn::savein1, cn::selectfolderbtm, u"Select Where You Want to Save the Resized PDFs In"_s,
-         false},
-        {cn::batessavein, cn::Button2, u"Save Files in ..."_s, true},
-        {cn::mergesavein, cn::mergeselectfolderbtn, u"Save Files in ..."_s, true},
-        {cn::AutoHotFolder, cn::ahotbtn, u"Check PDF Files in ..."_s, false},
-        {cn::autoMovetoFolder, cn::amovebtn, u"Save Original To ..."_s, false},
-        {cn::autosavein, cn::asavebtn, u"Save TIFF Files in ..."_s, false},
+         false, true, false},
+        {cn::batessavein, cn::Button2, u"Save Files in ..."_s, true, true, true},
+        {cn::mergesavein, cn::mergeselectfolderbtn, u"Save Files in ..."_s, true, true, true},
+        {cn::AutoHotFolder, cn::ahotbtn, u"Check PDF Files in ..."_s, false, false, true},
+        {cn::autoMovetoFolder, cn::amovebtn, u"Save Original To ..."_s, false, false, true},
+        {cn::autosavein, cn::asavebtn, u"Save TIFF Files in ..."_s, false, false, true},
     };
     ControlModel& controls = m_window.controls();
     for (const auto& f : fields) {
@@ -322,9 +378,13 @@ void ToolPages::bindFolderFields()
                 [this, &controls, f](const QString& name) {
                     if (name != f.button)
                         return;
-                    const QString folder = m_dialogs.folder(&m_window, f.title);
-                    if (!folder.isEmpty())
-                        folderfield::choose(controls, f.field, folder, f.bookmark);
+                    const QString folder = m_dialogs.folder(
+                        &m_window, f.title, f.startsThere ? m_shell.startFolder() : QString());
+                    if (folder.isEmpty())
+                        return;
+                    if (f.setsIt)
+                        m_shell.setThefolder(folder);
+                    folderfield::choose(controls, f.field, folder, f.bookmark);
                 });
     }
 }

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QStringList>
 
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -21,6 +22,7 @@ class DialogService;
 class MainWindow;
 class MergeController;
 class OptimizerController;
+class PageJobController;
 class RenameController;
 class ToolList;
 
@@ -33,6 +35,10 @@ class ToolList;
 //
 // A further page plugs in alike: its list through bindToolList (with its own menu), its
 // controller through plugPageJob.
+//
+// Once the user agreed to quit, the pages' running jobs, the audit and the automator's
+// engine are asked to stop (the automator's worker is waited for at once) and the window
+// ends the program when the last of them has ended.
 //
 // One per window, on the main thread, made after the shell and before its opening; the
 // window, the shell and the dialogs outlive it. The destructor stops the automator's
@@ -60,7 +66,8 @@ public:
     }
     // Binds a tool list to the window on `page`: drops on it (added once the drop event
     // has returned; a second drop before that replaces the waiting files), the toolbar's
-    // "Load Files" and "Load Folders" of the page through the window's dialogs, and its
+    // "Load Files" and "Load Folders" of the page through the window's dialogs (opened in
+    // the shell's start folder, the choice its `thefolder` then), and its
     // context menu `menu`; the list counter follows every change.
     void bindToolList(int page, ToolList& list, listmenu::Menu menu);
     // The context menu of the Bates and merge lists: "Quick Preview" opens the selected
@@ -95,6 +102,10 @@ private:
     void bindRenamePage();
     void bindFolderFields();
     void bindAutomator();
+    // Asks every running job to stop; the automator's worker has ended on return.
+    void stopJobs();
+    // The controllers behind Start that share PageJobController.
+    std::array<PageJobController*, 3> pageJobs() const;
     void savepagecount();
     void savecsv();
     void addDropped(ToolList* list);

@@ -27,14 +27,17 @@ public:
     // A line of text, masked when `secret`; nullopt when cancelled.
     virtual std::optional<QString> prompt(QWidget* parent, const QString& title,
                                           const QString& label, bool secret) = 0;
-    // Files to open (none when cancelled); `filter` as QFileDialog takes it.
-    virtual QStringList openFiles(QWidget* parent, const QString& title, const QString& filter) = 0;
+    // Files to open (none when cancelled); `filter` as QFileDialog takes it. The dialog
+    // opens in `startFolder`, or where the platform's dialog opens by itself when "".
+    virtual QStringList openFiles(QWidget* parent, const QString& title, const QString& filter,
+                                  const QString& startFolder = QString()) = 0;
     // A file to write ("" when cancelled); `filter` as QFileDialog takes it, `suggested` the
     // name (or path) the dialog starts with ("" for none).
     virtual QString saveFile(QWidget* parent, const QString& title, const QString& filter,
                              const QString& suggested) = 0;
-    // A folder ("" when cancelled).
-    virtual QString folder(QWidget* parent, const QString& title) = 0;
+    // A folder ("" when cancelled), chosen from `startFolder` as openFiles does.
+    virtual QString folder(QWidget* parent, const QString& title,
+                           const QString& startFolder = QString()) = 0;
     // The unlock-password prompt of a locked PDF (masked entry).
     virtual PasswordAnswer unlockPassword(QWidget* parent, const PasswordRequest& request) = 0;
     // A pop-up menu of `items` at the mouse pointer ("-" a separator); nullopt when closed

@@ -73,10 +73,7 @@ MainWindow::MainWindow(ControlModel& controls, DialogService& dialogs, QWidget* 
     connect(m_tabs, &QTabBar::currentChanged, this, &MainWindow::selectPage);
     connect(m_content, &ContentArea::reflowed, this, &MainWindow::refitPreview);
     connect(&m_conversion, &ConversionController::messageBox, this, &MainWindow::showMessage);
-    connect(&m_conversion, &ConversionController::runEnded, this, [this] {
-        if (m_ending)
-            m_exit(0);
-    });
+    connect(&m_conversion, &ConversionController::runEnded, this, &MainWindow::endWhenIdle);
     connect(&m_controls.text(cn::watermarktransparency), &TextControl::textChanged, this,
             &MainWindow::applytransparencyview);
     connect(&m_controls, &ControlModel::focusRequested, this, [this](const QString& name) {
@@ -279,16 +276,31 @@ void MainWindow::closeEvent(QCloseEvent* event)
         endAfterJobs();
 }
 
+void MainWindow::setOtherJobs(std::function<bool()> running, std::function<void()> stop)
+{
+    m_otherJobsRunning = std::move(running);
+    m_stopOtherJobs = std::move(stop);
+}
+
 // Running jobs finish the file in work (they test the stop request before each file);
 // the program ends with exit code 0 once they have.
 void MainWindow::endAfterJobs()
 {
     m_ending = true;
-    if (!m_conversion.runActive()) {
-        m_exit(0);
+    if (m_conversion.runActive())
+        m_conversion.stop();
+    if (m_stopOtherJobs)
+        m_stopOtherJobs();
+    endWhenIdle();
+}
+
+void MainWindow::endWhenIdle()
+{
+    if (!m_ending || m_ended || m_conversion.runActive() ||
+        (m_otherJobsRunning && m_otherJobsRunning()))
         return;
-    }
-    m_conversion.stop();
+    m_ended = true;
+    m_exit(0);
 }
 
 void MainWindow::changeEvent(QEvent* event)

@@ -53,6 +53,12 @@ public:
     void setSettingsStore(std::function<void()> load, std::function<void()> save);
     // How the program ends once the user agreed to quit (QCoreApplication::exit by default).
     void setExitHandler(std::function<void(int)> exit) { m_exit = std::move(exit); }
+    // The jobs besides the conversion (the tool pages'): once the user agreed to quit they
+    // are asked to `stop`, and the program ends when `running` answers false, checked then
+    // and at every otherJobEnded(). Both run on the main thread.
+    void setOtherJobs(std::function<bool()> running, std::function<void()> stop);
+    // One of those jobs has ended; the program ends now if it was only waiting for them.
+    void otherJobEnded() { endWhenIdle(); }
 
     // Hands `paths` to the list named `list` the way a drop on it does. False, with the
     // reason, when the list takes no files or has no add routine yet.
@@ -95,6 +101,7 @@ private:
     void refitPreview();
     void showMessage(const QString& text, const QString& focus);
     void endAfterJobs();
+    void endWhenIdle();
 
     ControlModel& m_controls;
     DialogService& m_dialogs;
@@ -105,10 +112,13 @@ private:
     std::function<void()> m_loadSettings;
     std::function<void()> m_saveSettings;
     std::function<void(int)> m_exit;
+    std::function<bool()> m_otherJobsRunning;
+    std::function<void()> m_stopOtherJobs;
     QImage m_previewImage;
     QImage m_watermark;
     bool m_askingToClose = false;
     bool m_ending = false;
+    bool m_ended = false;  // the exit handler has run
     bool m_sessionEnding = false;
 };
 

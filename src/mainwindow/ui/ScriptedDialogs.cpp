@@ -2,6 +2,15 @@
 
 namespace qrvn {
 
+namespace {
+
+QString withStart(const QString& record, const QString& startFolder)
+{
+    return startFolder.isEmpty() ? record : record + QStringLiteral(" (in %1)").arg(startFolder);
+}
+
+}  // namespace
+
 std::optional<QString> ScriptedDialogs::next(const QString& record)
 {
     m_shown << record;
@@ -31,9 +40,11 @@ std::optional<QString> ScriptedDialogs::prompt(QWidget*, const QString& title, c
     return answer;
 }
 
-QStringList ScriptedDialogs::openFiles(QWidget*, const QString& title, const QString&)
+QStringList ScriptedDialogs::openFiles(QWidget*, const QString& title, const QString&,
+                                       const QString& startFolder)
 {
-    const std::optional<QString> answer = next(QStringLiteral("open files: ") + title);
+    const std::optional<QString> answer =
+        next(withStart(QStringLiteral("open files: ") + title, startFolder));
     return answer ? answer->split(u'|', Qt::SkipEmptyParts) : QStringList();
 }
 
@@ -42,9 +53,9 @@ QString ScriptedDialogs::saveFile(QWidget*, const QString& title, const QString&
     return next(QStringLiteral("save file: ") + title).value_or(QString());
 }
 
-QString ScriptedDialogs::folder(QWidget*, const QString& title)
+QString ScriptedDialogs::folder(QWidget*, const QString& title, const QString& startFolder)
 {
-    return next(QStringLiteral("folder: ") + title).value_or(QString());
+    return next(withStart(QStringLiteral("folder: ") + title, startFolder)).value_or(QString());
 }
 
 PasswordAnswer ScriptedDialogs::unlockPassword(QWidget*, const PasswordRequest& request)

@@ -15,7 +15,8 @@ namespace qrvn {
 // cancel; the unlock-password prompt takes the answer as the password, or is cancelled by
 // "Cancel"; a menu takes the answer as the chosen item ("" for none). With nothing queued a
 // question answers "No", a prompt and a file dialog are cancelled. Every dialog is recorded as
-// "kind: text" and reported to the observer.
+// "kind: text" and reported to the observer; an open-files or folder dialog given a start
+// folder is recorded as "kind: text (in FOLDER)".
 class ScriptedDialogs : public DialogService
 {
 public:
@@ -31,10 +32,12 @@ public:
     bool question(QWidget* parent, const QString& text) override;
     std::optional<QString> prompt(QWidget* parent, const QString& title, const QString& label,
                                   bool secret) override;
-    QStringList openFiles(QWidget* parent, const QString& title, const QString& filter) override;
+    QStringList openFiles(QWidget* parent, const QString& title, const QString& filter,
+                          const QString& startFolder = QString()) override;
     QString saveFile(QWidget* parent, const QString& title, const QString& filter,
                      const QString& suggested) override;
-    QString folder(QWidget* parent, const QString& title) override;
+    QString folder(QWidget* parent, const QString& title,
+                   const QString& startFolder = QString()) override;
     PasswordAnswer unlockPassword(QWidget* parent, const PasswordRequest& request) override;
     std::optional<QString> choose(QWidget* parent, const QStringList& items) override;
 

@@ -53,9 +53,10 @@ std::optional<QString> WidgetDialogs::prompt(QWidget* parent, const QString& tit
     return dialog.textValue();
 }
 
-QStringList WidgetDialogs::openFiles(QWidget* parent, const QString& title, const QString& filter)
+QStringList WidgetDialogs::openFiles(QWidget* parent, const QString& title, const QString& filter,
+                                     const QString& startFolder)
 {
-    return QFileDialog::getOpenFileNames(parent, title, QString(), filter);
+    return QFileDialog::getOpenFileNames(parent, title, startFolder, filter);
 }
 
 QString WidgetDialogs::saveFile(QWidget* parent, const QString& title, const QString& filter,
@@ -64,9 +65,9 @@ QString WidgetDialogs::saveFile(QWidget* parent, const QString& title, const QSt
     return QFileDialog::getSaveFileName(parent, title, suggested, filter);
 }
 
-QString WidgetDialogs::folder(QWidget* parent, const QString& title)
+QString WidgetDialogs::folder(QWidget* parent, const QString& title, const QString& startFolder)
 {
-    return QFileDialog::getExistingDirectory(parent, title);
+    return QFileDialog::getExistingDirectory(parent, title, startFolder);
 }
 
 PasswordAnswer WidgetDialogs::unlockPassword(QWidget* parent, const PasswordRequest& request)

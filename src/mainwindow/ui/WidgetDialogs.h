@@ -12,10 +12,12 @@ public:
     bool question(QWidget* parent, const QString& text) override;
     std::optional<QString> prompt(QWidget* parent, const QString& title, const QString& label,
                                   bool secret) override;
-    QStringList openFiles(QWidget* parent, const QString& title, const QString& filter) override;
+    QStringList openFiles(QWidget* parent, const QString& title, const QString& filter,
+                          const QString& startFolder = QString()) override;
     QString saveFile(QWidget* parent, const QString& title, const QString& filter,
                      const QString& suggested) override;
-    QString folder(QWidget* parent, const QString& title) override;
+    QString folder(QWidget* parent, const QString& title,
+                   const QString& startFolder = QString()) override;
     PasswordAnswer unlockPassword(QWidget* parent, const PasswordRequest& request) override;
     std::optional<QString> choose(QWidget* parent, const QStringList& items) override;
 };

@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -446,10 +447,24 @@ TEST_F(Shell, TheControlCenterControlsFollowTheUser)
     m_dialogs.queue({dir.path()});
     ASSERT_TRUE(test::waitUntil([&] { return m_window->isVisible(); }));
     Q_EMIT m_window->buttonPressed(u"saveinbtn"_s);
-    EXPECT_EQ(m_dialogs.shown().last(), u"folder: Save Files in ..."_s);
+    EXPECT_EQ(m_dialogs.shown().last(),
+              u"folder: Save Files in ... (in %1)"_s.arg(
+                  QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)));
     EXPECT_EQ(text(u"savein"_s), dir.path() + u'/');
     Q_EMIT m_window->buttonPressed(u"saveinbtn"_s);
     EXPECT_EQ(text(u"savein"_s), dir.path() + u'/') << "a cancelled dialog changes nothing";
+    // The choice is where the window's next dialogs start, on this page and the others.
+    EXPECT_EQ(m_dialogs.shown().last(), u"folder: Save Files in ... (in %1)"_s.arg(dir.path()));
+    ASSERT_TRUE(m_shell->trigger(u"loadfiles"_s, nullptr));
+    EXPECT_EQ(m_dialogs.shown().last(), u"open files: Load Files (in %1)"_s.arg(dir.path()));
+    // A chosen profile moves the start folder to its own, also when it cannot be read.
+    m_dialogs.queue({dir.file(u"profiles/missing.vlz"_s)});
+    ASSERT_TRUE(m_shell->trigger(u"loadsettings"_s, nullptr));
+    EXPECT_TRUE(
+        m_dialogs.shown().contains(u"open files: Load Settings Profile (in %1)"_s.arg(dir.path())));
+    ASSERT_TRUE(m_shell->trigger(u"loadfolders"_s, nullptr));
+    EXPECT_EQ(m_dialogs.shown().last(),
+              u"folder: Load Folders (in %1)"_s.arg(dir.file(u"profiles"_s)));
 
     m_controls->checkBox(u"UseFirstName"_s).setChecked(true);
     EXPECT_FALSE(m_controls->control(u"combinefilename"_s).isEnabled());

@@ -12,6 +12,7 @@
 #include "mainwindow/ListModel.h"
 #include "mainwindow/ui/MainWindow.h"
 #include "mainwindow/ui/ScriptedDialogs.h"
+#include "mainwindow/ui/SelectionStyleDelegate.h"
 #include "platform/system/VersionFetcher.h"
 #include "rename/RenameController.h"
 #include "support/FileChecks.h"
@@ -25,11 +26,13 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace qrvn {
 namespace {
@@ -42,6 +45,57 @@ public:
     platform::FetchReply fetch(const QUrl&) override { return {}; }
 };
 
+struct JobCase
+{
+    const char* name;
+    int page;
+    QString list;
+    QString log;
+    QStringList files;
+    QMap<QString, QString> fields;
+    QString ending;
+};
+
+// A job of each page with a list, on fixtures made in `dir`, its outputs in "out".
+std::vector<JobCase> jobCases(const test::TempDir& dir)
+{
+    const QString out = dir.file(u"out"_s);
+    QDir().mkpath(out);
+    const QString a = test::makePdf(dir.file(u"a.pdf"_s), 2);
+    const QString b = test::makePdf(dir.file(u"b.pdf"_s), 1);
+    const QString renamed = test::writeFile(dir.file(u"old.txt"_s), "x");
+    return {
+        {"merge",
+         6,
+         u"mergelist"_s,
+         u"mergestatus"_s,
+         {a, b},
+         {{u"mergesavein"_s, out + u'/'}, {u"mergefilename"_s, u"all"_s}},
+         u"All Done."_s},
+        {"optimize",
+         2,
+         u"Listbox2"_s,
+         u"statustext1"_s,
+         {a, b},
+         {{u"savein1"_s, out + u"/opt/"_s}},
+         u"All Done"_s},
+        {"bates",
+         4,
+         u"bateslist"_s,
+         u"batesstatus"_s,
+         {a, b},
+         {{u"batessavein"_s, out + u'/'}},
+         u"All Done"_s},
+        {"rename",
+         3,
+         u"Listbox3"_s,
+         u"statustext2"_s,
+         {renamed},
+         {{u"filenameformat"_s, u"new_{Filename}"_s}},
+         u"All Files have been renamed"_s},
+    };
+}
+
 class Pages : public ::testing::Test
 {
 protected:
@@ -51,7 +105,7 @@ protected:
           m_shell(std::make_unique<AppShell>(*m_window, m_dialogs, m_fetcher)),
           m_pages(std::make_unique<ToolPages>(*m_window, *m_shell, m_dialogs))
     {
-        m_window->setExitHandler([](int) {});
+        m_window->setExitHandler([this](int code) { m_exits << code; });
         m_shell->setUrlOpener([this](const QUrl& url) { m_opened << url.toLocalFile(); });
         m_shell->opening(false);
         QApplication::processEvents();
@@ -60,6 +114,19 @@ protected:
     QString text(const QString& name) const { return m_controls->text(name).text(); }
     int rows(const QString& list) const { return m_controls->list(list).rowCount(); }
     QString lastShown() const { return m_dialogs.shown().value(m_dialogs.shown().size() - 1); }
+    static QString documents()
+    {
+        return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    }
+    // Every job page's list filled and its fields set, ready for Start.
+    void prepare(const JobCase& c)
+    {
+        m_window->selectPage(c.page);
+        ASSERT_TRUE(m_window->dropFiles(c.list, c.files, nullptr));
+        ASSERT_TRUE(test::waitUntil([&] { return rows(c.list) == c.files.size(); }));
+        for (auto it = c.fields.begin(); it != c.fields.end(); ++it)
+            m_controls->text(it.key()).setText(it.value());
+    }
 
     void menu(const QString& list, const QString& item)
     {
@@ -77,6 +144,7 @@ protected:
     std::unique_ptr<AppShell> m_shell;
     std::unique_ptr<ToolPages> m_pages;
     QStringList m_opened;
+    QList<int> m_exits;
 };
 
 TEST_F(Pages, TheAutomatorButtonsCaptionFollowsTheEngine)
@@ -107,56 +175,9 @@ TEST_F(Pages, ASecondStartWhileThePagesJobRunsIsRefused)
 {
     test::TempDir dir;
     const QString out = dir.file(u"out"_s);
-    ASSERT_TRUE(QDir().mkpath(out));
-    const QString a = test::makePdf(dir.file(u"a.pdf"_s), 2);
-    const QString b = test::makePdf(dir.file(u"b.pdf"_s), 1);
-    const QString renamed = test::writeFile(dir.file(u"old.txt"_s), "x");
-    const struct
-    {
-        const char* name;
-        int page;
-        QString list;
-        QString log;
-        QStringList files;
-        QMap<QString, QString> fields;
-        QString ending;
-    } cases[] = {
-        {"merge",
-         6,
-         u"mergelist"_s,
-         u"mergestatus"_s,
-         {a, b},
-         {{u"mergesavein"_s, out + u'/'}, {u"mergefilename"_s, u"all"_s}},
-         u"All Done."_s},
-        {"optimize",
-         2,
-         u"Listbox2"_s,
-         u"statustext1"_s,
-         {a, b},
-         {{u"savein1"_s, out + u"/opt/"_s}},
-         u"All Done"_s},
-        {"bates",
-         4,
-         u"bateslist"_s,
-         u"batesstatus"_s,
-         {a, b},
-         {{u"batessavein"_s, out + u'/'}},
-         u"All Done"_s},
-        {"rename",
-         3,
-         u"Listbox3"_s,
-         u"statustext2"_s,
-         {renamed},
-         {{u"filenameformat"_s, u"new_{Filename}"_s}},
-         u"All Files have been renamed"_s},
-    };
-    for (const auto& c : cases) {
+    for (const JobCase& c : jobCases(dir)) {
         SCOPED_TRACE(c.name);
-        m_window->selectPage(c.page);
-        ASSERT_TRUE(m_window->dropFiles(c.list, c.files, nullptr));
-        ASSERT_TRUE(test::waitUntil([&] { return rows(c.list) == c.files.size(); }));
-        for (auto it = c.fields.begin(); it != c.fields.end(); ++it)
-            m_controls->text(it.key()).setText(it.value());
+        prepare(c);
         const qsizetype shown = m_dialogs.shown().size();
         ASSERT_TRUE(m_shell->trigger(u"start"_s, nullptr));
         ASSERT_TRUE(m_pages->anyRunning());
@@ -174,6 +195,78 @@ TEST_F(Pages, ASecondStartWhileThePagesJobRunsIsRefused)
     EXPECT_EQ(QDir(out).entryList(QDir::Files),
               (QStringList{u"a.pdf"_s, u"all.pdf"_s, u"b.pdf"_s}));
     EXPECT_TRUE(QFileInfo::exists(dir.file(u"new_old.txt"_s)));
+}
+
+// "Yes" to the exit question while a page's job runs: the job is asked to stop and the
+// program ends once it has ended, never before.
+class ClosingPages : public Pages, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(ClosingPages, QuittingStopsTheRunningJobAndEndsOnceItHasEnded)
+{
+    test::TempDir dir;
+    const JobCase c = jobCases(dir).at(std::size_t(GetParam()));
+    SCOPED_TRACE(c.name);
+    prepare(c);
+    ASSERT_TRUE(m_shell->trigger(u"start"_s, nullptr));
+    ASSERT_TRUE(m_pages->anyRunning());
+    m_dialogs.queue({u"Yes"_s});
+    m_window->close();
+    EXPECT_EQ(lastShown(), u"question: Did You Want to Exit ?"_s);
+    EXPECT_TRUE(m_exits.isEmpty()) << "the job is still under way";
+    ASSERT_TRUE(test::waitUntil([&] { return !m_exits.isEmpty(); }, 60000));
+    EXPECT_FALSE(m_pages->anyRunning());
+    QApplication::processEvents();
+    EXPECT_EQ(m_exits, QList<int>{0}) << "ends once";
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryJobPage, ClosingPages, ::testing::Range(0, 4));
+
+TEST_F(Pages, QuittingStopsTheAutomatorsEngineFirst)
+{
+    test::TempDir dir;
+    m_controls->text(u"AutoHotFolder"_s).setText(dir.path() + u'/');
+    m_pages->automator().autoStartbtn_Pressed();
+    ASSERT_TRUE(m_pages->anyRunning());
+    m_dialogs.queue({u"Yes"_s});
+    m_window->close();
+    EXPECT_EQ(m_exits, QList<int>{0});
+    EXPECT_FALSE(m_pages->automator().autostart());
+    EXPECT_FALSE(m_pages->anyRunning());
+}
+
+// The selected row of a list is drawn bold, italic and larger, the others plain; the
+// merger's list keeps the layout's font.
+TEST_F(Pages, SelectedRowsStandOutInTheirLists)
+{
+    const struct
+    {
+        QString list;
+        int selectedPixels;  // 0: no selection style
+    } cases[] = {{u"Listbox1"_s, 15},
+                 {u"Listbox2"_s, 15},
+                 {u"bateslist"_s, 14},
+                 {u"Listbox3"_s, 15},
+                 {u"mergelist"_s, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.list.toStdString());
+        auto* view = qobject_cast<QAbstractItemView*>(m_window->widget(c.list));
+        ASSERT_NE(view, nullptr);
+        const auto* style = dynamic_cast<SelectionStyleDelegate*>(view->itemDelegate());
+        if (c.selectedPixels == 0) {
+            EXPECT_EQ(style, nullptr);
+            continue;
+        }
+        ASSERT_NE(style, nullptr);
+        const QFont selected = style->fontFor(view->font(), true);
+        const QFont plain = style->fontFor(view->font(), false);
+        EXPECT_TRUE(selected.bold() && selected.italic());
+        EXPECT_EQ(selected.pixelSize(), c.selectedPixels);
+        EXPECT_FALSE(plain.bold() || plain.italic());
+        EXPECT_EQ(plain.pixelSize(), 12);
+        EXPECT_EQ(selected.family(), view->font().family());
+    }
 }
 
 TEST_F(Pages, DropsWaitForTheEventLoopAndTheMenusActOnTheRow)
@@ -210,16 +303,52 @@ TEST_F(Pages, DropsWaitForTheEventLoopAndTheMenusActOnTheRow)
     EXPECT_EQ(rows(u"bateslist"_s), 0);
     EXPECT_EQ(text(u"totalCount"_s), u"Total PDFs on List : 0"_s);
 
-    // The rename list takes any file at once; its menu removes and previews.
+    // The rename list takes any file at once, the busy wheel in its place meanwhile; its
+    // menu removes and previews.
     m_window->selectPage(3);
+    QStringList shownHidden;
+    const QObject recording;  // goes before shownHidden
+    for (const QString& name : {u"ProgressWheel1"_s, u"Listbox3"_s})
+        QObject::connect(&m_controls->control(name), &Control::visibleChanged, &recording,
+                         [&shownHidden, name](bool visible) {
+                             shownHidden << name + (visible ? u" shown"_s : u" hidden"_s);
+                         });
     ASSERT_TRUE(m_window->dropFiles(u"Listbox3"_s, {picture}, nullptr));
     EXPECT_EQ(rows(u"Listbox3"_s), 1);
+    EXPECT_EQ(shownHidden, (QStringList{u"ProgressWheel1 shown"_s, u"Listbox3 hidden"_s,
+                                        u"Listbox3 shown"_s, u"ProgressWheel1 hidden"_s}));
     menu(u"Listbox3"_s, u"Preview"_s);
     EXPECT_EQ(lastShown(), u"menu: Edit New Filename|Remove|-|Preview"_s);
     EXPECT_EQ(m_opened.last(), picture);
     menu(u"Listbox3"_s, u"Remove"_s);
     EXPECT_EQ(rows(u"Listbox3"_s), 0);
     EXPECT_EQ(text(u"totalCount"_s), u"Number Of Files : 0"_s);
+
+    // Its loaders show the wheel beside the list; a cancelled "Load Files" shows nothing.
+    const struct
+    {
+        const char* name;
+        QStringList answers;
+        QString routine;
+        QStringList shown;
+    } loaders[] = {
+        {"files",
+         {picture},
+         u"loadfiles"_s,
+         {u"ProgressWheel1 shown"_s, u"ProgressWheel1 hidden"_s}},
+        {"no files", {}, u"loadfiles"_s, {}},
+        {"no folder",
+         {},
+         u"loadfolders"_s,
+         {u"ProgressWheel1 shown"_s, u"ProgressWheel1 hidden"_s}},
+    };
+    for (const auto& l : loaders) {
+        SCOPED_TRACE(l.name);
+        shownHidden.clear();
+        m_dialogs.queue(l.answers);
+        ASSERT_TRUE(m_shell->trigger(l.routine, nullptr));
+        EXPECT_EQ(shownHidden, l.shown);
+    }
 }
 
 // The optimizer's menu previews the row's source, and its compressed copy only once the
@@ -267,20 +396,24 @@ TEST_F(Pages, TheToolListsLoadThroughTheWindowsDialogs)
         int page;
         QString list;
         QString log;
-    } cases[] = {{2, u"Listbox2"_s, u"statustext1"_s},
-                 {4, u"bateslist"_s, u"batesstatus"_s},
-                 {6, u"mergelist"_s, u"mergestatus"_s}};
+        QString startsIn;  // the first dialog's folder
+    } cases[] = {{2, u"Listbox2"_s, u"statustext1"_s, documents()},
+                 {4, u"bateslist"_s, u"batesstatus"_s, dir.path()},
+                 {6, u"mergelist"_s, u"mergestatus"_s, dir.path()}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.list.toStdString());
         m_window->selectPage(c.page);
         ASSERT_TRUE(m_shell->trigger(u"loadfiles"_s, nullptr));
-        EXPECT_EQ(lastShown(), u"open files: Add PDFs  to List"_s);
+        EXPECT_EQ(lastShown(), u"open files: Add PDFs  to List (in %1)"_s.arg(c.startsIn));
         EXPECT_EQ(text(c.log), QString()) << "a cancelled dialog writes nothing";
         m_dialogs.queue({a});
         ASSERT_TRUE(m_shell->trigger(u"loadfiles"_s, nullptr));
+        EXPECT_EQ(lastShown(), u"open files: Add PDFs  to List (in %1)"_s.arg(c.startsIn))
+            << "a cancelled dialog leaves the start folder";
+        // The chosen file's folder is where every page's next dialog starts.
         m_dialogs.queue({dir.path()});
         ASSERT_TRUE(m_shell->trigger(u"loadfolders"_s, nullptr));
-        EXPECT_EQ(lastShown(), u"folder: Select PDF Folder to Import"_s);
+        EXPECT_EQ(lastShown(), u"folder: Select PDF Folder to Import (in %1)"_s.arg(dir.path()));
         EXPECT_EQ(rows(c.list), 3);
         EXPECT_EQ(text(c.log), u"2 PDFs added to the list\n1 PDF added to the list\n"_s);
         EXPECT_EQ(text(u"totalCount"_s), u"Total PDFs on List : 3"_s);
@@ -290,30 +423,41 @@ TEST_F(Pages, TheToolListsLoadThroughTheWindowsDialogs)
 TEST_F(Pages, FolderFieldsTakeTheirButtonsChoice)
 {
     test::TempDir dir;
+    // In this order: each button chooses the folder named after it; the optimizer's leaves
+    // the window's start folder as it was, the others make their choice the start folder,
+    // and the automator's open where the platform's dialog opens by itself.
     const struct
     {
         QString button;
         QString field;
         QString dialog;
+        QString startsIn;  // "" for the dialog's own
     } cases[] = {
         {u"selectfolderbtm"_s, u"savein1"_s,
-         u"folder: Select Where You Want to Save the Resized PDFs In"_s},
-        {u"Button2"_s, u"batessavein"_s, u"folder: Save Files in ..."_s},
-        {u"mergeselectfolderbtn"_s, u"mergesavein"_s, u"folder: Save Files in ..."_s},
-        {u"ahotbtn"_s, u"AutoHotFolder"_s, u"folder: Check PDF Files in ..."_s},
-        {u"amovebtn"_s, u"autoMovetoFolder"_s, u"folder: Save Original To ..."_s},
-        {u"asavebtn"_s, u"autosavein"_s, u"folder: Save TIFF Files in ..."_s},
+         u"folder: Select Where You Want to Save the Resized PDFs In"_s, documents()},
+        {u"Button2"_s, u"batessavein"_s, u"folder: Save Files in ..."_s, documents()},
+        {u"mergeselectfolderbtn"_s, u"mergesavein"_s, u"folder: Save Files in ..."_s,
+         dir.file(u"Button2"_s)},
+        {u"ahotbtn"_s, u"AutoHotFolder"_s, u"folder: Check PDF Files in ..."_s, QString()},
+        {u"amovebtn"_s, u"autoMovetoFolder"_s, u"folder: Save Original To ..."_s, QString()},
+        {u"asavebtn"_s, u"autosavein"_s, u"folder: Save TIFF Files in ..."_s, QString()},
+        {u"selectfolderbtm"_s, u"savein1"_s,
+         u"folder: Select Where You Want to Save the Resized PDFs In"_s, dir.file(u"asavebtn"_s)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.button.toStdString());
         auto* button = qobject_cast<QPushButton*>(m_window->widget(c.button));
         ASSERT_NE(button, nullptr);
+        const QString before = text(c.field);
         button->click();
-        EXPECT_EQ(lastShown(), c.dialog);
-        EXPECT_EQ(text(c.field), QString()) << "a cancelled dialog changes nothing";
-        m_dialogs.queue({dir.path()});
+        EXPECT_EQ(lastShown(),
+                  c.startsIn.isEmpty() ? c.dialog : u"%1 (in %2)"_s.arg(c.dialog, c.startsIn));
+        EXPECT_EQ(text(c.field), before) << "a cancelled dialog changes nothing";
+        const QString chosen = dir.file(c.button);
+        ASSERT_TRUE(QDir().mkpath(chosen));
+        m_dialogs.queue({chosen});
         button->click();
-        EXPECT_EQ(text(c.field), dir.path() + u'/');
+        EXPECT_EQ(text(c.field), chosen + u'/');
     }
 
     // A drop names the folder by its first item: a file's folder, a bundle's parent.
@@ -347,9 +491,16 @@ TEST_F(Pages, TheRenamePagesRoutinesUseTheWindowsDialogs)
     m_shell->trigger(u"savecsv"_s, nullptr);
     EXPECT_EQ(lastShown(), u"message: There is Nothing to Export"_s);
 
+    // Before any dialog was used, this page's folder dialog starts on the Desktop.
+    ASSERT_TRUE(m_shell->trigger(u"loadfolders"_s, nullptr));
+    EXPECT_EQ(lastShown(), u"folder: Load Folders (in %1)"_s.arg(
+                               QStandardPaths::writableLocation(QStandardPaths::DesktopLocation)));
+    EXPECT_EQ(text(u"statustext2"_s), u"0 File added to the list\n"_s);
+
     m_dialogs.queue({a + u'|' + b});
     ASSERT_TRUE(m_shell->trigger(u"loadfiles"_s, nullptr));
-    EXPECT_EQ(m_dialogs.shown().last(), u"open files: Add Files to List"_s);
+    EXPECT_EQ(m_dialogs.shown().last(),
+              u"open files: Add Files to List (in %1)"_s.arg(documents()));
     ASSERT_EQ(rows(u"Listbox3"_s), 2);
 
     m_controls->text(u"filenameformat"_s).setText(u"x_{Filename}"_s);
@@ -385,9 +536,17 @@ TEST_F(Pages, TheRenamePagesRoutinesUseTheWindowsDialogs)
     ASSERT_TRUE(m_shell->trigger(u"clearlist"_s, nullptr));
     m_dialogs.queue({csv});
     ASSERT_TRUE(m_shell->trigger(u"loadcsv"_s, nullptr));
-    EXPECT_EQ(m_dialogs.shown().last(), u"open files: Open CSV File"_s);
+    EXPECT_EQ(m_dialogs.shown().last(), u"open files: Open CSV File (in %1)"_s.arg(dir.path()));
     ASSERT_EQ(rows(u"Listbox3"_s), 2);
     EXPECT_EQ(m_controls->list(u"Listbox3"_s).cell(0, 1), u"typed.txt"_s);
+
+    // Files from two folders: the next dialog starts in the first file's.
+    ASSERT_TRUE(QDir().mkpath(dir.file(u"sub"_s)));
+    const QString c = test::writeFile(dir.file(u"sub/c.txt"_s), "c");
+    m_dialogs.queue({c + u'|' + a, u""_s});
+    ASSERT_TRUE(m_shell->trigger(u"loadfiles"_s, nullptr));
+    ASSERT_TRUE(m_shell->trigger(u"loadfolders"_s, nullptr));
+    EXPECT_EQ(lastShown(), u"folder: Load Folders (in %1)"_s.arg(dir.file(u"sub"_s)));
 }
 
 TEST_F(Pages, TheAuditWritesItsReportAndOpensIt)
