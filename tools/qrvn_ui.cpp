@@ -295,8 +295,9 @@ private:
         return step;
     }
 
-    // Types into a cell as a user would: the cell double-clicked, the text typed over its
-    // old one, then the focus moved away, which ends the edit.
+    // Types into a cell as a user would: the cell double-clicked (or clicked once more while
+    // selected), the text typed over its old one, then the focus moved away, which ends the
+    // edit.
     QString edit(const QJsonObject& what)
     {
         const auto [view, row, column, failure] = listStep(what);
@@ -313,6 +314,13 @@ private:
         for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
                                         QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease})
             sendClick(view->viewport(), type, at);
+        // A list that edits on a click of the selected row only: one more click, and the
+        // editor opens once a double click can no longer come.
+        if (!view->indexWidget(index)) {
+            for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+                sendClick(view->viewport(), type, at);
+            settle(QApplication::doubleClickInterval() + 100);
+        }
         auto* field = qobject_cast<QLineEdit*>(view->indexWidget(index));
         if (!field)
             return u"cell %1, %2 of \"%3\" opened no editor"_s.arg(row).arg(column).arg(

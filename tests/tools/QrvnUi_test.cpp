@@ -245,7 +245,8 @@ TEST(QrvnUi, MergesAndNumbersPdfsOnTheirPages)
               QStringLiteral("Q000003 Page 1"));
 }
 
-// The rename page: files through "Load Files", the preview of the new names, then Start.
+// The rename page: files through "Load Files", the preview of the new names, one name typed
+// in place, then Start.
 TEST(QrvnUi, RenamesFilesAfterThePreview)
 {
     test::TempDir dir;
@@ -260,6 +261,8 @@ TEST(QrvnUi, RenamesFilesAfterThePreview)
         QJsonObject{{"action", "loadfiles"}},
         QJsonObject{{"set", QJsonObject{{"filenameformat", "new_{Filename}"}}}},
         QJsonObject{{"action", "preview"}},
+        // A new name typed in place keeps the file's extension.
+        QJsonObject{{"edit", QJsonObject{{"row", 0}, {"column", 1}, {"text", "first"}}}},
         QJsonObject{{"dump", dump}},
         QJsonObject{{"action", "start"}},
         QJsonObject{{"wait_jobs", 60}},
@@ -270,9 +273,10 @@ TEST(QrvnUi, RenamesFilesAfterThePreview)
     const QJsonArray rows =
         widgetIn(dumpedWidgets(dump), QStringLiteral("Listbox3"))[QStringLiteral("rows")].toArray();
     ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0][1].toString(), QStringLiteral("first.txt"));
     EXPECT_EQ(rows[1][1].toString(), QStringLiteral("new_b.txt"));
     EXPECT_EQ(QDir(files).entryList(QDir::Files),
-              (QStringList{QStringLiteral("new_a.txt"), QStringLiteral("new_b.txt")}));
+              (QStringList{QStringLiteral("first.txt"), QStringLiteral("new_b.txt")}));
 }
 
 // The automator's own button switches the engine on and off; the PDF in the hot folder
