@@ -23,6 +23,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -34,6 +35,7 @@
 #include <QTabBar>
 #include <QTextStream>
 #include <QThread>
+#include <QTreeView>
 
 #include <cstdio>
 #include <memory>
@@ -108,6 +110,10 @@ public:
             return click(v.toString());
         if (kind == u"select")
             return select(v.toArray());
+        if (kind == u"edit")
+            return edit(v.toObject());
+        if (kind == u"sort")
+            return sort(v.toObject());
         if (kind == u"wait")
             return wait(v.toObject());
         if (kind == u"wait_jobs")
@@ -268,6 +274,107 @@ private:
         if (!button->isEnabled())
             return u"\"%1\" is disabled"_s.arg(name);
         button->click();
+        settle();
+        return {};
+    }
+
+    // One mouse event of the left button at `at`.
+    static void sendClick(QWidget* target, QEvent::Type type, const QPoint& at)
+    {
+        QMouseEvent event(type, at, target->mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(target, &event);
+    }
+
+    // A step on a list's cell or column: the list named "list" (the shown page's list when
+    // absent), its "row" and "column"; no view when the list is missing or disabled.
+    struct ListStep
+    {
+        QTreeView* view = nullptr;
+        int row = -1;
+        int column = -1;
+        QString failure;
+    };
+
+    ListStep listStep(const QJsonObject& what) const
+    {
+        ListStep step;
+        const QString name = what.value(u"list"_s).toString(listOfPage());
+        auto* view = qobject_cast<QTreeView*>(m_window.widget(name));
+        if (!view || !view->model())
+            step.failure = u"no list \"%1\""_s.arg(name);
+        else if (!view->isEnabled())
+            step.failure = u"\"%1\" is disabled"_s.arg(name);
+        else
+            step.view = view;
+        step.row = what.value(u"row"_s).toInt(-1);
+        step.column = what.value(u"column"_s).toInt(-1);
+        return step;
+    }
+
+    // Types into a cell as a user would: the cell double-clicked (or clicked once more while
+    // selected), the text typed over its old one, then the focus moved away, which ends the
+    // edit.
+    QString edit(const QJsonObject& what)
+    {
+        const auto [view, row, column, failure] = listStep(what);
+        if (!view)
+            return failure;
+        const QModelIndex index = view->model()->index(row, column);
+        if (!index.isValid())
+            return u"\"%1\" has no cell %2, %3"_s.arg(view->objectName()).arg(row).arg(column);
+        if (!(index.flags() & Qt::ItemIsEditable))
+            return u"cell %1, %2 of \"%3\" is not editable"_s.arg(row).arg(column).arg(
+                view->objectName());
+        view->scrollTo(index);
+        const QPoint at = view->visualRect(index).center();
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                                        QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease})
+            sendClick(view->viewport(), type, at);
+        // A list that edits on a click of the selected row only: one more click, and the
+        // editor opens once a double click can no longer come.
+        if (!view->indexWidget(index)) {
+            for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+                sendClick(view->viewport(), type, at);
+            settle(QApplication::doubleClickInterval() + 100);
+        }
+        auto* field = qobject_cast<QLineEdit*>(view->indexWidget(index));
+        if (!field)
+            return u"cell %1, %2 of \"%3\" opened no editor"_s.arg(row).arg(column).arg(
+                view->objectName());
+        field->selectAll();
+        field->insert(what.value(u"text"_s).toString());
+        view->setFocus(Qt::OtherFocusReason);
+        // Without an active window no focus event comes: the editor is told it lost it.
+        if (view->indexWidget(index) == field) {
+            QFocusEvent lost(QEvent::FocusOut, Qt::OtherFocusReason);
+            QApplication::sendEvent(field, &lost);
+        }
+        settle();
+        return {};
+    }
+
+    // A click on a column's header, as the mouse gives it.
+    QString sort(const QJsonObject& what)
+    {
+        const ListStep step = listStep(what);
+        QTreeView* view = step.view;
+        if (!view)
+            return step.failure;
+        const int column = step.column;
+        QHeaderView* header = view->header();
+        if (column < 0 || column >= header->count() || header->isSectionHidden(column) ||
+            header->sectionSize(column) == 0 || view->isHeaderHidden())
+            return u"\"%1\" shows no header of column %2"_s.arg(view->objectName()).arg(column);
+        if (view->model()->rowCount() > 0)
+            view->scrollTo(view->model()->index(0, column));
+        const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                        header->height() / 2);
+        if (!header->viewport()->rect().contains(at))
+            return u"the header of column %1 is out of view"_s.arg(column);
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+            sendClick(header->viewport(), type, at);
         settle();
         return {};
     }

@@ -95,6 +95,8 @@ ConversionList::ConversionList(ControlModel& controls, QObject* parent)
     m.setColumnAlignment(PageRange, Qt::AlignCenter);
     for (int c = PageRange; c <= Author; ++c)
         m.setColumnEditable(c, true);
+    m.setColumnMasked(PdfUserPassword, true);
+    m.setColumnMasked(PdfMasterPassword, true);
     m.setColumnOrder(FileName, [](const ListModel::Row& a, const ListModel::Row& b) {
         return fileNameLess(a.cells.at(FileName), b.cells.at(FileName));
     });
@@ -161,6 +163,16 @@ bool ConversionList::fileNameLess(const QString& a, const QString& b)
 void ConversionList::sort(int column, Qt::SortOrder order)
 {
     model().sort(column, order);
+}
+
+Qt::SortOrder ConversionList::headerPressed(int column)
+{
+    Qt::SortOrder& order = m_sortOrders[column];  // ascending when first clicked
+    if (column == m_sortColumn)
+        order = order == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+    m_sortColumn = column;
+    sort(column, order);
+    return order;
 }
 
 bool ConversionList::moveRow(int from, int to)

@@ -2,6 +2,7 @@
 
 #include "mainwindow/ListModel.h"
 
+#include <QHash>
 #include <QObject>
 #include <QPersistentModelIndex>
 #include <QString>
@@ -41,7 +42,9 @@ struct ListRow
 // it. Main thread only.
 //
 // The unlock password is a row value under UnlockPasswordRole; its column (10) stays
-// empty, so no view ever shows it. The tiled flag is the row value TiledRole
+// empty, so no view ever shows it. The two output password columns (3, 4) hold the typed
+// passwords and are masked: views show one bullet per character. The tiled flag is the row value
+// TiledRole
 // ("tiled~yes" or "tiled~no").
 class ConversionList : public QObject
 {
@@ -91,6 +94,10 @@ public:
     // A click on a column header: the file names by fileNameLess, any other column by its
     // text. Stable; the selection stays on its row.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder);
+    // A click on the header of `column`: sorts by it in that column's own order, which is
+    // ascending until the column's header is clicked while it is the sort column, and then
+    // turns over. Returns the order used, for the header's indicator.
+    Qt::SortOrder headerPressed(int column);
     // The user dragging row `from` to stand before row `to` (rowCount() for the end).
     bool moveRow(int from, int to);
 
@@ -132,6 +139,8 @@ private:
     ControlModel& m_controls;
     ListControl& m_list;
     QPersistentModelIndex m_selected;
+    int m_sortColumn = -1;  // none until a header is clicked
+    QHash<int, Qt::SortOrder> m_sortOrders;
 };
 
 }  // namespace qrvn

@@ -33,13 +33,17 @@ QString droppedText(const QString& path)
 void choose(ControlModel& controls, const QString& field, const QString& folder, bool bookmark)
 {
     controls.text(field).setText(withSlash(folder));
-    if (!bookmark)
-        return;
+    if (bookmark)
+        keepBookmark(QStringLiteral("scopedbatesfolder.sf"), folder);
+}
+
+void keepBookmark(const QString& fileName, const QString& folder)
+{
     const QString working = platform::WorkingFolder::path();
     if (working.isEmpty() || !QDir().mkpath(working))
         return;
     // No security-scoped bookmarks here: the folder's path is its persistent reference.
-    QSaveFile file(QDir(working).filePath(QStringLiteral("scopedbatesfolder.sf")));
+    QSaveFile file(QDir(working).filePath(fileName));
     if (file.open(QIODevice::WriteOnly)) {
         file.write(QFile::encodeName(QFileInfo(folder).absoluteFilePath()));
         file.commit();

@@ -21,6 +21,12 @@ QString droppedText(const QString& path);
 // nothing else.
 void choose(ControlModel& controls, const QString& field, const QString& folder, bool bookmark);
 
+// The working folder's bookmark file `fileName` ("scopedfolder.sf" for the "Control
+// Center" output folder) comes to name `folder`, replacing it whole (written atomically).
+// The working folder is made when missing; when it cannot be, or the write fails, nothing
+// is written and nothing else changes.
+void keepBookmark(const QString& fileName, const QString& folder);
+
 }  // namespace folderfield
 
 }  // namespace qrvn

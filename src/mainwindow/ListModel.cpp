@@ -7,7 +7,8 @@ namespace qrvn {
 
 ListModel::ListModel(int columns, QObject* parent)
     : QAbstractTableModel(parent), m_columns(std::max(columns, 0)),
-      m_editable(std::size_t(m_columns), false), m_alignment(std::size_t(m_columns))
+      m_editable(std::size_t(m_columns), false), m_alignment(std::size_t(m_columns)),
+      m_masked(std::size_t(m_columns), false)
 {
 }
 
@@ -28,6 +29,9 @@ QVariant ListModel::data(const QModelIndex& index, int role) const
     const Row& r = m_rows.at(std::size_t(index.row()));
     switch (role) {
     case Qt::DisplayRole:
+        if (m_masked.at(std::size_t(index.column())))
+            return QString(r.cells.value(index.column()).size(), QChar(0x2022));
+        return r.cells.value(index.column());
     case Qt::EditRole:
         return r.cells.value(index.column());
     case Qt::TextAlignmentRole: {
@@ -212,6 +216,20 @@ void ListModel::setColumnAlignment(int column, Qt::Alignment alignment)
 {
     if (validColumn(column))
         m_alignment[std::size_t(column)] = alignment;
+}
+
+void ListModel::setColumnMasked(int column, bool masked)
+{
+    if (!validColumn(column) || m_masked[std::size_t(column)] == masked)
+        return;
+    m_masked[std::size_t(column)] = masked;
+    if (!m_rows.empty())
+        Q_EMIT dataChanged(index(0, column), index(rowCount() - 1, column), {Qt::DisplayRole});
+}
+
+bool ListModel::isColumnMasked(int column) const
+{
+    return validColumn(column) && m_masked[std::size_t(column)];
 }
 
 void ListModel::setColumnOrder(int column, RowLess less)

@@ -14,7 +14,7 @@ namespace qrvn {
 // row values under roles of their own (Qt::UserRole and up) that no column shows, such as
 // a row tag or a password. Every index of a row answers a row role alike. Views bind to it
 // directly; the list's owner declares its headers, which columns the user may edit, how
-// columns align and how a column sorts. Main thread only.
+// columns align, how a column sorts and which columns hold secrets. Main thread only.
 //
 // Reordering keeps persistent indexes on their rows (moveRows, sort), so a view's
 // selection and any QPersistentModelIndex follow a row; removing a row invalidates the
@@ -39,6 +39,7 @@ public:
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
+    // A masked column shows one bullet per character; its EditRole is the text itself.
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     // The user's edit (Qt::EditRole) of an editable column goes through the edit handler;
     // a row role sets that value of the row. Anything else is refused.
@@ -68,6 +69,10 @@ public:
     void setHeaders(const QStringList& headers);
     void setColumnEditable(int column, bool editable);
     void setColumnAlignment(int column, Qt::Alignment alignment);
+    // A masked column never shows its text (DisplayRole), so neither views nor dumps of
+    // them do; editors and the program read it through EditRole and cell().
+    void setColumnMasked(int column, bool masked);
+    bool isColumnMasked(int column) const;
     void setColumnOrder(int column, RowLess less);
     void setEditHandler(EditHandler handler) { m_editHandler = std::move(handler); }
 
@@ -79,6 +84,7 @@ private:
     QStringList m_headers;
     std::vector<bool> m_editable;
     std::vector<Qt::Alignment> m_alignment;
+    std::vector<bool> m_masked;
     QHash<int, RowLess> m_orders;
     EditHandler m_editHandler;
 };

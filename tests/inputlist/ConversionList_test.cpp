@@ -194,6 +194,52 @@ TEST(ListCounter, CountsTheListOfTheSelectedPage)
 
 // What the user types into a cell: the page range is kept normalised and a PDF row's
 // all-pages flag follows it; passwords and metadata stay as typed; the rest is read-only.
+// Each column keeps its own order: a second click on the sort column turns it over, a
+// click on another column sorts that one in the order it had.
+TEST_F(ConversionListTest, HeaderClicksSortInEachColumnsOwnOrder)
+{
+    add({QStringLiteral("10.tif"), QStringLiteral("abc.tif"), QStringLiteral("2.tif")});
+    const QStringList subjects{QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("a")};
+    for (int r = 0; r < 3; ++r)
+        list.editCell(r, L::Subject, subjects[r]);
+    const struct
+    {
+        int column;
+        Qt::SortOrder order;
+        QStringList names;
+    } clicks[] = {
+        {L::FileName, Qt::AscendingOrder, {"abc.tif", "2.tif", "10.tif"}},
+        {L::FileName, Qt::DescendingOrder, {"10.tif", "2.tif", "abc.tif"}},
+        {L::Subject, Qt::AscendingOrder, {"2.tif", "10.tif", "abc.tif"}},
+        {L::FileName, Qt::DescendingOrder, {"10.tif", "2.tif", "abc.tif"}},
+        {L::FileName, Qt::AscendingOrder, {"abc.tif", "2.tif", "10.tif"}},
+        {L::Subject, Qt::AscendingOrder, {"2.tif", "10.tif", "abc.tif"}},
+        {L::Subject, Qt::DescendingOrder, {"abc.tif", "10.tif", "2.tif"}},
+    };
+    int step = 0;
+    for (const auto& c : clicks) {
+        SCOPED_TRACE(++step);
+        EXPECT_EQ(list.headerPressed(c.column), c.order);
+        EXPECT_EQ(names(), c.names);
+    }
+}
+
+TEST_F(ConversionListTest, OutputPasswordsShowAsBullets)
+{
+    add({QStringLiteral("a.pdf")});
+    list.editCell(0, L::PdfUserPassword, QStringLiteral("user"));
+    list.editCell(0, L::PdfMasterPassword, QStringLiteral("master1"));
+    const ListModel& m = list.model();
+    EXPECT_EQ(m.index(0, L::PdfUserPassword).data().toString(), QString(4, QChar(0x2022)));
+    EXPECT_EQ(m.index(0, L::PdfMasterPassword).data().toString(), QString(7, QChar(0x2022)));
+    // The typed text is what the job table reads.
+    EXPECT_EQ(m.cell(0, L::PdfUserPassword), QStringLiteral("user"));
+    EXPECT_EQ(m.index(0, L::PdfMasterPassword).data(Qt::EditRole).toString(),
+              QStringLiteral("master1"));
+    for (int c = 0; c < L::ColumnCount; ++c)
+        EXPECT_EQ(m.isColumnMasked(c), c == L::PdfUserPassword || c == L::PdfMasterPassword) << c;
+}
+
 TEST_F(ConversionListTest, EditsOfPageRangesAreNormalised)
 {
     list.appendRows(

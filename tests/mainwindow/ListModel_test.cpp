@@ -91,5 +91,25 @@ TEST(ListModel, OnlyEditableColumnsTakeTheUsersEdits)
     EXPECT_TRUE(m.flags(m.index(1, 1)) & Qt::ItemIsEditable);
 }
 
+TEST(ListModel, AMaskedColumnShowsBulletsAndKeepsItsText)
+{
+    ListModel m(2);
+    m.appendRows({{{QStringLiteral("a"), QStringLiteral("s3cr\u00e9t")}, {}},
+                  {{QStringLiteral("b"), QString()}, {}}});
+    m.setColumnEditable(1, true);
+    m.setColumnMasked(1, true);
+    EXPECT_TRUE(m.isColumnMasked(1));
+    EXPECT_FALSE(m.isColumnMasked(0));
+    EXPECT_EQ(m.index(0, 1).data().toString(), QString(6, QChar(0x2022)));
+    EXPECT_EQ(m.index(0, 1).data(Qt::EditRole).toString(), QStringLiteral("s3cr\u00e9t"));
+    EXPECT_EQ(m.cell(0, 1), QStringLiteral("s3cr\u00e9t"));
+    EXPECT_EQ(m.index(1, 1).data().toString(), QString()) << "nothing typed, nothing shown";
+    EXPECT_EQ(m.index(0, 0).data().toString(), QStringLiteral("a"));
+    ASSERT_TRUE(m.setData(m.index(1, 1), QStringLiteral("pw")));
+    EXPECT_EQ(m.index(1, 1).data().toString(), QString(2, QChar(0x2022)));
+    m.setColumnMasked(1, false);
+    EXPECT_EQ(m.index(1, 1).data().toString(), QStringLiteral("pw"));
+}
+
 }  // namespace
 }  // namespace qrvn

@@ -245,7 +245,8 @@ TEST(QrvnUi, MergesAndNumbersPdfsOnTheirPages)
               QStringLiteral("Q000003 Page 1"));
 }
 
-// The rename page: files through "Load Files", the preview of the new names, then Start.
+// The rename page: files through "Load Files", the preview of the new names, one name typed
+// in place, then Start.
 TEST(QrvnUi, RenamesFilesAfterThePreview)
 {
     test::TempDir dir;
@@ -260,6 +261,8 @@ TEST(QrvnUi, RenamesFilesAfterThePreview)
         QJsonObject{{"action", "loadfiles"}},
         QJsonObject{{"set", QJsonObject{{"filenameformat", "new_{Filename}"}}}},
         QJsonObject{{"action", "preview"}},
+        // A new name typed in place keeps the file's extension.
+        QJsonObject{{"edit", QJsonObject{{"row", 0}, {"column", 1}, {"text", "first"}}}},
         QJsonObject{{"dump", dump}},
         QJsonObject{{"action", "start"}},
         QJsonObject{{"wait_jobs", 60}},
@@ -270,9 +273,10 @@ TEST(QrvnUi, RenamesFilesAfterThePreview)
     const QJsonArray rows =
         widgetIn(dumpedWidgets(dump), QStringLiteral("Listbox3"))[QStringLiteral("rows")].toArray();
     ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0][1].toString(), QStringLiteral("first.txt"));
     EXPECT_EQ(rows[1][1].toString(), QStringLiteral("new_b.txt"));
     EXPECT_EQ(QDir(files).entryList(QDir::Files),
-              (QStringList{QStringLiteral("new_a.txt"), QStringLiteral("new_b.txt")}));
+              (QStringList{QStringLiteral("first.txt"), QStringLiteral("new_b.txt")}));
 }
 
 // The automator's own button switches the engine on and off; the PDF in the hot folder
@@ -335,6 +339,50 @@ struct FailingStep
     const char* line;
 };
 
+// The "Control Center" list as a user works it: a folder through "Load Folders" and its
+// questions, the file names sorted by two header clicks, a page range and a password typed
+// into their cells; the dump shows the password as bullets.
+TEST(QrvnUi, ImportsSortsAndEditsTheControlCenterList)
+{
+    test::TempDir dir;
+    const QString in = dir.file(QStringLiteral("in"));
+    ASSERT_TRUE(QDir().mkpath(in + QStringLiteral("/sub")));
+    test::makePdf(in + QStringLiteral("/10.pdf"), 4);
+    test::makeTiff(in + QStringLiteral("/2.tif"));
+    test::makeTiff(in + QStringLiteral("/sub/abc.tif"));
+    const QString dump = dir.file(QStringLiteral("tree.json"));
+    const QJsonArray steps{
+        QJsonObject{{"answer", QJsonArray{"Include All Supported File Types", in, "Yes"}}},
+        QJsonObject{{"action", "loadfolders"}},
+        QJsonObject{{"sort", QJsonObject{{"column", 0}}}},
+        QJsonObject{{"sort", QJsonObject{{"column", 0}}}},
+        QJsonObject{{"edit", QJsonObject{{"row", 0}, {"column", 2}, {"text", "0-2"}}}},
+        QJsonObject{{"edit", QJsonObject{{"row", 0}, {"column", 3}, {"text", "pw"}}}},
+        QJsonObject{{"dump", dump}},
+        QJsonObject{{"edit", QJsonObject{{"row", 0}, {"column", 0}, {"text", "x.pdf"}}}},
+    };
+    const UiRun r = runScript(dir, {{"steps", steps}});
+    EXPECT_EQ(r.exitCode, 1) << qPrintable(r.out);
+    for (const QString& line :
+         {QStringLiteral("  dialog folder: Select the Folder to Import\n"),
+          QStringLiteral("  dialog question: Load All Sub Folders: Do You Want to Load All "
+                         "Supported Documents in All Sub Folders?\n"),
+          QStringLiteral("step 7 dump: ok\n"),
+          QStringLiteral("step 8 edit: failed: cell 0, 0 of \"Listbox1\" is not editable\n")})
+        EXPECT_TRUE(r.out.contains(line)) << qPrintable(line) << qPrintable(r.out);
+
+    const QJsonArray rows =
+        widgetIn(dumpedWidgets(dump), QStringLiteral("Listbox1"))[QStringLiteral("rows")].toArray();
+    ASSERT_EQ(rows.size(), 3);
+    QStringList names;
+    for (const QJsonValue& row : rows)
+        names << row[0].toString();
+    EXPECT_EQ(names, (QStringList{"10.pdf", "2.tif", "abc.tif"})) << "descending by number";
+    EXPECT_EQ(rows[0][2].toString(), QStringLiteral("1-2"));
+    EXPECT_EQ(rows[0][3].toString(), QString(2, QChar(0x2022)));
+    EXPECT_EQ(rows[0][12].toString(), QStringLiteral("no")) << "not every page any more";
+}
+
 TEST(QrvnUi, AFailedStepEndsTheScriptWithItsReason)
 {
     const FailingStep cases[] = {
@@ -351,6 +399,11 @@ TEST(QrvnUi, AFailedStepEndsTheScriptWithItsReason)
              {"wait",
               QJsonObject{{"control", "statustext"}, {"contains", "never"}, {"seconds", 0}}}},
          "step 1 wait: failed: \"statustext\" did not come to hold \"never\" within 0 s\n"},
+        {"cell of an empty list",
+         QJsonObject{{"edit", QJsonObject{{"row", 0}, {"column", 2}, {"text", "1"}}}},
+         "step 1 edit: failed: \"Listbox1\" has no cell 0, 2\n"},
+        {"header of a hidden column", QJsonObject{{"sort", QJsonObject{{"column", 12}}}},
+         "step 1 sort: failed: \"Listbox1\" shows no header of column 12\n"},
     };
     for (const FailingStep& c : cases) {
         SCOPED_TRACE(c.name);

@@ -13,10 +13,12 @@
 #include "engine/run/OutputModeHelpers.h"
 #include "inputlist/ConversionList.h"
 #include "inputlist/FileImport.h"
+#include "inputlist/FolderField.h"
 #include "inputlist/InputFileTypes.h"
 #include "mainwindow/ControlModel.h"
 #include "mainwindow/ControlNames.h"
 #include "mainwindow/WindowLayout.h"
+#include "mainwindow/ui/CellEditDelegate.h"
 #include "mainwindow/ui/DialogService.h"
 #include "mainwindow/ui/MainWindow.h"
 #include "mainwindow/ui/SelectionStyleDelegate.h"
@@ -33,11 +35,13 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QJsonObject>
 #include <QMenu>
 #include <QSysInfo>
 #include <QTimer>
+#include <QTreeView>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace qrvn {
@@ -112,6 +116,7 @@ AppShell::AppShell(MainWindow& window, DialogService& dialogs, platform::Version
     m_window.setDropHandler(cn::Listbox1,
                             [this](const QStringList& paths) { m_import->dropFiles(paths); });
     bindListMenu();
+    bindListEditing();
     m_clear->setPreviewReset([this] { m_preview->reset(); });
     m_start->setSaveSettings([this] { saveSettings(); });
     m_start->setMergeCheck([this] { mergecheckext(m_window.controls()); });
@@ -157,6 +162,28 @@ void AppShell::bindListMenu()
     SelectionStyleDelegate::install(view, 15);
 }
 
+void AppShell::bindListEditing()
+{
+    auto* view = qobject_cast<QTreeView*>(m_window.widget(cn::Listbox1));
+    if (!view)
+        return;
+    // An editable cell is typed into after a double click, a click on the selected row or
+    // the edit key; the text is taken when the cell loses the focus.
+    view->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
+                          QAbstractItemView::EditKeyPressed);
+    view->setItemDelegate(new CellEditDelegate(
+        [this](int row, int column, const QString& typed) { m_list->editCell(row, column, typed); },
+        view));
+    QHeaderView* header = view->header();
+    header->setSectionsClickable(true);
+    header->setSortIndicatorShown(true);
+    // No sort column until the user clicks one.
+    header->setSortIndicator(-1, Qt::AscendingOrder);
+    connect(header, &QHeaderView::sectionClicked, this, [this, header](int column) {
+        header->setSortIndicator(column, m_list->headerPressed(column));
+    });
+}
+
 void AppShell::openFile(const QString& path)
 {
     // The desktop's viewer shows the file, when it is still there to be read.
@@ -188,6 +215,7 @@ void AppShell::bindControlCenter()
             return;
         m_thefolder = folder;
         m_window.controls().text(cn::savein).setText(QDir(folder).absolutePath() + u'/');
+        folderfield::keepBookmark(u"scopedfolder.sf"_s, folder);
     });
 }
 
@@ -375,7 +403,8 @@ void AppShell::loadfiles()
     if (m_import->isloading())
         return;
     const QStringList paths =
-        m_dialogs.openFiles(&m_window, u"Load Files"_s, openFilter(), startFolder());
+        m_dialogs.openFiles(&m_window, u"Add PDFs, TIFFs, JPG & PNG to List"_s, openFilter(),
+                            startFolder());
     if (!paths.isEmpty() && m_import->loadfiles(paths))
         m_thefolder = m_import->thefolder();
 }
@@ -396,7 +425,8 @@ void AppShell::loadfolders()
     const std::optional<QString> chosen = m_dialogs.choose(&m_window, folderFilters());
     if (chosen && folderFilters().contains(*chosen))
         filter = *chosen;
-    const QString folder = m_dialogs.folder(&m_window, u"Load Folders"_s, startFolder());
+    const QString folder =
+        m_dialogs.folder(&m_window, u"Select the Folder to Import"_s, startFolder());
     if (!folder.isEmpty() && m_import->loadfolders(folder, filter))
         m_thefolder = m_import->thefolder();
 }

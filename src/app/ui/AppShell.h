@@ -133,6 +133,9 @@ private:
     void bindControlCenter();
     // The list's context menu ("Quick Preview", "Remove") and its quick preview.
     void bindListMenu();
+    // The list's in-place edits (page range, passwords, metadata) and its sorting by a
+    // header click.
+    void bindListEditing();
     void itemTriggered(const QString& identifier);
     void commandTriggered(const QString& name);
     void loadfiles();

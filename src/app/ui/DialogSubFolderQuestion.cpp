@@ -6,7 +6,8 @@ namespace qrvn {
 
 bool DialogSubFolderQuestion::askSubFolders()
 {
-    return m_dialogs.question(m_parent, message() + QStringLiteral("\n\n") + explanation());
+    return m_dialogs.question(m_parent, message() + QStringLiteral("\n\n") + explanation(),
+                              title());
 }
 
 }  // namespace qrvn

@@ -23,7 +23,8 @@ public:
     // A notice with an "OK" button.
     virtual void message(QWidget* parent, const QString& text) = 0;
     // A question with the default button "Yes" and the cancel button "No"; true for "Yes".
-    virtual bool question(QWidget* parent, const QString& text) = 0;
+    // Titled `title`, or the application's name when it is empty.
+    virtual bool question(QWidget* parent, const QString& text, const QString& title = {}) = 0;
     // A line of text, masked when `secret`; nullopt when cancelled.
     virtual std::optional<QString> prompt(QWidget* parent, const QString& title,
                                           const QString& label, bool secret) = 0;

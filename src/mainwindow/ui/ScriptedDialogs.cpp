@@ -26,9 +26,10 @@ void ScriptedDialogs::message(QWidget*, const QString& text)
     next(QStringLiteral("message: ") + text);
 }
 
-bool ScriptedDialogs::question(QWidget*, const QString& text)
+bool ScriptedDialogs::question(QWidget*, const QString& text, const QString& title)
 {
-    const std::optional<QString> answer = next(QStringLiteral("question: ") + text);
+    const QString shown = title.isEmpty() ? text : title + QStringLiteral(": ") + text;
+    const std::optional<QString> answer = next(QStringLiteral("question: ") + shown);
     return answer && answer->compare(QLatin1String("Yes"), Qt::CaseInsensitive) == 0;
 }
 

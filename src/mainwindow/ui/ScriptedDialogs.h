@@ -13,7 +13,8 @@ namespace qrvn {
 // "Yes" (ignoring case); a prompt takes the answer as its text, or is cancelled by
 // "Cancel"; a file dialog takes the answer as a path ("|" between several files), "" for
 // cancel; the unlock-password prompt takes the answer as the password, or is cancelled by
-// "Cancel"; a menu takes the answer as the chosen item ("" for none). With nothing queued a
+// "Cancel"; a menu takes the answer as the chosen item ("" for none). A titled question is
+// recorded as "question: title: text". With nothing queued a
 // question answers "No", a prompt and a file dialog are cancelled. Every dialog is recorded as
 // "kind: text" and reported to the observer; an open-files or folder dialog given a start
 // folder is recorded as "kind: text (in FOLDER)".
@@ -29,7 +30,7 @@ public:
     }
 
     void message(QWidget* parent, const QString& text) override;
-    bool question(QWidget* parent, const QString& text) override;
+    bool question(QWidget* parent, const QString& text, const QString& title = {}) override;
     std::optional<QString> prompt(QWidget* parent, const QString& title, const QString& label,
                                   bool secret) override;
     QStringList openFiles(QWidget* parent, const QString& title, const QString& filter,

@@ -28,10 +28,10 @@ void WidgetDialogs::message(QWidget* parent, const QString& text)
     box.exec();
 }
 
-bool WidgetDialogs::question(QWidget* parent, const QString& text)
+bool WidgetDialogs::question(QWidget* parent, const QString& text, const QString& title)
 {
-    QMessageBox box(QMessageBox::Question, appName(), text, QMessageBox::Yes | QMessageBox::No,
-                    parent);
+    QMessageBox box(QMessageBox::Question, title.isEmpty() ? appName() : title, text,
+                    QMessageBox::Yes | QMessageBox::No, parent);
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(QMessageBox::Yes);
     box.setEscapeButton(QMessageBox::No);

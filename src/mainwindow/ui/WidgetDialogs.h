@@ -9,7 +9,7 @@ class WidgetDialogs : public DialogService
 {
 public:
     void message(QWidget* parent, const QString& text) override;
-    bool question(QWidget* parent, const QString& text) override;
+    bool question(QWidget* parent, const QString& text, const QString& title = {}) override;
     std::optional<QString> prompt(QWidget* parent, const QString& title, const QString& label,
                                   bool secret) override;
     QStringList openFiles(QWidget* parent, const QString& title, const QString& filter,

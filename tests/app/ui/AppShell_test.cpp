@@ -16,6 +16,7 @@
 #include "platform/system/VersionFetcher.h"
 #include "platform/system/WorkingFolder.h"
 #include "support/FakeCredentialStore.h"
+#include "support/ListChecks.h"
 #include "support/MemoryPreferences.h"
 #include "support/TestSupport.h"
 
@@ -23,9 +24,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QHeaderView>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTest>
 #include <QThread>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -86,6 +91,37 @@ protected:
     bool enabled(const QString& identifier) const
     {
         return m_shell->toolbar().item(identifier)->isEnabled();
+    }
+
+    QTreeView* listView() const
+    {
+        return qobject_cast<QTreeView*>(m_window->widget(u"Listbox1"_s));
+    }
+
+    // A click on the header of `column` of the "Control Center" list.
+    void clickHeader(int column)
+    {
+        QHeaderView* header = listView()->header();
+        QTest::mouseClick(
+            header->viewport(), Qt::LeftButton, {},
+            QPoint(header->sectionViewportPosition(column) + 5, header->height() / 2));
+    }
+
+    // A double click on a cell of the "Control Center" list, as the mouse gives it.
+    void doubleClick(const QModelIndex& cell)
+    {
+        QTreeView* view = listView();
+        view->scrollTo(cell);
+        const QPoint at = view->visualRect(cell).center();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+    }
+
+    // The working folder inside `dir` for the rest of the test.
+    static void keepWorkingFolderIn(const test::TempDir& dir)
+    {
+        qputenv("XDG_DATA_HOME", QFile::encodeName(dir.file(u"data"_s)));
+        ASSERT_TRUE(platform::WorkingFolder::path().startsWith(dir.path()));
     }
 
     std::unique_ptr<ControlModel> m_controls;
@@ -443,28 +479,43 @@ TEST_F(Shell, ThePreviewShowsTheChosenRowPageByPage)
 TEST_F(Shell, TheControlCenterControlsFollowTheUser)
 {
     test::TempDir dir;
+    keepWorkingFolderIn(dir);
+    const QString bookmark = QDir(platform::WorkingFolder::path()).filePath(u"scopedfolder.sf"_s);
+    const QString other = dir.file(u"other"_s);
+    ASSERT_TRUE(QDir().mkpath(other));
     open();
-    m_dialogs.queue({dir.path()});
     ASSERT_TRUE(test::waitUntil([&] { return m_window->isVisible(); }));
-    Q_EMIT m_window->buttonPressed(u"saveinbtn"_s);
-    EXPECT_EQ(m_dialogs.shown().last(),
-              u"folder: Save Files in ... (in %1)"_s.arg(
-                  QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)));
-    EXPECT_EQ(text(u"savein"_s), dir.path() + u'/');
-    Q_EMIT m_window->buttonPressed(u"saveinbtn"_s);
-    EXPECT_EQ(text(u"savein"_s), dir.path() + u'/') << "a cancelled dialog changes nothing";
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const struct
+    {
+        QString answer;
+        QString start;   // where the dialog opens: the last folder chosen, else Documents
+        QString savein;  // after the dialog; the bookmark names its folder
+    } choices[] = {{dir.path(), documents, dir.path() + u'/'},
+                   {other, dir.path(), other + u'/'},
+                   {QString(), other, other + u'/'}};  // a cancelled dialog changes nothing
+    for (const auto& c : choices) {
+        SCOPED_TRACE(c.answer.toStdString());
+        m_dialogs.queue({c.answer});
+        Q_EMIT m_window->buttonPressed(u"saveinbtn"_s);
+        EXPECT_EQ(m_dialogs.shown().last(), u"folder: Save Files in ... (in %1)"_s.arg(c.start));
+        EXPECT_EQ(text(u"savein"_s), c.savein);
+        QFile kept(bookmark);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), QFile::encodeName(c.savein.chopped(1)));
+    }
     // The choice is where the window's next dialogs start, on this page and the others.
-    EXPECT_EQ(m_dialogs.shown().last(), u"folder: Save Files in ... (in %1)"_s.arg(dir.path()));
     ASSERT_TRUE(m_shell->trigger(u"loadfiles"_s, nullptr));
-    EXPECT_EQ(m_dialogs.shown().last(), u"open files: Load Files (in %1)"_s.arg(dir.path()));
+    EXPECT_EQ(m_dialogs.shown().last(),
+              u"open files: Add PDFs, TIFFs, JPG & PNG to List (in %1)"_s.arg(other));
     // A chosen profile moves the start folder to its own, also when it cannot be read.
     m_dialogs.queue({dir.file(u"profiles/missing.vlz"_s)});
     ASSERT_TRUE(m_shell->trigger(u"loadsettings"_s, nullptr));
     EXPECT_TRUE(
-        m_dialogs.shown().contains(u"open files: Load Settings Profile (in %1)"_s.arg(dir.path())));
+        m_dialogs.shown().contains(u"open files: Load Settings Profile (in %1)"_s.arg(other)));
     ASSERT_TRUE(m_shell->trigger(u"loadfolders"_s, nullptr));
     EXPECT_EQ(m_dialogs.shown().last(),
-              u"folder: Load Folders (in %1)"_s.arg(dir.file(u"profiles"_s)));
+              u"folder: Select the Folder to Import (in %1)"_s.arg(dir.file(u"profiles"_s)));
 
     m_controls->checkBox(u"UseFirstName"_s).setChecked(true);
     EXPECT_FALSE(m_controls->control(u"combinefilename"_s).isEnabled());
@@ -484,6 +535,140 @@ TEST_F(Shell, TheControlCenterControlsFollowTheUser)
                         .endsWith(QString::fromUtf16(m.extension), Qt::CaseInsensitive))
             << text(u"combinefilename"_s).toStdString();
     }
+}
+
+// The page-range, password and metadata cells are typed into in place; the edit is taken
+// when the cell loses the focus, the page range normalised, the passwords masked.
+TEST_F(Shell, ListCellsAreEditedInPlaceAndTakenWhenTheFocusLeaves)
+{
+    test::TempDir dir;
+    open();
+    ASSERT_TRUE(
+        m_window->dropFiles(u"Listbox1"_s, {test::makePdf(dir.file(u"ten.pdf"_s), 10)}, nullptr));
+    ASSERT_TRUE(test::waitUntil([&] { return !m_shell->import().isloading(); }, 60000));
+    ASSERT_EQ(m_shell->list().rowCount(), 1);
+    QTreeView* view = listView();
+    ASSERT_NE(view, nullptr);
+    m_window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+    const QString bullets = QString(6, QChar(0x2022));
+    const struct
+    {
+        int column;
+        QString typed;
+        QString cell;
+        QString shown;
+        QString allPages;
+        bool masked;
+    } edits[] = {
+        {ConversionList::PageRange, u"0-20"_s, u"1-10"_s, u"1-10"_s, u"yes"_s, false},
+        {ConversionList::PageRange, u"2-10"_s, u"2-10"_s, u"2-10"_s, u"no"_s, false},
+        {ConversionList::PageRange, u"1,10"_s, u"1,10"_s, u"1,10"_s, u"yes"_s, false},
+        {ConversionList::PdfUserPassword, u"s3cret"_s, u"s3cret"_s, bullets, u"yes"_s, true},
+        {ConversionList::PdfMasterPassword, u"0wner!"_s, u"0wner!"_s, bullets, u"yes"_s, true},
+        {ConversionList::Title, u" My Title "_s, u" My Title "_s, u" My Title "_s, u"yes"_s, false},
+    };
+    for (const auto& e : edits) {
+        SCOPED_TRACE(e.typed.toStdString());
+        const QModelIndex cell = view->model()->index(0, e.column);
+        doubleClick(cell);
+        auto* editor = qobject_cast<QLineEdit*>(view->indexWidget(cell));
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->echoMode(), e.masked ? QLineEdit::Password : QLineEdit::Normal);
+        editor->setFocus();
+        editor->selectAll();
+        QTest::keyClicks(editor, e.typed);
+        EXPECT_NE(m_shell->list().model().cell(0, e.column), e.typed) << "taken only at the end";
+        m_window->widget(u"combinefilename"_s)->setFocus();
+        ASSERT_TRUE(test::waitUntil([&] { return !view->indexWidget(cell); }));
+        EXPECT_EQ(m_shell->list().model().cell(0, e.column), e.cell);
+        EXPECT_EQ(cell.data().toString(), e.shown);
+        EXPECT_EQ(m_shell->list().model().cell(0, ConversionList::AllPagesFlag), e.allPages);
+    }
+
+    // Escape drops the typing; the file name and page count are no cells to type into.
+    const QModelIndex range = view->model()->index(0, ConversionList::PageRange);
+    doubleClick(range);
+    auto* editor = qobject_cast<QLineEdit*>(view->indexWidget(range));
+    ASSERT_NE(editor, nullptr);
+    editor->setFocus();
+    editor->selectAll();
+    QTest::keyClicks(editor, u"3"_s);
+    QTest::keyClick(editor, Qt::Key_Escape);
+    EXPECT_EQ(m_shell->list().model().cell(0, ConversionList::PageRange), u"1,10"_s);
+    for (int column : {int(ConversionList::FileName), int(ConversionList::PageCount)}) {
+        const QModelIndex fixed = view->model()->index(0, column);
+        doubleClick(fixed);
+        EXPECT_EQ(view->indexWidget(fixed), nullptr) << column;
+    }
+}
+
+TEST_F(Shell, AHeaderClickSortsTheListInTheColumnsOrder)
+{
+    test::TempDir dir;
+    open();
+    QStringList paths;
+    for (const char16_t* name : {u"10.tif", u"abc.tif", u"2.tif"})
+        paths << test::makeTiff(dir.file(QString::fromUtf16(name)));
+    ASSERT_TRUE(m_window->dropFiles(u"Listbox1"_s, paths, nullptr));
+    ASSERT_TRUE(test::waitUntil([&] { return !m_shell->import().isloading(); }));
+    ASSERT_EQ(m_shell->list().rowCount(), 3);
+    QTreeView* view = listView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->header()->sortIndicatorSection(), -1) << "no sort column at the start";
+    const int chosen = int(test::listedNames(m_shell->list()).indexOf(u"2.tif"_s));
+    view->setCurrentIndex(view->model()->index(chosen, 0));
+
+    const struct
+    {
+        int column;
+        Qt::SortOrder order;
+        QStringList names;
+    } clicks[] = {
+        {ConversionList::FileName, Qt::AscendingOrder, {u"abc.tif"_s, u"2.tif"_s, u"10.tif"_s}},
+        {ConversionList::FileName, Qt::DescendingOrder, {u"10.tif"_s, u"2.tif"_s, u"abc.tif"_s}},
+        {ConversionList::PageRange, Qt::AscendingOrder, {u"10.tif"_s, u"2.tif"_s, u"abc.tif"_s}},
+        {ConversionList::FileName, Qt::DescendingOrder, {u"10.tif"_s, u"2.tif"_s, u"abc.tif"_s}},
+        {ConversionList::FileName, Qt::AscendingOrder, {u"abc.tif"_s, u"2.tif"_s, u"10.tif"_s}},
+    };
+    int step = 0;
+    for (const auto& c : clicks) {
+        SCOPED_TRACE(++step);
+        clickHeader(c.column);
+        EXPECT_EQ(test::listedNames(m_shell->list()), c.names);
+        EXPECT_EQ(view->header()->sortIndicatorSection(), c.column);
+        EXPECT_EQ(view->header()->sortIndicatorOrder(), c.order);
+        EXPECT_EQ(view->currentIndex().data().toString(), u"2.tif"_s) << "the selection follows";
+    }
+}
+
+// "Load Files" and "Load Folders" on the "Control Center" ask with the window's own texts.
+TEST_F(Shell, TheImportDialogsAskInTheirOwnWords)
+{
+    test::TempDir dir;
+    open();
+    ASSERT_TRUE(QDir().mkpath(dir.file(u"in/sub"_s)));
+    const QString tif = test::makeTiff(dir.file(u"x.tif"_s));
+    test::makeTiff(dir.file(u"in/a.tif"_s));
+    test::makeTiff(dir.file(u"in/sub/b.tif"_s));
+    QString reason;
+    m_dialogs.queue({tif});
+    ASSERT_TRUE(m_shell->trigger(u"loadfiles"_s, &reason)) << reason.toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return !m_shell->import().isloading(); }));
+    EXPECT_EQ(m_dialogs.shown().last(), u"open files: Add PDFs, TIFFs, JPG & PNG to List"_s);
+    EXPECT_EQ(m_shell->list().rowCount(), 1);
+
+    m_dialogs.queue({u"Include Only TIFF Documents"_s, dir.file(u"in"_s), u"Yes"_s});
+    ASSERT_TRUE(m_shell->trigger(u"loadfolders"_s, &reason)) << reason.toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return !m_shell->import().isloading(); }));
+    const QStringList shown = m_dialogs.shown().mid(1);
+    ASSERT_EQ(shown.size(), 3) << shown.join(u'\n').toStdString();
+    EXPECT_TRUE(shown[0].startsWith(u"menu: Include All Supported File Types|"_s));
+    EXPECT_EQ(shown[1], u"folder: Select the Folder to Import"_s);
+    EXPECT_EQ(shown[2], u"question: Load All Sub Folders: Do You Want to Load All Supported "
+                        u"Documents in All Sub Folders?\n\nBy selecting 'Yes', All Supported PDF "
+                        u"and TIFF from the Sub Folders would be included in the list."_s);
+    EXPECT_EQ(m_shell->list().rowCount(), 3) << "the folder's own file and its sub-folder's";
 }
 
 TEST(SaveInDrop, TheDroppedItemNamesTheFolder)

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QStyledItemDelegate>
+
+#include <functional>
+
+namespace qrvn {
+
+// The in-place editor of a list view's editable cells: a one-line field holding the cell's
+// text (EditRole), masked in a column the ListModel masks. When the edit ends (the field
+// loses the focus, Return, Tab) the typed text goes to `commit` instead of the model's
+// setData, so the list's owner takes it as a typed edit; Escape drops it. An empty commit
+// falls back to setData. Main thread only; the view owns the delegate.
+class CellEditDelegate : public QStyledItemDelegate
+{
+public:
+    using Commit = std::function<void(int row, int column, const QString& typed)>;
+
+    explicit CellEditDelegate(Commit commit, QObject* parent = nullptr);
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override;
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model,
+                      const QModelIndex& index) const override;
+
+private:
+    Commit m_commit;
+};
+
+}  // namespace qrvn
