@@ -364,7 +364,7 @@ TEST(QrvnUi, ImportsSortsAndEditsTheControlCenterList)
     const UiRun r = runScript(dir, {{"steps", steps}});
     EXPECT_EQ(r.exitCode, 1) << qPrintable(r.out);
     for (const QString& line :
-         {QStringLiteral("  dialog folder: Select the Folder to Import\n"),
+         {QStringLiteral("  dialog folder: Select the Folder to Import (in "),
           QStringLiteral("  dialog question: Load All Sub Folders: Do You Want to Load All "
                          "Supported Documents in All Sub Folders?\n"),
           QStringLiteral("step 7 dump: ok\n"),

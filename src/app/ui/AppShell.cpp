@@ -21,7 +21,6 @@
 #include "mainwindow/ui/CellEditDelegate.h"
 #include "mainwindow/ui/DialogService.h"
 #include "mainwindow/ui/MainWindow.h"
-#include "mainwindow/ui/SelectionStyleDelegate.h"
 #include "merge/MergeFileName.h"
 #include "platform/system/AppInfo.h"
 #include "platform/system/VersionFetcher.h"
@@ -158,8 +157,6 @@ void AppShell::bindListMenu()
                     },
                     [this](const QString& item) { m_list->contextMenuItemSelected(item); }});
     connect(m_list.get(), &ConversionList::quickPreviewRequested, this, &AppShell::openFile);
-    // The selected row stands out: bold, italic and larger.
-    SelectionStyleDelegate::install(view, 15);
 }
 
 void AppShell::bindListEditing()
@@ -171,9 +168,10 @@ void AppShell::bindListEditing()
     // the edit key; the text is taken when the cell loses the focus.
     view->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
                           QAbstractItemView::EditKeyPressed);
+    // The selected row stands out: bold, italic and larger.
     view->setItemDelegate(new CellEditDelegate(
         [this](int row, int column, const QString& typed) { m_list->editCell(row, column, typed); },
-        view));
+        15, view));
     QHeaderView* header = view->header();
     header->setSectionsClickable(true);
     header->setSortIndicatorShown(true);

@@ -6,8 +6,8 @@
 
 namespace qrvn {
 
-CellEditDelegate::CellEditDelegate(Commit commit, QObject* parent)
-    : QStyledItemDelegate(parent), m_commit(std::move(commit))
+CellEditDelegate::CellEditDelegate(Commit commit, int selectedPixels, QObject* parent)
+    : SelectionStyleDelegate(selectedPixels, 12, parent), m_commit(std::move(commit))
 {
 }
 

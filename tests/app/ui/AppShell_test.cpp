@@ -655,7 +655,9 @@ TEST_F(Shell, TheImportDialogsAskInTheirOwnWords)
     m_dialogs.queue({tif});
     ASSERT_TRUE(m_shell->trigger(u"loadfiles"_s, &reason)) << reason.toStdString();
     ASSERT_TRUE(test::waitUntil([&] { return !m_shell->import().isloading(); }));
-    EXPECT_EQ(m_dialogs.shown().last(), u"open files: Add PDFs, TIFFs, JPG & PNG to List"_s);
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    EXPECT_EQ(m_dialogs.shown().last(),
+              u"open files: Add PDFs, TIFFs, JPG & PNG to List (in %1)"_s.arg(documents));
     EXPECT_EQ(m_shell->list().rowCount(), 1);
 
     m_dialogs.queue({u"Include Only TIFF Documents"_s, dir.file(u"in"_s), u"Yes"_s});
@@ -664,7 +666,7 @@ TEST_F(Shell, TheImportDialogsAskInTheirOwnWords)
     const QStringList shown = m_dialogs.shown().mid(1);
     ASSERT_EQ(shown.size(), 3) << shown.join(u'\n').toStdString();
     EXPECT_TRUE(shown[0].startsWith(u"menu: Include All Supported File Types|"_s));
-    EXPECT_EQ(shown[1], u"folder: Select the Folder to Import"_s);
+    EXPECT_EQ(shown[1], u"folder: Select the Folder to Import (in %1)"_s.arg(dir.path()));
     EXPECT_EQ(shown[2], u"question: Load All Sub Folders: Do You Want to Load All Supported "
                         u"Documents in All Sub Folders?\n\nBy selecting 'Yes', All Supported PDF "
                         u"and TIFF from the Sub Folders would be included in the list."_s);
