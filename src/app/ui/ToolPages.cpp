@@ -2,7 +2,9 @@
 
 #include "app/ClearListAction.h"
 #include "app/ui/DesktopReportOpener.h"
+#include "app/ui/FocusLostHandler.h"
 #include "app/ui/FolderDropTarget.h"
+#include "app/ui/RenamePatternEditor.h"
 #include "app/ui/WindowPasswordPrompt.h"
 #include "audit/AuditController.h"
 #include "audit/AuditReport.h"
@@ -18,6 +20,7 @@
 #include "mainwindow/ui/DialogService.h"
 #include "mainwindow/ui/MainWindow.h"
 #include "merge/MergeController.h"
+#include "merge/MergeFileName.h"
 #include "merge/MergeList.h"
 #include "optimizer/OptimizerController.h"
 #include "optimizer/OptimizerList.h"
@@ -80,6 +83,9 @@ ToolPages::ToolPages(MainWindow& window, AppShell& shell, DialogService& dialogs
     connect(m_renamer.get(), &RenameController::runEnded, this,
             [this] { m_window.widget(u"tabbar"_s)->setEnabled(true); });
     bindRenamePage();
+    new RenamePatternEditor(window, *m_renamer, this);
+    FocusLostHandler::install(window.widget(cn::mergefilename),
+                              [this] { mergecheckext(m_window.controls()); });
     bindFolderFields();
     bindAutomator();
     m_audit->setReportOpener(m_opener.get());
