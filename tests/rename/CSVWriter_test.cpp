@@ -130,6 +130,17 @@ TEST(CSVWriterPieces, ShapeALineByHand)
     EXPECT_EQ(buffer.data(), "\r\n\"x\"\"y\",3\r\n");
 }
 
+TEST(CSVWriterPieces, AStyleOfNoKnownValueWritesNoLineEnd)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    CSVWriter writer(buffer);
+    writer.setEOLStyle(static_cast<CSVWriter::EOLStyles>(7));
+    writer.writeLine({u"a"_s});
+    writer.writeLine({u"b"_s});
+    EXPECT_EQ(buffer.data(), "\"a\"\"b\"");
+}
+
 TEST(CSVWriterReformat, EachTypeTakesItsOwnCallback)
 {
     CSVWriter writer;
