@@ -2,7 +2,9 @@
 
 #include "app/ClearListAction.h"
 #include "app/ui/DesktopReportOpener.h"
+#include "app/ui/FocusLostHandler.h"
 #include "app/ui/FolderDropTarget.h"
+#include "app/ui/RenamePatternEditor.h"
 #include "app/ui/WindowPasswordPrompt.h"
 #include "audit/AuditController.h"
 #include "audit/AuditReport.h"
@@ -19,6 +21,7 @@
 #include "mainwindow/ui/MainWindow.h"
 #include "mainwindow/ui/SelectionStyleDelegate.h"
 #include "merge/MergeController.h"
+#include "merge/MergeFileName.h"
 #include "merge/MergeList.h"
 #include "optimizer/OptimizerController.h"
 #include "optimizer/OptimizerList.h"
@@ -90,6 +93,9 @@ ToolPages::ToolPages(MainWindow& window, AppShell& shell, DialogService& dialogs
     for (const auto& s : styled)
         SelectionStyleDelegate::install(qobject_cast<QAbstractItemView*>(m_window.widget(s.list)),
                                         s.selectedPixels);
+    new RenamePatternEditor(window, *m_renamer, this);
+    FocusLostHandler::install(window.widget(cn::mergefilename),
+                              [this] { mergecheckext(m_window.controls()); });
     bindFolderFields();
     bindAutomator();
     m_audit->setReportOpener(m_opener.get());
