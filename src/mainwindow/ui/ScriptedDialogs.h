@@ -13,8 +13,10 @@ namespace qrvn {
 // "Yes" (ignoring case); a prompt takes the answer as its text, or is cancelled by
 // "Cancel"; a file dialog takes the answer as a path ("|" between several files), "" for
 // cancel; the unlock-password prompt takes the answer as the password, or is cancelled by
-// "Cancel"; a menu takes the answer as the chosen item ("" for none). With nothing queued a
-// question answers "No", a prompt and a file dialog are cancelled. Every dialog is recorded as
+// "Cancel"; a menu takes the answer as the chosen item ("" for none); a colour panel takes
+// the answer as a colour name ("#ff0000", "#80ff0000" with alpha first, "red"), anything
+// else cancels it. With nothing queued a question answers "No", a prompt, a file dialog and
+// a colour panel are cancelled. Every dialog is recorded as
 // "kind: text" and reported to the observer.
 class ScriptedDialogs : public DialogService
 {
@@ -37,6 +39,9 @@ public:
     QString folder(QWidget* parent, const QString& title) override;
     PasswordAnswer unlockPassword(QWidget* parent, const PasswordRequest& request) override;
     std::optional<QString> choose(QWidget* parent, const QStringList& items) override;
+    QString openFile(QWidget* parent, const QString& title, const QString& filter) override;
+    std::optional<QColor> colour(QWidget* parent, const QString& title,
+                                 const QColor& initial) override;
 
 private:
     std::optional<QString> next(const QString& record);

@@ -18,6 +18,9 @@ public:
     QString folder(QWidget* parent, const QString& title) override;
     PasswordAnswer unlockPassword(QWidget* parent, const PasswordRequest& request) override;
     std::optional<QString> choose(QWidget* parent, const QStringList& items) override;
+    QString openFile(QWidget* parent, const QString& title, const QString& filter) override;
+    std::optional<QColor> colour(QWidget* parent, const QString& title,
+                                 const QColor& initial) override;
 };
 
 }  // namespace qrvn
