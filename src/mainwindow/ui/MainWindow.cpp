@@ -394,6 +394,8 @@ QJsonArray MainWindow::dump() const
         }
         if (auto* slider = qobject_cast<QSlider*>(w))
             o[u"value"_s] = slider->value();
+        if (auto* swatch = qobject_cast<ColorSwatch*>(w))
+            o[u"fill"_s] = swatch->fill().name(QColor::HexArgb);
         if (auto* view = qobject_cast<QAbstractItemView*>(w); view && view->model())
             o[u"rows"_s] = rowsOf(*view->model());
         out.append(o);

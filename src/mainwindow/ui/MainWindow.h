@@ -81,7 +81,8 @@ public:
     void fillColourSwatches();
 
     // Every widget of the layout: name, class, page, geometry in content coordinates,
-    // text or caption, items and current row, checked, enabled, visible, a list's rows.
+    // text or caption, items and current row, checked, enabled, visible, a list's rows, a
+    // swatch's fill ("#aarrggbb").
     QJsonArray dump() const;
 
 Q_SIGNALS:
