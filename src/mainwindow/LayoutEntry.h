@@ -46,6 +46,7 @@ struct LayoutEntry
         HeaderRow = 64,     // a list box that shows its column headings
         Reorderable = 128,  // a list box whose rows can be dragged to another place
         DigitsOnly = 256,   // a text field that takes at most 15 digits
+        TickMarks = 512,    // a slider that shows 20 tick marks
     };
 
     // Sizes are in points, shown as logical pixels. Points 0 is the system's control size.

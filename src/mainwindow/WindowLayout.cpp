@@ -17,7 +17,8 @@ constexpr unsigned LT = L | T, LTR = L | T | R, LTRB = L | T | R | B, TR = T | R
 
 constexpr unsigned ReadOnly = LayoutEntry::ReadOnly, NoTab = LayoutEntry::NoTabStop,
                    Multi = LayoutEntry::MultiLine, Plain = LayoutEntry::PlainText,
-                   Header = LayoutEntry::HeaderRow, Reorder = LayoutEntry::Reorderable;
+                   Header = LayoutEntry::HeaderRow, Reorder = LayoutEntry::Reorderable,
+                   Ticks = LayoutEntry::TickMarks;
 
 const F sys{};
 const F sysB{0, true};
@@ -157,10 +158,10 @@ void preferences(Builder& b)
     b.label("Label23"_L1, g8, {320, 138, 87, 20}, u"Dot Per Inch"_s, TR);
     b.add("dotperinch"_L1, K::Popup, g8, {419, 138, 117, 22}, TR);
     b.label("Label21"_L1, g8, {17, 165, 117, 20}, u"Percentage (%)"_s);
-    b.add("percentageslider"_L1, K::Slider, g8, {169, 165, 301, 23}, LTR);
+    b.add("percentageslider"_L1, K::Slider, g8, {169, 165, 301, 23}, LTR, {}, sys, Ticks);
     b.add("percentage"_L1, K::TextField, g8, {473, 165, 62, 22}, TR);
     b.label("Label22"_L1, g8, {17, 193, 135, 20}, {});
-    b.add("qualityslider"_L1, K::Slider, g8, {169, 193, 301, 23}, LTR);
+    b.add("qualityslider"_L1, K::Slider, g8, {169, 193, 301, 23}, LTR, {}, sys, Ticks);
     b.add("quality"_L1, K::TextField, g8, {473, 193, 62, 22}, TR);
     b.add("grayscale"_L1, K::CheckBox, g8, {17, 216, 153, 20}, LT, u"Grayscale"_s, b12);
     b.add("colorinversion"_L1, K::CheckBox, g8, {179, 216, 125, 20}, LT, u"Color Inversion"_s, b12);
@@ -212,7 +213,7 @@ void preferences(Builder& b)
     b.label("Label35"_L1, g9, {17, 429, 73, 20}, u"Appear On"_s);
     b.add("textappearon"_L1, K::Popup, g9, {173, 429, 365, 24}, LTR);
     b.label("Label46"_L1, g9, {17, 454, 149, 20}, u"Text Transparency (%)"_s);
-    b.add("texttransparencyslider"_L1, K::Slider, g9, {170, 454, 303, 23}, LTR);
+    b.add("texttransparencyslider"_L1, K::Slider, g9, {170, 454, 303, 23}, LTR, {}, sys, Ticks);
     b.add("texttransparency"_L1, K::TextField, g9, {475, 456, 62, 22}, TR, {}, sys, ReadOnly);
 
     const auto g11 = "GroupBox11"_L1;
@@ -229,7 +230,8 @@ void preferences(Builder& b)
     b.add("watermarkappearon"_L1, K::Popup, g11, {268, 564, 268, 24}, LTR);
     b.label("Label48"_L1, g11, {152, 593, 89, 20}, u"Resize To"_s);
     b.add("watermarkresizeto"_L1, K::Popup, g11, {270, 593, 268, 24}, LTR);
-    b.add("watermarktransparencyslider"_L1, K::Slider, g11, {268, 617, 268, 23}, LTR);
+    b.add("watermarktransparencyslider"_L1, K::Slider, g11, {268, 617, 268, 23}, LTR, {}, sys,
+          Ticks);
     b.add("selectwatermarkbtn"_L1, K::Button, g11, {22, 644, 172, 21}, LT,
           u"Select PNG Watermark"_s, sysB);
     b.label("Label49"_L1, g11, {150, 619, 111, 38}, u"Transparency(%)"_s, LT, b12, Multi);

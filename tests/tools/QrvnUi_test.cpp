@@ -176,6 +176,28 @@ QString screenshot(const char* name)
     return screens + QStringLiteral("/after-%1.png").arg(QLatin1String(name));
 }
 
+// The caption colour panel answered from the script: the swatch and the window values
+// follow, and a cancelled panel changes nothing.
+TEST(QrvnUi, PicksTheCaptionColourInItsPanel)
+{
+    test::TempDir dir;
+    const QString dump = dir.file(QStringLiteral("tree.json"));
+    const QJsonArray steps{
+        QJsonObject{{"tab", "Preferences"}},    QJsonObject{{"answer", QJsonArray{"#ff8000"}}},
+        QJsonObject{{"click", "fontcolorbtn"}}, QJsonObject{{"answer", QJsonArray{"Cancel"}}},
+        QJsonObject{{"click", "fontcolorbtn"}}, QJsonObject{{"dump", dump}},
+    };
+    const UiRun r = runScript(dir, {{"steps", steps}});
+    ASSERT_EQ(r.exitCode, 0) << qPrintable(r.out);
+    EXPECT_EQ(r.out.count(QStringLiteral("  dialog colour: Please Pick the Text Color\n")), 2)
+        << qPrintable(r.out);
+    const QJsonArray widgets = dumpedWidgets(dump);
+    EXPECT_EQ(widgetIn(widgets, QStringLiteral("textcaptioncolor"))[QStringLiteral("fill")],
+              QStringLiteral("#ffff8000"));
+    EXPECT_EQ(widgetIn(widgets, QStringLiteral("batescolor"))[QStringLiteral("fill")],
+              QStringLiteral("#ff000000"));
+}
+
 // The PDF tool pages as a user runs them: files dropped on the page's list, the folder and
 // options set, Start pressed and the job awaited; the dump holds the list and the log.
 TEST(QrvnUi, MergesAndNumbersPdfsOnTheirPages)

@@ -8,6 +8,7 @@
 #include "app/ui/ListMenu.h"
 #include "app/ui/MainMenuBar.h"
 #include "app/ui/MainToolbar.h"
+#include "app/ui/PreferencesPage.h"
 #include "app/ui/PreviewPane.h"
 #include "app/ui/WindowPasswordPrompt.h"
 #include "engine/run/OutputModeHelpers.h"
@@ -87,6 +88,7 @@ AppShell::AppShell(MainWindow& window, DialogService& dialogs, platform::Version
                    QObject* parent)
     : QObject(parent), m_window(window), m_dialogs(dialogs), m_fetcher(fetcher),
       m_behaviour(std::make_unique<PreferencesBehaviour>(window.controls())),
+      m_preferencesPage(std::make_unique<PreferencesPage>(window, dialogs, *m_behaviour)),
       m_prompt(std::make_unique<WindowPasswordPrompt>(dialogs, &window)),
       m_question(std::make_unique<DialogSubFolderQuestion>(dialogs, &window)),
       m_list(std::make_unique<ConversionList>(window.controls())),
@@ -431,13 +433,18 @@ void AppShell::loadfolders()
 
 void AppShell::loadfromxml()
 {
-    const QStringList paths =
-        m_dialogs.openFiles(&m_window, u"Load Settings Profile"_s, ProfileFilter, startFolder());
-    if (paths.isEmpty())
+    const QString path = m_dialogs.openFile(&m_window, u"Select Settings Profile File (VLZ)"_s,
+                                            ProfileFilter, startFolder());
+    if (path.isEmpty())
         return;
     // Set before the file is read, so also when reading it fails.
-    m_thefolder = QFileInfo(paths.first()).absolutePath();
-    message(SettingsProfile(m_window.controls(), followUps()).load(paths.first()).message);
+    m_thefolder = QFileInfo(path).absolutePath();
+    const SettingsProfile::Result loaded =
+        SettingsProfile(m_window.controls(), followUps()).load(path);
+    // The swatches show the loaded colours also where a component kept its value.
+    if (loaded.ok)
+        m_window.fillColourSwatches();
+    message(loaded.message);
 }
 
 void AppShell::savetoxml()

@@ -34,6 +34,7 @@ class MainMenuBar;
 class MainToolbar;
 class MainWindow;
 class PreferencesBehaviour;
+class PreferencesPage;
 class PreviewPane;
 class SettingsStore;
 class StartAction;
@@ -155,6 +156,7 @@ private:
     DialogService& m_dialogs;
     platform::VersionFetcher& m_fetcher;
     std::unique_ptr<PreferencesBehaviour> m_behaviour;
+    std::unique_ptr<PreferencesPage> m_preferencesPage;
     std::unique_ptr<SettingsStore> m_settings;
     std::unique_ptr<WindowPasswordPrompt> m_prompt;
     std::unique_ptr<DialogSubFolderQuestion> m_question;

@@ -51,6 +51,11 @@ void bindCheckBox(QCheckBox* box, CheckBoxControl& check)
 void bindField(QLineEdit* field, TextControl& text)
 {
     field->setText(text.text());
+    const auto showMask = [field](bool masked) {
+        field->setEchoMode(masked ? QLineEdit::Password : QLineEdit::Normal);
+    };
+    showMask(text.isMasked());
+    QObject::connect(&text, &TextControl::maskedChanged, field, showMask);
     QObject::connect(&text, &TextControl::textChanged, field, [field](const QString& t) {
         if (field->text() != t)
             field->setText(t);

@@ -2,6 +2,7 @@
 
 #include "inputlist/PasswordPrompt.h"
 
+#include <QColor>
 #include <QString>
 #include <QStringList>
 
@@ -44,6 +45,14 @@ public:
     // A pop-up menu of `items` at the mouse pointer ("-" a separator); nullopt when closed
     // without a choice.
     virtual std::optional<QString> choose(QWidget* parent, const QStringList& items) = 0;
+    // One existing file to open ("" when cancelled); `title` also labels the confirming
+    // button, `filter` as QFileDialog takes it; it starts in `startFolder` as openFiles does.
+    virtual QString openFile(QWidget* parent, const QString& title, const QString& filter,
+                             const QString& startFolder = QString()) = 0;
+    // A colour picked in the colour panel, which starts at `initial` and offers an alpha
+    // channel; nullopt when cancelled.
+    virtual std::optional<QColor> colour(QWidget* parent, const QString& title,
+                                         const QColor& initial) = 0;
 };
 
 }  // namespace qrvn

@@ -41,6 +41,16 @@ namespace {
 namespace cn = controlname;
 using namespace Qt::StringLiterals;
 
+// The colour swatches and the window values of their components.
+struct SwatchColour
+{
+    QLatin1StringView swatch, red, green, blue;
+};
+
+constexpr SwatchColour swatchColours[] = {
+    {"textcaptioncolor"_L1, cn::mtextred, cn::mtextgreen, cn::mtextblue},
+    {"batescolor"_L1, cn::bred, cn::bgreen, cn::bblue}};
+
 QJsonArray jsonRect(const QRect& r)
 {
     return {r.x(), r.y(), r.width(), r.height()};
@@ -80,6 +90,7 @@ MainWindow::MainWindow(ControlModel& controls, DialogService& dialogs, QWidget* 
         if (QWidget* w = widget(name))
             w->setFocus(Qt::OtherFocusReason);
     });
+    bindColourSwatches();
     for (QWidget* w : m_content->widgets()) {
         const QString name = w->objectName();
         if (auto* button = qobject_cast<QPushButton*>(w))
@@ -121,17 +132,15 @@ void MainWindow::opening()
     setWindowTitle(u"Quorvane"_s);
     if (m_loadSettings)
         m_loadSettings();
+    fillColourSwatches();
     m_controls.text(cn::selectedFilename).setText(QString());
     const struct
     {
         QLatin1StringView field, show;
     } passwords[] = {{cn::pdfmasterpassword, cn::showmasterpassword},
                      {cn::pdfuserpassword, cn::showuserpassword}};
-    for (const auto& p : passwords) {
-        auto* field = static_cast<QLineEdit*>(widget(p.field));
-        field->setEchoMode(m_controls.checkBox(p.show).isChecked() ? QLineEdit::Normal
-                                                                   : QLineEdit::Password);
-    }
+    for (const auto& p : passwords)
+        m_controls.text(p.field).setMasked(!m_controls.checkBox(p.show).isChecked());
     for (QLatin1StringView name : {cn::Label24, cn::colorformat, cn::Label44, cn::bwformat})
         m_controls.control(name).setVisible(true);
     m_controls.text(cn::Label22).setText(u"JPG/PNG Quality (%)"_s);
@@ -232,10 +241,36 @@ void MainWindow::setWatermark(const QImage& watermark)
 
 void MainWindow::applytransparencyview()
 {
+    auto* viewer = static_cast<PictureView*>(widget(u"watermarkpic"_s));
+    if (m_watermark.isNull()) {
+        viewer->clear();
+        return;
+    }
     const QImage preview =
         qrvn::applytransparencyview(m_watermark, m_controls.text(cn::watermarktransparency).text());
     if (!preview.isNull())
-        static_cast<PictureView*>(widget(u"watermarkpic"_s))->setImage(preview);
+        viewer->setImage(preview);
+}
+
+void MainWindow::fillColourSwatches()
+{
+    // The components are window values of 0..255.
+    const auto component = [this](QLatin1StringView name) {
+        return int(m_controls.range(name).value());
+    };
+    for (const SwatchColour& c : swatchColours) {
+        static_cast<ColorSwatch*>(widget(c.swatch))
+            ->setFill(QColor(component(c.red), component(c.green), component(c.blue)));
+    }
+}
+
+void MainWindow::bindColourSwatches()
+{
+    for (const SwatchColour& c : swatchColours) {
+        for (QLatin1StringView component : {c.red, c.green, c.blue})
+            connect(&m_controls.range(component), &RangeControl::valueChanged, this,
+                    &MainWindow::fillColourSwatches);
+    }
 }
 
 void MainWindow::refitPreview()
@@ -371,6 +406,8 @@ QJsonArray MainWindow::dump() const
         }
         if (auto* slider = qobject_cast<QSlider*>(w))
             o[u"value"_s] = slider->value();
+        if (auto* swatch = qobject_cast<ColorSwatch*>(w))
+            o[u"fill"_s] = swatch->fill().name(QColor::HexArgb);
         if (auto* view = qobject_cast<QAbstractItemView*>(w); view && view->model())
             o[u"rows"_s] = rowsOf(*view->model());
         out.append(o);

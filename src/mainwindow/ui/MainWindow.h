@@ -33,9 +33,10 @@ public:
 
     // The window's opening, once, after construction: the controls' own openings (the
     // notice in the status strip, the stored watermark in its viewer), then the content
-    // height asked for (the minimum size raises it), the title, the stored settings, the
-    // masking of the default passwords by their "Show" boxes, the custom page-format
-    // choices shown, and the one "-ver" start of exiftool.
+    // height asked for (the minimum size raises it), the title, the stored settings and the
+    // colour swatches filled from them, the masking of the default passwords by their
+    // "Show" boxes, the custom page-format choices shown, and the one "-ver" start of
+    // exiftool.
     void opening();
 
     ControlModel& controls() const { return m_controls; }
@@ -76,11 +77,18 @@ public:
     // and again after every resize; a null image shows the black placeholder.
     void setPreviewImage(const QImage& image);
     // The watermark picture: shown in its viewer at the chosen transparency and stamped
-    // by the next conversion run.
+    // by the next conversion run; a null image empties the viewer and stamps none.
     void setWatermark(const QImage& watermark);
 
+    // Fills the swatches "textcaptioncolor" and "batescolor" with the opaque colours of
+    // their components (mtextred, mtextgreen, mtextblue; bred, bgreen, bblue), whatever
+    // they show; the settings loaders end with it. Between two calls each swatch follows
+    // every change of its components.
+    void fillColourSwatches();
+
     // Every widget of the layout: name, class, page, geometry in content coordinates,
-    // text or caption, items and current row, checked, enabled, visible, a list's rows.
+    // text or caption, items and current row, checked, enabled, visible, a list's rows, a
+    // swatch's fill ("#aarrggbb").
     QJsonArray dump() const;
 
 Q_SIGNALS:
@@ -98,6 +106,7 @@ protected:
 
 private:
     void applytransparencyview();
+    void bindColourSwatches();
     void refitPreview();
     void showMessage(const QString& text, const QString& focus);
     void endAfterJobs();

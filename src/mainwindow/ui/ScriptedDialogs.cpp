@@ -75,4 +75,19 @@ std::optional<QString> ScriptedDialogs::choose(QWidget*, const QStringList& item
     return answer;
 }
 
+QString ScriptedDialogs::openFile(QWidget*, const QString& title, const QString&,
+                                  const QString& startFolder)
+{
+    return next(withStart(QStringLiteral("open file: ") + title, startFolder)).value_or(QString());
+}
+
+std::optional<QColor> ScriptedDialogs::colour(QWidget*, const QString& title, const QColor&)
+{
+    const std::optional<QString> answer = next(QStringLiteral("colour: ") + title);
+    const QColor chosen = answer ? QColor::fromString(*answer) : QColor();
+    if (!chosen.isValid())
+        return std::nullopt;
+    return chosen;
+}
+
 }  // namespace qrvn

@@ -2,6 +2,7 @@
 
 #include "mainwindow/ui/PasswordDialog.h"
 
+#include <QColorDialog>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QFileDialog>
@@ -89,6 +90,31 @@ std::optional<QString> WidgetDialogs::choose(QWidget* parent, const QStringList&
     if (!chosen)
         return std::nullopt;
     return chosen->text();
+}
+
+QString WidgetDialogs::openFile(QWidget* parent, const QString& title, const QString& filter,
+                                const QString& startFolder)
+{
+    QFileDialog dialog(parent, title, startFolder, filter);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setLabelText(QFileDialog::Accept, title);
+    if (dialog.exec() != QDialog::Accepted)
+        return QString();
+    return dialog.selectedFiles().value(0);
+}
+
+std::optional<QColor> WidgetDialogs::colour(QWidget* parent, const QString& title,
+                                            const QColor& initial)
+{
+    QColorDialog dialog(initial, parent);
+    dialog.setWindowTitle(title);
+    dialog.setOption(QColorDialog::ShowAlphaChannel);
+    // The panel's own size; the dialog grows to what its controls need.
+    dialog.resize(230, 415);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.selectedColor();
 }
 
 }  // namespace qrvn

@@ -20,6 +20,10 @@ public:
                    const QString& startFolder = QString()) override;
     PasswordAnswer unlockPassword(QWidget* parent, const PasswordRequest& request) override;
     std::optional<QString> choose(QWidget* parent, const QStringList& items) override;
+    QString openFile(QWidget* parent, const QString& title, const QString& filter,
+                     const QString& startFolder = QString()) override;
+    std::optional<QColor> colour(QWidget* parent, const QString& title,
+                                 const QColor& initial) override;
 };
 
 }  // namespace qrvn

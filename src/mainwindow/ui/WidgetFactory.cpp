@@ -6,6 +6,7 @@
 #include "mainwindow/ui/ColorSwatch.h"
 #include "mainwindow/ui/InnerTabPanel.h"
 #include "mainwindow/ui/PictureView.h"
+#include "mainwindow/ui/TickSlider.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -168,11 +169,13 @@ QWidget* WidgetFactory::create(const LayoutEntry& e, QWidget* parent)
         break;
     }
     case K::Slider: {
-        auto* slider = new QSlider(Qt::Horizontal, parent);
+        auto* slider = new TickSlider(parent);
         slider->setSingleStep(1);
         slider->setPageStep(5);
         slider->setTracking(true);
         slider->setTickPosition(QSlider::NoTicks);
+        if (e.has(LayoutEntry::TickMarks))
+            slider->setTickMarkCount(20);
         w = slider;
         break;
     }

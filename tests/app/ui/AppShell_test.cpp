@@ -512,7 +512,8 @@ TEST_F(Shell, TheControlCenterControlsFollowTheUser)
     m_dialogs.queue({dir.file(u"profiles/missing.vlz"_s)});
     ASSERT_TRUE(m_shell->trigger(u"loadsettings"_s, nullptr));
     EXPECT_TRUE(
-        m_dialogs.shown().contains(u"open files: Load Settings Profile (in %1)"_s.arg(other)));
+        m_dialogs.shown().contains(
+            u"open file: Select Settings Profile File (VLZ) (in %1)"_s.arg(other)));
     ASSERT_TRUE(m_shell->trigger(u"loadfolders"_s, nullptr));
     EXPECT_EQ(m_dialogs.shown().last(),
               u"folder: Select the Folder to Import (in %1)"_s.arg(dir.file(u"profiles"_s)));

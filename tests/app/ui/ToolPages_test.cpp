@@ -16,6 +16,7 @@
 #include "platform/system/VersionFetcher.h"
 #include "rename/RenameController.h"
 #include "support/FileChecks.h"
+#include "support/NoFetcher.h"
 #include "support/TestSupport.h"
 
 #include <QAbstractItemView>
@@ -38,12 +39,6 @@ namespace qrvn {
 namespace {
 
 using namespace Qt::StringLiterals;
-
-class NoFetcher : public platform::VersionFetcher
-{
-public:
-    platform::FetchReply fetch(const QUrl&) override { return {}; }
-};
 
 struct JobCase
 {
@@ -139,7 +134,7 @@ protected:
 
     std::unique_ptr<ControlModel> m_controls;
     ScriptedDialogs m_dialogs;
-    NoFetcher m_fetcher;
+    test::NoFetcher m_fetcher;
     std::unique_ptr<MainWindow> m_window;
     std::unique_ptr<AppShell> m_shell;
     std::unique_ptr<ToolPages> m_pages;
