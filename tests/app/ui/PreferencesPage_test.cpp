@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -204,8 +205,10 @@ TEST_F(PreferencesPageTest, ALoadedProfilePaintsTheSwatchesFromItsComponents)
     QString reason;
     ASSERT_TRUE(m_shell->trigger(u"FileLoadSettingsProfile"_s, &reason)) << reason.toStdString();
     const QStringList shown = m_dialogs.shown().mid(m_dialogs.shown().size() - 2);
-    EXPECT_EQ(shown, QStringList({u"open file: Select Settings Profile File (VLZ)"_s,
-                                  u"message: Settings Loaded"_s}));
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    EXPECT_EQ(shown,
+              QStringList({u"open file: Select Settings Profile File (VLZ) (in %1)"_s.arg(documents),
+                           u"message: Settings Loaded"_s}));
     EXPECT_EQ(swatch(u"textcaptioncolor"_s), QColor(16, 32, 48));
     EXPECT_EQ(swatch(u"batescolor"_s), QColor(200, 0, 0));
     EXPECT_EQ(batesComponents(), QColor(200, 0, 0));
