@@ -2,6 +2,7 @@
 
 #include "inputlist/PasswordPrompt.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -37,6 +38,10 @@ public:
     virtual QString folder(QWidget* parent, const QString& title) = 0;
     // The unlock-password prompt of a locked PDF (masked entry).
     virtual PasswordAnswer unlockPassword(QWidget* parent, const PasswordRequest& request) = 0;
+    // As the menu below, with the items whose `enabled` entry is false shown greyed out and
+    // never chosen; an item without an entry is enabled.
+    virtual std::optional<QString> choose(QWidget* parent, const QStringList& items,
+                                          const QList<bool>& enabled) = 0;
     // A pop-up menu of `items` at the mouse pointer ("-" a separator); nullopt when closed
     // without a choice.
     virtual std::optional<QString> choose(QWidget* parent, const QStringList& items) = 0;

@@ -13,7 +13,8 @@ namespace qrvn {
 // "Yes" (ignoring case); a prompt takes the answer as its text, or is cancelled by
 // "Cancel"; a file dialog takes the answer as a path ("|" between several files), "" for
 // cancel; the unlock-password prompt takes the answer as the password, or is cancelled by
-// "Cancel"; a menu takes the answer as the chosen item ("" for none). With nothing queued a
+// "Cancel"; a menu takes the answer as the chosen item ("" for none, and none when it names a
+// disabled item, which the record marks " (disabled)"). With nothing queued a
 // question answers "No", a prompt and a file dialog are cancelled. Every dialog is recorded as
 // "kind: text" and reported to the observer.
 class ScriptedDialogs : public DialogService
@@ -36,6 +37,8 @@ public:
                      const QString& suggested) override;
     QString folder(QWidget* parent, const QString& title) override;
     PasswordAnswer unlockPassword(QWidget* parent, const PasswordRequest& request) override;
+    std::optional<QString> choose(QWidget* parent, const QStringList& items,
+                                  const QList<bool>& enabled) override;
     std::optional<QString> choose(QWidget* parent, const QStringList& items) override;
 
 private:

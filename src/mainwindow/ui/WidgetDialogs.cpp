@@ -75,19 +75,25 @@ PasswordAnswer WidgetDialogs::unlockPassword(QWidget* parent, const PasswordRequ
     return dialog.ask();
 }
 
-std::optional<QString> WidgetDialogs::choose(QWidget* parent, const QStringList& items)
+std::optional<QString> WidgetDialogs::choose(QWidget* parent, const QStringList& items,
+                                             const QList<bool>& enabled)
 {
     QMenu menu(parent);
-    for (const QString& item : items) {
-        if (item == u"-")
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (items[i] == u"-")
             menu.addSeparator();
         else
-            menu.addAction(item);
+            menu.addAction(items[i])->setEnabled(enabled.value(i, true));
     }
     const QAction* chosen = menu.exec(QCursor::pos());
     if (!chosen)
         return std::nullopt;
     return chosen->text();
+}
+
+std::optional<QString> WidgetDialogs::choose(QWidget* parent, const QStringList& items)
+{
+    return choose(parent, items, {});
 }
 
 }  // namespace qrvn

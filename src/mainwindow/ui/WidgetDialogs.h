@@ -17,6 +17,8 @@ public:
                      const QString& suggested) override;
     QString folder(QWidget* parent, const QString& title) override;
     PasswordAnswer unlockPassword(QWidget* parent, const PasswordRequest& request) override;
+    std::optional<QString> choose(QWidget* parent, const QStringList& items,
+                                  const QList<bool>& enabled) override;
     std::optional<QString> choose(QWidget* parent, const QStringList& items) override;
 };
 
