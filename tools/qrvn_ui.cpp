@@ -3,6 +3,7 @@
 // 1 when one failed (the line says why), 2 when the script cannot be read. A test tool:
 // it answers the window's dialogs from the script and is never installed.
 #include "app/ui/AppShell.h"
+#include "app/ui/BatesColourPicker.h"
 #include "app/ui/ToolPages.h"
 #include "inputlist/FileImport.h"
 #include "mainwindow/ControlModel.h"
@@ -402,6 +403,12 @@ int main(int argc, char** argv)
     // What the window would show in the desktop's viewer is only reported.
     shell.setUrlOpener([](const QUrl& url) { say(u"  open %1"_s.arg(url.toLocalFile())); });
     qrvn::ToolPages pages(window, shell, dialogs);
+    // The colour panel is only reported; it picks nothing.
+    pages.batesColour().setPanel(
+        [](const QString& title, const QColor& initial) -> std::optional<QColor> {
+            say(u"  colour panel %1 at %2"_s.arg(title, initial.name(QColor::HexArgb)));
+            return std::nullopt;
+        });
     shell.opening(false);
     settle(100);
     Driver driver(window, shell, pages, dialogs);

@@ -307,6 +307,21 @@ TEST(QrvnUi, TheAutomatorTurnsAHotFoldersPdfIntoATiff)
     EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("hot/scan.pdf"))));
 }
 
+// "Select Color" opens the colour panel at the swatch's colour, which the driver only reports.
+TEST(QrvnUi, TheBatesColourPanelIsReported)
+{
+    test::TempDir dir;
+    const QJsonArray steps{
+        QJsonObject{{"tab", "Bates Numbering"}},
+        QJsonObject{{"click", "Button1"}},
+    };
+    const UiRun r = runScript(dir, {{"steps", steps}});
+    ASSERT_EQ(r.exitCode, 0) << qPrintable(r.out);
+    EXPECT_TRUE(r.out.contains(QStringLiteral(
+        "  colour panel Please Pick the Text Color at #ff000000\nstep 2 click: ok\n")))
+        << qPrintable(r.out);
+}
+
 // "Page Count Audit" asks where the report goes, writes it and hands it to the desktop's
 // viewer, which the driver only reports.
 TEST(QrvnUi, TheAuditWritesItsReportAndOpensIt)
