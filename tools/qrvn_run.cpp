@@ -74,6 +74,7 @@
 #include "inputlist/ScriptedPasswordPrompt.h"
 #include "inputlist/SubFolderQuestion.h"
 #include "mainwindow/ControlModel.h"
+#include "mainwindow/ControlNames.h"
 #include "merge/MergeFileName.h"
 #include "pdf/modes/PdfOutputDriver.h"
 #include "platform/system/PreferencesFile.h"
@@ -81,9 +82,11 @@
 #include "platform/system/UnavailableCredentialStore.h"
 #include "settings/PreferencesBehaviour.h"
 #include "settings/SettingsProfile.h"
+#include "settings/SettingValues.h"
 #include "settings/SettingsStore.h"
 #include "settings/WatermarkStore.h"
 
+#include <QColor>
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
@@ -149,6 +152,18 @@ void setControl(qrvn::ControlModel& controls, const QString& name, const QJsonVa
         if (!ok)
             fail(QStringLiteral("control \"%1\" takes a number").arg(name));
         controls.range(name).setValue(number);
+        // The Bates components fill the swatch as the settings' loaders do.
+        if (name == qrvn::controlname::bred || name == qrvn::controlname::bgreen ||
+            name == qrvn::controlname::bblue)
+            qrvn::fillBatesSwatch(controls);
+        break;
+    }
+    case qrvn::Control::Kind::Swatch: {
+        const QColor colour = QColor::fromString(value.toString());
+        if (!value.isString() || !colour.isValid())
+            fail(QStringLiteral("control \"%1\" takes a colour such as \"#80ff0000\"")
+                     .arg(name));
+        controls.range(name).setValue(colour.rgba());
         break;
     }
     case qrvn::Control::Kind::TextField:

@@ -3,6 +3,7 @@
 // 1 when one failed (the line says why), 2 when the script cannot be read. A test tool:
 // it answers the window's dialogs from the script and is never installed.
 #include "app/ui/AppShell.h"
+#include "app/ui/BatesColourPicker.h"
 #include "app/ui/ToolPages.h"
 #include "inputlist/FileImport.h"
 #include "mainwindow/ControlModel.h"

@@ -24,9 +24,7 @@ BatesSnapshot batesSnapshotOf(const ControlModel& controls)
     snapshot.mbalignment = controls.popup(cn::batesalignment).selectedText();
     snapshot.mbfonttype = controls.popup(cn::batesfonttype).selectedText();
     snapshot.mbfontsize = controls.popup(cn::batesfontsize).selectedText().toLongLong();
-    snapshot.mbfontcolor =
-        QColor(int(controls.range(cn::bred).value()), int(controls.range(cn::bgreen).value()),
-               int(controls.range(cn::bblue).value()));
+    snapshot.mbfontcolor = QColor::fromRgba(QRgb(controls.range(cn::batescolor).value()));
     snapshot.mbsavein = controls.text(cn::batessavein).text();
     snapshot.mbpagemanipulation = controls.popup(cn::batespagemanipulation).selectedIndex();
     return snapshot;

@@ -18,16 +18,17 @@ struct BatesSnapshot
     QString mbalignment;  // "Top Left", "Top Right", "Bottom Left", "Bottom Right"
     QString mbfonttype;
     qint64 mbfontsize = 0;
-    QColor mbfontcolor = Qt::black;
-    QString mbsavein;               // the save-in folder, as the field holds it
-    qint64 mbpagemanipulation = 0;  // 0 none, 1 pad the corner, 2 pad and keep the size
+    QColor mbfontcolor = Qt::black;  // may be transparent
+    QString mbsavein;                // the save-in folder, as the field holds it
+    qint64 mbpagemanipulation = 0;   // 0 none, 1 pad the corner, 2 pad and keep the size
 
     // The Bates text of `counter`: prefix, the number padded with zeros to mbnoofdigits
     // (a longer number is kept whole), suffix.
     QString batesText(qint64 counter) const;
 };
 
-// Takes the snapshot from the controls; the colour is that of bred, bgreen and bblue.
+// Takes the snapshot from the controls; the colour is the swatch's fill `batescolor`, its
+// transparency included.
 // Main thread.
 BatesSnapshot batesSnapshotOf(const ControlModel& controls);
 

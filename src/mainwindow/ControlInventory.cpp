@@ -388,6 +388,10 @@ void addMainWindowControls(ControlModel& m)
     m.addValue(cn::bred, 0, 255, 0);
     m.addValue(cn::bgreen, 0, 255, 0);
     m.addValue(cn::bblue, 0, 255, 0);
+    // The live stamp colour, transparency included; opaque black until the settings or a
+    // pick fill it.
+    m.addSwatch(cn::batescolor, 0xFF000000);
+    m.addButton(cn::Button1);
     m.addTextField(cn::batessavein);
     m.addButton(cn::Button2);
     m.addTextArea(cn::batesstatus);

@@ -26,6 +26,7 @@ std::optional<ControlSetting::Form> storedForm(Control::Kind kind)
     case Control::Kind::ListBox:
     case Control::Kind::Label:
     case Control::Kind::Button:
+    case Control::Kind::Swatch:
         break;
     }
     return std::nullopt;
@@ -112,6 +113,11 @@ Control& ControlModel::addButton(const QString& name)
 ListControl& ControlModel::addList(const QString& name, int columns)
 {
     return adopt(new ListControl(name, columns));
+}
+
+RangeControl& ControlModel::addSwatch(const QString& name, quint32 argb)
+{
+    return adopt(new RangeControl(name, Control::Kind::Swatch, 0, 0xFFFFFFFF, argb));
 }
 
 RangeControl& ControlModel::addValue(const QString& name, qint64 minimum, qint64 maximum,

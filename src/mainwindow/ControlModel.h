@@ -32,6 +32,8 @@ public:
     Control& addProgressWheel(const QString& name);
     Control& addButton(const QString& name);
     ListControl& addList(const QString& name, int columns);
+    // A colour swatch: its fill as an ARGB value (QRgb), transparency included.
+    RangeControl& addSwatch(const QString& name, quint32 argb);
     // A value the window keeps without a widget of its own (a colour component).
     RangeControl& addValue(const QString& name, qint64 minimum, qint64 maximum, qint64 value);
 

@@ -40,7 +40,7 @@
     /* "Bates Numbering" */ \
     X(bateslist) X(batesstartnumber) X(batesnoofdigits) X(batesprefix) X(batessuffix) \
     X(batesalignment) X(batespagemanipulation) X(batesfonttype) X(batesfontsize) X(bred) \
-    X(bgreen) X(bblue) X(batessavein) X(Button2) X(batesstatus) \
+    X(bgreen) X(bblue) X(batescolor) X(Button1) X(batessavein) X(Button2) X(batesstatus) \
     /* "PDF to TIFF Automator" */ \
     X(autoDPI) X(Autosplit) X(AutoTIFFCompression) X(Auto48BitColor) X(ctiffjpgquality) \
     X(cquality) X(AutoHotFolder) X(ahotbtn) X(autosavein) X(asavebtn) X(AutoAfterProcessing) \

@@ -33,6 +33,7 @@ public:
         ListBox,
         Label,
         Button,
+        Swatch,
         Value
     };
 

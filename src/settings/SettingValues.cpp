@@ -1,6 +1,9 @@
 #include "settings/SettingValues.h"
 
 #include "mainwindow/ControlModel.h"
+#include "mainwindow/ControlNames.h"
+
+#include <QColor>
 
 namespace qrvn {
 
@@ -41,6 +44,15 @@ void setValueWhenZero(ControlModel& controls, QLatin1StringView field, QLatin1St
         return;
     controls.text(field).setText(QString::number(value));
     controls.range(slider).setValue(value);
+}
+
+void fillBatesSwatch(ControlModel& controls)
+{
+    namespace cn = controlname;
+    controls.range(cn::batescolor)
+        .setValue(qRgb(int(controls.range(cn::bred).value()),
+                       int(controls.range(cn::bgreen).value()),
+                       int(controls.range(cn::bblue).value())));
 }
 
 }  // namespace qrvn

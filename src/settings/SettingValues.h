@@ -17,6 +17,10 @@ QVariant settingValue(const Control& control);
 
 // The popup `name` selects `row` when it has no selected row.
 void selectRowWhenNone(ControlModel& controls, QLatin1StringView name, int row);
+// The Bates swatch `batescolor` takes the opaque colour of bred, bgreen and bblue, as every
+// loader leaves it: a picked transparency is not kept.
+void fillBatesSwatch(ControlModel& controls);
+
 // A field reading exactly "0" and its slider take `value`.
 void setValueWhenZero(ControlModel& controls, QLatin1StringView field, QLatin1StringView slider,
                       int value);

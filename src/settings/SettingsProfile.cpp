@@ -415,6 +415,7 @@ private:
         SettingsFollowUps::run(m_followUps.mergecheckext);
         setColour(cn::mtextred, cn::mtextgreen, cn::mtextblue);
         setColour(cn::bred, cn::bgreen, cn::bblue);
+        fillBatesSwatch(m_controls);
         for (QLatin1StringView name :
              {cn::watermarkalignment, cn::textalignment, cn::watermarkresizeto, cn::imageformat,
               cn::colorformat, cn::bwformat, cn::resizingmethod, cn::papersize, cn::dotperinch,

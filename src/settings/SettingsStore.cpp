@@ -183,8 +183,10 @@ private:
         }
         if (key == u"textblue"_s)
             setColour(m_caption, cn::mtextred, cn::mtextgreen, cn::mtextblue);
-        if (key == u"batesblue"_s)
+        if (key == u"batesblue"_s) {
             setColour(m_bates, cn::bred, cn::bgreen, cn::bblue);
+            fillBatesSwatch(m_controls);
+        }
     }
 
     void setColour(const qint64 (&rgb)[3], QLatin1StringView red, QLatin1StringView green,

@@ -100,6 +100,7 @@ std::string startValue(const Control& control)
         return static_cast<const CheckBoxControl&>(control).isChecked() ? "checked" : "unchecked";
     case Control::Kind::Slider:
     case Control::Kind::ProgressBar:
+    case Control::Kind::Swatch:
     case Control::Kind::Value: {
         const auto& range = static_cast<const RangeControl&>(control);
         return std::to_string(range.minimum()) + ".." + std::to_string(range.maximum()) + " at "
@@ -163,6 +164,7 @@ const StartState kStartStates[] = {
     {"startno", K::TextField, "1"},
     {"batesstartnumber", K::TextField, "1"},
     {"batesstatus", K::TextArea, ""},
+    {"batescolor", K::Swatch, "0..4294967295 at 4278190080"},
     {"ctiffjpgquality", K::Slider, "0..100 at 70"},
     {"cquality", K::TextField, "70"},
     {"autoStartbtn", K::Button, ""},

@@ -89,6 +89,8 @@ TEST(WindowLayout, PlacesEveryModelControlAsItsKind)
                 return LK::Label;
             case CK::Button:
                 return LK::Button;
+            case CK::Swatch:
+                return LK::ColorSwatch;
             case CK::Value:
                 break;
             }

@@ -3,6 +3,7 @@
 #include "mainwindow/ControlNames.h"
 #include "platform/system/AppInfo.h"
 #include "settings/PreferencesBehaviour.h"
+#include "settings/SettingValues.h"
 #include "settings/SettingsStore.h"
 #include "support/FakeCredentialStore.h"
 #include "support/MemoryPreferences.h"
@@ -170,6 +171,8 @@ TEST(SettingsProfile, AWrittenProfileReadBackLeavesEveryControlAsItWas)
     c.popup(cn::imageformat).setSelectedIndex(3);
     // As the "Use First Filename" box does in the window.
     c.control(cn::combinefilename).setEnabled(!c.checkBox(cn::UseFirstName).isChecked());
+    // As a pick of an opaque colour leaves the swatch.
+    fillBatesSwatch(c);
     const QString path = dir.file(u"round.vlz"_s);
     ASSERT_TRUE(saved.save(path).ok);
 
@@ -257,6 +260,8 @@ TEST(SettingsProfile, EachElementSetsItsControl)
          cn::keepdates, u"off"_s},
         {"caption red", R"(<VL textred="127.9"/>)", cn::mtextred, u"127"_s},
         {"no colour elements", R"(<VL bred="9"/>)", cn::bblue, u"0"_s},
+        {"Bates swatch opaque", R"(<VL batesred="255"/><VL batesblue="1"/>)", cn::batescolor,
+         QString::number(0xFFFF0001)},
     };
     test::TempDir dir;
     for (const ReadCase& row : cases) {
@@ -276,6 +281,7 @@ TEST(SettingsProfile, SettlingAfterTheLoad)
     Window w;
     w.c->range(cn::mtextred).setValue(200);
     w.c->range(cn::bgreen).setValue(200);
+    w.c->range(cn::batescolor).setValue(0x80FF0000);
     w.c->popup(cn::imageformat).setSelectedIndex(8);
     test::writeFile(dir.file(u"p.vlz"_s),
                     profileOf(uR"(<VL imageformat="-1"/><VL pdfversionnumber="7"/>
@@ -285,6 +291,7 @@ TEST(SettingsProfile, SettlingAfterTheLoad)
     ASSERT_TRUE(w.load(dir.file(u"p.vlz"_s)).ok);
     EXPECT_EQ(w.c->range(cn::mtextred).value(), 0);
     EXPECT_EQ(w.c->range(cn::bgreen).value(), 0);
+    EXPECT_EQ(w.c->range(cn::batescolor).value(), 0xFF000000) << "opaque, no colour elements";
     EXPECT_FALSE(w.c->control(cn::colorformat).isEnabled());
     EXPECT_TRUE(w.c->checkBox(cn::allowcopy).isChecked());
     EXPECT_EQ(w.c->popup(cn::pdfpasswordoptions).selectedIndex(), 0);

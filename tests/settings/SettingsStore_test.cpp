@@ -223,6 +223,7 @@ TEST(SettingsStore, FirstStartGivesTheDefaults)
     for (QLatin1StringView colour :
          {cn::mtextred, cn::mtextgreen, cn::mtextblue, cn::bred, cn::bgreen, cn::bblue})
         EXPECT_EQ(c->range(colour).value(), 0);
+    EXPECT_EQ(c->range(cn::batescolor).value(), 0xFF000000) << "the swatch is opaque black";
     EXPECT_EQ(credentials.writes, QStringList());
 }
 
@@ -288,6 +289,7 @@ TEST(SettingsStore, SlidersAndColoursTakeTheLeadingNumber)
         {"textred", "127.9", cn::mtextred, 127},
         {"textred", "x", cn::mtextred, 0},
         {"batesblue", "12", cn::bblue, 12},
+        {"batesblue", "12", cn::batescolor, 0xFF00000C},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.key) + " = " + row.stored);

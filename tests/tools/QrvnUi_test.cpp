@@ -333,6 +333,27 @@ TEST(QrvnUi, TheAutomatorTurnsAHotFoldersPdfIntoATiff)
     EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("hot/scan.pdf"))));
 }
 
+// "Select Color" opens the colour panel, answered from the script; the swatch keeps the
+// picked transparency.
+TEST(QrvnUi, TheBatesColourIsPickedInItsPanel)
+{
+    test::TempDir dir;
+    const QString dump = dir.file(QStringLiteral("tree.json"));
+    const QJsonArray steps{
+        QJsonObject{{"tab", "Bates Numbering"}},
+        QJsonObject{{"answer", QJsonArray{"#80ff0000"}}},
+        QJsonObject{{"click", "Button1"}},
+        QJsonObject{{"dump", dump}},
+    };
+    const UiRun r = runScript(dir, {{"steps", steps}});
+    ASSERT_EQ(r.exitCode, 0) << qPrintable(r.out);
+    EXPECT_TRUE(r.out.contains(
+        QStringLiteral("  dialog colour: Please Pick the Text Color\nstep 3 click: ok\n")))
+        << qPrintable(r.out);
+    EXPECT_EQ(widgetIn(dumpedWidgets(dump), QStringLiteral("batescolor"))[QStringLiteral("fill")],
+              QStringLiteral("#80ff0000"));
+}
+
 // "Page Count Audit" asks where the report goes, writes it and hands it to the desktop's
 // viewer, which the driver only reports.
 TEST(QrvnUi, TheAuditWritesItsReportAndOpensIt)

@@ -51,6 +51,39 @@ TEST(QrvnRunToolJobs, MergesAndNumbersThroughThePagesListsAndPrintsTheirLogs)
               QStringLiteral("Q000002 Page 2"));
 }
 
+// A job gives the stamp colour as the settings do, or the swatch's colour with its
+// transparency.
+TEST(QrvnRunToolJobs, NumbersInTheSwatchsColour)
+{
+    TempDir dir;
+    const QString a = test::makePdf(dir.file(QStringLiteral("a.pdf")), 1);
+    const struct
+    {
+        const char* what;
+        QJsonObject colour;
+        QByteArray drawn;
+        bool transparent;
+    } cases[] = {
+        {"components", {{"bred", 255}}, " 1 0 0 rg ", false},
+        {"swatch", {{"batescolor", "#800000ff"}}, " 0 0 1 rg ", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString out = dir.file(QString::fromLatin1(c.what) + QLatin1Char('/'));
+        ASSERT_TRUE(QDir().mkpath(out));
+        QJsonObject controls = c.colour;
+        controls.insert(QStringLiteral("batessavein"), out);
+        const test::RunResult run = test::runJob(
+            QJsonObject{{"job", "bates"}, {"controls", controls}, {"files", QJsonArray{a}}},
+            dir.path());
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        const QList<QByteArray> pages = test::pdfPageContents(out + QStringLiteral("a.pdf"));
+        ASSERT_EQ(pages.size(), 1);
+        EXPECT_TRUE(pages[0].contains(c.drawn)) << pages[0].toStdString();
+        EXPECT_EQ(pages[0].contains(" gs "), c.transparent) << pages[0].toStdString();
+    }
+}
+
 TEST(QrvnRunToolJobs, OptimizesThroughThePagesListAndPrintsItsSizeColumns)
 {
     TempDir dir;
@@ -116,6 +149,8 @@ TEST(QrvnRunToolJobs, RefusesAJobItCannotRead)
         {{"job", "bates"}, {"driver", "alternative"}},
         {{"job", "merge"}, {"driver", "other"}},
         {{"job", "merge"}, {"driver", 1}},
+        {{"job", "bates"}, {"controls", QJsonObject{{"batescolor", "reddish"}}}},
+        {{"job", "bates"}, {"controls", QJsonObject{{"batescolor", 255}}}},
     };
     for (const QJsonObject& job : jobs) {
         SCOPED_TRACE(QJsonDocument(job).toJson().toStdString());

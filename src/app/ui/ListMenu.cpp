@@ -14,8 +14,12 @@ void bind(QAbstractItemView* view, DialogService& dialogs, QWidget* parent, Menu
                          const QModelIndex under = view->indexAt(at);
                          if (under.isValid())
                              menu.pointed(under.row());
+                         const QStringList items = menu.items();
+                         QList<bool> enabled;
+                         for (const QString& text : items)
+                             enabled << (!menu.enabled || menu.enabled(text));
                          if (const std::optional<QString> item =
-                                 dialogs.choose(parent, menu.items()))
+                                 dialogs.choose(parent, items, enabled))
                              menu.chosen(*item);
                      });
 }

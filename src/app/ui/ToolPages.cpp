@@ -1,6 +1,7 @@
 #include "app/ui/ToolPages.h"
 
 #include "app/ClearListAction.h"
+#include "app/ui/BatesColourPicker.h"
 #include "app/ui/DesktopReportOpener.h"
 #include "app/ui/FocusLostHandler.h"
 #include "app/ui/FolderDropTarget.h"
@@ -50,6 +51,15 @@ bool sameItem(const QString& chosen, const QString& item)
     return chosen.compare(item, Qt::CaseInsensitive) == 0;
 }
 
+// The file of `source`'s name in the optimizer's save-in folder ("" while the folder is blank).
+QString compressedCopy(const ControlModel& controls, const QString& source)
+{
+    const QString folder = controls.text(cn::savein1).text().trimmed();
+    if (folder.isEmpty() || source.trimmed().isEmpty())
+        return QString();
+    return QDir(folder).filePath(QFileInfo(source).fileName());
+}
+
 }  // namespace
 
 ToolPages::ToolPages(MainWindow& window, AppShell& shell, DialogService& dialogs, QObject* parent)
@@ -66,7 +76,12 @@ ToolPages::ToolPages(MainWindow& window, AppShell& shell, DialogService& dialogs
       m_renamer(std::make_unique<RenameController>(window.controls())),
       m_automator(std::make_unique<AutomatorController>(window.controls())),
       m_opener(std::make_unique<DesktopReportOpener>(shell)),
-      m_audit(std::make_unique<AuditController>(window.controls(), shell.list()))
+      m_audit(std::make_unique<AuditController>(window.controls(), shell.list())),
+      m_batesColour(
+          std::make_unique<BatesColourPicker>(
+          window, [&window, &dialogs](const QString& title, const QColor& initial) {
+              return dialogs.colour(&window, title, initial);
+          }))
 {
     bindToolList(StartAction::Merger, *m_mergeList, quickPreviewMenu(*m_mergeList));
     bindToolList(StartAction::Bates, *m_batesList, quickPreviewMenu(*m_batesList));
@@ -205,7 +220,8 @@ listmenu::Menu ToolPages::quickPreviewMenu(ToolList& list)
                 } else if (sameItem(item, u"Quick Preview"_s)) {
                     m_shell.openFile(list.pathAt(row));
                 }
-            }};
+            },
+            [this, name](const QString&) { return selectedRow(name) >= 0; }};
 }
 
 void ToolPages::bindRenamePage()
@@ -346,10 +362,21 @@ listmenu::Menu ToolPages::optimizerMenu()
                 } else if (sameItem(item, u"Preview Original PDF"_s)) {
                     m_shell.openFile(source);
                 } else if (sameItem(item, u"Preview Compressed PDF"_s)) {
-                    const QString folder = m_window.controls().text(cn::savein1).text().trimmed();
-                    if (!folder.isEmpty() && !source.trimmed().isEmpty())
-                        m_shell.openFile(QDir(folder).filePath(QFileInfo(source).fileName()));
+                    const QString copy = compressedCopy(m_window.controls(), source);
+                    if (!copy.isEmpty())
+                        m_shell.openFile(copy);
                 }
+            },
+            [this](const QString& item) {
+                const int row = selectedRow(cn::Listbox2);
+                if (row < 0)
+                    return false;
+                if (!sameItem(item, u"Preview Compressed PDF"_s))
+                    return true;
+                // Offered once the job has written a file of the source's name there.
+                const QString copy =
+                    compressedCopy(m_window.controls(), m_optimizerList->pathAt(row));
+                return !copy.isEmpty() && QFileInfo(copy).isFile();
             }};
 }
 

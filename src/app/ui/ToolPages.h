@@ -16,6 +16,7 @@ namespace qrvn {
 
 class AuditController;
 class AutomatorController;
+class BatesColourPicker;
 class BatesController;
 class DesktopReportOpener;
 class DialogService;
@@ -71,11 +72,12 @@ public:
     // context menu `menu`; the list counter follows every change.
     void bindToolList(int page, ToolList& list, listmenu::Menu menu);
     // The context menu of the Bates and merge lists: "Quick Preview" opens the selected
-    // row's file on the desktop, "Remove" removes the row.
+    // row's file on the desktop, "Remove" removes the row; both greyed out while no row is
+    // selected.
     listmenu::Menu quickPreviewMenu(ToolList& list);
     // The optimizer list's menu: "Delete from List", then "Preview Original PDF" (the row's
     // source) and "Preview Compressed PDF" (the file of the source's name in the save-in
-    // folder, once there is one).
+    // folder, offered once there is one); all greyed out while no row is selected.
     listmenu::Menu optimizerMenu();
 
     ToolList& mergeList() const { return *m_mergeList; }
@@ -87,6 +89,7 @@ public:
     RenameController& renamer() const { return *m_renamer; }
     AutomatorController& automator() const { return *m_automator; }
     AuditController& audit() const { return *m_audit; }
+    BatesColourPicker& batesColour() const { return *m_batesColour; }
 
     // A drop waits for its files to be added.
     bool adding() const { return !m_drops.isEmpty(); }
@@ -127,6 +130,7 @@ private:
     std::unique_ptr<DesktopReportOpener> m_opener;
     std::unique_ptr<AuditController> m_audit;
     QHash<ToolList*, QStringList> m_drops;
+    std::unique_ptr<BatesColourPicker> m_batesColour;
 };
 
 }  // namespace qrvn

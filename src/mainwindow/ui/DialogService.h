@@ -3,6 +3,7 @@
 #include "inputlist/PasswordPrompt.h"
 
 #include <QColor>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -42,6 +43,10 @@ public:
                            const QString& startFolder = QString()) = 0;
     // The unlock-password prompt of a locked PDF (masked entry).
     virtual PasswordAnswer unlockPassword(QWidget* parent, const PasswordRequest& request) = 0;
+    // As the menu below, with the items whose `enabled` entry is false shown greyed out and
+    // never chosen; an item without an entry is enabled.
+    virtual std::optional<QString> choose(QWidget* parent, const QStringList& items,
+                                          const QList<bool>& enabled) = 0;
     // A pop-up menu of `items` at the mouse pointer ("-" a separator); nullopt when closed
     // without a choice.
     virtual std::optional<QString> choose(QWidget* parent, const QStringList& items) = 0;

@@ -41,15 +41,16 @@ namespace {
 namespace cn = controlname;
 using namespace Qt::StringLiterals;
 
-// The colour swatches and the window values of their components.
+// The colour swatches painted from the window values of their components. The Bates
+// swatch is a control of its own (its fill keeps the picked transparency), painted by its
+// picker.
 struct SwatchColour
 {
     QLatin1StringView swatch, red, green, blue;
 };
 
 constexpr SwatchColour swatchColours[] = {
-    {"textcaptioncolor"_L1, cn::mtextred, cn::mtextgreen, cn::mtextblue},
-    {"batescolor"_L1, cn::bred, cn::bgreen, cn::bblue}};
+    {"textcaptioncolor"_L1, cn::mtextred, cn::mtextgreen, cn::mtextblue}};
 
 QJsonArray jsonRect(const QRect& r)
 {

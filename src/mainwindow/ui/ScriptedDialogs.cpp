@@ -67,10 +67,22 @@ PasswordAnswer ScriptedDialogs::unlockPassword(QWidget*, const PasswordRequest& 
     return {false, *answer};
 }
 
-std::optional<QString> ScriptedDialogs::choose(QWidget*, const QStringList& items)
+std::optional<QString> ScriptedDialogs::choose(QWidget*, const QStringList& items,
+                                               const QList<bool>& enabled)
 {
-    std::optional<QString> answer = next(QStringLiteral("menu: ") + items.join(u'|'));
-    if (!answer || answer->isEmpty())
+    QStringList shown;
+    QStringList disabled;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (items[i] == u"-" || enabled.value(i, true)) {
+            shown << items[i];
+            continue;
+        }
+        shown << items[i] + QStringLiteral(" (disabled)");
+        disabled << items[i];
+    }
+    std::optional<QString> answer = next(QStringLiteral("menu: ") + shown.join(u'|'));
+    // A greyed-out item cannot be chosen: the menu closes without a choice.
+    if (!answer || answer->isEmpty() || disabled.contains(*answer, Qt::CaseInsensitive))
         return std::nullopt;
     return answer;
 }
@@ -88,6 +100,11 @@ std::optional<QColor> ScriptedDialogs::colour(QWidget*, const QString& title, co
     if (!chosen.isValid())
         return std::nullopt;
     return chosen;
+}
+
+std::optional<QString> ScriptedDialogs::choose(QWidget* parent, const QStringList& items)
+{
+    return choose(parent, items, {});
 }
 
 }  // namespace qrvn

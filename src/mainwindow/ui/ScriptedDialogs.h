@@ -13,12 +13,13 @@ namespace qrvn {
 // "Yes" (ignoring case); a prompt takes the answer as its text, or is cancelled by
 // "Cancel"; a file dialog takes the answer as a path ("|" between several files), "" for
 // cancel; the unlock-password prompt takes the answer as the password, or is cancelled by
-// "Cancel"; a menu takes the answer as the chosen item ("" for none); a colour panel takes
-// the answer as a colour name ("#ff0000", "#80ff0000" with alpha first, "red"), anything
-// else cancels it. A titled question is recorded as "question: title: text". With nothing
-// queued a question answers "No", a prompt, a file dialog and a colour panel are cancelled.
-// Every dialog is recorded as "kind: text" and reported to the observer; a file or folder
-// dialog given a start folder is recorded as "kind: text (in FOLDER)".
+// "Cancel"; a menu takes the answer as the chosen item ("" for none, and none when it names a
+// disabled item, which the record marks " (disabled)"); a colour panel takes the answer as a
+// colour name ("#ff0000", "#80ff0000" with alpha first, "red"), anything else cancels it. A
+// titled question is recorded as "question: title: text". With nothing queued a question
+// answers "No", a prompt, a file dialog and a colour panel are cancelled. Every dialog is
+// recorded as "kind: text" and reported to the observer; a file or folder dialog given a
+// start folder is recorded as "kind: text (in FOLDER)".
 class ScriptedDialogs : public DialogService
 {
 public:
@@ -41,6 +42,8 @@ public:
     QString folder(QWidget* parent, const QString& title,
                    const QString& startFolder = QString()) override;
     PasswordAnswer unlockPassword(QWidget* parent, const PasswordRequest& request) override;
+    std::optional<QString> choose(QWidget* parent, const QStringList& items,
+                                  const QList<bool>& enabled) override;
     std::optional<QString> choose(QWidget* parent, const QStringList& items) override;
     QString openFile(QWidget* parent, const QString& title, const QString& filter,
                      const QString& startFolder = QString()) override;

@@ -77,14 +77,15 @@ PasswordAnswer WidgetDialogs::unlockPassword(QWidget* parent, const PasswordRequ
     return dialog.ask();
 }
 
-std::optional<QString> WidgetDialogs::choose(QWidget* parent, const QStringList& items)
+std::optional<QString> WidgetDialogs::choose(QWidget* parent, const QStringList& items,
+                                             const QList<bool>& enabled)
 {
     QMenu menu(parent);
-    for (const QString& item : items) {
-        if (item == u"-")
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (items[i] == u"-")
             menu.addSeparator();
         else
-            menu.addAction(item);
+            menu.addAction(items[i])->setEnabled(enabled.value(i, true));
     }
     const QAction* chosen = menu.exec(QCursor::pos());
     if (!chosen)
@@ -115,6 +116,11 @@ std::optional<QColor> WidgetDialogs::colour(QWidget* parent, const QString& titl
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.selectedColor();
+}
+
+std::optional<QString> WidgetDialogs::choose(QWidget* parent, const QStringList& items)
+{
+    return choose(parent, items, {});
 }
 
 }  // namespace qrvn

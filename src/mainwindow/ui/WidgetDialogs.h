@@ -19,6 +19,8 @@ public:
     QString folder(QWidget* parent, const QString& title,
                    const QString& startFolder = QString()) override;
     PasswordAnswer unlockPassword(QWidget* parent, const PasswordRequest& request) override;
+    std::optional<QString> choose(QWidget* parent, const QStringList& items,
+                                  const QList<bool>& enabled) override;
     std::optional<QString> choose(QWidget* parent, const QStringList& items) override;
     QString openFile(QWidget* parent, const QString& title, const QString& filter,
                      const QString& startFolder = QString()) override;

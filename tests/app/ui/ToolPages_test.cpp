@@ -4,12 +4,15 @@
 #include "app/ui/ToolPages.h"
 
 #include "app/ui/AppShell.h"
+#include "app/ui/BatesColourPicker.h"
 #include "app/ui/MainToolbar.h"
 #include "automator/AutomatorController.h"
+#include "bates/BatesSnapshot.h"
 #include "inputlist/FileImport.h"
 #include "inputlist/ToolList.h"
 #include "mainwindow/ControlModel.h"
 #include "mainwindow/ListModel.h"
+#include "mainwindow/ui/ColorSwatch.h"
 #include "mainwindow/ui/MainWindow.h"
 #include "mainwindow/ui/ScriptedDialogs.h"
 #include "mainwindow/ui/SelectionStyleDelegate.h"
@@ -360,7 +363,7 @@ TEST_F(Pages, TheOptimizerListPreviewsTheSourceAndItsCompressedCopy)
 
     menu(u"Listbox2"_s, u"Preview Compressed PDF"_s);
     EXPECT_EQ(lastShown(),
-              u"menu: Delete from List|-|Preview Original PDF|Preview Compressed PDF"_s);
+              u"menu: Delete from List|-|Preview Original PDF|Preview Compressed PDF (disabled)"_s);
     EXPECT_TRUE(m_opened.isEmpty()) << "nothing compressed yet";
     menu(u"Listbox2"_s, u"preview original pdf"_s);
     EXPECT_EQ(m_opened, QStringList{a});
@@ -370,7 +373,26 @@ TEST_F(Pages, TheOptimizerListPreviewsTheSourceAndItsCompressedCopy)
     EXPECT_FALSE(m_controls->list(u"Listbox2"_s).cell(0, 2).trimmed().isEmpty())
         << "the new size is filled in";
     menu(u"Listbox2"_s, u"Preview Compressed PDF"_s);
+    EXPECT_EQ(lastShown(),
+              u"menu: Delete from List|-|Preview Original PDF|Preview Compressed PDF"_s);
     EXPECT_EQ(m_opened.last(), out + u"a.pdf"_s);
+
+    // A blank folder offers nothing; the source's own folder offers the source itself.
+    const struct
+    {
+        const char* what;
+        QString folder;
+        bool offered;
+    } folders[] = {{"blank", u"  "_s, false}, {"the source's folder", dir.path(), true}};
+    for (const auto& f : folders) {
+        SCOPED_TRACE(f.what);
+        m_controls->text(u"savein1"_s).setText(f.folder);
+        const qsizetype opened = m_opened.size();
+        menu(u"Listbox2"_s, u"Preview Compressed PDF"_s);
+        EXPECT_EQ(lastShown().endsWith(u" (disabled)"_s), !f.offered) << lastShown().toStdString();
+        EXPECT_EQ(m_opened.size(), opened + (f.offered ? 1 : 0));
+    }
+    EXPECT_EQ(m_opened.last(), a);
 
     auto* view = qobject_cast<QAbstractItemView*>(m_window->widget(u"Listbox2"_s));
     Q_EMIT view->doubleClicked(view->model()->index(0, 0));
@@ -378,6 +400,81 @@ TEST_F(Pages, TheOptimizerListPreviewsTheSourceAndItsCompressedCopy)
     menu(u"Listbox2"_s, u"Delete from List"_s);
     EXPECT_EQ(rows(u"Listbox2"_s), 0);
     EXPECT_EQ(text(u"totalCount"_s), u"Total PDFs on List : 0"_s);
+}
+
+// A right click beside the rows with none selected shows each list's menu with every item
+// greyed out, and naming one does nothing.
+TEST_F(Pages, TheToolListsMenusAreDisabledWithoutASelectedRow)
+{
+    test::TempDir dir;
+    const QString a = test::makePdf(dir.file(u"a.pdf"_s), 1);
+    m_controls->text(u"savein1"_s).setText(dir.path());
+    const struct
+    {
+        int page;
+        QString list;
+        QString item;
+        QString shown;
+    } lists[] = {
+        {2, u"Listbox2"_s, u"Delete from List"_s,
+         u"menu: Delete from List (disabled)|-|Preview Original PDF (disabled)|"
+         u"Preview Compressed PDF (disabled)"_s},
+        {4, u"bateslist"_s, u"Remove"_s, u"menu: Quick Preview (disabled)|Remove (disabled)"_s},
+        {6, u"mergelist"_s, u"Remove"_s, u"menu: Quick Preview (disabled)|Remove (disabled)"_s},
+    };
+    for (const auto& l : lists) {
+        SCOPED_TRACE(l.list.toStdString());
+        m_window->selectPage(l.page);
+        ASSERT_TRUE(m_window->dropFiles(l.list, {a}, nullptr));
+        ASSERT_TRUE(test::waitUntil([&] { return rows(l.list) == 1; }));
+        auto* view = qobject_cast<QAbstractItemView*>(m_window->widget(l.list));
+        ASSERT_NE(view, nullptr);
+        view->setCurrentIndex(QModelIndex());
+        m_dialogs.queue({l.item});
+        Q_EMIT view->customContextMenuRequested(QPoint(-1, -1));
+        EXPECT_EQ(lastShown().toStdString(), l.shown.toStdString());
+        EXPECT_EQ(rows(l.list), 1);
+    }
+}
+
+// The swatch and "Select Color" open the panel at the swatch's colour; a pick fills the
+// swatch, transparency included, which the next Bates run takes, and the three components
+// the settings keep; a closed panel changes nothing.
+TEST_F(Pages, TheBatesColourPickerFillsTheSwatchAndItsComponents)
+{
+    QStringList asked;
+    std::optional<QColor> answer = QColor(255, 0, 0, 128);
+    m_pages->batesColour().setPanel([&](const QString& title, const QColor& initial) {
+        asked << title + u' ' + initial.name(QColor::HexArgb);
+        return answer;
+    });
+    m_window->selectPage(4);
+    auto* button = qobject_cast<QPushButton*>(m_window->widget(u"Button1"_s));
+    auto* swatch = qobject_cast<ColorSwatch*>(m_window->widget(u"batescolor"_s));
+    ASSERT_NE(button, nullptr);
+    ASSERT_NE(swatch, nullptr);
+    EXPECT_EQ(swatch->fill(), QColor(Qt::black));
+
+    button->click();
+    EXPECT_EQ(asked, QStringList{u"Please Pick the Text Color #ff000000"_s});
+    EXPECT_EQ(swatch->fill(), QColor(255, 0, 0, 128));
+    const struct
+    {
+        const char* name;
+        qint64 value;
+    } components[] = {{"bred", 255}, {"bgreen", 0}, {"bblue", 0}};
+    for (const auto& c : components)
+        EXPECT_EQ(m_controls->range(QString::fromLatin1(c.name)).value(), c.value) << c.name;
+    EXPECT_EQ(batesSnapshotOf(*m_controls).mbfontcolor, QColor(255, 0, 0, 128));
+
+    answer = std::nullopt;
+    Q_EMIT swatch->pressed();
+    EXPECT_EQ(asked.last(), u"Please Pick the Text Color #80ff0000"_s);
+    EXPECT_EQ(swatch->fill(), QColor(255, 0, 0, 128)) << "a closed panel changes nothing";
+
+    // The settings' loaders fill the swatch too.
+    m_controls->range(u"batescolor"_s).setValue(qRgb(0, 0, 255));
+    EXPECT_EQ(swatch->fill(), QColor(Qt::blue));
 }
 
 TEST_F(Pages, TheToolListsLoadThroughTheWindowsDialogs)
