@@ -2,7 +2,6 @@
 
 #include "mainwindow/ControlModel.h"
 #include "mainwindow/ControlNames.h"
-#include "mainwindow/ui/ColorSwatch.h"
 #include "mainwindow/ui/MainWindow.h"
 
 namespace qrvn {
@@ -18,13 +17,6 @@ BatesColourPicker::BatesColourPicker(MainWindow& window, Panel panel, QObject* p
         else if (name == cn::Button1)
             Button1_Pressed();
     });
-    auto* swatch = qobject_cast<ColorSwatch*>(m_window.widget(cn::batescolor));
-    if (!swatch)
-        return;
-    RangeControl& fill = m_window.controls().range(cn::batescolor);
-    swatch->setFill(QColor::fromRgba(QRgb(fill.value())));
-    connect(&fill, &RangeControl::valueChanged, swatch,
-            [swatch](qint64 argb) { swatch->setFill(QColor::fromRgba(QRgb(argb))); });
 }
 
 bool BatesColourPicker::batescolor_MouseDown(int, int)

@@ -17,8 +17,8 @@ class MainWindow;
 // the "Select Color" button `Button1` opens the colour panel at the swatch's colour; the
 // colour picked becomes the swatch's fill `batescolor`, transparency included (what the next
 // Bates run stamps with), and its red, green and blue go into `bred`, `bgreen` and `bblue`
-// (what the settings keep). The swatch's widget shows the fill whoever sets it, a pick or the
-// settings' loaders.
+// (what the settings keep). The window paints the swatch from that fill whoever sets it, a
+// pick or the settings' loaders.
 //
 // Main thread; the window outlives it.
 class BatesColourPicker : public QObject

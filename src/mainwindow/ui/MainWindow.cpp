@@ -272,6 +272,13 @@ void MainWindow::bindColourSwatches()
             connect(&m_controls.range(component), &RangeControl::valueChanged, this,
                     &MainWindow::fillColourSwatches);
     }
+    // The Bates swatch shows its control's fill, transparency included.
+    if (auto* swatch = qobject_cast<ColorSwatch*>(widget(cn::batescolor))) {
+        RangeControl& fill = m_controls.range(cn::batescolor);
+        swatch->setFill(QColor::fromRgba(QRgb(fill.value())));
+        connect(&fill, &RangeControl::valueChanged, swatch,
+                [swatch](qint64 argb) { swatch->setFill(QColor::fromRgba(QRgb(argb))); });
+    }
 }
 
 void MainWindow::refitPreview()
