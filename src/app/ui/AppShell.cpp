@@ -404,7 +404,7 @@ void AppShell::loadfiles()
         return;
     const QStringList paths =
         m_dialogs.openFiles(&m_window, u"Add PDFs, TIFFs, JPG & PNG to List"_s, openFilter(),
-                            startFolder());
+                            startFolder(), u"Add PDFs, TIFFs, JPG & PNG to List"_s);
     if (!paths.isEmpty() && m_import->loadfiles(paths))
         m_thefolder = m_import->thefolder();
 }
@@ -449,8 +449,9 @@ void AppShell::loadfromxml()
 
 void AppShell::savetoxml()
 {
-    QString path = m_dialogs.saveFile(&m_window, u"Save Settings Profile"_s, ProfileFilter,
-                                      QDir(startFolder()).filePath(u"settingsprofile.vlz"_s));
+    QString path =
+        m_dialogs.saveFile(&m_window, u"Save Settings Profile File (VLZ)"_s, ProfileFilter,
+                           QDir(startFolder()).filePath(u"settingsprofile.vlz"_s));
     if (path.isEmpty())
         return;
     m_thefolder = QFileInfo(path).absolutePath();

@@ -169,7 +169,7 @@ void ToolPages::bindToolList(int page, ToolList& list, listmenu::Menu menu)
     });
     m_shell.setRoutine(u"loadfiles"_s, page, [this, &list] {
         const QStringList paths = m_dialogs.openFiles(&m_window, u"Add PDFs  to List"_s, PdfFilter,
-                                                      m_shell.startFolder());
+                                                      m_shell.startFolder(), u"Add PDFs to List"_s);
         if (paths.isEmpty())
             return;
         list.loadfiles(paths);
@@ -238,7 +238,7 @@ void ToolPages::bindRenamePage()
     const int page = StartAction::FilenameChanger;
     m_shell.setRoutine(u"loadfiles"_s, page, [this, &rename] {
         const QStringList paths = m_dialogs.openFiles(&m_window, u"Add Files to List"_s, QString(),
-                                                      m_shell.startFolder());
+                                                      m_shell.startFolder(), u"Add Files to List"_s);
         // The next dialog, on any page, starts in the first chosen file's folder.
         if (!paths.isEmpty())
             m_shell.setThefolder(QFileInfo(paths.first()).absolutePath());
@@ -254,18 +254,18 @@ void ToolPages::bindRenamePage()
     m_shell.setRoutine(u"preview"_s, -1, [this] { m_renamer->dopreview(); });
     m_shell.setRoutine(u"changecaseonly"_s, -1, [this] { m_renamer->changecaseonly(); });
     m_shell.setRoutine(u"loadcsv"_s, -1, [this, &rename] {
-        const QStringList chosen =
-            m_dialogs.openFiles(&m_window, u"Open CSV File"_s, CsvFilter,
-                                m_shell.startFolder(QStandardPaths::PicturesLocation));
+        const QString chosen =
+            m_dialogs.openFile(&m_window, u"Open CSV File"_s, CsvFilter,
+                               m_shell.startFolder(QStandardPaths::PicturesLocation));
         if (chosen.isEmpty()) {
             rename.setIsdirty(false);
             return;
         }
         // Only a file that can be read moves the next dialogs to its folder.
-        const QFileInfo csv(chosen.first());
+        const QFileInfo csv(chosen);
         if (csv.isFile() && csv.isReadable())
             m_shell.setThefolder(csv.absolutePath());
-        rename.loadcsv(chosen.first());
+        rename.loadcsv(chosen);
     });
     m_shell.setRoutine(u"savecsv"_s, -1, [this] { savecsv(); });
     m_shell.clearListAction().setRenameListReset([&rename] { rename.setIsdirty(false); });

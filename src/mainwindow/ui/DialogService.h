@@ -32,8 +32,10 @@ public:
                                           const QString& label, bool secret) = 0;
     // Files to open (none when cancelled); `filter` as QFileDialog takes it. The dialog
     // opens in `startFolder`, or where the platform's dialog opens by itself when "".
+    // `accept` labels the confirming button ("" for the platform's own).
     virtual QStringList openFiles(QWidget* parent, const QString& title, const QString& filter,
-                                  const QString& startFolder = QString()) = 0;
+                                  const QString& startFolder = QString(),
+                                  const QString& accept = QString()) = 0;
     // A file to write ("" when cancelled); `filter` as QFileDialog takes it, `suggested` the
     // name (or path) the dialog starts with ("" for none).
     virtual QString saveFile(QWidget* parent, const QString& title, const QString& filter,

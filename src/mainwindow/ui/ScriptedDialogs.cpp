@@ -42,7 +42,7 @@ std::optional<QString> ScriptedDialogs::prompt(QWidget*, const QString& title, c
 }
 
 QStringList ScriptedDialogs::openFiles(QWidget*, const QString& title, const QString&,
-                                       const QString& startFolder)
+                                       const QString& startFolder, const QString&)
 {
     const std::optional<QString> answer =
         next(withStart(QStringLiteral("open files: ") + title, startFolder));

@@ -36,7 +36,8 @@ public:
     std::optional<QString> prompt(QWidget* parent, const QString& title, const QString& label,
                                   bool secret) override;
     QStringList openFiles(QWidget* parent, const QString& title, const QString& filter,
-                          const QString& startFolder = QString()) override;
+                          const QString& startFolder = QString(),
+                          const QString& accept = QString()) override;
     QString saveFile(QWidget* parent, const QString& title, const QString& filter,
                      const QString& suggested) override;
     QString folder(QWidget* parent, const QString& title,

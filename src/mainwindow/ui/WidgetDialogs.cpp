@@ -55,9 +55,16 @@ std::optional<QString> WidgetDialogs::prompt(QWidget* parent, const QString& tit
 }
 
 QStringList WidgetDialogs::openFiles(QWidget* parent, const QString& title, const QString& filter,
-                                     const QString& startFolder)
+                                     const QString& startFolder, const QString& accept)
 {
-    return QFileDialog::getOpenFileNames(parent, title, startFolder, filter);
+    QFileDialog dialog(parent, title, startFolder, filter);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    if (!accept.isEmpty())
+        dialog.setLabelText(QFileDialog::Accept, accept);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles();
 }
 
 QString WidgetDialogs::saveFile(QWidget* parent, const QString& title, const QString& filter,

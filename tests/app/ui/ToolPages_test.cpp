@@ -628,7 +628,7 @@ TEST_F(Pages, TheRenamePagesRoutinesUseTheWindowsDialogs)
     ASSERT_TRUE(m_shell->trigger(u"clearlist"_s, nullptr));
     m_dialogs.queue({csv});
     ASSERT_TRUE(m_shell->trigger(u"loadcsv"_s, nullptr));
-    EXPECT_EQ(m_dialogs.shown().last(), u"open files: Open CSV File (in %1)"_s.arg(dir.path()));
+    EXPECT_EQ(m_dialogs.shown().last(), u"open file: Open CSV File (in %1)"_s.arg(dir.path()));
     ASSERT_EQ(rows(u"Listbox3"_s), 2);
     EXPECT_EQ(m_controls->list(u"Listbox3"_s).cell(0, 1), u"typed.txt"_s);
 
