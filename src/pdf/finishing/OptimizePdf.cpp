@@ -17,6 +17,8 @@ using platform::QpdfDocument;
 constexpr int MinimumWidth = 128;
 constexpr int MinimumHeight = 128;
 constexpr qint64 MinimumArea = 16384;
+// Inline images of this many bytes or more become image XObjects first, as qpdf makes them.
+constexpr qint64 MinimumInlineBytes = 1024;
 // libjpeg's default quality, the one qpdf encodes with.
 constexpr int JpegQuality = 75;
 
@@ -62,6 +64,7 @@ QString OptimizePDF(const QString& source, const QString& version, const QString
     if (!document)
         return message;
     // Images that do not decode, or whose pages do not read, stay as they are.
+    document->externalizeInlineImages(MinimumInlineBytes);
     document->rewriteImages(asSmallerJpeg, QpdfDocument::ImageSelection::GrayRgbOrCmyk);
     const QString header =
         version.startsWith(QStringLiteral("1.7.")) ? QStringLiteral("1.7") : version;

@@ -893,6 +893,22 @@ int QpdfDocument::rewriteImages(const ImageRewrite& rewrite, ImageSelection sele
     return replaced;
 }
 
+int QpdfDocument::externalizeInlineImages(qint64 minimumBytes)
+{
+    try {
+        int pages = 0;
+        for (QPDFPageObjectHelper& page : m_impl->pages()) {
+            page.externalizeInlineImages(size_t(std::max<qint64>(minimumBytes, 0)));
+            ++pages;
+        }
+        succeed();
+        return pages;
+    } catch (const std::exception& e) {
+        fail(QpdfError::DamagedPage, describe(e));
+        return -1;
+    }
+}
+
 QString QpdfDocument::version() const
 {
     const QString text = QString::fromStdString(m_impl->pdf->getPDFVersion());

@@ -190,6 +190,13 @@ public:
     int rewriteImages(const ImageRewrite& rewrite,
                       ImageSelection selection = ImageSelection::GrayOrRgb);
 
+    // Turns every inline image of the pages (and of the forms they draw) whose data holds
+    // at least `minimumBytes` bytes into an image XObject of the page or form; a content
+    // stream without such images stays as it is. Returns the count of pages read, -1 when
+    // the pages cannot be read (errorString() says why; the document may then be changed
+    // in part).
+    int externalizeInlineImages(qint64 minimumBytes);
+
     // Writes the document to `path` through a temporary file in its folder (0600) renamed
     // over it; on failure the target is left as it was and nothing stays behind. Every
     // write is a complete new file, never an incremental update.

@@ -75,6 +75,37 @@ QString imagePdf(const QString& path, const PdfImage& image, bool encrypted)
     return path;
 }
 
+// A 200 x 200 point page of one line of text and an inline RGB image of `width` x
+// `height` photo-like pixels, hex encoded (two bytes a sample), filling the page.
+QString inlineImagePdf(const QString& path, int width, int height)
+{
+    const QByteArray content = "BT /F1 12 Tf 10 10 Td (Inline) Tj ET\nq 200 0 0 200 0 0 cm BI /W " +
+                               QByteArray::number(width) + " /H " + QByteArray::number(height) +
+                               " /CS /RGB /BPC 8 /F /AHx ID\n" +
+                               samplesOf(Pattern::Photo, width, height, 3).toHex() + ">\nEI Q\n";
+    const QByteArray objects[] = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Resources << /Font << /F1 5 0 R "
+        ">> >> /Contents 4 0 R >>",
+        "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content +
+            "\nendstream",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+    };
+    QByteArray file = "%PDF-1.4\n";
+    QByteArray xref = "xref\n0 6\n0000000000 65535 f \n";
+    for (int i = 0; i < 5; ++i) {
+        xref += QByteArray::number(file.size()).rightJustified(10, '0') + " 00000 n \n";
+        file += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const QByteArray start = QByteArray::number(file.size());
+    file += xref + "trailer\n<< /Size 6 /Root 1 0 R >>\nstartxref\n" + start + "\n%%EOF\n";
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(file) != file.size())
+        throw std::runtime_error("cannot write the inline image fixture");
+    return path;
+}
+
 // The mean difference per channel of two renderings of the same size.
 double meanDifference(const QImage& a, const QImage& b)
 {
@@ -188,6 +219,39 @@ TEST(OptimizePdf, RecompressesImagesAsJpegWhereThatIsSmaller)
             EXPECT_LT(QFileInfo(out).size(), QFileInfo(source).size());
             EXPECT_LT(meanDifference(shown, original), 6.0);
         }
+    }
+}
+
+TEST(OptimizePdf, TurnsLargerInlineImagesIntoObjectsFirst)
+{
+    const struct
+    {
+        const char* name;
+        int size;              // pixels a side
+        bool staysInline;      // under 1024 bytes of data
+        const char* encoding;  // of the optimised image
+    } cases[] = {
+        {"photo", 150, false, "jpeg"},
+        {"below the minimum size", 20, false, "image"},
+        {"under 1024 bytes", 8, true, "image"},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString source = inlineImagePdf(dir.file("inline.pdf"), c.size, c.size);
+        const QString out = dir.file("out.pdf");
+        ASSERT_EQ(OptimizePDF(source, QStringLiteral("1.4"), {}, QStringLiteral("6"), out),
+                  QString());
+        const QList<QStringList> images = test::pdfImageList(out);
+        ASSERT_EQ(images.size(), 1);
+        EXPECT_EQ(images[0][3].toInt(), c.size);
+        EXPECT_EQ(images[0][8], QString::fromLatin1(c.encoding));
+        EXPECT_EQ(images[0][10] == QStringLiteral("[inline]"), c.staysInline);
+        const QList<QByteArray> contents = test::pdfPageContents(out);
+        ASSERT_EQ(contents.size(), 1);
+        EXPECT_EQ(contents[0].contains("BI"), c.staysInline);
+        EXPECT_TRUE(contents[0].contains("(Inline) Tj"));
+        EXPECT_LT(meanDifference(test::renderPdfPage(out), test::renderPdfPage(source)), 6.0);
     }
 }
 
