@@ -846,12 +846,12 @@ int QpdfDocument::rewriteImages(const ImageRewrite& rewrite, ImageSelection sele
         // An image that does not decode or does not fit stays as it is.
         try {
             QPDFObjectHandle dict = image.getDict();
-            const ImageSpace space = imageSpaceOf(dict.getKey("/ColorSpace"),
-                                                  selection == ImageSelection::GrayRgbOrCmyk);
+            const bool wide = selection == ImageSelection::GrayRgbOrCmyk;
+            const ImageSpace space = imageSpaceOf(dict.getKey("/ColorSpace"), wide);
             const int components = space.components;
             QPDFObjectHandle bits = dict.getKey("/BitsPerComponent");
             if (components == 0 || !bits.isInteger() || bits.getIntValue() != 8 ||
-                dict.hasKey("/Decode") ||
+                (dict.hasKey("/Decode") && !wide) ||
                 (dict.getKey("/ImageMask").isBool() && dict.getKey("/ImageMask").getBoolValue()) ||
                 dict.getKey("/Mask").isArray())
                 continue;

@@ -179,13 +179,17 @@ public:
         std::function<QByteArray()> decodeSamples;
     };
     using ImageRewrite = std::function<std::optional<PdfImage>(const ImageSamples&)>;
-    // Which images rewriteImages() offers: gray and RGB ones, or CMYK ones too.
-    enum class ImageSelection { GrayOrRgb, GrayRgbOrCmyk };
+    // Which images rewriteImages() offers.
+    enum class ImageSelection {
+        GrayOrRgb,      // gray and RGB ones without a decode array
+        GrayRgbOrCmyk,  // gray, RGB and CMYK ones, with or without a decode array
+    };
     // Calls `rewrite` once for every image XObject of 8 bits per component in a colour
-    // space of `selection` (device or ICC based) without a decode array, whose data qpdf
-    // decodes; other images, masks and everything else stay as they are. An image returned
-    // (filter None or Dct, same number of components, 8 bits) replaces the image's samples
-    // and size; its colour space and soft mask stay. Returns the count replaced, -1 when
+    // space of `selection` (device or ICC based) and without a colour-key mask, whose data
+    // qpdf decodes; other images, masks and everything else stay as they are. The samples
+    // are handed over as stored, before any decode array. An image returned (filter None
+    // or Dct, same number of components, 8 bits) replaces the image's samples and size;
+    // its colour space, decode array and soft mask stay. Returns the count replaced, -1 when
     // the document's pages cannot be read (errorString() says why).
     int rewriteImages(const ImageRewrite& rewrite,
                       ImageSelection selection = ImageSelection::GrayOrRgb);

@@ -125,6 +125,7 @@ double meanDifference(const QImage& a, const QImage& b)
 TEST(OptimizePdf, RecompressesImagesAsJpegWhereThatIsSmaller)
 {
     using Space = PdfImage::ColourSpace;
+    enum class Extra { None, SoftMask, DecodeArray };
     const struct
     {
         const char* name;
@@ -134,31 +135,37 @@ TEST(OptimizePdf, RecompressesImagesAsJpegWhereThatIsSmaller)
         Pattern pattern;
         int bits;              // 1: stripes
         bool jpegSource;       // the source already holds it as a JPEG
-        bool alpha;            // with a soft mask
+        Extra extra;           // a soft mask, or a decode array that inverts the samples
         bool encrypted;        // owner-only AES
         const char* colour;    // as pdfimages names it
         const char* encoding;  // of the optimised image
     } cases[] = {
-        {"RGB photo", Space::Rgb, 300, 200, Pattern::Photo, 8, false, false, false, "rgb", "jpeg"},
-        {"gray photo", Space::Gray, 300, 200, Pattern::Photo, 8, false, false, false, "gray",
+        {"RGB photo", Space::Rgb, 300, 200, Pattern::Photo, 8, false, Extra::None, false, "rgb",
          "jpeg"},
-        {"CMYK photo", Space::Cmyk, 300, 200, Pattern::Photo, 8, false, false, false, "cmyk",
+        {"gray photo", Space::Gray, 300, 200, Pattern::Photo, 8, false, Extra::None, false, "gray",
          "jpeg"},
-        {"RGB photo, encrypted", Space::Rgb, 300, 200, Pattern::Photo, 8, false, false, true, "rgb",
+        {"CMYK photo", Space::Cmyk, 300, 200, Pattern::Photo, 8, false, Extra::None, false, "cmyk",
          "jpeg"},
-        {"RGB photo, soft mask", Space::Rgb, 300, 200, Pattern::Photo, 8, false, true, false, "rgb",
-         "jpeg"},
+        {"RGB photo, encrypted", Space::Rgb, 300, 200, Pattern::Photo, 8, false, Extra::None, true,
+         "rgb", "jpeg"},
+        {"RGB photo, soft mask", Space::Rgb, 300, 200, Pattern::Photo, 8, false, Extra::SoftMask,
+         false, "rgb", "jpeg"},
         {"just wider and higher than the minimum", Space::Rgb, 129, 129, Pattern::Photo, 8, false,
-         false, false, "rgb", "jpeg"},
-        {"line art", Space::Rgb, 400, 400, Pattern::LineArt, 8, false, false, false, "rgb",
+         Extra::None, false, "rgb", "jpeg"},
+        {"line art", Space::Rgb, 400, 400, Pattern::LineArt, 8, false, Extra::None, false, "rgb",
          "image"},
-        {"CMYK line art", Space::Cmyk, 400, 400, Pattern::LineArt, 8, false, false, false, "cmyk",
+        {"CMYK line art", Space::Cmyk, 400, 400, Pattern::LineArt, 8, false, Extra::None, false,
+         "cmyk", "image"},
+        {"128 wide", Space::Rgb, 128, 400, Pattern::Photo, 8, false, Extra::None, false, "rgb",
          "image"},
-        {"128 wide", Space::Rgb, 128, 400, Pattern::Photo, 8, false, false, false, "rgb", "image"},
-        {"128 high", Space::Rgb, 400, 128, Pattern::Photo, 8, false, false, false, "rgb", "image"},
-        {"already a JPEG", Space::Rgb, 300, 200, Pattern::Photo, 8, true, false, false, "rgb",
+        {"128 high", Space::Rgb, 400, 128, Pattern::Photo, 8, false, Extra::None, false, "rgb",
+         "image"},
+        {"already a JPEG", Space::Rgb, 300, 200, Pattern::Photo, 8, true, Extra::None, false, "rgb",
          "jpeg"},
-        {"1 bit", Space::Gray, 400, 400, Pattern::LineArt, 1, false, false, false, "gray", "image"},
+        {"1 bit", Space::Gray, 400, 400, Pattern::LineArt, 1, false, Extra::None, false, "gray",
+         "image"},
+        {"RGB photo, decode array", Space::Rgb, 300, 200, Pattern::Photo, 8, false,
+         Extra::DecodeArray, false, "rgb", "jpeg"},
     };
     TempDir dir;
     for (const auto& c : cases) {
@@ -171,8 +178,9 @@ TEST(OptimizePdf, RecompressesImagesAsJpegWhereThatIsSmaller)
         const int components = c.space == Space::Gray ? 1 : c.space == Space::Rgb ? 3 : 4;
         image.data = c.bits == 1 ? bilevelStripes(c.width, c.height)
                                  : samplesOf(c.pattern, c.width, c.height, components);
-        if (c.alpha)
+        if (c.extra == Extra::SoftMask)
             image.alpha = samplesOf(Pattern::Photo, c.width, c.height, 1);
+        image.inverted = c.extra == Extra::DecodeArray;
         if (c.jpegSource) {
             QByteArray jpeg;
             QBuffer buffer(&jpeg);
@@ -190,7 +198,7 @@ TEST(OptimizePdf, RecompressesImagesAsJpegWhereThatIsSmaller)
                   QString());
         const QList<QStringList> before = test::pdfImageList(source);
         const QList<QStringList> after = test::pdfImageList(out);
-        ASSERT_EQ(after.size(), c.alpha ? 2 : 1);
+        ASSERT_EQ(after.size(), c.extra == Extra::SoftMask ? 2 : 1);
         ASSERT_EQ(before.size(), after.size());
         EXPECT_EQ(after[0][2], QStringLiteral("image"));
         EXPECT_EQ(after[0][3].toInt(), c.width);
@@ -201,7 +209,7 @@ TEST(OptimizePdf, RecompressesImagesAsJpegWhereThatIsSmaller)
         if (c.jpegSource) {
             EXPECT_EQ(after[0][14], before[0][14]) << "the JPEG stays as it was";
         }
-        if (c.alpha) {
+        if (c.extra == Extra::SoftMask) {
             // The soft mask stays as the source has it.
             EXPECT_EQ(after[1][2], QStringLiteral("smask"));
             EXPECT_EQ(after[1].mid(3, 6), before[1].mid(3, 6));

@@ -211,19 +211,26 @@ TEST(QpdfDocument, TellsRewriteImagesHowEachImageIsStored)
         Space space;
         PdfImage::Filter filter;
         bool alpha;
-        bool withCmyk;        // the selection asks for CMYK images too
+        bool inverted;        // with a decode array
+        bool wide;            // the selection asking for CMYK and decode arrays too
         bool offered;         // rewrite sees the image
         const char* family;   // of its colour space
         const char* filters;  // joined by blanks
     } cases[] = {
-        {"RGB", Space::Rgb, PdfImage::Filter::None, false, false, true, "DeviceRGB", "FlateDecode"},
-        {"gray with a soft mask", Space::Gray, PdfImage::Filter::None, true, false, true,
-         "DeviceGray", "FlateDecode"},
-        {"RGB JPEG", Space::Rgb, PdfImage::Filter::Dct, false, false, true, "DeviceRGB",
-         "DCTDecode"},
-        {"CMYK, not asked for", Space::Cmyk, PdfImage::Filter::None, false, false, false, "", ""},
-        {"CMYK, asked for", Space::Cmyk, PdfImage::Filter::None, false, true, true, "DeviceCMYK",
+        {"RGB", Space::Rgb, PdfImage::Filter::None, false, false, false, true, "DeviceRGB",
          "FlateDecode"},
+        {"gray with a soft mask", Space::Gray, PdfImage::Filter::None, true, false, false, true,
+         "DeviceGray", "FlateDecode"},
+        {"RGB JPEG", Space::Rgb, PdfImage::Filter::Dct, false, false, false, true, "DeviceRGB",
+         "DCTDecode"},
+        {"CMYK, not asked for", Space::Cmyk, PdfImage::Filter::None, false, false, false, false, "",
+         ""},
+        {"CMYK, asked for", Space::Cmyk, PdfImage::Filter::None, false, false, true, true,
+         "DeviceCMYK", "FlateDecode"},
+        {"decode array, not asked for", Space::Rgb, PdfImage::Filter::None, false, true, false,
+         false, "", ""},
+        {"decode array, asked for", Space::Rgb, PdfImage::Filter::None, false, true, true, true,
+         "DeviceRGB", "FlateDecode"},
     };
     TempDir dir;
     for (const auto& c : cases) {
@@ -247,6 +254,7 @@ TEST(QpdfDocument, TellsRewriteImagesHowEachImageIsStored)
         }
         if (c.alpha)
             image.alpha = QByteArray(image.width * image.height, char(128));
+        image.inverted = c.inverted;
         const auto built = QpdfDocument::create();
         PdfPageDrawing drawing;
         drawing.size = QSizeF(100, 100);
@@ -277,8 +285,8 @@ TEST(QpdfDocument, TellsRewriteImagesHowEachImageIsStored)
                 EXPECT_EQ(offered.decode().isNull(), components == 4);
                 return std::nullopt;
             },
-            c.withCmyk ? QpdfDocument::ImageSelection::GrayRgbOrCmyk
-                       : QpdfDocument::ImageSelection::GrayOrRgb);
+            c.wide ? QpdfDocument::ImageSelection::GrayRgbOrCmyk
+                   : QpdfDocument::ImageSelection::GrayOrRgb);
         EXPECT_EQ(replaced, 0);
         EXPECT_EQ(calls, c.offered ? 1 : 0);
     }
