@@ -3,11 +3,12 @@
 // a column of body text, a band of vector art and a 1500 x 1000 picture shown at 5 x 3.33
 // inches (300 dpi), stored by Qt's PDF writer as JPEG; the pictures are scenes of smooth
 // light and soft shapes with fine grain in one corpus, gradients under heavy grain in the
-// other. Each of the nine levels runs the job itself (`processall1`, "As Is", in this
-// process, one file after the other as the job goes) over all files; the peers run once
-// per file, as a script would:
+// other; a third holds the scenes stored without loss (Flate). Each of the nine levels runs the job
+// itself (`processall1`, "As Is", in this process, one file after the other as the job goes) over
+// all files; the peers run once per file, as a script would:
 //   gs -sDEVICE=pdfwrite -dPDFSETTINGS=/ebook, the same with /screen, and
-//   qpdf --object-streams=generate --compress-streams=y.
+//   qpdf --object-streams=generate --compress-streams=y, and the same with
+//   --optimize-images.
 // Each side is the fastest of the repetitions, alternating (the machine may be shared).
 // Prints, per case, the output's size against the input's, the milliseconds per page, the
 // time against gs /ebook's, the lowest resolution an image is shown at in the output
@@ -77,12 +78,15 @@ QImage scene(int width, int height, quint32 seed)
 
 using PictureMaker = std::function<QImage(int width, int height, quint32 seed)>;
 
-// Letter pages of text, vector art and a 300 dpi photo.
-void makePhotoAndTextPdf(const QString& path, quint32 seed, const PictureMaker& picture)
+// Letter pages of text, vector art and a 300 dpi photo, stored as JPEG or, when
+// `lossless`, Flate.
+void makePhotoAndTextPdf(const QString& path, quint32 seed, const PictureMaker& picture,
+                         bool lossless)
 {
     QPdfWriter writer(path);
     qrvn::bench::asLetterPages(writer);
     QPainter painter(&writer);
+    painter.setRenderHint(QPainter::LosslessImageRendering, lossless);
     const QString sentence = QStringLiteral(
         "Every report pairs its pictures with the text that explains what they show. ");
     for (int page = 0; page < PagesPerFile; ++page) {
@@ -172,7 +176,8 @@ struct Case
 };
 
 // Runs every case on `files` PDFs whose photos `picture` makes, and prints their table.
-void runCorpus(const QString& title, const PictureMaker& picture, int files, int repetitions)
+void runCorpus(const QString& title, const PictureMaker& picture, bool lossless, int files,
+               int repetitions)
 {
     QTemporaryDir dir;
     const QString in = dir.filePath(QStringLiteral("in"));
@@ -181,7 +186,7 @@ void runCorpus(const QString& title, const PictureMaker& picture, int files, int
     qrvn::JobTable table;
     for (int file = 0; file < files; ++file) {
         const QString path = QDir(in).filePath(QStringLiteral("report%1.pdf").arg(file));
-        makePhotoAndTextPdf(path, quint32(file), picture);
+        makePhotoAndTextPdf(path, quint32(file), picture, lossless);
         sources << path;
         table.appendRow({path, QString()});
     }
@@ -231,6 +236,14 @@ void runCorpus(const QString& title, const PictureMaker& picture, int files, int
                                      {QStringLiteral("--object-streams=generate"),
                                       QStringLiteral("--compress-streams=y"), source, out});
                      })});
+    const QString qpdfImagesFolder = dir.filePath(QStringLiteral("qpdf-images"));
+    cases.push_back({QStringLiteral("qpdf --optimize-images"), qpdfImagesFolder,
+                     perFile(qpdfImagesFolder, [](const QString& source, const QString& out) {
+                         return tool(QStringLiteral("qpdf"),
+                                     {QStringLiteral("--object-streams=generate"),
+                                      QStringLiteral("--compress-streams=y"),
+                                      QStringLiteral("--optimize-images"), source, out});
+                     })});
 
     for (int i = 0; i < repetitions; ++i) {
         for (Case& c : cases)
@@ -258,9 +271,11 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     const int files = argc > 1 ? std::max(1, atoi(argv[1])) : 8;
     const int repetitions = argc > 2 ? std::max(1, atoi(argv[2])) : 3;
-    runCorpus(QStringLiteral("Scenes (smooth light, soft shapes, fine grain)"), scene, files,
+    runCorpus(QStringLiteral("Scenes (smooth light, soft shapes, fine grain)"), scene, false, files,
               repetitions);
-    runCorpus(QStringLiteral("Grain (gradients under heavy grain)"), qrvn::bench::photo, files,
+    runCorpus(QStringLiteral("Grain (gradients under heavy grain)"), qrvn::bench::photo, false,
+              files, repetitions);
+    runCorpus(QStringLiteral("Lossless scenes (the scenes stored as Flate)"), scene, true, files,
               repetitions);
     return 0;
 }

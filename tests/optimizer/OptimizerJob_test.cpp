@@ -22,7 +22,7 @@ namespace {
 using test::TempDir;
 
 // A Letter page of text, vector art and a 900 x 600 photo-like picture shown at 300 x 200
-// points (216 dpi).
+// points (216 dpi), stored without loss (Flate).
 QString mixedPdf(const QString& path)
 {
     QImage picture(900, 600, QImage::Format_RGB32);
@@ -33,6 +33,7 @@ QString mixedPdf(const QString& path)
             row[x] = qRgb((x / 3) % 256, (y / 2) % 256, 96 + int(noise.bounded(96)));
     }
     return test::makePdf(path, 1, [&](QPainter& painter, int) {
+        painter.setRenderHint(QPainter::LosslessImageRendering);
         painter.setFont(QFont(QStringLiteral("Helvetica"), 11));
         for (int line = 0; line < 12; ++line)
             painter.drawText(54, 60 + line * 14,
@@ -88,16 +89,17 @@ TEST(OptimizerJob, EachLevelCompressesAsItSays)
     const QString source = mixedPdf(dir.file(QStringLiteral("mixed.pdf")));
     const QList<QStringList> sourceImages = test::pdfImageList(source);
     ASSERT_EQ(sourceImages.size(), 1);
+    ASSERT_NE(sourceImages[0][8], QStringLiteral("jpeg"));
     const QList<QByteArray> sourceContents = test::pdfPageContents(source);
     const struct
     {
         qint64 level;
-        bool copy;             // the result is the source's bytes
-        const char* encoding;  // of the result's image; "" as the source has it
+        bool copy;     // the result is the source's bytes
+        bool shrinks;  // smaller than the level before: its JPEG quality is lower
     } cases[] = {
-        {0, true, ""},      {1, false, ""},     {2, false, ""},     {3, false, ""},
-        {4, false, ""},     {5, false, ""},     {6, false, "jpeg"}, {7, false, "jpeg"},
-        {8, false, "jpeg"}, {9, false, "jpeg"},
+        {0, true, false},  {1, false, false}, {2, false, false}, {3, false, false},
+        {4, false, false}, {5, false, false}, {6, false, true},  {7, false, true},
+        {8, false, true},  {9, false, true},
     };
     qint64 previous = QFileInfo(source).size() + 1;
     for (const auto& c : cases) {
@@ -115,17 +117,19 @@ TEST(OptimizerJob, EachLevelCompressesAsItSays)
             continue;
         }
         const qint64 size = QFileInfo(out).size();
-        EXPECT_LE(size, QFileInfo(source).size());
+        EXPECT_LT(size, QFileInfo(source).size());
         const QList<QStringList> images = test::pdfImageList(out);
         ASSERT_EQ(images.size(), 1);
-        // No level lowers the picture's resolution here; the stronger JPEG levels shrink it.
+        // No level lowers the picture's resolution here. Every level makes the photo a
+        // JPEG: the optimisation at its own quality, the stronger levels lower still.
         EXPECT_EQ(images[0][3], sourceImages[0][3]);
         EXPECT_EQ(images[0][4], sourceImages[0][4]);
-        EXPECT_EQ(images[0][8], *c.encoding ? QString::fromLatin1(c.encoding) : sourceImages[0][8]);
-        if (*c.encoding) {
+        EXPECT_EQ(images[0][5], sourceImages[0][5]);
+        EXPECT_EQ(images[0][8], QStringLiteral("jpeg"));
+        if (c.shrinks) {
             EXPECT_LT(size, previous);
-            previous = size;
         }
+        previous = size;
         // Text and vector art are untouched.
         EXPECT_EQ(test::pdfPageContents(out), sourceContents);
     }

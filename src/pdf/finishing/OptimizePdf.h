@@ -8,9 +8,15 @@ namespace qrvn {
 // Flate stream inflated and deflated again at `level` ("1" .. "9"; any other text keeps
 // zlib's default), uncompressed streams compressed, objects packed into object streams
 // (where `version` is 1.5 or later), the file linearised, a newline before each
-// "endstream"; then `version` ("1.4" .. "2.0", a version table value or the source's own)
-// written into its header by perlpdfversionoptimize, so the header says it whatever the
-// content holds. A "1.7.8" (1.7 at extension level 8) is taken as "1.7".
+// "endstream", and images recompressed as JPEG (quality 75) where that makes them smaller:
+// images of 8 bits per component in device gray, RGB or CMYK, not already DCT or JPX
+// encoded, more than 128 pixels wide, more than 128 high and of more than 16384 pixels,
+// whose samples decode and that have no colour-key mask; their decode arrays and soft
+// masks stay, every other image is kept as it is. Inline images of 1024 bytes or more
+// become image XObjects first (their content streams name them instead), whether they are
+// recompressed or not. Then `version` ("1.4" .. "2.0", a version table value or the
+// source's own) is written into its header by perlpdfversionoptimize, so the header says
+// it whatever the content holds. A "1.7.8" (1.7 at extension level 8) is taken as "1.7".
 //
 // `password` (trimmed; none when blank) opens a locked source; the copy keeps the
 // source's encryption as it was: method (AES stays AES), passwords, permissions, an

@@ -101,7 +101,8 @@ public:
         // force_baseline keeps every quantisation value within 8 bits, so the frame is SOF0.
         jpeg_set_quality(&m_cinfo, layout.quality, TRUE);
         m_cinfo.optimize_coding = TRUE;
-        m_cinfo.write_JFIF_header = TRUE;
+        // CMYK goes under the Adobe marker libjpeg chose; JFIF knows gray and YCbCr only.
+        m_cinfo.write_JFIF_header = layout.inSpace != JCS_CMYK;
         if (layout.dpi > 0) {
             m_cinfo.density_unit = 1;
             m_cinfo.X_density = UINT16(layout.dpi);
@@ -111,13 +112,14 @@ public:
         return true;
     }
 
-    bool writeRows(const QImage& image)
+    // `rowAt(y)` gives row y's samples as the layout says.
+    template <typename RowAt> bool writeRows(const RowAt& rowAt)
     {
         if (setjmp(m_err.jump))
             return false;
         while (m_cinfo.next_scanline < m_cinfo.image_height) {
             // libjpeg does not write through the row pointer.
-            JSAMPROW row = const_cast<uchar*>(image.constScanLine(int(m_cinfo.next_scanline)));
+            JSAMPROW row = const_cast<uchar*>(rowAt(int(m_cinfo.next_scanline)));
             jpeg_write_scanlines(&m_cinfo, &row, 1);
         }
         return true;
@@ -161,7 +163,7 @@ bool isGrayFormat(const QImage& image)
     }
 }
 
-} // namespace
+}  // namespace
 
 ImageWriteResult JpegWriter::write(const QImage& image, const QString& path,
                                    const JpegWriteOptions& options)
@@ -210,9 +212,38 @@ ImageWriteResult JpegWriter::write(const QImage& image, QIODevice& device,
                                          QStringLiteral("cannot convert the picture"));
 
     Encoder encoder(device);
-    if (!encoder.start(layout) || !encoder.writeRows(source) || !encoder.finish())
+    if (!encoder.start(layout) ||
+        !encoder.writeRows([&source](int y) { return source.constScanLine(y); }) ||
+        !encoder.finish())
         return encoder.failure();
     return {};
 }
 
-} // namespace qrvn::platform
+ImageWriteResult JpegWriter::writeSamples(const QByteArray& samples, int width, int height,
+                                          int components, QIODevice& device,
+                                          const JpegWriteOptions& options)
+{
+    const qint64 rowBytes = qint64(width) * components;
+    if (width < 1 || height < 1 || width > 65500 || height > 65500 ||
+        (components != 1 && components != 3 && components != 4) ||
+        qint64(samples.size()) < rowBytes * height)
+        return ImageWriteResult::failure(ImageWriteResult::Status::InvalidImage,
+                                         QStringLiteral("the samples do not fill the picture"));
+    Layout layout;
+    layout.width = width;
+    layout.height = height;
+    layout.components = components;
+    layout.inSpace = components == 1 ? JCS_GRAYSCALE : components == 3 ? JCS_RGB : JCS_CMYK;
+    layout.grayOutput = options.grayscale && components == 3;
+    layout.quality = std::clamp(options.quality, 0, 100);
+    layout.dpi = options.dpi > 0 ? std::min(options.dpi, 65535) : 0;
+
+    const auto* data = reinterpret_cast<const uchar*>(samples.constData());
+    Encoder encoder(device);
+    if (!encoder.start(layout) ||
+        !encoder.writeRows([&](int y) { return data + qint64(y) * rowBytes; }) || !encoder.finish())
+        return encoder.failure();
+    return {};
+}
+
+}  // namespace qrvn::platform

@@ -11,8 +11,8 @@ namespace qrvn::platform {
 
 struct JpegWriteOptions
 {
-    int quality = 75;       // 0..100, clamped; the tables stay 8-bit (baseline) at any value
-    bool grayscale = false; // one-channel gray instead of colour (YCbCr)
+    int quality = 75;        // 0..100, clamped; the tables stay 8-bit (baseline) at any value
+    bool grayscale = false;  // one-channel gray instead of colour (YCbCr)
     // JFIF density in dots per inch (unit 1), clamped to 65535. 0 or less writes no
     // density (unit 0, aspect ratio 1:1).
     int dpi = 0;
@@ -34,6 +34,14 @@ public:
     // Writes to an open device. On failure the device may hold a partial stream.
     static ImageWriteResult write(const QImage& image, QIODevice& device,
                                   const JpegWriteOptions& options);
+    // Encodes raw interleaved 8-bit samples, `width` x `components` bytes a row, rows top
+    // down: 1 component is gray, 3 are RGB (written as YCbCr), 4 are CMYK, written as
+    // they are (not inverted) under an Adobe marker; `options.grayscale` applies to RGB
+    // only. InvalidImage when the samples do not fill `height` rows or the count is none
+    // of these. On failure the device may hold a partial stream.
+    static ImageWriteResult writeSamples(const QByteArray& samples, int width, int height,
+                                         int components, QIODevice& device,
+                                         const JpegWriteOptions& options);
 };
 
-} // namespace qrvn::platform
+}  // namespace qrvn::platform

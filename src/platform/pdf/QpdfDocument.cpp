@@ -729,25 +729,54 @@ bool QpdfDocument::isEncrypted() const
 
 namespace {
 
-// The number of components of an image's colour space when it is gray or RGB, else 0.
-int grayOrRgbComponents(QPDFObjectHandle space)
+// An image's colour space as rewriteImages() offers it: its family and component count;
+// no components when it is none of the selection's.
+struct ImageSpace
 {
+    QString family;
+    int components = 0;
+};
+
+ImageSpace imageSpaceOf(QPDFObjectHandle space, bool cmyk)
+{
+    const int most = cmyk ? 4 : 3;
     if (space.isName()) {
         const std::string name = space.getName();
-        return name == "/DeviceGray" ? 1 : name == "/DeviceRGB" ? 3 : 0;
+        const int components = name == "/DeviceGray"   ? 1
+                               : name == "/DeviceRGB"  ? 3
+                               : name == "/DeviceCMYK" ? 4
+                                                       : 0;
+        if (components == 0 || components > most)
+            return {};
+        return {QString::fromStdString(name.substr(1)), components};
     }
     if (space.isArray() && space.getArrayNItems() == 2 && space.getArrayItem(0).isName() &&
         space.getArrayItem(0).getName() == "/ICCBased" && space.getArrayItem(1).isStream()) {
         QPDFObjectHandle n = space.getArrayItem(1).getDict().getKey("/N");
-        if (n.isInteger() && (n.getIntValue() == 1 || n.getIntValue() == 3))
-            return int(n.getIntValue());
+        if (n.isInteger() &&
+            (n.getIntValue() == 1 || n.getIntValue() == 3 || (n.getIntValue() == 4 && cmyk)))
+            return {QStringLiteral("ICCBased"), int(n.getIntValue())};
     }
-    return 0;
+    return {};
 }
 
-// The samples of a gray or RGB image as a picture; null when they are not what its
-// dictionary says.
-QImage samplesOf(QPDFObjectHandle& image, int components)
+// The names of a stream's filters, in order, without the slash.
+QStringList filtersOf(QPDFObjectHandle dict)
+{
+    QStringList names;
+    QPDFObjectHandle filter = dict.getKey("/Filter");
+    if (filter.isName())
+        names << QString::fromStdString(filter.getName().substr(1));
+    else if (filter.isArray())
+        for (int i = 0; i < filter.getArrayNItems(); ++i)
+            if (filter.getArrayItem(i).isName())
+                names << QString::fromStdString(filter.getArrayItem(i).getName().substr(1));
+    return names;
+}
+
+// The decoded samples of an image, `components` bytes a pixel, rows unpadded; empty when
+// they are not what its dictionary says.
+QByteArray rawSamplesOf(QPDFObjectHandle& image, int components)
 {
     QPDFObjectHandle dict = image.getDict();
     if (!dict.getKey("/Width").isInteger() || !dict.getKey("/Height").isInteger())
@@ -757,21 +786,36 @@ QImage samplesOf(QPDFObjectHandle& image, int components)
     if (width < 1 || height < 1 || width > 65535 || height > 65535)
         return {};
     const std::shared_ptr<Buffer> data = image.getStreamData(qpdf_dl_all);
-    const size_t rowBytes = size_t(width) * size_t(components);
-    if (data->getSize() < rowBytes * size_t(height))
+    const size_t size = size_t(width) * size_t(components) * size_t(height);
+    if (data->getSize() < size)
         return {};
-    QImage picture(int(width), int(height),
+    return QByteArray(reinterpret_cast<const char*>(data->getBuffer()), qsizetype(size));
+}
+
+// The samples of a gray or RGB image as a picture; null when they are not what its
+// dictionary says.
+QImage samplesOf(QPDFObjectHandle& image, int components)
+{
+    if (components != 1 && components != 3)
+        return {};
+    const QByteArray data = rawSamplesOf(image, components);
+    if (data.isEmpty())
+        return {};
+    QPDFObjectHandle dict = image.getDict();
+    QImage picture(int(dict.getKey("/Width").getIntValue()),
+                   int(dict.getKey("/Height").getIntValue()),
                    components == 1 ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
     if (picture.isNull())
         return {};
+    const size_t rowBytes = size_t(picture.width()) * size_t(components);
     for (int y = 0; y < picture.height(); ++y)
-        std::memcpy(picture.scanLine(y), data->getBuffer() + size_t(y) * rowBytes, rowBytes);
+        std::memcpy(picture.scanLine(y), data.constData() + size_t(y) * rowBytes, rowBytes);
     return picture;
 }
 
 }  // namespace
 
-int QpdfDocument::rewriteImages(const ImageRewrite& rewrite)
+int QpdfDocument::rewriteImages(const ImageRewrite& rewrite, ImageSelection selection)
 {
     std::vector<QPDFObjectHandle> images;
     std::map<QPDFObjGen, double> resolution;
@@ -802,10 +846,12 @@ int QpdfDocument::rewriteImages(const ImageRewrite& rewrite)
         // An image that does not decode or does not fit stays as it is.
         try {
             QPDFObjectHandle dict = image.getDict();
-            const int components = grayOrRgbComponents(dict.getKey("/ColorSpace"));
+            const bool wide = selection == ImageSelection::GrayRgbOrCmyk;
+            const ImageSpace space = imageSpaceOf(dict.getKey("/ColorSpace"), wide);
+            const int components = space.components;
             QPDFObjectHandle bits = dict.getKey("/BitsPerComponent");
             if (components == 0 || !bits.isInteger() || bits.getIntValue() != 8 ||
-                dict.hasKey("/Decode") ||
+                (dict.hasKey("/Decode") && !wide) ||
                 (dict.getKey("/ImageMask").isBool() && dict.getKey("/ImageMask").getBoolValue()) ||
                 dict.getKey("/Mask").isArray())
                 continue;
@@ -816,6 +862,15 @@ int QpdfDocument::rewriteImages(const ImageRewrite& rewrite)
                 int(dict.getKey("/Height").isInteger() ? dict.getKey("/Height").getIntValue() : 0);
             samples.resolution = resolution[image.getObjGen()];
             samples.decode = [&image, components] { return samplesOf(image, components); };
+            samples.filters = filtersOf(dict);
+            samples.encodedLength = qint64(image.getRawStreamData()->getSize());
+            samples.bitsPerComponent = int(bits.getIntValue());
+            samples.colourSpace = space.family;
+            samples.components = components;
+            samples.softMask = dict.getKey("/SMask").isStream();
+            samples.decodeSamples = [&image, components] {
+                return rawSamplesOf(image, components);
+            };
             const std::optional<PdfImage> result = rewrite(samples);
             if (!result || result->width < 1 || result->height < 1 ||
                 componentsOf(result->colourSpace) != components || result->bitsPerComponent != 8)
@@ -836,6 +891,22 @@ int QpdfDocument::rewriteImages(const ImageRewrite& rewrite)
     }
     succeed();
     return replaced;
+}
+
+int QpdfDocument::externalizeInlineImages(qint64 minimumBytes)
+{
+    try {
+        int pages = 0;
+        for (QPDFPageObjectHelper& page : m_impl->pages()) {
+            page.externalizeInlineImages(size_t(std::max<qint64>(minimumBytes, 0)));
+            ++pages;
+        }
+        succeed();
+        return pages;
+    } catch (const std::exception& e) {
+        fail(QpdfError::DamagedPage, describe(e));
+        return -1;
+    }
 }
 
 QString QpdfDocument::version() const

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -154,22 +155,51 @@ public:
     // highest resolution it is shown at, in pixels per inch, estimated from the pages that
     // use it (the image filling the page's longer side; 0 when no page shows it), and its
     // samples decoded on demand to 8-bit gray (Format_Grayscale8) or RGB (Format_RGB888),
-    // a null picture when they do not decode. `decode` is valid during the callback only.
+    // a null picture when they do not decode (always for CMYK). `decode` and
+    // `decodeSamples` are valid during the callback only.
     struct ImageSamples
     {
         int width = 0;
         int height = 0;
         double resolution = 0;
         std::function<QImage()> decode;
+        // How the image is stored: its filters in order, without the slash ("FlateDecode",
+        // "DCTDecode", ...; none when unfiltered), the stream's length as stored (decrypted,
+        // still filtered), its bits per component, its colour space's family
+        // ("DeviceGray", "DeviceRGB", "DeviceCMYK", "ICCBased") and components, and
+        // whether it has a soft mask.
+        QStringList filters;
+        qint64 encodedLength = 0;
+        int bitsPerComponent = 8;
+        QString colourSpace;
+        int components = 0;
+        bool softMask = false;
+        // The decoded samples, `width` x `components` bytes a row, rows top down; empty
+        // when they do not decode.
+        std::function<QByteArray()> decodeSamples;
     };
     using ImageRewrite = std::function<std::optional<PdfImage>(const ImageSamples&)>;
-    // Calls `rewrite` once for every image XObject of 8 bits per component in a gray or RGB
-    // colour space (device or ICC based) without a decode array, whose data qpdf decodes;
-    // other images, masks and everything else stay as they are. An image returned (gray or
-    // RGB, filter None or Dct, same number of components) replaces the image's samples and
-    // size; its soft mask stays. Returns the count replaced, -1 when the document's pages
-    // cannot be read (errorString() says why).
-    int rewriteImages(const ImageRewrite& rewrite);
+    // Which images rewriteImages() offers.
+    enum class ImageSelection {
+        GrayOrRgb,      // gray and RGB ones without a decode array
+        GrayRgbOrCmyk,  // gray, RGB and CMYK ones, with or without a decode array
+    };
+    // Calls `rewrite` once for every image XObject of 8 bits per component in a colour
+    // space of `selection` (device or ICC based) and without a colour-key mask, whose data
+    // qpdf decodes; other images, masks and everything else stay as they are. The samples
+    // are handed over as stored, before any decode array. An image returned (filter None
+    // or Dct, same number of components, 8 bits) replaces the image's samples and size;
+    // its colour space, decode array and soft mask stay. Returns the count replaced, -1 when
+    // the document's pages cannot be read (errorString() says why).
+    int rewriteImages(const ImageRewrite& rewrite,
+                      ImageSelection selection = ImageSelection::GrayOrRgb);
+
+    // Turns every inline image of the pages (and of the forms they draw) whose data holds
+    // at least `minimumBytes` bytes into an image XObject of the page or form; a content
+    // stream without such images stays as it is. Returns the count of pages read, -1 when
+    // the pages cannot be read (errorString() says why; the document may then be changed
+    // in part).
+    int externalizeInlineImages(qint64 minimumBytes);
 
     // Writes the document to `path` through a temporary file in its folder (0600) renamed
     // over it; on failure the target is left as it was and nothing stays behind. Every

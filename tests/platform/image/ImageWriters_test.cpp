@@ -775,5 +775,85 @@ TEST(PngWriterLayout, WritesTheChosenChannelsLosslessly)
     }
 }
 
+TEST(JpegWriterSamples, EncodesGrayRgbAndCmykRowsAsTheyAre)
+{
+    struct Row
+    {
+        const char* name;
+        int components;
+        bool grayscale;
+        JpegInfo::ColourSpace space;
+        int jpegComponents;
+    };
+    const Row rows[] = {
+        {"gray", 1, false, JpegInfo::ColourSpace::Gray, 1},
+        {"RGB", 3, false, JpegInfo::ColourSpace::YCbCr, 3},
+        {"RGB as gray", 3, true, JpegInfo::ColourSpace::Gray, 1},
+        {"CMYK", 4, false, JpegInfo::ColourSpace::Cmyk, 4},
+    };
+    const int width = 40;
+    const int height = 24;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        // Every pixel the same: gray 200, RGB (200, 100, 50), CMYK (200, 100, 50, 0).
+        const char pixel[] = {char(200), char(100), char(50), char(0)};
+        QByteArray samples;
+        for (int i = 0; i < width * height; ++i)
+            samples.append(pixel, row.components);
+        QBuffer buffer;
+        buffer.open(QIODevice::ReadWrite);
+        JpegWriteOptions options;
+        options.grayscale = row.grayscale;
+        ASSERT_TRUE(
+            JpegWriter::writeSamples(samples, width, height, row.components, buffer, options).ok());
+        buffer.seek(0);
+        const JpegReadResult r = JpegReader::read(buffer);
+        ASSERT_TRUE(r.ok()) << r.message.toStdString();
+        EXPECT_EQ(r.info.width, width);
+        EXPECT_EQ(r.info.height, height);
+        EXPECT_EQ(r.info.components, row.jpegComponents);
+        EXPECT_EQ(r.info.colourSpace, row.space);
+        // CMYK goes under the Adobe marker, never JFIF.
+        EXPECT_EQ(r.info.adobeMarker, row.components == 4);
+        EXPECT_EQ(r.info.jfifUnit == -1, row.components == 4);
+        if (row.components == 4)
+            continue;
+        const QRgb shown = r.image.pixel(width / 2, height / 2);
+        const QRgb expected = row.components == 1 ? qRgb(200, 200, 200)
+                              : row.grayscale     ? qRgb(qGray(200, 100, 50), qGray(200, 100, 50),
+                                                         qGray(200, 100, 50))
+                                                  : qRgb(200, 100, 50);
+        EXPECT_NEAR(qRed(shown), qRed(expected), 3);
+        EXPECT_NEAR(qGreen(shown), qGreen(expected), 3);
+        EXPECT_NEAR(qBlue(shown), qBlue(expected), 3);
+    }
+}
+
+TEST(JpegWriterSamples, RefusesSamplesThatDoNotFillThePicture)
+{
+    const struct
+    {
+        const char* name;
+        int width;
+        int height;
+        int components;
+        int bytes;
+    } rows[] = {
+        {"one byte short", 10, 10, 3, 299},
+        {"two components", 10, 10, 2, 200},
+        {"no width", 0, 10, 1, 10},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        const ImageWriteResult result =
+            JpegWriter::writeSamples(QByteArray(row.bytes, char(128)), row.width, row.height,
+                                     row.components, buffer, {});
+        EXPECT_EQ(result.status, ImageWriteResult::Status::InvalidImage);
+        EXPECT_TRUE(buffer.data().isEmpty());
+    }
+}
+
 } // namespace
 } // namespace qrvn::platform

@@ -1,8 +1,11 @@
 #include "platform/pdf/QpdfDocument.h"
 
+#include "platform/image/JpegWriter.h"
 #include "support/FileChecks.h"
 #include "support/PdfChecks.h"
 #include "support/TestSupport.h"
+
+#include <QBuffer>
 
 #include <gtest/gtest.h>
 
@@ -197,6 +200,96 @@ TEST(QpdfDocument, FailedWriteLeavesNothing)
     EXPECT_EQ(document->write(dir.file(QStringLiteral("missing/out.pdf"))), QpdfError::WriteFailed);
     EXPECT_FALSE(document->errorString().isEmpty());
     EXPECT_EQ(test::folderEntries(dir.path()), QStringList{QStringLiteral("square.pdf")});
+}
+
+TEST(QpdfDocument, TellsRewriteImagesHowEachImageIsStored)
+{
+    using Space = PdfImage::ColourSpace;
+    const struct
+    {
+        const char* name;
+        Space space;
+        PdfImage::Filter filter;
+        bool alpha;
+        bool inverted;        // with a decode array
+        bool wide;            // the selection asking for CMYK and decode arrays too
+        bool offered;         // rewrite sees the image
+        const char* family;   // of its colour space
+        const char* filters;  // joined by blanks
+    } cases[] = {
+        {"RGB", Space::Rgb, PdfImage::Filter::None, false, false, false, true, "DeviceRGB",
+         "FlateDecode"},
+        {"gray with a soft mask", Space::Gray, PdfImage::Filter::None, true, false, false, true,
+         "DeviceGray", "FlateDecode"},
+        {"RGB JPEG", Space::Rgb, PdfImage::Filter::Dct, false, false, false, true, "DeviceRGB",
+         "DCTDecode"},
+        {"CMYK, not asked for", Space::Cmyk, PdfImage::Filter::None, false, false, false, false, "",
+         ""},
+        {"CMYK, asked for", Space::Cmyk, PdfImage::Filter::None, false, false, true, true,
+         "DeviceCMYK", "FlateDecode"},
+        {"decode array, not asked for", Space::Rgb, PdfImage::Filter::None, false, true, false,
+         false, "", ""},
+        {"decode array, asked for", Space::Rgb, PdfImage::Filter::None, false, true, true, true,
+         "DeviceRGB", "FlateDecode"},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int components = c.space == Space::Gray ? 1 : c.space == Space::Rgb ? 3 : 4;
+        PdfImage image;
+        image.width = 64;
+        image.height = 32;
+        image.colourSpace = c.space;
+        image.filter = c.filter;
+        QByteArray samples;
+        for (int i = 0; i < image.width * image.height * components; ++i)
+            samples.append(char(i % 4 * 60));
+        image.data = samples;
+        if (c.filter == PdfImage::Filter::Dct) {
+            QBuffer jpeg(&image.data);
+            jpeg.open(QIODevice::WriteOnly);
+            ASSERT_TRUE(
+                JpegWriter::writeSamples(samples, image.width, image.height, components, jpeg, {})
+                    .ok());
+        }
+        if (c.alpha)
+            image.alpha = QByteArray(image.width * image.height, char(128));
+        image.inverted = c.inverted;
+        const auto built = QpdfDocument::create();
+        PdfPageDrawing drawing;
+        drawing.size = QSizeF(100, 100);
+        drawing.images.push_back({image, QTransform(100, 0, 0, 100, 0, 0)});
+        ASSERT_EQ(built->appendPage(drawing), QpdfError::None);
+        const QString path = dir.file("images.pdf");
+        ASSERT_EQ(built->write(path), QpdfError::None);
+
+        const auto document = openOrFail(path);
+        ASSERT_TRUE(document);
+        int calls = 0;
+        const int replaced = document->rewriteImages(
+            [&](const QpdfDocument::ImageSamples& offered) -> std::optional<PdfImage> {
+                ++calls;
+                EXPECT_EQ(offered.colourSpace, QString::fromLatin1(c.family));
+                EXPECT_EQ(offered.components, components);
+                EXPECT_EQ(offered.bitsPerComponent, 8);
+                EXPECT_EQ(offered.filters.join(QLatin1Char(' ')), QString::fromLatin1(c.filters));
+                EXPECT_EQ(offered.softMask, c.alpha);
+                EXPECT_GT(offered.encodedLength, 0);
+                const QByteArray decoded = offered.decodeSamples();
+                EXPECT_EQ(decoded.size(), image.width * image.height * components);
+                if (c.filter == PdfImage::Filter::None) {
+                    EXPECT_EQ(decoded, samples);
+                    // Flate at its strongest packs these samples in fewer bytes.
+                    EXPECT_LT(offered.encodedLength, samples.size());
+                }
+                EXPECT_EQ(offered.decode().isNull(), components == 4);
+                return std::nullopt;
+            },
+            c.wide ? QpdfDocument::ImageSelection::GrayRgbOrCmyk
+                   : QpdfDocument::ImageSelection::GrayOrRgb);
+        EXPECT_EQ(replaced, 0);
+        EXPECT_EQ(calls, c.offered ? 1 : 0);
+    }
 }
 
 }  // namespace
