@@ -221,17 +221,18 @@ Poppler::Document* PopplerPdfBackend::documentFor(int index, int* pageIndex) con
 {
     if (index < 0 || index >= pageCount())
         return nullptr;
-    if (!m_cropping) {
-        // Poppler's own reading of the pages settles most files without parsing them again
-        // with qpdf: when no page states a crop box, none is shown cropped.
-        if (m_useCore && !m_core) {
-            m_core = SplashPageRenderer::open(m_path, m_password);
-            m_coreStandIn = -1;
-        }
-        m_cropping = m_core && !m_core->anyPageStatesCropBox()
-                         ? std::make_unique<Cropping>()
-                         : Cropping::find(m_path, m_password, m_document->numPages());
+    // Poppler's own reading of the page settles most pages without parsing the file again
+    // with qpdf: a page that states no crop box is shown uncropped.
+    if (m_useCore && !m_core) {
+        m_core = SplashPageRenderer::open(m_path, m_password);
+        m_coreStandIn = -1;
     }
+    if (m_core && !m_core->pageStatesCropBox(index)) {
+        *pageIndex = index;
+        return m_document.get();
+    }
+    if (!m_cropping)
+        m_cropping = Cropping::find(m_path, m_password, m_document->numPages());
     Cropping& cropping = *m_cropping;
     if (cropping.pdf && cropping.cropped[size_t(index)]) {
         if (cropping.copyIndex != index) {

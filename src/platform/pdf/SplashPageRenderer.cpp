@@ -240,14 +240,10 @@ std::unique_ptr<SplashPageRenderer> SplashPageRenderer::open(const QString& path
     return std::unique_ptr<SplashPageRenderer>(new SplashPageRenderer(std::move(d)));
 }
 
-bool SplashPageRenderer::anyPageStatesCropBox()
+bool SplashPageRenderer::pageStatesCropBox(int index)
 {
-    for (int n = 1; n <= d->document->getNumPages(); ++n) {
-        Page* page = d->document->getPage(n);
-        if (!page || page->isCropped())
-            return true;
-    }
-    return false;
+    Page* page = index >= 0 ? d->document->getPage(index + 1) : nullptr;
+    return !page || page->isCropped();
 }
 
 bool SplashPageRenderer::setStandIn(int index, const QByteArray& onePagePdf)
@@ -328,7 +324,7 @@ std::unique_ptr<SplashPageRenderer> SplashPageRenderer::open(const QString&, con
     return nullptr;
 }
 
-bool SplashPageRenderer::anyPageStatesCropBox()
+bool SplashPageRenderer::pageStatesCropBox(int)
 {
     return true;
 }

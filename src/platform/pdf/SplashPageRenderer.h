@@ -38,10 +38,10 @@ public:
     SplashPageRenderer(const SplashPageRenderer&) = delete;
     SplashPageRenderer& operator=(const SplashPageRenderer&) = delete;
 
-    // Whether some page states a crop box, its own or inherited, that poppler reads as a
-    // rectangle (or a page cannot be read): when none does, poppler shows no page cropped.
-    // Reads every page's attributes once. True where this build has no core renderer.
-    bool anyPageStatesCropBox();
+    // Whether page `index` (0-based) states a crop box, its own or inherited, that poppler
+    // reads as a rectangle, or cannot be read: when it does not, poppler shows it uncropped.
+    // True where this build has no core renderer.
+    bool pageStatesCropBox(int index);
 
     // Page `index` (0-based) is drawn from `onePagePdf` (a PDF of that one page) from now
     // on, in place of the file's; any earlier stand-in goes. An empty or unreadable PDF

@@ -151,9 +151,9 @@ TEST_P(PopplerBilevelRenderers, PagesAreTheSameInEveryThread)
         EXPECT_EQ(mismatches[t].get(), 0) << "thread " << t;
 }
 
-// Which files the core renderer settles as shown uncropped: only those none of whose pages
-// states a crop box, on the page or on the page tree, even one that equals the media box.
-TEST(SplashPageRendererCropBoxes, OnlyFilesWithoutAnyStatedCropBoxAreSettled)
+// Which pages the core renderer settles as shown uncropped: only those that state no crop
+// box, on the page or on the page tree, not even one that equals the media box.
+TEST(SplashPageRendererCropBoxes, OnlyPagesWithoutAStatedCropBoxAreSettled)
 {
     if (!SplashPageRenderer::available())
         GTEST_SKIP() << "this build renders through poppler-qt6 only";
@@ -183,7 +183,8 @@ TEST(SplashPageRendererCropBoxes, OnlyFilesWithoutAnyStatedCropBoxAreSettled)
         SCOPED_TRACE(c.what);
         const std::unique_ptr<SplashPageRenderer> renderer = SplashPageRenderer::open(c.path, {});
         ASSERT_TRUE(renderer);
-        EXPECT_EQ(renderer->anyPageStatesCropBox(), c.states);
+        EXPECT_EQ(renderer->pageStatesCropBox(0), c.states);
+        EXPECT_TRUE(renderer->pageStatesCropBox(99)) << "a page that is not there";
     }
 }
 
