@@ -68,6 +68,7 @@
 
 #include "engine/run/ConversionController.h"
 #include "engine/run/OutputModeHelpers.h"
+#include "engine/run/PageMemory.h"
 #include "inputlist/ConversionList.h"
 #include "inputlist/FileImport.h"
 #include "inputlist/JobTable.h"
@@ -80,6 +81,7 @@
 #include "platform/system/PreferencesFile.h"
 #include "platform/system/ProcessEnvironment.h"
 #include "platform/system/UnavailableCredentialStore.h"
+#include "platform/worker/HelperReserve.h"
 #include "settings/PreferencesBehaviour.h"
 #include "settings/SettingsProfile.h"
 #include "settings/SettingValues.h"
@@ -97,6 +99,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QThread>
 
 #include <algorithm>
 #include <cstdio>
@@ -191,7 +194,7 @@ struct FileEntry
     QString path;           // absolute
     QString range;          // empty: the row's own
     QStringList passwords;  // the unlock prompt's answers, in turn
-    QString base;      // the list's base folder, or JobTable::NoBaseFolder
+    QString base;           // the list's base folder, or JobTable::NoBaseFolder
 };
 
 // One entry of the job's "folders".
@@ -292,6 +295,30 @@ class FolderAnswer : public qrvn::SubFolderQuestion
 public:
     bool askSubFolders() override { return yes; }
     bool yes = false;
+};
+
+// The run's helpers, launched before the list is counted when the job lists a PDF file,
+// with the limits the run will give its own (`threads` 0: one a core; -1: none). The ones
+// the run does not take end with this object.
+class ReservedHelpers
+{
+public:
+    ReservedHelpers(int threads, qint64 budgetMiB, const std::vector<FileEntry>& files)
+    {
+        const bool anyPdf = std::any_of(files.begin(), files.end(), [](const FileEntry& f) {
+            return QFileInfo(f.path).suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) ==
+                   0;
+        });
+        if (threads < 0 || !anyPdf)
+            return;
+        qrvn::platform::HelperReserve::instance().launch(
+            threads > 0 ? threads : QThread::idealThreadCount(),
+            qrvn::platform::WorkerLimits::forMemoryBudget(
+                budgetMiB > 0 ? budgetMiB << 20 : qrvn::defaultMemoryBudget()));
+    }
+    ~ReservedHelpers() { qrvn::platform::HelperReserve::instance().release(); }
+    ReservedHelpers(const ReservedHelpers&) = delete;
+    ReservedHelpers& operator=(const ReservedHelpers&) = delete;
 };
 
 // Adds the job's files and folders to the list as the window's drop and folder import
@@ -429,8 +456,8 @@ int main(int argc, char** argv)
 {
     qrvn::platform::limitLibraryThreads(argc, argv);
     qrvn::platform::keepPageBuffers();
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
-        && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Quorvane"));
@@ -516,12 +543,16 @@ int main(int argc, char** argv)
     DriverSettings settings(job, *controls);
     const QJsonObject values = controlValues.toObject();
     // The caption colour may also be named by its settings keys.
-    const QHash<QString, QString> aliases{{QStringLiteral("textred"), QStringLiteral("mtextred")},
-                                          {QStringLiteral("textgreen"), QStringLiteral("mtextgreen")},
-                                          {QStringLiteral("textblue"), QStringLiteral("mtextblue")}};
+    const QHash<QString, QString> aliases{
+        {QStringLiteral("textred"), QStringLiteral("mtextred")},
+        {QStringLiteral("textgreen"), QStringLiteral("mtextgreen")},
+        {QStringLiteral("textblue"), QStringLiteral("mtextblue")}};
     for (auto it = values.begin(); it != values.end(); ++it)
         setControl(*controls, aliases.value(it.key(), it.key()), it.value());
     qrvn::ConversionList list(*controls);
+    // A conversion of PDF files launches its helpers while the list is counted.
+    const ReservedHelpers reserved(job.contains(QStringLiteral("job")) ? -1 : threads, budgetMiB,
+                                   files);
     for (const QString& line : addToList(*controls, list, files, folders))
         std::printf("%s\n", qPrintable(line));
     if (job.contains(QStringLiteral("job")))
@@ -549,7 +580,8 @@ int main(int argc, char** argv)
                          std::printf("message: %s\n", qPrintable(text));
                      });
     QObject::connect(&controller, &qrvn::ConversionController::runEnded, &app, [&] {
-        std::fputs(controls->text(QStringLiteral("statustext")).text().toUtf8().constData(), stdout);
+        std::fputs(controls->text(QStringLiteral("statustext")).text().toUtf8().constData(),
+                   stdout);
         QCoreApplication::quit();
     });
     controller.dostart();

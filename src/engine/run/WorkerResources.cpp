@@ -1,15 +1,18 @@
 #include "engine/run/WorkerResources.h"
 
 #include "engine/run/PageMemory.h"
-#include "platform/metadata/ExiftoolPool.h"
-#include "platform/pdf/PdfDocument.h"
-#include "platform/ocr/TextRecognizer.h"
 #include "platform/image/TiffReader.h"
+#include "platform/metadata/ExiftoolPool.h"
+#include "platform/ocr/TextRecognizer.h"
+#include "platform/pdf/PdfDocument.h"
 #include "platform/system/ToolLocator.h"
+#include "platform/worker/HelperReserve.h"
 #include "platform/worker/WorkerProcess.h"
 #include "platform/worker/WorkerProgram.h"
 
 #include <QFileInfo>
+
+#include <algorithm>
 
 namespace qrvn {
 
@@ -49,13 +52,19 @@ void WorkerResources::startHelpers(int count)
 {
     if (m_workerProgram.isEmpty() || count < 1 || m_starter.joinable())
         return;
+    // Helpers the program launched ahead come first; only the rest are launched here.
+    std::vector<std::unique_ptr<platform::WorkerProcess>> reserved =
+        platform::HelperReserve::instance().take(m_limits);
+    const int toLaunch = std::max(0, count - int(reserved.size()));
     {
         const std::lock_guard lock(m_lock);
-        m_starting = count;
+        for (auto& helper : reserved)
+            m_ready.push_back(std::move(helper));
+        m_starting = toLaunch;
     }
     // Each is only launched here: its greeting is read by the thread that takes it.
-    m_starter = std::thread([this, count] {
-        for (int i = 0; i < count; ++i) {
+    m_starter = std::thread([this, toLaunch] {
+        for (int i = 0; i < toLaunch; ++i) {
             auto helper = std::make_unique<platform::WorkerProcess>(m_workerProgram, m_limits);
             helper->launch();
             const std::lock_guard lock(m_lock);

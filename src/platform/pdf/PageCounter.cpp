@@ -2,6 +2,7 @@
 
 #include "platform/image/TiffHandle.h"
 #include "platform/pdf/PdfDocument.h"
+#include "platform/worker/HelperReserve.h"
 #include "platform/worker/WorkerProcess.h"
 #include "platform/worker/WorkerProgram.h"
 
@@ -61,7 +62,8 @@ public:
         helper.reset();
     }
 
-    // Ends the kept helpers, each reaped before this returns.
+    // Hands the kept helpers to a run that is about to start (HelperReserve), or ends
+    // them, each reaped before this returns.
     void end()
     {
         std::vector<std::unique_ptr<WorkerProcess>> idle;
@@ -69,6 +71,8 @@ public:
             const std::lock_guard lock(m_lock);
             idle.swap(m_idle);
         }
+        for (auto& helper : idle)
+            HelperReserve::instance().adopt(std::move(helper));
     }
 
 private:

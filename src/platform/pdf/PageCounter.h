@@ -31,7 +31,9 @@ PageCount countPages(const QString& path, const QString& password = {});
 PageCount countPages(const QString& path, const QString& password, WorkerProcess& worker);
 
 // Ends the kept counting helpers and waits for them, so a program that exits leaves none
-// behind even for a moment; a later count starts new ones. Any thread, while no count runs.
+// behind even for a moment; a later count starts new ones. While helpers are reserved for
+// a run that is about to start (HelperReserve::launch()), they go to that run instead. Any
+// thread, while no count runs.
 void endCountingHelpers();
 
 }  // namespace qrvn::platform

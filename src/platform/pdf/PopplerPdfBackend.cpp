@@ -221,6 +221,16 @@ Poppler::Document* PopplerPdfBackend::documentFor(int index, int* pageIndex) con
 {
     if (index < 0 || index >= pageCount())
         return nullptr;
+    // Poppler's own reading of the page settles most pages without parsing the file again
+    // with qpdf: a page that states no crop box is shown uncropped.
+    if (m_useCore && !m_core) {
+        m_core = SplashPageRenderer::open(m_path, m_password);
+        m_coreStandIn = -1;
+    }
+    if (m_core && !m_core->pageStatesCropBox(index)) {
+        *pageIndex = index;
+        return m_document.get();
+    }
     if (!m_cropping)
         m_cropping = Cropping::find(m_path, m_password, m_document->numPages());
     Cropping& cropping = *m_cropping;

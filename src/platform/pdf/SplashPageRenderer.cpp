@@ -21,6 +21,7 @@
 #if QRVN_SPLASH_PAGES
 #include <GfxState.h>
 #include <PDFDoc.h>
+#include <Page.h>
 #include <SplashOutputDev.h>
 #include <Stream.h>
 #include <goo/GooString.h>
@@ -157,9 +158,9 @@ QImage thresholded(SplashBitmap& bitmap, const QRect& part)
     for (int y = 0; y < mono.height(); ++y) {
         const unsigned char* row = rows + qsizetype(part.y() + y) * bitmap.getRowSize();
         if (coverage)
-            thresholdRgb888OnPaperRow(
-                row, coverage + qsizetype(part.y() + y) * bitmap.getAlphaRowSize(), mono.width(),
-                mono.scanLine(y));
+            thresholdRgb888OnPaperRow(row,
+                                      coverage + qsizetype(part.y() + y) * bitmap.getAlphaRowSize(),
+                                      mono.width(), mono.scanLine(y));
         else
             thresholdRgb888Row(row, mono.width(), mono.scanLine(y));
     }
@@ -239,6 +240,12 @@ std::unique_ptr<SplashPageRenderer> SplashPageRenderer::open(const QString& path
     return std::unique_ptr<SplashPageRenderer>(new SplashPageRenderer(std::move(d)));
 }
 
+bool SplashPageRenderer::pageStatesCropBox(int index)
+{
+    Page* page = index >= 0 ? d->document->getPage(index + 1) : nullptr;
+    return !page || page->isCropped();
+}
+
 bool SplashPageRenderer::setStandIn(int index, const QByteArray& onePagePdf)
 {
     d->dropStandIn();
@@ -315,6 +322,11 @@ bool SplashPageRenderer::available()
 std::unique_ptr<SplashPageRenderer> SplashPageRenderer::open(const QString&, const QByteArray&)
 {
     return nullptr;
+}
+
+bool SplashPageRenderer::pageStatesCropBox(int)
+{
+    return true;
 }
 
 bool SplashPageRenderer::setStandIn(int, const QByteArray&)

@@ -38,6 +38,11 @@ public:
     SplashPageRenderer(const SplashPageRenderer&) = delete;
     SplashPageRenderer& operator=(const SplashPageRenderer&) = delete;
 
+    // Whether page `index` (0-based) states a crop box, its own or inherited, that poppler
+    // reads as a rectangle, or cannot be read: when it does not, poppler shows it uncropped.
+    // True where this build has no core renderer.
+    bool pageStatesCropBox(int index);
+
     // Page `index` (0-based) is drawn from `onePagePdf` (a PDF of that one page) from now
     // on, in place of the file's; any earlier stand-in goes. An empty or unreadable PDF
     // leaves no stand-in: false.

@@ -24,6 +24,8 @@ struct WorkerLimits
     // Every time limit is multiplied by this (at least 0.01).
     double timeScale = 1.0;
 
+    bool operator==(const WorkerLimits& other) const = default;
+
     // The defaults, with the time scale from QRVN_WORKER_TIMEOUT_SCALE when that holds a
     // positive number (a slow machine may need more time; tests of hung helpers less).
     static WorkerLimits fromEnvironment();

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -148,6 +149,43 @@ TEST_P(PopplerBilevelRenderers, PagesAreTheSameInEveryThread)
     }
     for (size_t t = 0; t < mismatches.size(); ++t)
         EXPECT_EQ(mismatches[t].get(), 0) << "thread " << t;
+}
+
+// Which pages the core renderer settles as shown uncropped: only those that state no crop
+// box, on the page or on the page tree, not even one that equals the media box.
+TEST(SplashPageRendererCropBoxes, OnlyPagesWithoutAStatedCropBoxAreSettled)
+{
+    if (!SplashPageRenderer::available())
+        GTEST_SKIP() << "this build renders through poppler-qt6 only";
+    TempDir dir;
+    const QRectF media(0, 0, 200, 200);
+    const QByteArray content = "0 0 1 rg 90 90 20 20 re f";
+    struct Case
+    {
+        const char* what;
+        QString path;
+        bool states;
+    };
+    const Case cases[] = {
+        {"Letter pages", test::makePdf(dir.file(QStringLiteral("plain.pdf")), 3), false},
+        {"a crop box on the page",
+         test::makeCroppedPdf(dir.file(QStringLiteral("own.pdf")), media, QRectF(50, 50, 100, 100),
+                              content),
+         true},
+        {"a crop box on the page tree",
+         test::makeCroppedPdf(dir.file(QStringLiteral("tree.pdf")), media, QRectF(50, 50, 100, 100),
+                              content, true),
+         true},
+        {"a crop box equal to the media box",
+         test::makeCroppedPdf(dir.file(QStringLiteral("same.pdf")), media, media, content), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::unique_ptr<SplashPageRenderer> renderer = SplashPageRenderer::open(c.path, {});
+        ASSERT_TRUE(renderer);
+        EXPECT_EQ(renderer->pageStatesCropBox(0), c.states);
+        EXPECT_TRUE(renderer->pageStatesCropBox(99)) << "a page that is not there";
+    }
 }
 
 }  // namespace
