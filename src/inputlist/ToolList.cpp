@@ -2,6 +2,7 @@
 
 #include "inputlist/FileImport.h"
 #include "mainwindow/ControlModel.h"
+#include "mainwindow/ControlNames.h"
 #include "mainwindow/ListModel.h"
 
 #include <QFileInfo>
@@ -36,6 +37,10 @@ ListControl& ToolList::list() const
 
 int ToolList::add(std::vector<FilePair> pairs)
 {
+    // The busy wheel turns and the list takes no clicks while files are examined.
+    Control& wheel = m_controls.control(controlname::ProgressWheel1);
+    wheel.setVisible(true);
+    list().setEnabled(false);
     const std::vector<ToolRow> rows = m_adder.rowsFor(std::move(pairs));
     std::vector<ListModel::Row> added;
     added.reserve(rows.size());
@@ -44,6 +49,8 @@ int ToolList::add(std::vector<FilePair> pairs)
     list().model()->appendRows(std::move(added));
     if (m_layout.afterAdding)
         m_layout.afterAdding();
+    wheel.setVisible(false);
+    list().setEnabled(true);
     return int(rows.size());
 }
 

@@ -87,6 +87,12 @@ TEST(ToolList, AddsEachAdditionInPathOrderAndSaysHowManyRowsCame)
     ScriptedPasswordPrompt prompt;
     ToolList list(*controls, layoutOf(false), prompt);
     const ListModel& model = *list.list().model();
+    // Each addition shows the busy wheel and holds the list back until its rows are in.
+    QStringList busy;
+    QObject::connect(&controls->control(controlname::ProgressWheel1), &Control::visibleChanged,
+                     [&](bool visible) { busy << (visible ? "wheel on" : "wheel off"); });
+    QObject::connect(&list.list(), &Control::enabledChanged,
+                     [&](bool enabled) { busy << (enabled ? "list on" : "list off"); });
 
     EXPECT_EQ(
         list.loadfiles({dir.file(QStringLiteral("b/x.pdf")), dir.file(QStringLiteral("a/z.pdf")),
@@ -107,6 +113,10 @@ TEST(ToolList, AddsEachAdditionInPathOrderAndSaysHowManyRowsCame)
               QStringLiteral("0 PDF added to the list\n2 PDFs added to the list\n"
                              "1 PDFs added to the list\n3 PDFs added to the list\n"));
     EXPECT_EQ(list.thefolder(), dir.file(QStringLiteral("a/sub/none")));
+    EXPECT_EQ(busy.count(QStringLiteral("wheel on")), 4) << busy.join(u',').toStdString();
+    EXPECT_EQ(busy.mid(0, 4), (QStringList{"wheel on", "list off", "wheel off", "list on"}));
+    EXPECT_FALSE(controls->control(controlname::ProgressWheel1).isVisible());
+    EXPECT_TRUE(list.list().isEnabled());
     list.removeRow(0);
     list.removeRow(99);
     EXPECT_EQ(model.rowCount(), 5);
