@@ -31,7 +31,8 @@ void printMessage(const QString& text, const QString&)
     std::printf("message: %s\n", qPrintable(text));
 }
 
-int runAutomator(const QJsonObject& job, qrvn::ControlModel& controls)
+int runAutomator(const QJsonObject& job, qrvn::ControlModel& controls, int threads,
+                 qint64 budgetBytes)
 {
     const QJsonValue secondsValue = job.value(QStringLiteral("seconds"));
     if (!secondsValue.isUndefined() && (!secondsValue.isDouble() || secondsValue.toDouble() < 0))
@@ -42,6 +43,8 @@ int runAutomator(const QJsonObject& job, qrvn::ControlModel& controls)
         driver != QJsonValue(QStringLiteral("alternative")))
         return refuse(QStringLiteral("\"driver\" takes \"live\" or \"alternative\""));
     qrvn::AutomatorController automator(controls);
+    automator.setThreadCount(threads);
+    automator.setMemoryBudget(budgetBytes);
     if (driver == QJsonValue(QStringLiteral("alternative")))
         automator.setProfile(qrvn::autoHotProcess1Profile());
     QObject::connect(&automator, &qrvn::AutomatorController::messageBox, &printMessage);
@@ -82,10 +85,10 @@ int runAudit(const QJsonObject& job, qrvn::ControlModel& controls, const qrvn::C
 }  // namespace
 
 int runListJob(const QString& kind, const QJsonObject& job, qrvn::ControlModel& controls,
-               const qrvn::ConversionList& list)
+               const qrvn::ConversionList& list, int threads, qint64 budgetBytes)
 {
     if (kind == u"automator")
-        return runAutomator(job, controls);
+        return runAutomator(job, controls, threads, budgetBytes);
     if (kind == u"audit")
         return runAudit(job, controls, list);
     return refuse(QStringLiteral("\"job\" takes \"automator\" or \"audit\""));

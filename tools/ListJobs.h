@@ -21,5 +21,7 @@ class ConversionList;
 //                status log is printed when it has ended. Nothing opens the report.
 // Returns the exit code; the reason of a job that cannot be run goes to the error output
 // with code 2.
+// `threads` and `budgetBytes` are the driver's --threads and --memory-budget (0: the
+// engine's own), which the automator's worker takes.
 int runListJob(const QString& kind, const QJsonObject& job, qrvn::ControlModel& controls,
-               const qrvn::ConversionList& list);
+               const qrvn::ConversionList& list, int threads = 0, qint64 budgetBytes = 0);

@@ -556,7 +556,8 @@ int main(int argc, char** argv)
     for (const QString& line : addToList(*controls, list, files, folders))
         std::printf("%s\n", qPrintable(line));
     if (job.contains(QStringLiteral("job")))
-        return runListJob(job.value(QStringLiteral("job")).toString(), job, *controls, list);
+        return runListJob(job.value(QStringLiteral("job")).toString(), job, *controls, list,
+                          threads, budgetMiB << 20);
 
     qrvn::ConversionController controller(*controls);
     controller.setPdfJob(alternative ? &qrvn::processallpdf1 : &qrvn::processallpdf);

@@ -130,9 +130,12 @@ void AutomatorController::startEngine()
     Q_EMIT buttonCaptionChanged(buttonCaption());
     m_controls.control(cn::autostartwheel).setVisible(true);
     const int threads = m_threadCount;
-    m_thread.reset(QThread::create([this, threads, profile = m_profile] {
+    const qint64 budget = m_memoryBudget;
+    m_thread.reset(QThread::create([this, threads, budget, profile = m_profile] {
         HotFolderWorker worker([this] { return snapshot(); }, m_log, m_stop, profile);
         worker.setThreadCount(threads);
+        if (budget > 0)
+            worker.setMemoryBudget(budget);
         try {
             worker.AutoHotProcess();
         } catch (const std::exception& e) {

@@ -62,6 +62,8 @@ public:
     AutomatorLog& log() { return m_log; }
     // How many PDFs the worker converts at once; 0 (the default) is one per core.
     void setThreadCount(int threads) { m_threadCount = threads; }
+    // The worker's memory budget in bytes; 0 (the default) is the engine's own.
+    void setMemoryBudget(qint64 bytes) { m_memoryBudget = bytes; }
     // The form of the loop the next Start runs: the live one unless set (the alternative
     // loop is autoHotProcess1Profile()).
     void setProfile(const HotFolderProfile& profile) { m_profile = profile; }
@@ -89,6 +91,7 @@ private:
     QTimer m_logTimer;
     quint64 m_shownGeneration = ~quint64(0);
     int m_threadCount = 0;
+    qint64 m_memoryBudget = 0;
     HotFolderProfile m_profile;
 };
 
