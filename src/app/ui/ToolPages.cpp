@@ -33,6 +33,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QFileInfo>
 #include <QTimer>
 
@@ -45,6 +46,17 @@ using namespace Qt::StringLiterals;
 
 const QString PdfFilter = u"PDF Documents (*.pdf)"_s;
 const QString CsvFilter = u"CSV Files (*.csv)"_s;
+
+// A key that types or deletes text: printable without a command modifier, Backspace, Delete.
+bool editsText(const QKeyEvent& key)
+{
+    if (key.modifiers() & (Qt::ControlModifier | Qt::MetaModifier | Qt::AltModifier))
+        return false;
+    if (key.key() == Qt::Key_Backspace || key.key() == Qt::Key_Delete)
+        return true;
+    const QString text = key.text();
+    return !text.isEmpty() && text.at(0).isPrint();
+}
 
 bool sameItem(const QString& chosen, const QString& item)
 {
@@ -299,9 +311,10 @@ void ToolPages::bindRenamePage()
 
 bool ToolPages::eventFilter(QObject* watched, QEvent* event)
 {
-    // Any key in the list means the names are the user's now: the list keeps them.
+    // A key that edits text in the list means the names are the user's now: the list keeps
+    // them. Moving about or copying leaves the names to the pattern.
     if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) &&
-        watched == m_window.widget(cn::Listbox3)) {
+        watched == m_window.widget(cn::Listbox3) && editsText(*static_cast<QKeyEvent*>(event))) {
         m_window.controls().checkBox(cn::dontmesswiththelist).setChecked(true);
         m_renamer->renameList().setIsdirty(true);
     }

@@ -599,10 +599,15 @@ TEST_F(Pages, TheRenamePagesRoutinesUseTheWindowsDialogs)
     ASSERT_TRUE(m_shell->trigger(u"preview"_s, nullptr));
     EXPECT_EQ(m_controls->list(u"Listbox3"_s).cell(1, 1), u"x_b.txt"_s);
 
-    // A key in the list keeps the names as they are from then on.
+    // A key that edits text in the list keeps the names as they are from then on; moving
+    // about and copying do not.
     auto* view = m_window->widget(u"Listbox3"_s);
     ASSERT_FALSE(m_controls->checkBox(u"dontmesswiththelist"_s).isChecked());
     QTest::keyClick(view, Qt::Key_Down);
+    QTest::keyClick(view, Qt::Key_Up);
+    QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_FALSE(m_controls->checkBox(u"dontmesswiththelist"_s).isChecked());
+    QTest::keyClick(view, Qt::Key_Delete);
     EXPECT_TRUE(m_controls->checkBox(u"dontmesswiththelist"_s).isChecked());
     EXPECT_TRUE(m_pages->renamer().renameList().isdirty());
     m_controls->checkBox(u"dontmesswiththelist"_s).setChecked(false);
