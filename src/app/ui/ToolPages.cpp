@@ -58,6 +58,15 @@ bool editsText(const QKeyEvent& key)
     return !text.isEmpty() && text.at(0).isPrint();
 }
 
+// Makes `row` the selected row of `view` (which may be null).
+std::function<void(int)> rowSelector(QAbstractItemView* view)
+{
+    return [view](int row) {
+        if (view)
+            view->setCurrentIndex(view->model()->index(row, 0));
+    };
+}
+
 bool sameItem(const QString& chosen, const QString& item)
 {
     return chosen.compare(item, Qt::CaseInsensitive) == 0;
@@ -215,10 +224,7 @@ void ToolPages::addDropped(ToolList* list)
 listmenu::Menu ToolPages::quickPreviewMenu(ToolList& list)
 {
     const QString name = list.list().name();
-    return {[this, name](int row) {
-                if (auto* view = qobject_cast<QAbstractItemView*>(m_window.widget(name)))
-                    view->setCurrentIndex(view->model()->index(row, 0));
-            },
+    return {rowSelector(qobject_cast<QAbstractItemView*>(m_window.widget(name))),
             [] {
                 return QStringList{u"Quick Preview"_s, u"Remove"_s};
             },
@@ -290,7 +296,7 @@ void ToolPages::bindRenamePage()
     view->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
     listmenu::bind(
         view, m_dialogs, &m_window,
-        {[view](int row) { view->setCurrentIndex(view->model()->index(row, 0)); },
+        {rowSelector(view),
          [] {
              return QStringList{u"Edit New Filename"_s, u"Remove"_s, u"-"_s, u"Preview"_s};
          },
@@ -344,8 +350,7 @@ void ToolPages::bindOptimizerPage()
     if (!view)
         return;
     // A finished row is shown selected, wherever it stands in the list by then.
-    connect(m_optimizer.get(), &OptimizerController::rowShown, view,
-            [view](int row) { view->setCurrentIndex(view->model()->index(row, 0)); });
+    connect(m_optimizer.get(), &OptimizerController::rowShown, view, rowSelector(view));
     // A double-click previews the selected row's source.
     connect(view, &QAbstractItemView::doubleClicked, this, [this] {
         const int row = selectedRow(cn::Listbox2);
@@ -356,10 +361,7 @@ void ToolPages::bindOptimizerPage()
 
 listmenu::Menu ToolPages::optimizerMenu()
 {
-    return {[this](int row) {
-                if (auto* view = qobject_cast<QAbstractItemView*>(m_window.widget(cn::Listbox2)))
-                    view->setCurrentIndex(view->model()->index(row, 0));
-            },
+    return {rowSelector(qobject_cast<QAbstractItemView*>(m_window.widget(cn::Listbox2))),
             [] {
                 return QStringList{u"Delete from List"_s, u"-"_s, u"Preview Original PDF"_s,
                                    u"Preview Compressed PDF"_s};

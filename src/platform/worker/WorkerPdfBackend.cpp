@@ -128,16 +128,27 @@ WorkerPdfBackend::RenderRequest WorkerPdfBackend::renderRequest(int index, doubl
     const qint64 width = std::llround(points.width() * dotsPerInch / 72.0);
     const qint64 height = std::llround(points.height() * dotsPerInch / 72.0);
     const bool sized = points.isValid() && width * height <= maxPixels;
+    return blockRequest(worker::Op::Render,
+                        worker::pack(qint32(index), dotsPerInch, options.antialias,
+                                     options.bilevel, options.rgb32, maxPixels),
+                        sized && width > 0 && height > 0
+                            ? PdfDocument::renderedBytes(width, height, options)
+                            : 0,
+                        sized ? width * height : 0);
+}
+
+WorkerPdfBackend::RenderRequest WorkerPdfBackend::blockRequest(worker::Op op,
+                                                               const QByteArray& fields,
+                                                               qint64 bytes, qint64 pixels) const
+{
     RenderRequest request;
-    request.timeoutMs = m_worker.limits().renderMs(sized ? width * height : 0);
+    request.timeoutMs = m_worker.limits().renderMs(pixels);
     SharedBlockPool& blocks = m_worker.blocks();
-    if (sized && width > 0 && height > 0)
-        request.block = blocks.take(PdfDocument::renderedBytes(width, height, options));
+    if (bytes > 0)
+        request.block = blocks.take(bytes);
     const quint32 blockId = request.block ? request.block->id : quint32(0);
     request.message = {
-        worker::Op::Render,
-        worker::pack(m_id, qint32(index), dotsPerInch, options.antialias, options.bilevel,
-                     options.rgb32, maxPixels, blockId, blocks.retired()),
+        op, worker::pack(m_id) + fields + worker::pack(blockId, blocks.retired()),
         request.block ? UniqueFd(fcntl(request.block->fd.get(), F_DUPFD_CLOEXEC, 0)) : UniqueFd()};
     return request;
 }
@@ -151,17 +162,14 @@ QImage WorkerPdfBackend::renderRegion(int index, double dotsPerInch, const QRect
         *error = PdfError::ReaderFailed;
         return {};
     }
-    SharedBlockPool& blocks = m_worker.blocks();
-    std::unique_ptr<SharedBlockPool::Block> block =
-        blocks.take(PdfDocument::renderedBytes(region.width(), region.height(), options));
-    const quint32 blockId = block ? block->id : quint32(0);
-    const std::optional<WorkerMessage> reply = m_worker.call(
-        {worker::Op::RenderRegion,
-         worker::pack(m_id, qint32(index), dotsPerInch, options.antialias, options.bilevel,
-                      options.rgb32, region, blockId, blocks.retired()),
-         block ? UniqueFd(fcntl(block->fd.get(), F_DUPFD_CLOEXEC, 0)) : UniqueFd()},
-        m_worker.limits().renderMs(qint64(region.width()) * region.height()));
-    return rendered(reply, std::move(block), error);
+    RenderRequest request = blockRequest(
+        worker::Op::RenderRegion,
+        worker::pack(qint32(index), dotsPerInch, options.antialias, options.bilevel, options.rgb32,
+                     region),
+        PdfDocument::renderedBytes(region.width(), region.height(), options),
+        qint64(region.width()) * region.height());
+    const std::optional<WorkerMessage> reply = m_worker.call(request.message, request.timeoutMs);
+    return rendered(reply, std::move(request.block), error);
 }
 
 QImage WorkerPdfBackend::rendered(const std::optional<WorkerMessage>& reply,

@@ -73,6 +73,11 @@ private:
     // The request for a rendering; its block (when it has one) is taken from the pool.
     RenderRequest renderRequest(int index, double dotsPerInch, const PdfRenderOptions& options,
                                 qint64 maxPixels) const;
+    // A rendering request `op` of `fields`, followed by the block to draw into (one of
+    // `bytes` bytes from the pool, none for 0) and the blocks gone; its time limit as for
+    // `pixels` pixels.
+    RenderRequest blockRequest(worker::Op op, const QByteArray& fields, qint64 bytes,
+                               qint64 pixels) const;
     // The picture of `reply` to a Render or RenderRegion request made with `block`, which goes back to the
     // pool unless the picture holds it. Null, with the reason in *error, on failure.
     QImage rendered(const std::optional<WorkerMessage>& reply,
