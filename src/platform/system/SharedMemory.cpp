@@ -54,7 +54,7 @@ bool sealed(int fd)
     return seals >= 0 && (seals & F_SEAL_SHRINK) != 0;
 }
 
-constexpr int kMapFlags = MAP_SHARED | MAP_POPULATE;
+constexpr int kPrefault = MAP_POPULATE;
 
 #else
 
@@ -101,7 +101,7 @@ bool sealed(int)
     return true;
 }
 
-constexpr int kMapFlags = MAP_SHARED;
+constexpr int kPrefault = 0;
 
 #endif
 
@@ -127,12 +127,13 @@ UniqueFd SharedMemory::createFrom(const void* data, qint64 size)
     return fd;
 }
 
-void* SharedMemory::map(int fd, qint64 size)
+void* SharedMemory::map(int fd, qint64 size, Pages pages)
 {
     struct stat info;
     if (size < 1 || fstat(fd, &info) != 0 || qint64(info.st_size) < size || !sealed(fd))
         return nullptr;
-    void* address = mmap(nullptr, size_t(size), PROT_READ | PROT_WRITE, kMapFlags, fd, 0);
+    const int flags = MAP_SHARED | (pages == Pages::Prefault ? kPrefault : 0);
+    void* address = mmap(nullptr, size_t(size), PROT_READ | PROT_WRITE, flags, fd, 0);
     return address == MAP_FAILED ? nullptr : address;
 }
 

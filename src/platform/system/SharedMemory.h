@@ -26,10 +26,16 @@ public:
     // allows. Invalid on failure (or for a `size` under 1).
     static UniqueFd createFrom(const void* data, qint64 size);
 
+    // How a mapping comes by its pages: all of them as it is made (a block this process reads
+    // or fills next), or each at its first touch (a block another process fills: its pages
+    // are made there, in parallel with the other helpers, and this side only finds them;
+    // making them here would zero them under this process's mapping lock, which every
+    // other thread of it that maps or faults then waits for).
+    enum class Pages { Prefault, OnTouch };
     // Maps the first `size` bytes of block `fd` for reading and writing (shared: the block's
     // own memory, not a copy); the descriptor may be closed afterwards. Null when the block
     // is smaller than `size`, could still shrink, or cannot be mapped.
-    static void* map(int fd, qint64 size);
+    static void* map(int fd, qint64 size, Pages pages = Pages::Prefault);
     // The size of block `fd` in bytes; -1 when it cannot be told.
     static qint64 sizeOf(int fd);
     static void unmap(void* address, qint64 size);

@@ -59,7 +59,10 @@ std::unique_ptr<SharedBlockPool::Block> SharedBlockPool::take(qint64 size)
     auto block = std::make_unique<Block>();
     block->id = id;
     block->fd = SharedMemory::create(size);
-    block->address = block->fd.valid() ? SharedMemory::map(block->fd.get(), size) : nullptr;
+    // The helper draws into it first: its pages are made in the helper's process.
+    block->address = block->fd.valid()
+                         ? SharedMemory::map(block->fd.get(), size, SharedMemory::Pages::OnTouch)
+                         : nullptr;
     if (!block->address)
         return nullptr;
     block->size = size;
