@@ -617,6 +617,9 @@ void ConversionDriver::PageFlow::run(RunState& state)
         if (!input.textName.isEmpty() || state.mergedOutput)
             m_pipeline.commitAll();
         finishInput(live, input, state);
+        // Every page has been read: the helpers end while the last ones are written.
+        if (r == m_last && m_dropped.empty())
+            m_resources.letHelpersGo();
 
         report([r](JobStatus& status) { status.setNowvalue(r + 1); });
         finishRow();

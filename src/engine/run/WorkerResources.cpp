@@ -37,9 +37,15 @@ WorkerResources::WorkerResources(qint64 memoryBudget)
 
 WorkerResources::~WorkerResources()
 {
+    // Every helper is told to end first, so that they end together, not one after another.
+    letHelpersGo();
+}
+
+void WorkerResources::letHelpersGo()
+{
     if (m_starter.joinable())
         m_starter.join();
-    // Every helper is told to end first, so that they end together, not one after another.
+    const std::lock_guard lock(m_lock);
     for (auto& [thread, slot] : m_slots) {
         if (slot->worker)
             slot->worker->letGo();

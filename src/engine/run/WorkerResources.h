@@ -51,6 +51,11 @@ public:
     // program.
     void startHelpers(int count);
 
+    // Tells every helper to end, so that they end while the run's last pages are written
+    // and the run's end does not wait for them. For when no worker will ask a helper
+    // anything again (every page read, no load left); one that does finds its helper gone.
+    void letHelpersGo();
+
     // The calling thread's TIFF reader opened on `path`, or null when the file cannot be
     // opened. A file changed on disk since it was opened is opened afresh.
     platform::TiffReader* tiff(const QString& path);
