@@ -1,5 +1,6 @@
 // qrvn-run [--threads N] [--memory-budget MiB] JOB.json: the headless driver of one
-// conversion run, for tests and checks.
+// conversion run, for tests and checks. Built as qrvn-run-core: qrvn-run starts it with the
+// environment its libraries need (qrvn_run_launcher.cpp).
 // It fills the "Control Center" controls from the job, adds the files and folders to the
 // list as a drop and the folder import would, calls dostart and, once the run has ended,
 // prints the status log as the log control shows it (newest line first). What the

@@ -190,21 +190,25 @@ TEST(QrvnRun, MergesIntoOnePdfAndPrintsTheLog)
     EXPECT_EQ(test::pdfPageCount(out.file(QStringLiteral("All.pdf"))), 3);
 }
 
-TEST(QrvnRun, RestartsOnceToLimitLibraryThreads)
+TEST(QrvnRun, RunsOnceWithTheLibraryThreadLimit)
 {
-    // Without a thread limit the driver restarts itself with one; it must run exactly once.
+    // Without a thread limit the launcher starts the driver with one, and the driver started
+    // by itself restarts itself with one; either must run exactly once.
     TempDir dir;
     test::writeFile(dir.file(QStringLiteral("job.json")),
                     R"({"controls": {"savein": "/tmp"}, "files": []})");
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("OMP_THREAD_LIMIT"));
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(QRVN_RUN_BINARY), {dir.file(QStringLiteral("job.json"))});
-    ASSERT_TRUE(p.waitForFinished(30000));
-    EXPECT_EQ(p.exitCode(), 0);
-    EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()),
-              QStringLiteral("message: There is no file to process\n"));
+    for (const char* program : {QRVN_RUN_BINARY, QRVN_RUN_CORE_BINARY}) {
+        SCOPED_TRACE(program);
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("OMP_THREAD_LIMIT"));
+        p.setProcessEnvironment(env);
+        p.start(QString::fromUtf8(program), {dir.file(QStringLiteral("job.json"))});
+        ASSERT_TRUE(p.waitForFinished(30000));
+        EXPECT_EQ(p.exitCode(), 0);
+        EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()),
+                  QStringLiteral("message: There is no file to process\n"));
+    }
 }
 
 // A control the job does not name keeps its start value, as in a freshly opened window:

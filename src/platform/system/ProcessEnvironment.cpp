@@ -45,6 +45,19 @@ void limitLibraryThreads(int argc, char** argv)
     // Still here: the restart failed; run on as we are.
 }
 
+void setLibraryThreadLimit()
+{
+    // A limit the user set is kept, as limitLibraryThreads() keeps it.
+    setenv("OMP_THREAD_LIMIT", "1", 0);
+}
+
+std::string siblingProgram(const char* name)
+{
+    const std::string self = executablePath();
+    const std::string::size_type slash = self.rfind('/');
+    return slash == std::string::npos ? std::string() : self.substr(0, slash + 1) + name;
+}
+
 void keepPageBuffers()
 {
 #if defined(__GLIBC__) && defined(M_MMAP_THRESHOLD) && defined(M_TRIM_THRESHOLD) &&                \

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace qrvn::platform {
 
 // Text recognition (tesseract) parallelises each page with OpenMP, and the conversion
@@ -9,6 +11,14 @@ namespace qrvn::platform {
 // itself at once with OMP_THREAD_LIMIT=1. Call first thing in main(); returns normally
 // when nothing needs to change or the restart is not possible.
 void limitLibraryThreads(int argc, char** argv);
+
+// Sets that thread limit for the programs this process runs, so that they need no restart:
+// for a launcher that loads none of those libraries itself.
+void setLibraryThreadLimit();
+
+// The program `name` in the folder of the running executable; "" where that folder cannot
+// be told.
+std::string siblingProgram(const char* name);
 
 // Keeps freed page-sized blocks (up to 32 MiB: a Letter page at 300 dpi in 24-bit colour)
 // in the C library's heap for the next page instead of handing each back to the system and
