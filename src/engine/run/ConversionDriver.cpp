@@ -165,8 +165,7 @@ bool writtenApart(const PageState& page)
 // The window is the memory budget in bytes. A page counts its estimate (PageMemory.h)
 // until its picture exists, then that picture and the copy its stamping and writing may
 // make (only the copy while the picture is still the input's own), and never less than
-// the budget's share of a count window (workers + 2, and one more for the page drawn ahead
-// on one worker), so small pages keep that window. An
+// the budget's share of a count window (pageWindow()), so small pages keep that window. An
 // input loaded ahead counts its first picture, estimated as the last input's before it is
 // loaded. When no page is in flight one page is always started, however large: the
 // inputs loaded ahead only wait for the row being committed, so the run never waits for
@@ -179,8 +178,7 @@ public:
           m_last(driver.m_table.llistcount()),
           m_rowsAhead(OrderedPipeline::countBudget(threads)),
           m_renderAhead(threads == 1),
-          m_leastPageCost(std::max<qint64>(
-              1, budget / (OrderedPipeline::countBudget(threads) + (m_renderAhead ? 1 : 0)))),
+          m_leastPageCost(std::max<qint64>(1, budget / pageWindow(threads))),
           m_resources(budget),
           m_pipeline(threads, budget)
     {
@@ -192,6 +190,17 @@ public:
     void run(RunState& state);
 
 private:
+    // How many pages may be in flight, however small: every worker on one and two ready,
+    // and one more on one worker for the page drawn ahead. Pages are committed in order, so
+    // on more workers each may also have one finished behind a slower page before it;
+    // without that room, one slow page held every other worker up once the window filled
+    // (measured: 150 fax pages on 15 workers took 25% longer).
+    static qint64 pageWindow(int threads)
+    {
+        const qint64 base = OrderedPipeline::countBudget(threads);
+        return threads == 1 ? base + 1 : base + threads;
+    }
+
     RunContext liveContext() const
     {
         return RunContext{m_driver.m_snapshot, m_driver.m_table, m_driver.m_status,
@@ -246,8 +255,7 @@ private:
     // each rendering while the helper waits for its coding. On more workers every core is
     // taken anyway, and the page a worker takes next is not known.
     const bool m_renderAhead;
-    // The budget's share of the count window, which holds one page more when pages are
-    // drawn ahead: the page in the helper's second block.
+    // The budget's share of the count window.
     const qint64 m_leastPageCost;
     mutable WorkerResources m_resources;  // outlives the pool: freed only after every worker stopped
     OrderedPipeline m_pipeline;  // the bytes of the pages alive and of the inputs loaded ahead
