@@ -6,10 +6,11 @@
 #include "audit/FileSizeText.h"
 #include "engine/run/WorkerResources.h"
 #include "jobs/JobStatus.h"
+#include "platform/system/AtomicReplace.h"
 #include "platform/system/FileDates.h"
 
+#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace qrvn {
 
@@ -25,18 +26,19 @@ QString writeFailedLine(const QString& path, const QString& reason)
 
 bool thewholeauditcountprocess(const AuditJob& job, JobStatus& status)
 {
-    QSaveFile report(job.countfilename);
-    if (!report.open(QIODevice::WriteOnly)) {
+    // Not QSaveFile: its commit can take a failed last flush for success.
+    platform::AtomicReplace report(job.countfilename);
+    if (!report.open()) {
         status.addLine(writeFailedLine(job.countfilename, report.errorString()));
         return false;
     }
-    report.write(AuditReport::csvLine(AuditReport::headerFields()));
+    report.file().write(AuditReport::csvLine(AuditReport::headerFields()));
 
     WorkerResources resources;
     const qint64 last = qint64(job.acountlist.size()) - 1;
     for (qint64 r = 0; r <= last; ++r) {
         if (status.pleasestop()) {
-            report.cancelWriting();
+            report.discard();
             return false;
         }
         if (r % 3 == 1 || r == last)
@@ -54,7 +56,7 @@ bool thewholeauditcountprocess(const AuditJob& job, JobStatus& status)
             continue;
         }
         const platform::FileDates dates = platform::FileDates::read(path);
-        report.write(AuditReport::csvLine({
+        report.file().write(AuditReport::csvLine({
             row.fileName,
             row.pageCount,
             QString::number(count->cmyk),

@@ -13,6 +13,7 @@
 #include "mainwindow/ListModel.h"
 #include "platform/system/FileDates.h"
 #include "support/FileChecks.h"
+#include "support/FileSizeLimit.h"
 #include "support/ImageFixtures.h"
 #include "support/TestSupport.h"
 
@@ -186,6 +187,26 @@ TEST(PageCountAudit, AReportThatCannotBeWrittenEndsTheRunWithALine)
     EXPECT_TRUE(status.texttoadd().startsWith(u"Unable to Write the Page Count Audit File "_s +
                                               job.countfilename + u": "_s));
     EXPECT_FALSE(QFileInfo::exists(job.countfilename));
+}
+
+TEST(PageCountAudit, AReportTheDiskHasNoRoomForIsNamedAndTheEarlierOneKept)
+{
+    TempDir dir;
+    AuditJob job;
+    job.countfilename = dir.file(u"report.csv"_s);
+    test::writeFile(job.countfilename, "an earlier report");
+    job.acountlist = {{u"gone.pdf"_s, dir.path(), u"1"_s, {}}};
+    JobStatus status;
+    {
+        const test::FileSizeLimit limit(10);
+        EXPECT_FALSE(thewholeauditcountprocess(job, status));
+    }
+    EXPECT_EQ(status.texttoadd(), u"Unable to Write the Page Count Audit File "_s +
+                                      job.countfilename + u": "_s +
+                                      test::FileSizeLimit::reason() + u"\n"_s +
+                                      dir.file(u"gone.pdf"_s) + u" Not Found\n"_s);
+    EXPECT_EQ(test::fileBytes(job.countfilename), QByteArray("an earlier report"));
+    EXPECT_EQ(test::folderEntries(dir.path()), QStringList{u"report.csv"_s});
 }
 
 class RecordingOpener : public ReportOpener

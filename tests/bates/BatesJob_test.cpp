@@ -2,6 +2,7 @@
 
 #include "jobs/JobStatus.h"
 #include "pdf/pages/BatesPDFPage.h"
+#include "support/FileSizeLimit.h"
 #include "support/PdfChecks.h"
 #include "support/TestSupport.h"
 
@@ -210,6 +211,22 @@ TEST(BatesJob, NeverReplacesAListedInputAndNamesASecondCopyNew)
     EXPECT_EQ(after.readAll(), before);
     EXPECT_TRUE(status.texttoadd().startsWith(
         QStringLiteral("Skipping own.pdf as its numbered copy would replace a listed file.\n")));
+}
+
+TEST(BatesJob, ACopyTheDiskHasNoRoomForIsNamedAndNotLeftBehind)
+{
+    Folder folder;
+    const QString source = test::makePdf(folder.dir.file(QStringLiteral("a.pdf")), 2);
+    JobStatus status;
+    {
+        const test::FileSizeLimit limit(100);
+        batesprocessall(snapshotFor(folder.out), tableOf({source}), status);
+    }
+    EXPECT_EQ(status.texttoadd(),
+              QStringLiteral("Unable to Save a.pdf: ") + test::FileSizeLimit::reason() +
+                  QStringLiteral("\nNow Adding Bates Numbering to a.pdf\n"));
+    EXPECT_EQ(QDir(folder.out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "jobs/JobStatus.h"
 #include "platform/system/ProcessRunner.h"
+#include "support/FileSizeLimit.h"
 #include "support/PdfChecks.h"
 #include "support/TestSupport.h"
 
@@ -97,6 +98,22 @@ TEST(MergeJob, MergeAllSkipsMissingFilesAndLogsEachRow)
               QStringLiteral("Saving  all.pdf\nMerging f2.pdf \nMerging f1.pdf \n"
                              "Skipping gone.pdf as it is missing.\n"));
     EXPECT_EQ(QDir(inputs.out).entryList(QDir::Files | QDir::Hidden), QStringList{"all.pdf"});
+}
+
+TEST(MergeJob, AnOutputTheDiskHasNoRoomForIsNamedAndNotLeftBehind)
+{
+    Inputs inputs;
+    const JobTable table = tableOf({inputs.make(1), inputs.make(2)});
+    JobStatus status;
+    {
+        const test::FileSizeLimit limit(100);
+        mergeAllInto(inputs, QStringLiteral("m.pdf"), table, status);
+    }
+    EXPECT_EQ(status.texttoadd(),
+              QStringLiteral("Unable to Save m.pdf: ") + test::FileSizeLimit::reason() +
+                  QStringLiteral("\nMerging f2.pdf \nMerging f1.pdf \n"));
+    EXPECT_EQ(QDir(inputs.out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList());
 }
 
 TEST(MergeJob, KeepsTheFirstFilesMetadataOrNoneAtAll)

@@ -4,6 +4,7 @@
 #include "optimizer/OptimizerFileSize.h"
 #include "optimizer/OptimizerProgress.h"
 #include "platform/system/FileDates.h"
+#include "support/FileSizeLimit.h"
 #include "support/PdfChecks.h"
 #include "support/TestSupport.h"
 
@@ -241,8 +242,9 @@ TEST(OptimizerJob, KeepsTheSourcesEncryptionAtEveryVersion)
                   QStringLiteral("Compressing %1.pdf\n").arg(QString::fromLatin1(c.name)));
         const QString out = QDir(folder).filePath(QFileInfo(locked).fileName());
         const QMap<QString, QString> encryption = test::pdfEncryption(out, QStringLiteral("owner"));
-        if (*c.method)
+        if (*c.method) {
             EXPECT_EQ(encryption.value(QStringLiteral("method")), QString::fromLatin1(c.method));
+        }
         EXPECT_EQ(encryption.value(QStringLiteral("R")), QString::fromLatin1(c.revision));
         EXPECT_EQ(encryption.value(QStringLiteral("print high resolution")),
                   QStringLiteral("not allowed"));
@@ -321,6 +323,39 @@ TEST(OptimizerJob, AFailedRowCountsNoEarlierFileAndTheRunGoesOn)
     EXPECT_EQ(outcome.rows[3].newSize,
               getfilesize(QDir(folder).filePath(QStringLiteral("good.pdf"))));
     EXPECT_EQ(test::pdfPageCount(QDir(folder).filePath(QStringLiteral("good.pdf"))), 2);
+}
+
+// Each level's way to the result on a disk that fills: the row names the file and the
+// system's reason, and leaves nothing in the folder.
+TEST(OptimizerJob, AResultTheDiskHasNoRoomForIsNamedAndNotLeftBehind)
+{
+    const struct
+    {
+        qint64 level;
+        const char* line;  // the failure's line, before the reason
+    } cases[] = {
+        {0, "Unable to Save doc.pdf: "},
+        {3, "Unable to Optimize doc.pdf: "},
+        {7, "Unable to Compress doc.pdf: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.level);
+        TempDir dir;
+        const QString folder = dir.file(QStringLiteral("out"));
+        QDir().mkpath(folder);
+        const QString source = mixedPdf(dir.file(QStringLiteral("doc.pdf")));
+        Outcome outcome;
+        {
+            const test::FileSizeLimit limit(4000);
+            outcome = optimize(snapshotFor(folder, c.level), {source});
+        }
+        EXPECT_TRUE(outcome.log.contains(QString::fromLatin1(c.line) +
+                                         test::FileSizeLimit::reason() + QLatin1Char('\n')))
+            << outcome.log.toStdString();
+        EXPECT_EQ(folderEntries(folder), QStringList());
+        ASSERT_EQ(outcome.rows.size(), 1u);
+        EXPECT_EQ(outcome.rows[0].newSize, QStringLiteral(" "));
+    }
 }
 
 TEST(OptimizerFileSize, IsTheSizeInThousandsOfBytes)

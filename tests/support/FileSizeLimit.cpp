@@ -1,6 +1,8 @@
 #include "support/FileSizeLimit.h"
 
+#include <cerrno>
 #include <csignal>
+#include <system_error>
 
 namespace qrvn::test {
 
@@ -17,6 +19,11 @@ FileSizeLimit::~FileSizeLimit()
 {
     setrlimit(RLIMIT_FSIZE, &m_old);
     std::signal(SIGXFSZ, m_oldHandler);
+}
+
+QString FileSizeLimit::reason()
+{
+    return QString::fromStdString(std::generic_category().message(EFBIG));
 }
 
 } // namespace qrvn::test

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <sys/resource.h>
 
 namespace qrvn::test {
@@ -14,6 +16,9 @@ public:
     ~FileSizeLimit();
     FileSizeLimit(const FileSizeLimit&) = delete;
     FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+    // The system's words for such a failed write.
+    static QString reason();
 
 private:
     rlimit m_old{};

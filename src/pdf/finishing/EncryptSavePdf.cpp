@@ -99,12 +99,16 @@ QString encryptsavepdf(platform::QpdfDocument& document, const QString& destinat
     write.allowCopy = options.allowCopy;
     write.allowPrint = options.allowPrint;
     if (document.write(destination, write) != platform::QpdfError::None)
-        return document.errorString();
+        return QStringLiteral("Unable to Save ") + destination + QStringLiteral(": ") +
+               document.errorString();
 
     // The uncompressed file stays the output whatever the compression does.
     const CompressOutcome compressed = compresspdf(
         destination, destination, options.compressionLevel, passwords.owner, passwords.user, false);
-    QString problem = compressed.result == CompressResult::Failed ? compressed.error : QString();
+    QString problem = compressed.result == CompressResult::Failed
+                          ? QStringLiteral("Unable to Compress ") + destination +
+                                QStringLiteral(": ") + compressed.error
+                          : QString();
     if (!perlpdfversionoptimize(destination, options.versionIndex, sourceVersion)) {
         if (!problem.isEmpty())
             problem += QStringLiteral("; ");

@@ -60,7 +60,8 @@ PdfPasswords outputPasswords(const PdfFinishingOptions& options, const JobTable&
 // Everything happens in memory; the destination is replaced atomically, and no password
 // reaches a command line or a log.
 //
-// Returns "" on success, else the reason for the caller's log: a write that failed leaves
+// Returns "" on success, else the caller's log line, naming the destination and the reason:
+// a write that failed leaves
 // the destination as it was; a compression or version step that failed leaves the
 // finished, uncompressed file in place. Worker thread; the document is the caller's and is
 // changed (its information) by the call.

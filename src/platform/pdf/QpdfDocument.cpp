@@ -11,6 +11,7 @@
 #define POINTERHOLDER_TRANSITION 4  // std::shared_ptr only, no PointerHolder
 #endif
 #include <qpdf/Buffer.hh>
+#include <qpdf/Pipeline.hh>
 #include <qpdf/Pl_Buffer.hh>
 #include <qpdf/Pl_Discard.hh>
 #include <qpdf/Pl_Flate.hh>
@@ -27,6 +28,7 @@
 #include <map>
 #include <mutex>
 #include <shared_mutex>
+#include <vector>
 
 namespace qrvn::platform {
 
@@ -704,6 +706,49 @@ template <typename Write> void withFlateLevel(const QpdfWriteOptions& options, W
     Pl_Flate::setCompressionLevel(-1);
 }
 
+// QPDFWriter's output into an AtomicReplace, every write checked: a writer given a file
+// name does not report a failed last flush, and a full disk would leave a cut file. It
+// never throws (the writer finishes pipelines from destructors too): after a failed write
+// it drops the rest, and the caller asks failure() once the writer is done.
+class ReplacementPipeline : public Pipeline
+{
+public:
+    explicit ReplacementPipeline(AtomicReplace& output) : Pipeline("output", nullptr), m_output(output)
+    {
+        m_buffer.reserve(Chunk);
+    }
+
+    void write(const unsigned char* data, size_t size) override
+    {
+        if (!m_failure.isEmpty())
+            return;
+        m_buffer.insert(m_buffer.end(), data, data + size);
+        if (m_buffer.size() >= Chunk)
+            drain();
+    }
+    void finish() override { drain(); }
+
+    // Why a write failed; empty while none has.
+    QString failure() const { return m_failure; }
+
+private:
+    // The writer's many small pieces gathered into few writes.
+    static constexpr size_t Chunk = size_t(256) << 10;
+
+    void drain()
+    {
+        const qint64 size = qint64(m_buffer.size());
+        if (m_failure.isEmpty() && size > 0 &&
+            m_output.file().write(reinterpret_cast<const char*>(m_buffer.data()), size) != size)
+            m_failure = m_output.errorString();
+        m_buffer.clear();
+    }
+
+    AtomicReplace& m_output;
+    std::vector<unsigned char> m_buffer;
+    QString m_failure;
+};
+
 }  // namespace
 
 void QpdfDocument::setInfo(const QpdfInfo& info)
@@ -924,16 +969,21 @@ QpdfError QpdfDocument::write(const QString& path, const QpdfWriteOptions& optio
     AtomicReplace output(path);
     if (!output.open())
         return fail(QpdfError::WriteFailed, output.errorString());
+    ReplacementPipeline pipeline(output);
     try {
-        const QByteArray name = QFile::encodeName(output.temporaryPath());
         withFlateLevel(options, [&] {
-            QPDFWriter writer(*m_impl->pdf, name.constData());
+            QPDFWriter writer(*m_impl->pdf);
+            writer.setOutputPipeline(&pipeline);
             configure(writer, options, from);
             writer.write();
         });
     } catch (const std::exception& e) {
         output.discard();
         return fail(QpdfError::WriteFailed, describe(e));
+    }
+    if (!pipeline.failure().isEmpty()) {
+        output.discard();
+        return fail(QpdfError::WriteFailed, pipeline.failure());
     }
     if (!output.commit())
         return fail(QpdfError::WriteFailed, output.errorString());

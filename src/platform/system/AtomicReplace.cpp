@@ -1,8 +1,11 @@
 #include "platform/system/AtomicReplace.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryFile>
 
 #include <cerrno>
@@ -10,6 +13,8 @@
 #include <mutex>
 #include <system_error>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -72,7 +77,51 @@ QString systemReason(int error)
     return QString::fromStdString(std::error_code(error, std::generic_category()).message());
 }
 
+// Sweeps each folder once per process, on the first temporary file made there.
+void removeLeftoversOnce(const QString& folder)
+{
+    static std::mutex guard;
+    static QSet<QString> swept;
+    {
+        const std::lock_guard<std::mutex> lock(guard);
+        if (swept.contains(folder))
+            return;
+        swept.insert(folder);
+    }
+    removeLeftoverTemporaries(folder);
+}
+
 }  // namespace
+
+// Unbuffered, and a write is retried after a short count: on a full disk the retry fails
+// with the system's reason, where a buffered flush or a short count would give none.
+class AtomicReplace::TemporaryFile : public QTemporaryFile
+{
+public:
+    using QTemporaryFile::QTemporaryFile;
+
+    bool openLocked()
+    {
+        if (!QTemporaryFile::open(QIODevice::ReadWrite | QIODevice::Unbuffered))
+            return false;
+        // Where the file system has no locks, the age alone guards it.
+        ::flock(handle(), LOCK_EX | LOCK_NB);
+        return true;
+    }
+
+protected:
+    qint64 writeData(const char* data, qint64 size) override
+    {
+        qint64 done = 0;
+        while (done < size) {
+            const qint64 written = QTemporaryFile::writeData(data + done, size - done);
+            if (written <= 0)
+                return -1;
+            done += written;
+        }
+        return done;
+    }
+};
 
 AtomicReplace::AtomicReplace(const QString& target) : m_target(target) {}
 
@@ -87,11 +136,12 @@ bool AtomicReplace::open()
     m_error.clear();
     if (isFolder(m_target))
         return fail(QStringLiteral("a folder has this name"));
+    const QString folder = QFileInfo(m_target).absolutePath();
+    removeLeftoversOnce(folder);
     // Short, so that it fits wherever the target's name does; beside the target, so that
     // the rename stays on one file system.
-    m_temp = std::make_unique<QTemporaryFile>(QFileInfo(m_target).absolutePath() +
-                                              QStringLiteral("/.qrvn-XXXXXX"));
-    if (!m_temp->open()) {
+    m_temp = std::make_unique<TemporaryFile>(folder + QStringLiteral("/.qrvn-XXXXXX"));
+    if (!m_temp->openLocked()) {
         const QString reason = m_temp->errorString();
         m_temp.reset();
         return fail(reason);
@@ -115,13 +165,20 @@ bool AtomicReplace::commit()
         return fail(QStringLiteral("no file is open"));
     if (m_temp->isOpen()) {
         // close() forgets a failed flush: flush first.
-        const bool written = m_temp->error() == QFileDevice::NoError && m_temp->flush();
-        if (written) {
-            // Onto the disk before the rename; ignored where the file system cannot sync.
-            ::fsync(m_temp->handle());
-            m_temp->close();
+        if (m_temp->error() != QFileDevice::NoError || !m_temp->flush()) {
+            const QString reason = m_temp->errorString();
+            discard();
+            return fail(reason);
         }
-        if (!written || m_temp->error() != QFileDevice::NoError) {
+        // Onto the disk before the rename, also what a writer wrote by name; only a file
+        // system that cannot sync is excused.
+        if (::fsync(m_temp->handle()) != 0 && errno != EINVAL && errno != ENOTSUP) {
+            const QString reason = systemReason(errno);
+            discard();
+            return fail(reason);
+        }
+        m_temp->close();
+        if (m_temp->error() != QFileDevice::NoError) {
             const QString reason = m_temp->errorString();
             discard();
             return fail(reason);
@@ -154,6 +211,40 @@ bool AtomicReplace::fail(const QString& reason)
 {
     m_error = reason;
     return false;
+}
+
+int removeLeftoverTemporaries(const QString& folder, qint64 ageSeconds)
+{
+    static const QRegularExpression ours(
+        QStringLiteral("^\\.qrvn-[A-Za-z0-9]{6}(\\.[A-Za-z0-9]{1,10})?$"));
+    const qint64 before = QDateTime::currentSecsSinceEpoch() - ageSeconds;
+    int removed = 0;
+    const QStringList names = QDir(folder).entryList(
+        {QStringLiteral(".qrvn-*")}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : names) {
+        if (!ours.match(name).hasMatch())
+            continue;
+        const QByteArray path = nativePath(folder + QLatin1Char('/') + name);
+        // Never through a link; never blocking on a pipe.
+        const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat opened
+        {
+        };
+        struct stat named
+        {
+        };
+        // A writer holds its lock until it commits or discards.
+        const bool leftover = ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
+                              opened.st_mtime < before && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+                              ::lstat(path.constData(), &named) == 0 &&
+                              named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+        if (leftover && ::unlink(path.constData()) == 0)
+            ++removed;
+        ::close(fd);
+    }
+    return removed;
 }
 
 QString plainSuffix(const QString& path)

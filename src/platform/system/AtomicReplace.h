@@ -25,7 +25,13 @@ namespace qrvn::platform {
 //
 // The temporary file is private (mode 0600) while it is written. Its name is short
 // (".qrvn-" and six random characters), so a target of the longest name the file system
-// takes still has one.
+// takes still has one. It holds an advisory lock (flock) while it is open, which tells it
+// from a leftover: the first open() in a folder in a process removes the leftovers there
+// (removeLeftoverTemporaries).
+//
+// A write to file() writes every byte or fails with the system's reason (a short write
+// on a full disk is not taken for success); commit() also fails when the data cannot be
+// synced to the disk.
 class AtomicReplace
 {
 public:
@@ -59,12 +65,20 @@ public:
     QString errorString() const;
 
 private:
+    class TemporaryFile;
+
     bool fail(const QString& reason);
 
     QString m_target;
-    std::unique_ptr<QTemporaryFile> m_temp;
+    std::unique_ptr<TemporaryFile> m_temp;
     QString m_error;
 };
+
+// Removes from `folder` the temporary files a crashed or killed run of this program left:
+// regular files named ".qrvn-" and six letters or digits (with a plain suffix or none),
+// last changed more than `age` ago and not locked by a writer. Links, folders and other
+// names are left alone. Returns the count removed.
+int removeLeftoverTemporaries(const QString& folder, qint64 ageSeconds = 24 * 60 * 60);
 
 // ".ext" of `path` when its extension is plain (1 to 10 letters or digits), else "".
 // Names made from it carry the file's kind without anything of a user's name that a

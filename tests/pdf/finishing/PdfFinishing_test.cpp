@@ -4,6 +4,8 @@
 #include "pdf/finishing/OptimizePdf.h"
 #include "pdf/finishing/PdfVersionRewrite.h"
 #include "platform/pdf/QpdfDocument.h"
+#include "support/FileChecks.h"
+#include "support/FileSizeLimit.h"
 #include "support/PdfChecks.h"
 #include "support/TestSupport.h"
 
@@ -113,8 +115,9 @@ TEST(EncryptSavePdf, PasswordOptionsGiveTheirPasswordsWithAes128)
         EXPECT_EQ(encryption.value("extract for any purpose"), "not allowed");
         EXPECT_EQ(encryption.value("print high resolution"), "allowed");
         EXPECT_EQ(encryption.value("modify other"), "not allowed");
-        if (!user.isEmpty() && user != owner)
+        if (!user.isEmpty() && user != owner) {
             EXPECT_EQ(test::pdfEncryption(out, user).value("user"), "yes");
+        }
         EXPECT_EQ(test::pdfInfoFields(out, owner).value("Pages"), "2");
     }
 }
@@ -176,6 +179,24 @@ TEST(EncryptSavePdf, LeavesNoTraceOfTheOldInformation)
     QFile file(dir.file("new.pdf"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_FALSE(file.readAll().contains("SecretOldTitle"));
+}
+
+TEST(EncryptSavePdf, AFileTheDiskHasNoRoomForIsNamedAndNotLeftBehind)
+{
+    TempDir dir;
+    const auto document = QpdfDocument::open(test::makePdf(dir.file("in.pdf"), 1));
+    ASSERT_TRUE(document);
+    const QString out = dir.file("out.pdf");
+    QString problem;
+    {
+        const test::FileSizeLimit limit(100);
+        problem = encryptsavepdf(*document, out, jobOptions(), oneRow(), 0, false,
+                                 QStringLiteral("1.4"));
+    }
+    EXPECT_EQ(problem,
+              QStringLiteral("Unable to Save ") + out + QStringLiteral(": ") +
+                  test::FileSizeLimit::reason());
+    EXPECT_EQ(test::folderEntries(dir.path()), QStringList{QStringLiteral("in.pdf")});
 }
 
 TEST(PdfVersionRewrite, WritesTheChoicesVersionIntoTheHeaderOnly)

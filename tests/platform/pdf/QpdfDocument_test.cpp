@@ -2,6 +2,7 @@
 
 #include "platform/image/JpegWriter.h"
 #include "support/FileChecks.h"
+#include "support/FileSizeLimit.h"
 #include "support/PdfChecks.h"
 #include "support/TestSupport.h"
 
@@ -200,6 +201,47 @@ TEST(QpdfDocument, FailedWriteLeavesNothing)
     EXPECT_EQ(document->write(dir.file(QStringLiteral("missing/out.pdf"))), QpdfError::WriteFailed);
     EXPECT_FALSE(document->errorString().isEmpty());
     EXPECT_EQ(test::folderEntries(dir.path()), QStringList{QStringLiteral("square.pdf")});
+}
+
+// A disk that fills while the document is written: nothing under the target's name but what
+// was there, and the reason told.
+TEST(QpdfDocument, AWriteThatMeetsAFullDiskLeavesTheTargetAsItWas)
+{
+    const struct
+    {
+        const char* name;
+        rlim_t room;       // bytes the disk takes
+        const char* old;   // the target before, or null for none
+    } cases[] = {
+        {"no room, no earlier file", 0, nullptr},
+        {"room for a part, no earlier file", 100, nullptr},
+        {"no room, an earlier file", 0, "earlier"},
+        {"room for a part, an earlier file", 100, "earlier"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        auto document = openOrFail(squarePdf(dir));
+        ASSERT_TRUE(document);
+        const QString target = dir.file(QStringLiteral("out.pdf"));
+        QStringList entries{QStringLiteral("square.pdf")};
+        if (c.old) {
+            test::writeFile(target, c.old);
+            entries.prepend(QStringLiteral("out.pdf"));
+        }
+        QpdfError error = QpdfError::None;
+        {
+            const test::FileSizeLimit limit(c.room);
+            error = document->write(target);
+        }
+        EXPECT_EQ(error, QpdfError::WriteFailed);
+        EXPECT_TRUE(document->errorString().contains(test::FileSizeLimit::reason()))
+            << document->errorString().toStdString();
+        EXPECT_EQ(test::folderEntries(dir.path()), entries);
+        if (c.old) {
+            EXPECT_EQ(test::fileBytes(target), QByteArray(c.old));
+        }
+    }
 }
 
 TEST(QpdfDocument, TellsRewriteImagesHowEachImageIsStored)

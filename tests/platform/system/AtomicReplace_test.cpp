@@ -1,5 +1,6 @@
 #include "platform/system/AtomicReplace.h"
 
+#include "platform/system/FileDates.h"
 #include "support/FileChecks.h"
 #include "support/FileSizeLimit.h"
 #include "support/ScopedUmask.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/file.h>
 #include <sys/stat.h>
 
 #include <functional>
@@ -134,7 +136,6 @@ TEST(AtomicReplace, AFailureLeavesTheTargetAndNoTemporaryFile)
              return false;
          }},
         {"commit without open", [](AtomicReplace& o) { return o.commit(); }},
-        // Buffered, so that only the flush at commit meets the full disk.
         {"a write beyond the disk's room",
          [](AtomicReplace& o) {
              const test::FileSizeLimit limit(1000);
@@ -168,6 +169,90 @@ TEST(AtomicReplace, RefusesWhatCannotBeReplaced)
         EXPECT_FALSE(output.errorString().isEmpty());
         EXPECT_EQ(test::folderEntries(folder.path()), before);
     }
+}
+
+// What a crashed run leaves beside its targets, and what only looks like it.
+TEST(AtomicReplace, TheFirstReplaceInAFolderRemovesOnlyOurOwnOldLeftovers)
+{
+    enum class Kind { File, LockedFile, Folder, Link };
+    const struct
+    {
+        const char* name;
+        Kind kind;
+        bool old;  // last changed two days ago, else just now
+        bool removed;
+    } entries[] = {
+        {".qrvn-Ab12Cd", Kind::File, true, true},
+        {".qrvn-Ab12Ce.pdf", Kind::File, true, true},
+        {".qrvn-Ab12Cf", Kind::File, false, false},
+        {".qrvn-Ab12Cg", Kind::LockedFile, true, false},
+        {".qrvn-Ab12Ch", Kind::Folder, true, false},
+        {".qrvn-Ab12Ci", Kind::Link, true, false},
+        {".qrvn-Ab12", Kind::File, true, false},
+        {".qrvn-Ab12Cj.pdf.old", Kind::File, true, false},
+        {".qrvn-xmp-Ab12Ck.jpg", Kind::File, true, false},
+        {"qrvn-Ab12Cl", Kind::File, true, false},
+    };
+    const TempDir folder, elsewhere;
+    const QDateTime twoDaysAgo = QDateTime::currentDateTime().addDays(-2);
+    const QString linked = test::writeFile(elsewhere.file("linked"), "outside");
+    ASSERT_TRUE(platform::FileDates::setModified(linked, twoDaysAgo));
+    QFile locked;
+    QStringList kept{QStringLiteral("out")};
+    for (const auto& e : entries) {
+        const QString path = folder.file(QString::fromLatin1(e.name));
+        switch (e.kind) {
+        case Kind::File:
+        case Kind::LockedFile:
+            test::writeFile(path, "left");
+            break;
+        case Kind::Folder:
+            QDir().mkpath(path);
+            break;
+        case Kind::Link:
+            QFile::link(linked, path);
+            break;
+        }
+        if (e.old) {
+            ASSERT_TRUE(platform::FileDates::setModified(path, twoDaysAgo)) << e.name;
+        }
+        if (e.kind == Kind::LockedFile) {
+            // A writer of another run, still at work.
+            locked.setFileName(path);
+            ASSERT_TRUE(locked.open(QIODevice::ReadOnly));
+            ASSERT_EQ(::flock(locked.handle(), LOCK_EX | LOCK_NB), 0);
+        }
+        if (!e.removed)
+            kept << QString::fromLatin1(e.name);
+    }
+    kept.sort();
+
+    QString error;
+    ASSERT_TRUE(replaceWith(folder.file("out"), "new", error)) << error.toStdString();
+    EXPECT_EQ(test::folderEntries(folder.path()), kept);
+    EXPECT_EQ(test::fileBytes(linked), QByteArray("outside"));
+
+    // Once per folder: a later replace there does not look again.
+    const QString later = test::writeFile(folder.file(".qrvn-Zz99Yy"), "left");
+    ASSERT_TRUE(platform::FileDates::setModified(later, twoDaysAgo));
+    ASSERT_TRUE(replaceWith(folder.file("out"), "newer", error)) << error.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(later));
+}
+
+// The lock that tells a file in work from a leftover, seen from another run.
+TEST(AtomicReplace, ATemporaryFileInWorkIsNeverTakenForALeftover)
+{
+    const TempDir folder;
+    AtomicReplace output(folder.file("out"));
+    ASSERT_TRUE(output.open());
+    ASSERT_TRUE(output.file().write("new") == 3);
+    QFile other(output.temporaryPath());
+    ASSERT_TRUE(other.open(QIODevice::ReadOnly));
+    EXPECT_NE(::flock(other.handle(), LOCK_EX | LOCK_NB), 0);
+    // Every file there counts as old.
+    EXPECT_EQ(platform::removeLeftoverTemporaries(folder.path(), -60), 0);
+    ASSERT_TRUE(output.commit()) << output.errorString().toStdString();
+    EXPECT_EQ(test::fileBytes(folder.file("out")), QByteArray("new"));
 }
 
 // replaceFile() gives a replacement made by another tool the same permissions and rename.
