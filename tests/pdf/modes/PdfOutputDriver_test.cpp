@@ -2,6 +2,8 @@
 
 #include "platform/pdf/QpdfDocument.h"
 #include "platform/system/FileDates.h"
+#include "support/FileChecks.h"
+#include "support/FileSizeLimit.h"
 #include "support/ImageFixtures.h"
 #include "support/PdfChecks.h"
 #include "support/StageHarness.h"
@@ -231,6 +233,33 @@ TEST(PdfOutputModes, PerPageNamesFollowThePatternAndPadding)
     EXPECT_EQ(log.first(), "Working On scan.tif");
     EXPECT_EQ(filesUnder(out.path()), (QStringList{"scan 05-01.pdf", "scan 06-02.pdf"}));
     EXPECT_EQ(test::pdfPageCount(out.file("scan 06-02.pdf")), 1);
+}
+
+TEST(PdfOutputModes, FilesTheDiskHasNoRoomForAreNamedAndNoneIsLeftBehind)
+{
+    const char* const modes[] = {"Extract to Multiple Single Page PDF Files",
+                                 "Merge All Documents to a Single PDF File"};
+    for (const char* mode : modes) {
+        SCOPED_TRACE(mode);
+        TempDir in;
+        TempDir out;
+        test::makePdf(in.file("doc.pdf"), 3);
+        PdfRunHarness run(QString::fromLatin1(mode), out.path());
+        QStringList log;
+        {
+            const test::FileSizeLimit limit(100);
+            log = run.run({test::jobRow("doc.pdf", 3, in.path(), "1-3")});
+        }
+        EXPECT_EQ(test::folderEntries(out.path()), QStringList());
+        const QStringList failed =
+            log.filter(QStringLiteral(": ") + test::FileSizeLimit::reason());
+        EXPECT_EQ(failed.size(), QString::fromLatin1(mode).startsWith(u"Merge") ? 1 : 3)
+            << log.join(u'\n').toStdString();
+        for (const QString& line : failed) {
+            EXPECT_TRUE(line.startsWith(QStringLiteral("Unable to Save ") + out.path()))
+                << line.toStdString();
+        }
+    }
 }
 
 TEST(PdfOutputModes, NoOutputReplacesAnInputOrAnEarlierOutput)
