@@ -61,10 +61,9 @@ PdfPasswords outputPasswords(const PdfFinishingOptions& options, const JobTable&
 // reaches a command line or a log.
 //
 // Returns "" on success, else the caller's log line, naming the destination and the reason:
-// a write that failed leaves
-// the destination as it was; a compression or version step that failed leaves the
-// finished, uncompressed file in place. Worker thread; the document is the caller's and is
-// changed (its information) by the call.
+// a write that failed leaves the destination as it was; a compression or version step that
+// failed leaves the finished, uncompressed file in place. Worker thread; the document is
+// the caller's and is changed (its information) by the call.
 QString encryptsavepdf(platform::QpdfDocument& document, const QString& destination,
                        const PdfFinishingOptions& options, const JobTable& table, qint64 row,
                        bool merge, const QString& sourceVersion);

@@ -5,7 +5,6 @@
 #include <memory>
 
 class QFile;
-class QTemporaryFile;
 
 namespace qrvn::platform {
 
@@ -76,7 +75,7 @@ private:
 
 // Removes from `folder` the temporary files a crashed or killed run of this program left:
 // regular files named ".qrvn-" and six letters or digits (with a plain suffix or none),
-// last changed more than `age` ago and not locked by a writer. Links, folders and other
+// last changed more than `ageSeconds` ago and not locked by a writer. Links, folders and other
 // names are left alone. Returns the count removed.
 int removeLeftoverTemporaries(const QString& folder, qint64 ageSeconds = 24 * 60 * 60);
 
