@@ -67,6 +67,9 @@ TEST(MergeList, GroupSizesFollowTheRowCount)
     }
 }
 
+constexpr const char* kFolderInName =
+    "Please Enter the Merge All Filename without a Folder (no \"/\" or \"..\")";
+
 TEST(MergeController, RefusesWhatItCannotMerge)
 {
     TempDir dir;
@@ -88,6 +91,10 @@ TEST(MergeController, RefusesWhatItCannotMerge)
          "mergefilename"},
         {"/tmp/", true, "Merge Consecutive Files", "", -1,
          "Please Choose a Group Size of 2 or More", "mergeinterval"},
+        // The merged file goes into the save-in folder and nowhere else.
+        {"/tmp/", true, "Merge All", "../escape.pdf", 0, kFolderInName, "mergefilename"},
+        {"/tmp/", true, "Merge All", "/etc/x.pdf", 0, kFolderInName, "mergefilename"},
+        {"/tmp/", true, "Merge All", "sub/x.pdf", 0, kFolderInName, "mergefilename"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);

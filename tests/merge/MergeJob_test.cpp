@@ -178,6 +178,44 @@ TEST(MergeJob, OpensLockedInputsWithTheRowPasswordAndWritesInTheClear)
     EXPECT_TRUE(test::qpdfShowEncryption(merged).contains(QStringLiteral("File is not encrypted")));
 }
 
+TEST(MergeJob, WritesOnlyIntoTheSaveInFolder)
+{
+    const struct
+    {
+        const char* method;
+        const char* name;  // the "Merge All" name, or the first row's name for groups
+    } cases[] = {
+        {"Merge All", "../escape.pdf"},
+        {"Merge All", "ABSOLUTE"},
+        {"Merge All", "sub/x.pdf"},
+        {"Merge All", ".."},
+        {"Merge Consecutive Files", "../escape.pdf"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Inputs inputs;
+        // An existing PDF outside the save-in folder that an absolute name points at.
+        const QString elsewhere = test::makePdf(inputs.dir.file(QStringLiteral("other.pdf")), 3);
+        QString name = QString::fromLatin1(c.name);
+        if (name == QLatin1String("ABSOLUTE"))
+            name = elsewhere;
+        const QString input = inputs.make(1);
+        JobTable table;
+        table.appendRow({name, input, QString()});
+        const MergeSnapshot snapshot{QString::fromLatin1(c.method), 2, name, inputs.out, false};
+        JobStatus status;
+        processmergepdfkit(snapshot, table, status);
+        EXPECT_EQ(status.texttoadd(),
+                  QStringLiteral("Unable to Save ") + name +
+                      QStringLiteral(": the name is not a file name in the Save In Folder\n"));
+        EXPECT_EQ(QDir(inputs.out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList());
+        EXPECT_EQ(QDir(inputs.dir.path()).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{"other.pdf"});
+        EXPECT_EQ(test::pdfPageCount(elsewhere), 3);
+    }
+}
+
 TEST(MergeJob, NeverReplacesAListedInputAndNamesASecondOutputNew)
 {
     Inputs inputs;
