@@ -82,6 +82,7 @@ public:
         if (!document)
             return false;
         const int count = document->pageCount();
+        const int firstPage = m_merged->pageCount();
         for (int page = 0; page < count; ++page) {
             if (m_merged->appendPageFrom(*document, page) == QpdfError::None)
                 ++m_pages;
@@ -89,11 +90,16 @@ public:
                 status.addLine(QStringLiteral("Unable to Merge Page %1 of ").arg(page + 1) + name +
                                QStringLiteral(": ") + m_merged->errorString());
         }
-        if (row == m_firstRow) {
-            // The output begins as a copy of its first file: its bookmarks come along.
+        const bool first = row == m_firstRow;
+        // The output begins as a copy of its first file: its bookmarks come along.
+        if (first)
             m_merged->copyOutlinesFrom(*document);
+        // Every file's links are kept, so are the destinations they name.
+        if (m_merged->copyNamedDestinationsFrom(*document, firstPage, first) != QpdfError::None)
+            status.addLine(QStringLiteral("Unable to Keep the Named Destinations of ") + name +
+                           QStringLiteral(": ") + m_merged->errorString());
+        if (first)
             m_first = std::move(document);
-        }
         return true;
     }
     bool isEmpty() const override { return m_pages == 0; }
