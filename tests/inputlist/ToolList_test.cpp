@@ -53,11 +53,11 @@ TEST(ToolListAdder, TakesPdfFilesWithPagesAndAsksForTheLockedOnes)
         const char* password;
         bool noPrompt = false;  // the list takes no locked files
     } cases[] = {
-        {"plain.pdf", false, 2, ""},      {"upper.PDF", false, 2, ""},
-        {".hidden.pdf", false, -1, ""},   {"other.pdfx", false, -1, ""},
-        {"damaged.pdf", false, -1, ""},   {"missing.pdf", false, -1, ""},
-        {"missing.pdf", true, 0, ""},     {"locked.pdf", false, 2, "user"},
-        {"cancelled.pdf", false, -1, ""}, {"locked.pdf", false, -1, "", true},
+        {"plain.pdf", false, 2, ""},       {"upper.PDF", false, 2, ""},
+        {".hidden.pdf", false, -1, ""},    {"other.pdfx", false, -1, ""},
+        {"damaged.pdf", false, -1, ""},    {"missing.pdf", false, -1, ""},
+        {"missing.pdf", true, 0, ""},      {"locked.pdf", false, 2, "user"},
+        {"cancelled.pdf", false, -1, ""},  {"locked.pdf", false, -1, "", true},
         {"plain.pdf", false, 2, "", true},
     };
     for (const auto& c : cases) {

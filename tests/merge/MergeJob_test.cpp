@@ -202,9 +202,11 @@ TEST(MergeJob, KeepsTheNamedDestinationsOfEveryFileRenamingThoseTwoFilesShare)
     const QByteArray page = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Resources << >>";
     const QString manual = test::makeRawPdf(
         inputs.dir.file(QStringLiteral("manual.pdf")),
-        {"<< /Type /Catalog /Pages 2 0 R /Outlines 6 0 R /Names << /Dests << /Kids [10 0 R] >> >> >>",
-         "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 >>", page + " /Annots [11 0 R 12 0 R] >>",
-         page + " >>", page + " >>", "<< /Type /Outlines /First 7 0 R /Last 9 0 R /Count 3 >>",
+        {"<< /Type /Catalog /Pages 2 0 R /Outlines 6 0 R /Names << /Dests << /Kids [10 0 R] >> >> "
+         ">>",
+         "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 >>",
+         page + " /Annots [11 0 R 12 0 R] >>", page + " >>", page + " >>",
+         "<< /Type /Outlines /First 7 0 R /Last 9 0 R /Count 3 >>",
          "<< /Title (Intro) /Parent 6 0 R /Next 8 0 R /Dest (intro) >>",
          "<< /Title (Chapter) /Parent 6 0 R /Prev 7 0 R /Next 9 0 R /A << /S /GoTo /D (ch1) >> >>",
          "<< /Title (Shared) /Parent 6 0 R /Prev 8 0 R /Dest (shared) >>",
@@ -226,14 +228,24 @@ TEST(MergeJob, KeepsTheNamedDestinationsOfEveryFileRenamingThoseTwoFilesShare)
               (QStringList{"Intro:2", "Chapter:3", "Shared:1", "1:3", "1:2"}));
     ASSERT_EQ(bookmarksAndLinks(appendix), (QStringList{"1:2", "2:1"}));
     JobStatus status;
-    const QString merged = mergeAllInto(inputs, QStringLiteral("m.pdf"),
-                                        tableOf({manual, appendix, manual}), status);
-    EXPECT_EQ(bookmarksAndLinks(merged),
-              (QStringList{"Intro:2", "Chapter:3", "Shared:1", "1:3", "1:2", "4:5", "5:4", "6:8",
-                           "6:7"}));
+    const QString merged =
+        mergeAllInto(inputs, QStringLiteral("m.pdf"), tableOf({manual, appendix, manual}), status);
+    EXPECT_EQ(bookmarksAndLinks(merged), (QStringList{"Intro:2", "Chapter:3", "Shared:1", "1:3",
+                                                      "1:2", "4:5", "5:4", "6:8", "6:7"}));
     const platform::ProcessRunner::Result check =
         platform::ProcessRunner::run(QStringLiteral("qpdf"), {QStringLiteral("--check"), merged});
     EXPECT_TRUE(check.ok()) << check.standardOutput.toStdString();
+    // One name tree, a second and third use of a name numbered.
+    const platform::ProcessRunner::Result dests =
+        platform::ProcessRunner::run(QStringLiteral("pdfinfo"), {QStringLiteral("-dests"), merged});
+    ASSERT_TRUE(dests.ok());
+    QStringList names;
+    for (const QString& line : QString::fromUtf8(dests.standardOutput).split(u'\n'))
+        if (const qsizetype quote = line.indexOf(u'"'); quote >= 0)
+            names << line.mid(quote + 1).chopped(1);
+    names.sort();
+    EXPECT_EQ(names, (QStringList{"ch1", "ch1_2", "ch1_3", "intro", "intro_2", "shared", "shared_2",
+                                  "shared_3"}));
 }
 
 TEST(MergeJob, OpensLockedInputsWithTheRowPasswordAndWritesInTheClear)
@@ -281,8 +293,9 @@ TEST(MergeJob, WritesOnlyIntoTheSaveInFolder)
         EXPECT_EQ(status.texttoadd(),
                   QStringLiteral("Unable to Save ") + name +
                       QStringLiteral(": the name is not a file name in the Save In Folder\n"));
-        EXPECT_EQ(QDir(inputs.out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-                  QStringList());
+        EXPECT_EQ(
+            QDir(inputs.out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList());
         EXPECT_EQ(QDir(inputs.dir.path()).entryList(QDir::Files | QDir::Hidden),
                   QStringList{"other.pdf"});
         EXPECT_EQ(test::pdfPageCount(elsewhere), 3);

@@ -764,9 +764,9 @@ QpdfError QpdfDocument::copyNamedDestinationsFrom(QpdfDocument& source, int firs
         }
 
         DestinationRenamer renamer(renamed);
-        std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(pdf).getAllPages();
+        const std::vector<QPDFObjectHandle>& pages = pdf.getAllPages();
         for (size_t index = size_t(std::max(firstPage, 0)); index < pages.size(); ++index) {
-            QPDFObjectHandle annotations = pages[index].getObjectHandle().getKey("/Annots");
+            QPDFObjectHandle annotations = QPDFObjectHandle(pages[index]).getKey("/Annots");
             if (annotations.isArray()) {
                 for (QPDFObjectHandle annotation : annotations.aitems())
                     renamer.item(annotation);

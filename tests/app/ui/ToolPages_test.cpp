@@ -364,8 +364,8 @@ TEST_F(Pages, ALockedPdfIsAskedForWhereItsListTakesLockedFiles)
             EXPECT_TRUE(lastShown().startsWith(u"password: locked.pdf is encrypted."_s));
         }
         ASSERT_EQ(rows(c.list), c.asks ? 1 : 0);
-        EXPECT_EQ(text(c.log), c.asks ? u"1 PDFs added to the list\n"_s
-                                       : u"0 PDFs added to the list\n"_s);
+        EXPECT_EQ(text(c.log),
+                  c.asks ? u"1 PDFs added to the list\n"_s : u"0 PDFs added to the list\n"_s);
         if (c.asks) {
             EXPECT_EQ(m_controls->list(c.list).model()->rowValue(0, ToolList::UnlockPasswordRole),
                       u"secret"_s);
