@@ -21,7 +21,7 @@ std::optional<ToolRow> ToolListAdder::rowFor(const FilePair& pair)
     platform::QpdfError error = platform::QpdfError::None;
     std::unique_ptr<platform::QpdfDocument> document =
         platform::QpdfDocument::open(pair.path, QString(), &error);
-    while (!document && error == platform::QpdfError::Locked) {
+    while (!document && error == platform::QpdfError::Locked && m_options.askPasswords) {
         PasswordAnswer answer = m_prompt.askpassword(PasswordRequest{pair.path, pair.name});
         if (answer.cancelled)
             return std::nullopt;

@@ -29,7 +29,8 @@ struct ToolRow
 // A name beginning with "." or not ending in ".pdf" (any case) gives no row. An existing
 // file gives a row when it opens as a PDF with at least one page; a locked one asks the
 // prompt for its password until one opens it (the row keeps it) or the prompt is cancelled
-// (no row). A damaged file gives no row.
+// (no row), or gives no row without a prompt where the list takes no locked files. A
+// damaged file gives no row.
 class ToolListAdder
 {
 public:
@@ -41,6 +42,8 @@ public:
         // A path with no file behind it is listed unopened (page count 0) instead of left
         // out.
         bool listMissing = false;
+        // A locked PDF asks the prompt for its password; else it gives no row.
+        bool askPasswords = true;
     };
 
     ToolListAdder(PasswordPrompt& prompt, Options options) : m_prompt(prompt), m_options(options) {}

@@ -51,6 +51,12 @@ void MergeController::dostart()
             refuse(QStringLiteral("Please Enter the Merge All Filename"), cn::mergefilename);
             return;
         }
+        if (!isMergeFileName(controls().text(cn::mergefilename).text().trimmed())) {
+            refuse(QStringLiteral(
+                       "Please Enter the Merge All Filename without a Folder (no \"/\" or \"..\")"),
+                   cn::mergefilename);
+            return;
+        }
     }
     auto snapshot = std::make_shared<const MergeSnapshot>(mergeSnapshotOf(controls()));
     if (!snapshot->mergeAll() && snapshot->bmergeinterval < 2) {

@@ -26,8 +26,8 @@ public:
     explicit MergeController(ControlModel& controls, QObject* parent = nullptr);
 
     // Starts a merge, or refuses with a message box: a merge still running, a blank
-    // save-in folder, an empty list, a blank "Merge All" name (after mergecheckext), a
-    // group size below 2.
+    // save-in folder, an empty list, a blank "Merge All" name (after mergecheckext) or one
+    // that is not a file name in the save-in folder, a group size below 2.
     void dostart();
     const MergeSnapshot& snapshot() const { return *m_snapshot; }
     // The driver the next Start runs; the live job unless set.

@@ -3,6 +3,8 @@
 #include "mainwindow/ControlModel.h"
 #include "mainwindow/ControlNames.h"
 
+#include <QDir>
+
 namespace qrvn {
 
 QString mergeFileName(const QString& name)
@@ -18,6 +20,13 @@ QString mergeFileName(const QString& name)
     if (extension.compare(QLatin1String(".pdf"), Qt::CaseInsensitive) == 0)
         return name;
     return stem + QLatin1String(".pdf");
+}
+
+bool isMergeFileName(const QString& name)
+{
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
+           !name.contains(QLatin1Char('/')) && !name.contains(QDir::separator()) &&
+           !name.contains(QChar(0));
 }
 
 void mergecheckext(ControlModel& controls)

@@ -12,6 +12,10 @@ class ControlModel;
 // blank stem gives "".
 QString mergeFileName(const QString& name);
 
+// Whether `name` names a file directly in the save-in folder: no folder separator, not "."
+// or "..", no NUL. The merged outputs are written nowhere else.
+bool isMergeFileName(const QString& name);
+
 // Normalises the text of "mergefilename" with mergeFileName(). Main thread.
 void mergecheckext(ControlModel& controls);
 

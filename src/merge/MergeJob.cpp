@@ -3,6 +3,7 @@
 #include "inputlist/OutputClaims.h"
 #include "jobs/JobStatus.h"
 #include "merge/AlternativeMerge.h"
+#include "merge/MergeFileName.h"
 #include "merge/PartFileMerge.h"
 #include "platform/metadata/Exiftool.h"
 #include "platform/pdf/QpdfDocument.h"
@@ -30,6 +31,7 @@ struct Group
 {
     qint64 first = 0;
     qint64 last = -1;
+    QString name;  // the output's name as given
     QString target;
 };
 
@@ -40,14 +42,15 @@ std::vector<Group> groupsOf(const MergeSnapshot& snapshot, const JobTable& table
     if (table.rowCount() == 0)
         return groups;
     if (snapshot.mergeAll()) {
-        groups.push_back({0, table.llistcount(), folder.filePath(snapshot.bmergefilename)});
+        groups.push_back({0, table.llistcount(), snapshot.bmergefilename,
+                          folder.filePath(snapshot.bmergefilename)});
         return groups;
     }
     const qint64 size = std::max<qint64>(snapshot.bmergeinterval, 1);
     for (qint64 start = 0; start <= table.llistcount(); start += size) {
         const QString name = table.cell(start, MergeName).trimmed();
         groups.push_back(
-            {start, std::min(start + size - 1, table.llistcount()), folder.filePath(name)});
+            {start, std::min(start + size - 1, table.llistcount()), name, folder.filePath(name)});
     }
     return groups;
 }
@@ -79,6 +82,7 @@ public:
         if (!document)
             return false;
         const int count = document->pageCount();
+        const int firstPage = m_merged->pageCount();
         for (int page = 0; page < count; ++page) {
             if (m_merged->appendPageFrom(*document, page) == QpdfError::None)
                 ++m_pages;
@@ -86,11 +90,16 @@ public:
                 status.addLine(QStringLiteral("Unable to Merge Page %1 of ").arg(page + 1) + name +
                                QStringLiteral(": ") + m_merged->errorString());
         }
-        if (row == m_firstRow) {
-            // The output begins as a copy of its first file: its bookmarks come along.
+        const bool first = row == m_firstRow;
+        // The output begins as a copy of its first file: its bookmarks come along.
+        if (first)
             m_merged->copyOutlinesFrom(*document);
+        // Every file's links are kept, so are the destinations they name.
+        if (m_merged->copyNamedDestinationsFrom(*document, firstPage, first) != QpdfError::None)
+            status.addLine(QStringLiteral("Unable to Keep the Named Destinations of ") + name +
+                           QStringLiteral(": ") + m_merged->errorString());
+        if (first)
             m_first = std::move(document);
-        }
         return true;
     }
     bool isEmpty() const override { return m_pages == 0; }
@@ -217,6 +226,14 @@ void processmergepdfkit(const MergeSnapshot& snapshot, const JobTable& table, Jo
         }
     }
     for (const Group& group : groupsOf(snapshot, table)) {
+        // The name may come from a settings profile or a job file: a folder in it would
+        // write outside the save-in folder.
+        if (!isMergeFileName(group.name)) {
+            status.setNowvalue(group.last + 1);
+            status.addLine(QStringLiteral("Unable to Save ") + group.name +
+                           QStringLiteral(": the name is not a file name in the Save In Folder"));
+            continue;
+        }
         const QString target = claims.unclaimed(group.target);
         if (claims.isInput(target)) {
             status.setNowvalue(group.last + 1);

@@ -29,7 +29,8 @@ enum MergeColumn {
 // is skipped with a line, one that cannot be opened too; a target that is a listed input is
 // never written (its rows are skipped with a line); a second output of one name in a job
 // gets "_new" before its extension. An output without pages is not written. A blank
-// save-in folder writes nothing and says so.
+// save-in folder writes nothing and says so; an output whose name is not a file name in
+// that folder (isMergeFileName) is not written, with a line.
 void processmergepdfkit(const MergeSnapshot& snapshot, const JobTable& table, JobStatus& status);
 // The same run with the outputs built as `profile` says (see MergeProfile); a tool that is
 // missing writes nothing and says so in one line.

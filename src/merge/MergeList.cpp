@@ -29,6 +29,7 @@ ToolList::Layout mergeListLayout(ControlModel& controls)
     layout.log = cn::mergestatus;
     layout.adder.sortByPath = true;
     layout.adder.listMissing = false;
+    layout.adder.askPasswords = false;
     layout.cells = [](const ToolRow& row) {
         return QStringList{row.name, QString::number(row.pageCount), row.path};
     };

@@ -7,9 +7,9 @@ namespace qrvn {
 class ControlModel;
 
 // The "PDF Merger" list: rows of name, page count and (hidden) full path; each addition's
-// files in path order, a locked PDF listed with the password that opened it, a missing
-// file left out. After every addition the group sizes follow the row count
-// (setmergeinterval).
+// files in path order, a locked PDF left out without a prompt (so no merged file holds its
+// pages decrypted), a missing file left out. After every addition the group sizes follow the row
+// count (setmergeinterval).
 ToolList::Layout mergeListLayout(ControlModel& controls);
 
 // `setmergeinterval`: "mergeinterval" offers "2" up to the row count of "mergelist" (at

@@ -51,12 +51,14 @@ TEST(ToolListAdder, TakesPdfFilesWithPagesAndAsksForTheLockedOnes)
         bool listMissing;
         int pages;  // -1: no row
         const char* password;
+        bool noPrompt = false;  // the list takes no locked files
     } cases[] = {
-        {"plain.pdf", false, 2, ""},      {"upper.PDF", false, 2, ""},
-        {".hidden.pdf", false, -1, ""},   {"other.pdfx", false, -1, ""},
-        {"damaged.pdf", false, -1, ""},   {"missing.pdf", false, -1, ""},
-        {"missing.pdf", true, 0, ""},     {"locked.pdf", false, 2, "user"},
-        {"cancelled.pdf", false, -1, ""},
+        {"plain.pdf", false, 2, ""},       {"upper.PDF", false, 2, ""},
+        {".hidden.pdf", false, -1, ""},    {"other.pdfx", false, -1, ""},
+        {"damaged.pdf", false, -1, ""},    {"missing.pdf", false, -1, ""},
+        {"missing.pdf", true, 0, ""},      {"locked.pdf", false, 2, "user"},
+        {"cancelled.pdf", false, -1, ""},  {"locked.pdf", false, -1, "", true},
+        {"plain.pdf", false, 2, "", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -64,9 +66,12 @@ TEST(ToolListAdder, TakesPdfFilesWithPagesAndAsksForTheLockedOnes)
         prompt.setAnswers(dir.file(QStringLiteral("locked.pdf")),
                           {QStringLiteral("wrong"), QStringLiteral("user")});
         prompt.setAnswers(dir.file(QStringLiteral("cancelled.pdf")), {QStringLiteral("wrong")});
-        ToolListAdder adder(prompt, ToolListAdder::Options{true, c.listMissing});
+        ToolListAdder adder(prompt, ToolListAdder::Options{true, c.listMissing, !c.noPrompt});
         const QString name = QString::fromLatin1(c.name);
         const std::optional<ToolRow> row = adder.rowFor(FilePair{dir.file(name), name});
+        if (c.noPrompt) {
+            EXPECT_TRUE(prompt.requests().isEmpty());
+        }
         ASSERT_EQ(row.has_value(), c.pages >= 0);
         if (row) {
             EXPECT_EQ(row->pageCount, c.pages);

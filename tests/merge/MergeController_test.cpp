@@ -67,6 +67,32 @@ TEST(MergeList, GroupSizesFollowTheRowCount)
     }
 }
 
+TEST(MergeList, TakesNoLockedPdfAndNeverAsksForAPassword)
+{
+    TempDir dir;
+    const QString plain = test::makePdf(dir.file(QStringLiteral("plain.pdf")), 2);
+    const QString locked = test::makeLockedPdf(plain, dir.file(QStringLiteral("locked.pdf")),
+                                               QStringLiteral("user"), QStringLiteral("owner"));
+    Page page;
+    page.prompt.setAnswers(locked, {QStringLiteral("user")});
+    EXPECT_EQ(page.list.loadfiles({locked, plain}), 1);
+    EXPECT_EQ(page.list.dropFiles({locked}), 0);
+    EXPECT_EQ(page.list.loadfolders(dir.path()), 1);
+    EXPECT_TRUE(page.prompt.requests().isEmpty());
+    const ListModel& model = *page.list.list().model();
+    ASSERT_EQ(model.rowCount(), 2);
+    for (int row = 0; row < model.rowCount(); ++row) {
+        EXPECT_EQ(model.cell(row, 0), QStringLiteral("plain.pdf"));
+        EXPECT_EQ(model.rowValue(row, ToolList::UnlockPasswordRole).toString(), QString());
+    }
+    EXPECT_EQ(page.controls->text(cn::mergestatus).text(),
+              QStringLiteral("1 PDF added to the list\n0 PDFs added to the list\n"
+                             "1 PDF added to the list\n"));
+}
+
+constexpr const char* kFolderInName =
+    "Please Enter the Merge All Filename without a Folder (no \"/\" or \"..\")";
+
 TEST(MergeController, RefusesWhatItCannotMerge)
 {
     TempDir dir;
@@ -88,6 +114,10 @@ TEST(MergeController, RefusesWhatItCannotMerge)
          "mergefilename"},
         {"/tmp/", true, "Merge Consecutive Files", "", -1,
          "Please Choose a Group Size of 2 or More", "mergeinterval"},
+        // The merged file goes into the save-in folder and nowhere else.
+        {"/tmp/", true, "Merge All", "../escape.pdf", 0, kFolderInName, "mergefilename"},
+        {"/tmp/", true, "Merge All", "/etc/x.pdf", 0, kFolderInName, "mergefilename"},
+        {"/tmp/", true, "Merge All", "sub/x.pdf", 0, kFolderInName, "mergefilename"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);

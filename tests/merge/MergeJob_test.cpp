@@ -10,6 +10,9 @@
 #include <QFile>
 
 #include <gtest/gtest.h>
+#include <poppler-qt6.h>
+
+#include <memory>
 
 namespace qrvn {
 namespace {
@@ -180,6 +183,88 @@ TEST(MergeJob, KeepsTheBookmarksOfTheFileTheOutputBeganWith)
     EXPECT_FALSE(text.contains(QStringLiteral("Chapter One")));
 }
 
+// Where a reader takes each bookmark ("title:page") and each page's links ("page:target"),
+// named destinations resolved, pages from 1; "nowhere" for one that leads nowhere.
+QStringList bookmarksAndLinks(const QString& path)
+{
+    QStringList found;
+    std::unique_ptr<Poppler::Document> document = Poppler::Document::load(path);
+    if (!document)
+        return {QStringLiteral("unreadable")};
+    auto target = [](const Poppler::LinkDestination& destination) {
+        return destination.pageNumber() > 0 ? QString::number(destination.pageNumber())
+                                            : QStringLiteral("nowhere");
+    };
+    for (const Poppler::OutlineItem& item : document->outline()) {
+        const QSharedPointer<const Poppler::LinkDestination> destination = item.destination();
+        found << item.name() + QLatin1Char(':') +
+                     (destination ? target(*destination) : QStringLiteral("nowhere"));
+    }
+    for (int index = 0; index < document->numPages(); ++index) {
+        std::unique_ptr<Poppler::Page> page = document->page(index);
+        for (const std::unique_ptr<Poppler::Link>& link : page->links()) {
+            const auto* go = dynamic_cast<const Poppler::LinkGoto*>(link.get());
+            found << QString::number(index + 1) + QLatin1Char(':') +
+                         (go ? target(go->destination()) : QStringLiteral("not a GoTo"));
+        }
+    }
+    return found;
+}
+
+TEST(MergeJob, KeepsTheNamedDestinationsOfEveryFileRenamingThoseTwoFilesShare)
+{
+    Inputs inputs;
+    // Three pages, destinations in a name tree (ch1: page 3, shared: page 1, intro: page 2)
+    // that its bookmarks and page 1's links name.
+    const QByteArray page = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Resources << >>";
+    const QString manual = test::makeRawPdf(
+        inputs.dir.file(QStringLiteral("manual.pdf")),
+        {"<< /Type /Catalog /Pages 2 0 R /Outlines 6 0 R /Names << /Dests << /Kids [10 0 R] >> >> "
+         ">>",
+         "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 >>",
+         page + " /Annots [11 0 R 12 0 R] >>", page + " >>", page + " >>",
+         "<< /Type /Outlines /First 7 0 R /Last 9 0 R /Count 3 >>",
+         "<< /Title (Intro) /Parent 6 0 R /Next 8 0 R /Dest (intro) >>",
+         "<< /Title (Chapter) /Parent 6 0 R /Prev 7 0 R /Next 9 0 R /A << /S /GoTo /D (ch1) >> >>",
+         "<< /Title (Shared) /Parent 6 0 R /Prev 8 0 R /Dest (shared) >>",
+         "<< /Limits [(ch1) (shared)] /Names [(ch1) [5 0 R /XYZ 0 100 0] (intro) [4 0 R /Fit]"
+         " (shared) << /D [3 0 R /Fit] >>] >>",
+         "<< /Type /Annot /Subtype /Link /Rect [0 0 50 50] /Dest (ch1) >>",
+         "<< /Type /Annot /Subtype /Link /Rect [60 0 110 50] /A << /S /GoTo /D (intro) >> >>"});
+    // Two pages, destinations of the same names in the catalog's dictionary: shared is its
+    // page 2, ch1 its page 1.
+    const QString appendix = test::makeRawPdf(
+        inputs.dir.file(QStringLiteral("appendix.pdf")),
+        {"<< /Type /Catalog /Pages 2 0 R /Dests 7 0 R >>",
+         "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>", page + " /Annots [5 0 R] >>",
+         page + " /Annots [6 0 R] >>",
+         "<< /Type /Annot /Subtype /Link /Rect [0 0 50 50] /Dest /shared >>",
+         "<< /Type /Annot /Subtype /Link /Rect [0 0 50 50] /A << /S /GoTo /D /ch1 >> >>",
+         "<< /shared [4 0 R /Fit] /ch1 [3 0 R /Fit] >>"});
+    ASSERT_EQ(bookmarksAndLinks(manual),
+              (QStringList{"Intro:2", "Chapter:3", "Shared:1", "1:3", "1:2"}));
+    ASSERT_EQ(bookmarksAndLinks(appendix), (QStringList{"1:2", "2:1"}));
+    JobStatus status;
+    const QString merged =
+        mergeAllInto(inputs, QStringLiteral("m.pdf"), tableOf({manual, appendix, manual}), status);
+    EXPECT_EQ(bookmarksAndLinks(merged), (QStringList{"Intro:2", "Chapter:3", "Shared:1", "1:3",
+                                                      "1:2", "4:5", "5:4", "6:8", "6:7"}));
+    const platform::ProcessRunner::Result check =
+        platform::ProcessRunner::run(QStringLiteral("qpdf"), {QStringLiteral("--check"), merged});
+    EXPECT_TRUE(check.ok()) << check.standardOutput.toStdString();
+    // One name tree, a second and third use of a name numbered.
+    const platform::ProcessRunner::Result dests =
+        platform::ProcessRunner::run(QStringLiteral("pdfinfo"), {QStringLiteral("-dests"), merged});
+    ASSERT_TRUE(dests.ok());
+    QStringList names;
+    for (const QString& line : QString::fromUtf8(dests.standardOutput).split(u'\n'))
+        if (const qsizetype quote = line.indexOf(u'"'); quote >= 0)
+            names << line.mid(quote + 1).chopped(1);
+    names.sort();
+    EXPECT_EQ(names, (QStringList{"ch1", "ch1_2", "ch1_3", "intro", "intro_2", "shared", "shared_2",
+                                  "shared_3"}));
+}
+
 TEST(MergeJob, OpensLockedInputsWithTheRowPasswordAndWritesInTheClear)
 {
     Inputs inputs;
@@ -193,6 +278,45 @@ TEST(MergeJob, OpensLockedInputsWithTheRowPasswordAndWritesInTheClear)
     const QString merged = mergeAllInto(inputs, QStringLiteral("m.pdf"), table, status);
     EXPECT_EQ(test::pdfPageCount(merged), 3);
     EXPECT_TRUE(test::qpdfShowEncryption(merged).contains(QStringLiteral("File is not encrypted")));
+}
+
+TEST(MergeJob, WritesOnlyIntoTheSaveInFolder)
+{
+    const struct
+    {
+        const char* method;
+        const char* name;  // the "Merge All" name, or the first row's name for groups
+    } cases[] = {
+        {"Merge All", "../escape.pdf"},
+        {"Merge All", "ABSOLUTE"},
+        {"Merge All", "sub/x.pdf"},
+        {"Merge All", ".."},
+        {"Merge Consecutive Files", "../escape.pdf"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Inputs inputs;
+        // An existing PDF outside the save-in folder that an absolute name points at.
+        const QString elsewhere = test::makePdf(inputs.dir.file(QStringLiteral("other.pdf")), 3);
+        QString name = QString::fromLatin1(c.name);
+        if (name == QLatin1String("ABSOLUTE"))
+            name = elsewhere;
+        const QString input = inputs.make(1);
+        JobTable table;
+        table.appendRow({name, input, QString()});
+        const MergeSnapshot snapshot{QString::fromLatin1(c.method), 2, name, inputs.out, false};
+        JobStatus status;
+        processmergepdfkit(snapshot, table, status);
+        EXPECT_EQ(status.texttoadd(),
+                  QStringLiteral("Unable to Save ") + name +
+                      QStringLiteral(": the name is not a file name in the Save In Folder\n"));
+        EXPECT_EQ(
+            QDir(inputs.out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList());
+        EXPECT_EQ(QDir(inputs.dir.path()).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{"other.pdf"});
+        EXPECT_EQ(test::pdfPageCount(elsewhere), 3);
+    }
 }
 
 TEST(MergeJob, NeverReplacesAListedInputAndNamesASecondOutputNew)

@@ -29,15 +29,15 @@ TEST(QrvnRunToolJobs, MergesAndNumbersThroughThePagesListsAndPrintsTheirLogs)
         QJsonObject controls;
         const char* log;
     } cases[] = {
+        // The merger takes no locked file, whatever passwords the job gives.
         {"merge",
          {{"mergesavein", dir.file(QStringLiteral("out/"))}, {"mergefilename", "all"}},
-         "2 PDFs added to the list\nAll Done.  \nSaving  all.pdf\nMerging b.pdf \nMerging a.pdf "
-         "\n"},
+         "1 PDFs added to the list\nAll Done.  \nSaving  all.pdf\nMerging a.pdf \n"},
         {"bates",
          {{"batessavein", dir.file(QStringLiteral("out/"))}, {"batesprefix", "Q"}},
          "2 PDFs added to the list\nAll Done\nNow Adding Bates Numbering to b.pdf\n"
          "Now Adding Bates Numbering to a.pdf\n2 PDFs added to the list\n"},
-        {"merge", {}, "2 PDFs added to the list\nmessage: Please Select the Save In Folder\n"},
+        {"merge", {}, "1 PDFs added to the list\nmessage: Please Select the Save In Folder\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.job);
@@ -46,7 +46,7 @@ TEST(QrvnRunToolJobs, MergesAndNumbersThroughThePagesListsAndPrintsTheirLogs)
         EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
         EXPECT_EQ(run.out, QString::fromLatin1(c.log));
     }
-    EXPECT_EQ(test::pdfPageCount(dir.file(QStringLiteral("out/all.pdf"))), 3);
+    EXPECT_EQ(test::pdfPageCount(dir.file(QStringLiteral("out/all.pdf"))), 2);
     EXPECT_EQ(test::pdfText(dir.file(QStringLiteral("out/a.pdf")), 2),
               QStringLiteral("Q000002 Page 2"));
 }
@@ -116,10 +116,11 @@ TEST(QrvnRunToolJobs, TheAlternativeMergeDriversRunTheSameJob)
 {
     TempDir dir;
     const QString a = test::makePdf(dir.file(QStringLiteral("a.pdf")), 2);
-    const QString locked = test::makeLockedPdf(
-        test::makePdf(dir.file(QStringLiteral("plain.pdf")), 1), dir.file(QStringLiteral("b.pdf")),
-        QStringLiteral("user"), QStringLiteral("owner"));
-    const QJsonArray files{a, QJsonObject{{"path", locked}, {"password", "user"}}};
+    const QString plain = test::makePdf(dir.file(QStringLiteral("plain.pdf")), 1);
+    const QString locked = test::makeLockedPdf(plain, dir.file(QStringLiteral("b.pdf")),
+                                               QStringLiteral("user"), QStringLiteral("owner"));
+    // The locked file is left out of the list, its password given or not.
+    const QJsonArray files{a, plain, QJsonObject{{"path", locked}, {"password", "user"}}};
     for (const char* driver : {"live", "alternative", "alternative-join"}) {
         SCOPED_TRACE(driver);
         const QString out = dir.file(QStringLiteral("out-") + QLatin1String(driver) + u'/');
@@ -132,7 +133,7 @@ TEST(QrvnRunToolJobs, TheAlternativeMergeDriversRunTheSameJob)
             dir.path());
         EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
         EXPECT_EQ(run.out, QStringLiteral("2 PDFs added to the list\nAll Done.  \nSaving  all.pdf\n"
-                                          "Merging b.pdf \nMerging a.pdf \n"));
+                                          "Merging plain.pdf \nMerging a.pdf \n"));
         EXPECT_EQ(test::pdfPageCount(out + QStringLiteral("all.pdf")), 3);
         EXPECT_EQ(test::pdfText(out + QStringLiteral("all.pdf"), 3), QStringLiteral("Page 1"));
     }

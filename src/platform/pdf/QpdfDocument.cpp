@@ -17,6 +17,7 @@
 #include <qpdf/Pl_Flate.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFExc.hh>
+#include <qpdf/QPDFNameTreeObjectHelper.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
 #include <qpdf/QPDFWriter.hh>
@@ -27,6 +28,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <set>
 #include <shared_mutex>
 #include <vector>
 
@@ -637,6 +639,155 @@ QpdfError QpdfDocument::copyOutlinesFrom(QpdfDocument& source)
             return succeed();
         // Destinations on pages copied before point at their copies, others at nothing.
         root.replaceKey("/Outlines", pdf.copyForeignObject(outlines));
+        m_impl->keep(*source.m_impl);
+        return succeed();
+    } catch (const std::exception& e) {
+        return fail(QpdfError::Unreadable, describe(e));
+    }
+}
+
+namespace {
+
+// How the destinations of one source document are named in the merged one: the keys of
+// its catalog's /Dests (name references) and of its name tree (string references).
+struct DestinationNames
+{
+    std::map<std::string, std::string> byName;
+    std::map<std::string, std::string> byString;
+
+    // The new name of what `reference` names; empty when it names nothing of the source.
+    std::string renamed(QPDFObjectHandle reference) const
+    {
+        const std::map<std::string, std::string>* names = nullptr;
+        std::string key;
+        if (reference.isName()) {
+            names = &byName;
+            key = reference.getName().substr(1);
+        } else if (reference.isString()) {
+            names = &byString;
+            key = reference.getUTF8Value();
+        } else {
+            return {};
+        }
+        const auto found = names->find(key);
+        return found == names->end() ? std::string() : found->second;
+    }
+};
+
+// Points the destination references of a link, bookmark or action (and the actions that
+// follow it) at their new names. Each indirect object is visited once.
+class DestinationRenamer
+{
+public:
+    explicit DestinationRenamer(const DestinationNames& names) : m_names(names) {}
+
+    void item(QPDFObjectHandle item)
+    {
+        if (!item.isDictionary() || !firstVisit(item))
+            return;
+        rename(item, "/Dest");
+        action(item.getKey("/A"));
+    }
+
+private:
+    void action(QPDFObjectHandle action)
+    {
+        if (action.isArray()) {
+            for (QPDFObjectHandle next : action.aitems())
+                this->action(next);
+            return;
+        }
+        if (!action.isDictionary() || !firstVisit(action))
+            return;
+        if (action.getKey("/S").isNameAndEquals("/GoTo"))
+            rename(action, "/D");
+        this->action(action.getKey("/Next"));
+    }
+    void rename(QPDFObjectHandle holder, const std::string& key)
+    {
+        const std::string name = m_names.renamed(holder.getKey(key));
+        if (!name.empty())
+            holder.replaceKey(key, QPDFObjectHandle::newUnicodeString(name));
+    }
+    bool firstVisit(QPDFObjectHandle object)
+    {
+        return !object.isIndirect() || m_seen.insert(object.getObjGen()).second;
+    }
+
+    const DestinationNames& m_names;
+    std::set<QPDFObjGen> m_seen;
+};
+
+}  // namespace
+
+QpdfError QpdfDocument::copyNamedDestinationsFrom(QpdfDocument& source, int firstPage,
+                                                  bool bookmarks)
+{
+    try {
+        if (&source == this)
+            return succeed();
+        QPDF& pdf = *m_impl->pdf;
+        QPDF& from = *source.m_impl->pdf;
+        QPDFObjectHandle fromRoot = from.getRoot();
+        QPDFObjectHandle oldStyle = fromRoot.getKey("/Dests");
+        QPDFObjectHandle fromTree = fromRoot.getKey("/Names").getKey("/Dests");
+        if (!oldStyle.isDictionary() && !fromTree.isDictionary())
+            return succeed();
+
+        QPDFObjectHandle root = pdf.getRoot();
+        QPDFObjectHandle names = root.getKey("/Names");
+        if (!names.isDictionary()) {
+            names = QPDFObjectHandle::newDictionary();
+            root.replaceKey("/Names", names);
+        }
+        if (!names.getKey("/Dests").isDictionary())
+            names.replaceKey("/Dests", QPDFNameTreeObjectHelper::newEmpty(pdf).getObjectHandle());
+        QPDFNameTreeObjectHelper tree(names.getKey("/Dests"), pdf);
+
+        DestinationNames renamed;
+        // Copied whole, so its page references lead to the copies of the pages appended.
+        auto carry = [&](const std::string& key, QPDFObjectHandle destination,
+                         std::map<std::string, std::string>& into) {
+            std::string name = key;
+            for (int n = 2; tree.hasName(name); ++n)
+                name = key + "_" + std::to_string(n);
+            tree.insert(name, pdf.copyForeignObject(destination.isIndirect()
+                                                        ? destination
+                                                        : from.makeIndirectObject(destination)));
+            into[key] = name;
+        };
+        if (oldStyle.isDictionary()) {
+            for (const auto& [key, destination] : oldStyle.ditems())
+                carry(key.substr(1), destination, renamed.byName);
+        }
+        if (fromTree.isDictionary()) {
+            for (const auto& [key, destination] : QPDFNameTreeObjectHelper(fromTree, from))
+                carry(key, destination, renamed.byString);
+        }
+
+        DestinationRenamer renamer(renamed);
+        const std::vector<QPDFObjectHandle>& pages = pdf.getAllPages();
+        for (size_t index = size_t(std::max(firstPage, 0)); index < pages.size(); ++index) {
+            QPDFObjectHandle annotations = QPDFObjectHandle(pages[index]).getKey("/Annots");
+            if (annotations.isArray()) {
+                for (QPDFObjectHandle annotation : annotations.aitems())
+                    renamer.item(annotation);
+            }
+        }
+        if (bookmarks) {
+            std::vector<QPDFObjectHandle> items{root.getKey("/Outlines").getKey("/First")};
+            std::set<QPDFObjGen> walked;
+            while (!items.empty()) {
+                QPDFObjectHandle item = items.back();
+                items.pop_back();
+                if (!item.isDictionary() ||
+                    (item.isIndirect() && !walked.insert(item.getObjGen()).second))
+                    continue;
+                renamer.item(item);
+                items.push_back(item.getKey("/Next"));
+                items.push_back(item.getKey("/First"));
+            }
+        }
         m_impl->keep(*source.m_impl);
         return succeed();
     } catch (const std::exception& e) {

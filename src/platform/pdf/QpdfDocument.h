@@ -150,6 +150,14 @@ public:
     // Call it once the pages of `source` the bookmarks point at are appended: a bookmark
     // of a page not appended points nowhere.
     QpdfError copyOutlinesFrom(QpdfDocument& source);
+    // Gives this document the named destinations of `source` (its catalog's /Dests and its
+    // name tree of destinations), all in this document's name tree: a name already used
+    // here gets the first free "name_2", "name_3", ... The links on this document's pages
+    // from `firstPage` on, and its bookmarks when `bookmarks` (for bookmarks copied from
+    // `source`), name them as this document now does. Call it once the pages of `source`
+    // are appended from `firstPage` on (and, with `bookmarks`, after copyOutlinesFrom()),
+    // once for each source document.
+    QpdfError copyNamedDestinationsFrom(QpdfDocument& source, int firstPage, bool bookmarks);
 
     // What rewriteImages() hands its callback: an image of the document, its size, the
     // highest resolution it is shown at, in pixels per inch, estimated from the pages that

@@ -281,19 +281,6 @@ TEST_F(Pages, DropsWaitForTheEventLoopAndTheMenusActOnTheRow)
     EXPECT_EQ(text(u"batesstatus"_s), u"1 PDFs added to the list\n"_s);
     EXPECT_EQ(text(u"totalCount"_s), u"Total PDFs on List : 1"_s);
 
-    // A locked PDF asks for its password in the window's prompt and keeps it on its row.
-    const QString locked =
-        test::makeLockedPdf(a, dir.file(u"locked.pdf"_s), u"secret"_s, u"owner"_s);
-    m_window->selectPage(6);
-    m_dialogs.queue({u"secret"_s});
-    ASSERT_TRUE(m_window->dropFiles(u"mergelist"_s, {locked}, nullptr));
-    ASSERT_TRUE(test::waitUntil([&] { return !m_pages->adding(); }));
-    EXPECT_TRUE(lastShown().startsWith(u"password: locked.pdf is encrypted."_s));
-    ASSERT_EQ(rows(u"mergelist"_s), 1);
-    EXPECT_EQ(m_controls->list(u"mergelist"_s).model()->rowValue(0, ToolList::UnlockPasswordRole),
-              u"secret"_s);
-    m_window->selectPage(4);
-
     menu(u"bateslist"_s, u"Quick Preview"_s);
     EXPECT_EQ(lastShown(), u"menu: Quick Preview|Remove"_s);
     EXPECT_EQ(m_opened, QStringList{a});
@@ -346,6 +333,43 @@ TEST_F(Pages, DropsWaitForTheEventLoopAndTheMenusActOnTheRow)
         m_dialogs.queue(l.answers);
         ASSERT_TRUE(m_shell->trigger(l.routine, nullptr));
         EXPECT_EQ(shownHidden, l.shown);
+    }
+}
+
+TEST_F(Pages, ALockedPdfIsAskedForWhereItsListTakesLockedFiles)
+{
+    test::TempDir dir;
+    const QString locked = test::makeLockedPdf(test::makePdf(dir.file(u"a.pdf"_s), 1),
+                                               dir.file(u"locked.pdf"_s), u"secret"_s, u"owner"_s);
+    const struct
+    {
+        int page;
+        QString list;
+        QString log;
+        bool asks;  // else no row and no prompt: its pages never leave decrypted
+    } cases[] = {
+        {4, u"bateslist"_s, u"batesstatus"_s, true},
+        {2, u"Listbox2"_s, u"statustext1"_s, true},
+        {6, u"mergelist"_s, u"mergestatus"_s, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.list.toStdString());
+        const qsizetype shownBefore = m_dialogs.shown().size();
+        m_window->selectPage(c.page);
+        m_dialogs.queue({u"secret"_s});
+        ASSERT_TRUE(m_window->dropFiles(c.list, {locked}, nullptr));
+        ASSERT_TRUE(test::waitUntil([&] { return !m_pages->adding(); }));
+        EXPECT_EQ(m_dialogs.shown().size() > shownBefore, c.asks);
+        if (c.asks) {
+            EXPECT_TRUE(lastShown().startsWith(u"password: locked.pdf is encrypted."_s));
+        }
+        ASSERT_EQ(rows(c.list), c.asks ? 1 : 0);
+        EXPECT_EQ(text(c.log),
+                  c.asks ? u"1 PDFs added to the list\n"_s : u"0 PDFs added to the list\n"_s);
+        if (c.asks) {
+            EXPECT_EQ(m_controls->list(c.list).model()->rowValue(0, ToolList::UnlockPasswordRole),
+                      u"secret"_s);
+        }
     }
 }
 
