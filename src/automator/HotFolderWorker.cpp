@@ -23,6 +23,7 @@
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentMap>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -220,7 +221,8 @@ HotFolderWorker::Outcome HotFolderWorker::processPdf(const QString& path)
         return Outcome::Done;
     }
 
-    if (!writeTiffs(path, *document, snapshot))
+    QStringList outputs;
+    if (!writeTiffs(path, *document, snapshot, &outputs))
         return m_stop.load() ? Outcome::Retry : Outcome::Failed;
 
     if (m_profile.moveUnlessZero ? snapshot.aafterprocessing != 0
@@ -239,6 +241,7 @@ HotFolderWorker::Outcome HotFolderWorker::processPdf(const QString& path)
         }
         if (QFileInfo(movedTo).fileName() != name)
             m_log.statusupdate(name + QStringLiteral(" was moved as ") + movedTo);
+        settleOutputs(outputs, true);
         return Outcome::Done;
     }
     m_log.statusupdate(QStringLiteral("Removing ") + name);
@@ -248,11 +251,12 @@ HotFolderWorker::Outcome HotFolderWorker::processPdf(const QString& path)
                            file.errorString());
         return Outcome::Failed;
     }
+    settleOutputs(outputs, true);
     return Outcome::Done;
 }
 
 bool HotFolderWorker::writeTiffs(const QString& path, const platform::PdfDocument& document,
-                                 const AutomatorSnapshot& snapshot)
+                                 const AutomatorSnapshot& snapshot, QStringList* outputs)
 {
     const QFileInfo pdf(path);
     const QString name = pdf.fileName();
@@ -279,11 +283,13 @@ bool HotFolderWorker::writeTiffs(const QString& path, const platform::PdfDocumen
     platform::PdfRenderOptions render;
     render.bilevel = options.compression >= 2 && options.compression <= 4;
 
+    const QStringList names = claimOutputs(path, outFolder, base, pageCount, split);
     // Every finished file, each checked once complete; none is kept unless all are.
     QStringList written;
-    const auto discard = [&written] {
+    const auto discard = [&] {
         for (const QString& file : std::as_const(written))
             QFile::remove(file);
+        settleOutputs(names, false);
     };
     platform::TiffWriter writer;
     QString target;
@@ -320,11 +326,7 @@ bool HotFolderWorker::writeTiffs(const QString& path, const platform::PdfDocumen
             return false;
         }
         if (p == 0 || split) {
-            target = outFolder + base +
-                     (split && pageCount > 1
-                          ? QStringLiteral(" Page ") + pageNumberText(p + 1, pageCount)
-                          : QString()) +
-                     QStringLiteral(".tif");
+            target = names[split ? p : 0];
             if (!writer.open(target, !split && pageCount > 1)) {
                 m_log.statusupdate(QStringLiteral("Unable to Write ") +
                                    QFileInfo(target).fileName() + QStringLiteral(": ") +
@@ -362,7 +364,73 @@ bool HotFolderWorker::writeTiffs(const QString& path, const platform::PdfDocumen
         discard();
         return false;
     }
+    *outputs = names;
     return true;
+}
+
+QStringList HotFolderWorker::outputNames(const QString& folder, const QString& base, int pageCount,
+                                         bool split)
+{
+    if (!split || pageCount <= 1)
+        return {folder + base + QStringLiteral(".tif")};
+    QStringList names;
+    for (int p = 1; p <= pageCount; ++p)
+        names << folder + base + QStringLiteral(" Page ") + pageNumberText(p, pageCount) +
+                     QStringLiteral(".tif");
+    return names;
+}
+
+QString HotFolderWorker::outputKey(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return ((folder.isEmpty() ? info.absolutePath() : folder) + u'/' + info.fileName())
+        .toCaseFolded();
+}
+
+QStringList HotFolderWorker::claimOutputs(const QString& source, const QString& folder,
+                                          const QString& base, int pageCount, bool split)
+{
+    const QMutexLocker locker(&m_outputLock);
+    for (auto it = m_outputs.begin(); it != m_outputs.end();)
+        it = it->source == source ? m_outputs.erase(it) : std::next(it);
+    // A finished file taken away from the folder since gives its name back.
+    const auto gone = [](const OutputClaim& claim) {
+        return claim.source.isEmpty() && !QFileInfo::exists(claim.path) &&
+               !QFileInfo(claim.path).isSymLink();
+    };
+    const auto held = [&](const QString& name) {
+        const auto it = m_outputs.constFind(outputKey(name));
+        return it != m_outputs.cend() && !gone(*it);
+    };
+    QString free = base;
+    QStringList names = outputNames(folder, free, pageCount, split);
+    while (std::any_of(names.cbegin(), names.cend(), held)) {
+        free += QStringLiteral("_new");
+        names = outputNames(folder, free, pageCount, split);
+    }
+    for (const QString& name : std::as_const(names))
+        m_outputs.insert(outputKey(name), {name, source});
+    if (m_outputs.size() > m_pruneAt) {
+        for (auto it = m_outputs.begin(); it != m_outputs.end();)
+            it = gone(*it) ? m_outputs.erase(it) : std::next(it);
+        m_pruneAt = std::max<qsizetype>(1024, 2 * m_outputs.size());
+    }
+    return names;
+}
+
+void HotFolderWorker::settleOutputs(const QStringList& names, bool finished)
+{
+    const QMutexLocker locker(&m_outputLock);
+    for (const QString& name : names) {
+        const auto it = m_outputs.find(outputKey(name));
+        if (it == m_outputs.end())
+            continue;
+        if (finished)
+            it->source.clear();
+        else
+            m_outputs.erase(it);
+    }
 }
 
 bool HotFolderWorker::replaceInFolder(const QString& path, const QString& folder, QString* movedTo,

@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QMutex>
 #include <QString>
 
 #include <atomic>
@@ -36,7 +37,10 @@ class TiffWriter;
 //
 // The PDF is deleted or moved only once its TIFF files are complete under their own names
 // (written to a temporary file in the save-in folder and renamed into place) and read back
-// with the right page count. A write that fails keeps the PDF and logs why. A file whose
+// with the right page count. No TIFF replaces one that another PDF of this worker's life
+// wrote or is writing (two names that differ only in case count as one, as they are one
+// file on a case-insensitive file system): the PDF's files then take a free name, "_new"
+// after the PDF's base name as often as needed. A write that fails keeps the PDF and logs why. A file whose
 // conversion, move or deletion failed is not tried again until it changes. An entry of the
 // same name in the move-in folder or in "Automator_Error" is never replaced: the moved
 // PDF gets a free name ("name (1).pdf", ...).
@@ -100,10 +104,11 @@ private:
     // Claims and converts one PDF, on a pool thread. Failed: not to be taken again while
     // unchanged; Retry: left for a later pass (claimed elsewhere, gone, or stopped).
     Outcome processPdf(const QString& path);
-    // Writes the TIFF files of `document`; false after a log line when one failed (no
-    // file of it is left then) or the stop request came.
+    // Writes the TIFF files of `document`, their paths in *outputs, claimed for `path`
+    // until settleOutputs(); false after a log line when one failed (no file of it is left
+    // then, nor its claims) or the stop request came.
     bool writeTiffs(const QString& path, const platform::PdfDocument& document,
-                    const AutomatorSnapshot& snapshot);
+                    const AutomatorSnapshot& snapshot, QStringList* outputs);
     enum class PageWrite { Written, RenderFailed, WriteFailed, Stopped };
     // Renders page `index` and writes it as the next page of `writer`: whole, or in bands
     // when its picture exceeds wholePageBytes() or the document's pixel limit. A failed
@@ -121,6 +126,19 @@ private:
     // folder) of that name. False with the reason in *error, the source where it was.
     static bool replaceInFolder(const QString& path, const QString& folder, QString* movedTo,
                                 QString* error);
+    // The output names of one PDF's TIFF files in `folder`, from `base`: one file, or one
+    // per page when `split`.
+    static QStringList outputNames(const QString& folder, const QString& base, int pageCount,
+                                   bool split);
+    // Claims the names of `source`'s TIFF files for it: from `base`, or the first of
+    // base + "_new", base + "_new_new", ... none of whose names another source holds. A
+    // claim `source` kept from an earlier try is given up first. Any thread.
+    QStringList claimOutputs(const QString& source, const QString& folder, const QString& base,
+                             int pageCount, bool split);
+    // Gives up the claims of `names` (their files were discarded), or, `finished`, keeps
+    // them for good: their source is done with.
+    void settleOutputs(const QStringList& names, bool finished);
+    static QString outputKey(const QString& path);
     bool stopNow() const { return m_profile.stopWithinPass && m_stop.load(); }
     void waitForNextPass(const QString& hotFolder);
 
@@ -133,6 +151,14 @@ private:
     qint64 m_memoryBudget = 0;
     QHash<QString, Stamp> m_seen;    // every PDF of the last pass, as it was then
     QHash<QString, Stamp> m_failed;  // PDFs not to take again while unchanged
+    struct OutputClaim
+    {
+        QString path;
+        QString source;  // the PDF writing it, or that wrote it and was kept; "" once done
+    };
+    QMutex m_outputLock;
+    QHash<QString, OutputClaim> m_outputs;  // by outputKey(); guarded by m_outputLock
+    qsizetype m_pruneAt = 1024;            // guarded by m_outputLock
 };
 
 }  // namespace qrvn

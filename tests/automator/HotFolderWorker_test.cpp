@@ -17,8 +17,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QPageSize>
 #include <QPainter>
+#include <QSet>
 
 #include <tiffio.h>
 
@@ -248,6 +250,63 @@ TEST(HotFolderWorker, AFailedWriteKeepsThePdf)
     EXPECT_EQ(test::folderEntries(h.snapshot.asavein), QStringList());
     EXPECT_TRUE(h.messages().last().startsWith(u"Unable to Write big.tif: "_s));
     EXPECT_FALSE(h.messages().contains(u"Removing big.pdf"_s));
+}
+
+// PDFs whose outputs would have one name, ignoring case (the same file on a case-insensitive
+// file system), in one pass or one after another: each keeps a file of its own, and each
+// PDF goes only once its own file is there.
+TEST(HotFolderWorker, NoOutputReplacesAnotherOfTheSession)
+{
+    struct Pdf
+    {
+        const char* name;
+        int pages;
+    };
+    const struct
+    {
+        const char* name;
+        bool split;
+        std::vector<std::vector<Pdf>> waves;  // each settled before the next arrives
+    } cases[] = {
+        {"one name, two extensions", false, {{{"scan.pdf", 1}, {"scan.PDF", 2}}}},
+        {"names differing in case", false, {{{"Scan.pdf", 1}, {"scan.pdf", 2}, {"SCAN.pdf", 3}}}},
+        {"a split page's name", true, {{{"scan.pdf", 2}, {"scan Page 1.pdf", 1}}}},
+        {"a later PDF of the same name", false, {{{"scan.pdf", 1}}, {{"scan.pdf", 3}}}},
+        {"after a free name was taken", false, {{{"a.pdf", 1}, {"a.PDF", 2}}, {{"a_new.pdf", 3}}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h;
+        h.snapshot.asplit = c.split;
+        QMap<QString, int> expected;  // output name -> pages
+        for (const auto& wave : c.waves) {
+            QMap<QString, int> pages;
+            for (const Pdf& pdf : wave) {
+                test::makePdf(h.inHot(QString::fromLatin1(pdf.name)), pdf.pages);
+                pages.insert(QString::fromLatin1(pdf.name), pdf.pages);
+            }
+            const qsizetype before = h.messages().size();
+            EXPECT_EQ(h.settle(), int(wave.size()));
+            const QStringList messages = h.messages().mid(before);
+            for (const QString& line : messages) {
+                if (!line.startsWith(u"Converting "_s))
+                    continue;
+                const QString source = line.section(u" to "_s, 0, 0).mid(11);
+                const QString output = line.section(u" to "_s, 1);
+                EXPECT_FALSE(expected.contains(output)) << qPrintable(output);
+                expected.insert(output, c.split ? 1 : pages.value(source));
+            }
+        }
+        EXPECT_EQ(test::folderEntries(h.hot()), QStringList());
+        QSet<QString> folded;
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+            SCOPED_TRACE(qPrintable(it.key()));
+            EXPECT_FALSE(folded.contains(it.key().toCaseFolded()));
+            folded.insert(it.key().toCaseFolded());
+            EXPECT_EQ(test::tiffDirectories(h.snapshot.asavein + it.key()).size(), it.value());
+        }
+        EXPECT_EQ(test::folderEntries(h.snapshot.asavein).size(), expected.size());
+    }
 }
 
 TEST(HotFolderWorker, ASymlinkedHotFolderWithDoubleSlashes)
