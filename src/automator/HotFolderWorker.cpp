@@ -91,6 +91,7 @@ HotFolderWorker::HotFolderWorker(std::function<AutomatorSnapshot()> snapshot, Au
     : m_snapshot(std::move(snapshot)), m_log(log), m_stop(stopRequested), m_profile(profile),
       m_resources(std::make_unique<WorkerResources>())
 {
+    m_resources->setCancelFlag(m_profile.stopWithinPass ? &m_stop : nullptr);
 }
 
 HotFolderWorker::~HotFolderWorker() = default;
@@ -203,6 +204,8 @@ HotFolderWorker::Outcome HotFolderWorker::processPdf(const QString& path)
 
     platform::PdfError error = platform::PdfError::None;
     const platform::PdfDocument* document = m_resources->pdf(path, {}, &error);
+    if (stopNow())
+        return Outcome::Retry;  // the helper may have been ended in the middle of it
     const bool locked = document ? document->isLocked() : error == platform::PdfError::Locked;
     if (locked || !document || document->pageCount() <= 0) {
         m_log.statusupdate(name +
@@ -343,6 +346,8 @@ bool HotFolderWorker::writeTiffs(const QString& path, const platform::PdfDocumen
             const QString writeError = writer.errorString();
             writer.abort();
             discard();
+            if (stopNow())
+                return false;  // a rendering the stop ended is no failure of the page
             if (written == PageWrite::RenderFailed)
                 m_log.statusupdate(
                     QStringLiteral("Unable to Render Page %1 of ").arg(p + 1) + name +
@@ -476,6 +481,7 @@ void HotFolderWorker::setMemoryBudget(qint64 bytes)
 {
     m_memoryBudget = bytes;
     m_resources = std::make_unique<WorkerResources>(bytes);
+    m_resources->setCancelFlag(m_profile.stopWithinPass ? &m_stop : nullptr);
 }
 
 HotFolderWorker::PageWrite HotFolderWorker::writePage(const platform::PdfDocument& document,

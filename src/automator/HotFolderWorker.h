@@ -59,8 +59,9 @@ class TiffWriter;
 // pass are converted on up to threadCount() threads at once, each reading PDFs in a helper
 // process of its own. `snapshot` is called (from those threads) for the current run
 // parameters; `log` is shared with the main thread; the stop request is tested before each
-// pass, each PDF, each page and each band, and a PDF interrupted by it stays in the hot folder with
-// no TIFF file of it left behind.
+// pass, each PDF, each page and each band, and ends the helpers' requests in work (the
+// helper is killed), and a PDF interrupted by it stays in the hot folder with no TIFF file
+// of it left behind.
 class HotFolderWorker
 {
 public:

@@ -416,6 +416,63 @@ TEST(AutomatorController, StopsAndStartsAgain)
     EXPECT_FALSE(QFileInfo::exists(hot + u"two.pdf"_s));
 }
 
+// A Stop while the helper works on a PDF (opening it, or drawing a page for longer than the
+// test waits) ends that helper: the worker ends at once, the PDF stays in the hot folder with
+// no file of it in the save-in folder, and the next Start converts it.
+TEST(AutomatorController, AStopEndsTheHelpersWorkInHand)
+{
+    const struct
+    {
+        const char* fault;  // QRVN_WORKER_FAULT
+        bool split;
+        const char* inWork;  // the log line after which the helper hangs; null: the opening
+    } cases[] = {
+        {"hang:open:slow.pdf:1", false, nullptr},
+        {"hang:render:slow.pdf:1", false, "Converting slow.pdf to slow.tif"},
+        {"hang:render:slow.pdf:2", true, "Converting slow.pdf to slow Page 2.tif"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.fault);
+        ControllerHarness c;
+        const QString hot = c.dir.file(u"hot/"_s);
+        const QString out = c.dir.file(u"out/"_s);
+        const QString ledger = c.dir.file(u"openings"_s);
+        c.setFolders(hot, {}, 0);
+        c.controls->text(cn::autosavein).setText(out);
+        c.controls->checkBox(cn::Autosplit).setChecked(k.split);
+        test::makePdf(hot + u"slow.pdf"_s, 2);
+        // Each helper would be given minutes before it is taken for hung.
+        qputenv("QRVN_WORKER_TIMEOUT_SCALE", "4");
+        qputenv("QRVN_WORKER_FAULT", k.fault);
+        qputenv("QRVN_WORKER_FAULT_LEDGER", QFile::encodeName(ledger));
+        c.controller.autoStartbtn_Pressed();
+        const bool inWork = test::waitUntil(
+            [&] {
+                return k.inWork ? c.controller.log().text().contains(QString::fromLatin1(k.inWork))
+                                : QFileInfo::exists(ledger);
+            },
+            60000);
+        qunsetenv("QRVN_WORKER_FAULT");
+        qunsetenv("QRVN_WORKER_FAULT_LEDGER");
+        qunsetenv("QRVN_WORKER_TIMEOUT_SCALE");
+        ASSERT_TRUE(inWork);
+        c.controller.autoStartbtn_Pressed();
+        EXPECT_TRUE(test::waitUntil([&] { return !c.controller.workerRunning(); }, 20000));
+        c.controller.waitForWorker();
+        EXPECT_EQ(test::folderEntries(hot), QStringList{u"slow.pdf"_s});
+        EXPECT_EQ(test::folderEntries(out), QStringList());
+        const QString log = c.controller.log().text();
+        EXPECT_FALSE(log.contains(u"Unable"_s)) << qPrintable(log);
+        EXPECT_FALSE(log.contains(u"faulty"_s)) << qPrintable(log);
+
+        c.controller.autoStartbtn_Pressed();
+        EXPECT_TRUE(test::waitUntil([&] { return !QFileInfo::exists(hot + u"slow.pdf"_s); }, 60000));
+        c.controller.autoStartbtn_Pressed();
+        c.controller.waitForWorker();
+        EXPECT_EQ(test::folderEntries(out).size(), k.split ? 2 : 1);
+    }
+}
+
 // Rows [first, first + count) of a bilevel or 8-bit RGB TIFF page as QImage rows would hold
 // them, decoded strip by strip by libtiff; null when libtiff cannot decode them.
 QImage tiffRows(const QString& path, int first, int count)
