@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
+#include <QSet>
 #include <QThread>
 #include <QThreadPool>
 #include <QTimer>
@@ -25,6 +26,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -91,6 +93,11 @@ HotFolderWorker::HotFolderWorker(std::function<AutomatorSnapshot()> snapshot, Au
     : m_snapshot(std::move(snapshot)), m_log(log), m_stop(stopRequested), m_profile(profile),
       m_resources(std::make_unique<WorkerResources>())
 {
+    m_clock = [] {
+        return qint64(std::chrono::duration_cast<std::chrono::milliseconds>(
+                          std::chrono::steady_clock::now().time_since_epoch())
+                          .count());
+    };
     m_resources->setCancelFlag(m_profile.stopWithinPass ? &m_stop : nullptr);
 }
 
@@ -141,30 +148,63 @@ void HotFolderWorker::waitForNextPass(const QString& hotFolder)
 int HotFolderWorker::runPass()
 {
     const AutomatorSnapshot snapshot = m_snapshot();
-    QHash<QString, Stamp> seen;
-    QStringList ready;
+    const qint64 now = m_clock();
+    QHash<QString, Seen> seen;
+    QList<Candidate> ready;
+    const auto consider = [&](const QFileInfo& entry, bool inErrorFolder) {
+        const QString path = entry.absoluteFilePath();
+        const Stamp stamp{entry.size(), entry.lastModified()};
+        const auto before = m_seen.constFind(path);
+        const bool still = before != m_seen.cend() && before->stamp == stamp;
+        seen.insert(path, {stamp, still ? before->since : now});
+        if (!still)
+            return;  // new or still changing: being copied in, perhaps
+        const auto failed = m_failed.constFind(path);
+        if (failed != m_failed.cend() && *failed == stamp)
+            return;
+        const auto unopened = m_unopened.constFind(path);
+        const bool waited = unopened != m_unopened.cend() && *unopened == stamp;
+        if (waited && now - before->since < kUnopenedQuietMs)
+            return;
+        ready << Candidate{path, inErrorFolder, waited};
+    };
+    const auto pdfsIn = [](const QString& folder) {
+        QFileInfoList pdfs = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System,
+                                                        QDir::Unsorted);
+        pdfs.removeIf([](const QFileInfo& entry) {
+            return entry.suffix().compare(u"pdf", Qt::CaseInsensitive) != 0;
+        });
+        return pdfs;
+    };
     if (!snapshot.ahotfolder.isEmpty()) {
-        const QDir hot(snapshot.ahotfolder);
-        const QFileInfoList entries =
-            hot.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
-        for (const QFileInfo& entry : entries) {
-            if (entry.suffix().compare(u"pdf", Qt::CaseInsensitive) != 0)
-                continue;
-            const QString path = entry.absoluteFilePath();
-            const Stamp stamp{entry.size(), entry.lastModified()};
-            seen.insert(path, stamp);
-            const auto before = m_seen.constFind(path);
-            if (before == m_seen.cend() || !(*before == stamp))
-                continue;  // new or still changing: being copied in, perhaps
-            const auto failed = m_failed.constFind(path);
-            if (failed != m_failed.cend() && *failed == stamp)
-                continue;
-            ready << path;
+        for (const QFileInfo& entry : pdfsIn(snapshot.ahotfolder))
+            consider(entry, false);
+        // The error folder's files count only once they differ from how they came there.
+        QSet<QString> present;
+        QFileInfoList changed;
+        {
+            const QMutexLocker locker(&m_lock);
+            for (const QFileInfo& entry : pdfsIn(withSlash(snapshot.ahotfolder) + kErrorFolder)) {
+                const QString key = QDir::cleanPath(entry.absoluteFilePath());
+                const Stamp stamp{entry.size(), entry.lastModified()};
+                present.insert(key);
+                const auto known = m_errorFiles.constFind(key);
+                if (known == m_errorFiles.cend())
+                    m_errorFiles.insert(key, stamp);
+                else if (!(*known == stamp))
+                    changed << entry;
+            }
+            m_errorFiles.removeIf([&](const auto& it) { return !present.contains(it.key()); });
         }
+        for (const QFileInfo& entry : std::as_const(changed))
+            consider(entry, true);
     }
     m_seen = seen;
-    for (auto it = m_failed.begin(); it != m_failed.end();)
-        it = seen.contains(it.key()) ? std::next(it) : m_failed.erase(it);
+    m_failed.removeIf([&](const auto& it) { return !seen.contains(it.key()); });
+    m_unopened.removeIf([&](const auto& it) {
+        const auto current = seen.constFind(it.key());
+        return current == seen.cend() || !(current->stamp == it.value());
+    });
     if (ready.isEmpty())
         return 0;
 
@@ -173,32 +213,58 @@ int HotFolderWorker::runPass()
         QThreadPool pool;
         pool.setMaxThreadCount(std::min<int>(threadCount(), int(ready.size())));
         outcomes = QtConcurrent::blockingMapped<QList<Outcome>>(
-            &pool, ready, [this](const QString& path) { return processPdf(path); });
+            &pool, ready, [this](const Candidate& candidate) { return processPdf(candidate); });
     } else {
-        for (const QString& path : std::as_const(ready))
-            outcomes << processPdf(path);
+        for (const Candidate& candidate : std::as_const(ready))
+            outcomes << processPdf(candidate);
     }
     int taken = 0;
     for (qsizetype i = 0; i < ready.size(); ++i) {
+        const QString& path = ready[i].path;
         if (outcomes[i] == Outcome::Failed)
-            m_failed.insert(ready[i], stampOf(ready[i]));
-        if (outcomes[i] != Outcome::Retry)
+            m_failed.insert(path, stampOf(path));
+        if (outcomes[i] == Outcome::Unopened)
+            m_unopened.insert(path, seen.value(path).stamp);
+        if (outcomes[i] != Outcome::Retry && outcomes[i] != Outcome::Unopened)
             ++taken;
     }
     return taken;
 }
 
-HotFolderWorker::Outcome HotFolderWorker::processPdf(const QString& path)
+bool HotFolderWorker::endsAsPdf(const QString& path)
 {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const qint64 tail = 1024;
+    if (file.size() > tail && !file.seek(file.size() - tail))
+        return false;
+    return file.read(tail).contains("%%EOF");
+}
+
+void HotFolderWorker::noteInErrorFolder(const QString& path)
+{
+    const QMutexLocker locker(&m_lock);
+    m_errorFiles.insert(QDir::cleanPath(QFileInfo(path).absoluteFilePath()), stampOf(path));
+}
+
+HotFolderWorker::Outcome HotFolderWorker::processPdf(const Candidate& candidate)
+{
+    const QString& path = candidate.path;
     if (stopNow() || !QFileInfo::exists(path))
         return Outcome::Retry;
     const FileClaim claim(path);
     if (!claim.claimed())
         return Outcome::Retry;
+    // A writer that paused may not have finished it: wait for it to hold still long.
+    const bool mayWait = !candidate.heldStill && !candidate.inErrorFolder;
+    if (mayWait && !endsAsPdf(path))
+        return Outcome::Unopened;
     const AutomatorSnapshot snapshot = m_snapshot();
     const QFileInfo pdf(path);
     const QString name = pdf.fileName();
-    const QString errorFolder = pdf.absolutePath() + u'/' + kErrorFolder;
+    const QString errorFolder =
+        candidate.inErrorFolder ? pdf.absolutePath() : pdf.absolutePath() + u'/' + kErrorFolder;
     if (m_profile.saveInBeforeOpen)
         QDir().mkpath(withSlash(snapshot.asavein));
 
@@ -208,12 +274,16 @@ HotFolderWorker::Outcome HotFolderWorker::processPdf(const QString& path)
         return Outcome::Retry;  // the helper may have been ended in the middle of it
     const bool locked = document ? document->isLocked() : error == platform::PdfError::Locked;
     if (locked || !document || document->pageCount() <= 0) {
-        m_log.statusupdate(name +
-                           (locked ? QStringLiteral(" is password protected and cannot be "
-                                                    "processed and moved to ")
-                                   : QStringLiteral(" is faulty and cannot be processed and "
-                                                    "moved to ")) +
-                           errorFolder);
+        if (!locked && mayWait)
+            return Outcome::Unopened;
+        const QString why = locked ? QStringLiteral(" is password protected and cannot be processed")
+                                   : QStringLiteral(" is faulty and cannot be processed");
+        if (candidate.inErrorFolder) {
+            m_log.statusupdate(name + why + QStringLiteral(" and stays in ") + errorFolder);
+            noteInErrorFolder(path);
+            return Outcome::Done;
+        }
+        m_log.statusupdate(name + why + QStringLiteral(" and moved to ") + errorFolder);
         QString movedTo;
         QString moveError;
         if (!moveToFolder(path, errorFolder, &movedTo, &moveError)) {
@@ -221,6 +291,7 @@ HotFolderWorker::Outcome HotFolderWorker::processPdf(const QString& path)
                                errorFolder + QStringLiteral(": ") + moveError);
             return Outcome::Failed;
         }
+        noteInErrorFolder(movedTo);
         return Outcome::Done;
     }
 
@@ -396,7 +467,7 @@ QString HotFolderWorker::outputKey(const QString& path)
 QStringList HotFolderWorker::claimOutputs(const QString& source, const QString& folder,
                                           const QString& base, int pageCount, bool split)
 {
-    const QMutexLocker locker(&m_outputLock);
+    const QMutexLocker locker(&m_lock);
     for (auto it = m_outputs.begin(); it != m_outputs.end();)
         it = it->source == source ? m_outputs.erase(it) : std::next(it);
     // A finished file taken away from the folder since gives its name back.
@@ -426,7 +497,7 @@ QStringList HotFolderWorker::claimOutputs(const QString& source, const QString& 
 
 void HotFolderWorker::settleOutputs(const QStringList& names, bool finished)
 {
-    const QMutexLocker locker(&m_outputLock);
+    const QMutexLocker locker(&m_lock);
     for (const QString& name : names) {
         const auto it = m_outputs.find(outputKey(name));
         if (it == m_outputs.end())

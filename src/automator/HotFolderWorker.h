@@ -30,7 +30,12 @@ class TiffWriter;
 // is moved into the hot folder's sub-folder "Automator_Error" instead.
 //
 // A file is taken only when it is whole: its size and modification time are the same at
-// two passes in a row. Before working on it, the worker claims it with an exclusive
+// two passes in a row. One that does not open as a PDF with pages, or does not end as a
+// PDF does ("%%EOF" in its last 1024 bytes), may still be written by a writer that paused:
+// it is left where it is until it has held still for kUnopenedQuietMs, and only then
+// converted if it opens, else moved into "Automator_Error". A file there that changes
+// (from when it was put there or first seen) is taken again once it holds still: converted
+// if it opens, else left there with a log line. Before working on it, the worker claims it with an exclusive
 // advisory lock (flock) on the PDF itself, so two programs watching one folder never take
 // the same file; a file another process holds is left for a later pass. What the worker's
 // HotFolderProfile switches off or on below is the live worker's form.
@@ -68,6 +73,8 @@ public:
     static constexpr int kPassIntervalMs = 1500;
     // The most a band of a page rendered in bands takes, as poppler draws it.
     static constexpr qint64 kBandBytes = qint64(64) << 20;
+    // How long a PDF that does not open must hold still before it counts as faulty.
+    static constexpr qint64 kUnopenedQuietMs = 60000;
 
     HotFolderWorker(std::function<AutomatorSnapshot()> snapshot, AutomatorLog& log,
                     const std::atomic<bool>& stopRequested,
@@ -81,6 +88,10 @@ public:
     void AutoHotProcess();
     // One pass over the hot folder; returns the number of PDFs taken.
     int runPass();
+
+    // The clock the quiet time of a PDF that does not open is measured by: milliseconds,
+    // never going back (a steady clock by default). Before AutoHotProcess() or runPass().
+    void setClock(std::function<qint64()> msNow) { m_clock = std::move(msNow); }
 
     // How many PDFs are converted at once; 0 (the default) is one per core.
     void setThreadCount(int threads) { m_threadCount = threads; }
@@ -101,10 +112,26 @@ private:
     };
     static Stamp stampOf(const QString& path);
 
-    enum class Outcome { Done, Retry, Failed };
+    struct Seen
+    {
+        Stamp stamp;
+        qint64 since = 0;  // the clock when the file was first seen so
+    };
+    struct Candidate
+    {
+        QString path;
+        bool inErrorFolder = false;  // a file in "Automator_Error" that changed
+        bool heldStill = false;      // did not open, and has held still for kUnopenedQuietMs
+    };
+    enum class Outcome { Done, Retry, Failed, Unopened };
     // Claims and converts one PDF, on a pool thread. Failed: not to be taken again while
-    // unchanged; Retry: left for a later pass (claimed elsewhere, gone, or stopped).
-    Outcome processPdf(const QString& path);
+    // unchanged; Retry: left for a later pass (claimed elsewhere, gone, or stopped);
+    // Unopened: it did not open (or lacks its end), to be waited for.
+    Outcome processPdf(const Candidate& candidate);
+    // Notes a file of the error folder as it is now: taken again only once it differs.
+    void noteInErrorFolder(const QString& path);
+    // Whether `path` ends as a PDF does.
+    static bool endsAsPdf(const QString& path);
     // Writes the TIFF files of `document`, their paths in *outputs, claimed for `path`
     // until settleOutputs(); false after a log line when one failed (no file of it is left
     // then, nor its claims) or the stop request came.
@@ -150,16 +177,20 @@ private:
     std::unique_ptr<WorkerResources> m_resources;
     int m_threadCount = 0;
     qint64 m_memoryBudget = 0;
-    QHash<QString, Stamp> m_seen;    // every PDF of the last pass, as it was then
-    QHash<QString, Stamp> m_failed;  // PDFs not to take again while unchanged
+    std::function<qint64()> m_clock;
+    QHash<QString, Seen> m_seen;       // every PDF of the last pass, as it was then
+    QHash<QString, Stamp> m_failed;    // PDFs not to take again while unchanged
+    QHash<QString, Stamp> m_unopened;  // PDFs that did not open, as they were then
     struct OutputClaim
     {
         QString path;
         QString source;  // the PDF writing it, or that wrote it and was kept; "" once done
     };
-    QMutex m_outputLock;
-    QHash<QString, OutputClaim> m_outputs;  // by outputKey(); guarded by m_outputLock
-    qsizetype m_pruneAt = 1024;            // guarded by m_outputLock
+    QMutex m_lock;
+    QHash<QString, OutputClaim> m_outputs;  // by outputKey(); guarded by m_lock
+    qsizetype m_pruneAt = 1024;            // guarded by m_lock
+    // The error folder's PDFs as they were put there or first seen; guarded by m_lock.
+    QHash<QString, Stamp> m_errorFiles;
 };
 
 }  // namespace qrvn

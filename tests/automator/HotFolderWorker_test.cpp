@@ -85,9 +85,11 @@ struct Harness
     AutomatorLog log;
     std::atomic<bool> stop{false};
     HotFolderWorker worker{[this] { return snapshot; }, log, stop};
+    qint64 now = 0;  // the worker's clock, in milliseconds
 
     Harness()
     {
+        worker.setClock([this] { return now; });
         QDir(dir.path()).mkpath(u"hot"_s);
         snapshot.ahotfolder = hot();
         snapshot.asavein = dir.file(u"out/"_s);
@@ -174,6 +176,69 @@ TEST(HotFolderWorker, AFileStillGrowingIsNotTaken)
     EXPECT_TRUE(QFileInfo::exists(h.snapshot.asavein + u"late.tif"_s));
 }
 
+// A PDF that does not open (or lacks its end) waits until it has held still for
+// kUnopenedQuietMs before it counts as faulty; a writer that goes on meanwhile, in the hot
+// folder or in "Automator_Error", gets its PDF converted once whole.
+TEST(HotFolderWorker, APdfThatDoesNotOpenWaitsBeforeItCountsAsFaulty)
+{
+    enum Step { Pass, Quiet, WriteHalf, WriteWhole, WriteJunk, WholeInErrors, JunkInErrors };
+    const struct
+    {
+        const char* name;
+        std::vector<Step> steps;  // each followed by a pass, kPassIntervalMs apart
+        QStringList hot, errors;  // what is left there
+        bool converted;
+        int faultyLines;
+    } cases[] = {
+        {"a writer pausing longer than a pass",
+         {WriteHalf, Pass, Pass, Pass, WriteWhole, Pass, Pass},
+         {}, {}, true, 0},
+        {"a file that never opens",
+         {WriteJunk, Pass, Pass, Quiet},
+         {}, {u"late.pdf"_s}, false, 1},
+        {"a half file held still long enough",
+         {WriteHalf, Pass, Pass, Quiet},
+         {}, {u"late.pdf"_s}, false, 1},
+        {"a half file finished in the error folder",
+         {WriteHalf, Pass, Pass, Quiet, WholeInErrors, Pass, Pass},
+         {}, {}, true, 1},
+        {"a faulty file changed in the error folder, still faulty",
+         {WriteJunk, Pass, Pass, Quiet, JunkInErrors, Pass, Pass, Pass, Quiet},
+         {}, {u"late.pdf"_s}, false, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h;
+        const QString whole = test::makePdf(h.dir.file(u"whole.pdf"_s), 2);
+        const QByteArray bytes = test::fileBytes(whole);
+        const QString path = h.inHot(u"late.pdf"_s);
+        const QString inErrors = h.inHot(u"Automator_Error/late.pdf"_s);
+        // A file already in the error folder, never changed, is never taken.
+        QDir(h.hot()).mkpath(u"Automator_Error"_s);
+        test::writeFile(h.inHot(u"Automator_Error/old.pdf"_s), test::fileBytes(whole));
+        for (const Step step : c.steps) {
+            switch (step) {
+            case WriteHalf: test::writeFile(path, bytes.left(bytes.size() / 2)); break;
+            case WriteWhole: test::writeFile(path, bytes); break;
+            case WriteJunk: test::writeFile(path, "not a pdf"); break;
+            case WholeInErrors: test::writeFile(inErrors, bytes); break;
+            case JunkInErrors: test::writeFile(inErrors, "still not a pdf"); break;
+            case Quiet: h.now += HotFolderWorker::kUnopenedQuietMs; break;
+            case Pass: break;
+            }
+            h.worker.runPass();
+            h.now += HotFolderWorker::kPassIntervalMs;
+        }
+        EXPECT_EQ(test::folderEntries(h.hot()), c.hot + QStringList{u"Automator_Error"_s});
+        EXPECT_EQ(test::folderEntries(h.inHot(u"Automator_Error"_s)),
+                  c.errors + QStringList{u"old.pdf"_s});
+        EXPECT_EQ(test::tiffDirectories(h.snapshot.asavein + u"late.tif"_s).size(),
+                  c.converted ? 2 : 0);
+        EXPECT_EQ(h.messages().filter(u"faulty"_s).size(), c.faultyLines)
+            << qPrintable(h.messages().join(u'\n'));
+    }
+}
+
 TEST(HotFolderWorker, AFileClaimedElsewhereIsLeftAlone)
 {
     Harness h;
@@ -202,7 +267,9 @@ TEST(HotFolderWorker, MovedFilesNeverReplaceAnEntryOfTheSameName)
     test::writeFile(h.inHot(u"bad.pdf"_s), "not a pdf");
     test::makeLockedPdf(test::makePdf(h.dir.file(u"plain.pdf"_s), 1), h.inHot(u"locked.pdf"_s),
                         u"user"_s, u"owner"_s);
-    EXPECT_EQ(h.settle(), 3);
+    EXPECT_EQ(h.settle(), 2);
+    h.now += HotFolderWorker::kUnopenedQuietMs;  // bad.pdf held still long enough
+    EXPECT_EQ(h.worker.runPass(), 1);
     EXPECT_EQ(test::fileBytes(h.snapshot.amovefolder + u"doc.pdf"_s), "older doc");
     EXPECT_EQ(test::fileBytes(h.snapshot.amovefolder + u"doc (1).pdf"_s), "older doc 1");
     EXPECT_EQ(test::pdfPageCount(h.snapshot.amovefolder + u"doc (2).pdf"_s), 1);
