@@ -169,8 +169,8 @@ int HotFolderWorker::runPass()
         ready << Candidate{path, inErrorFolder, waited};
     };
     const auto pdfsIn = [](const QString& folder) {
-        QFileInfoList pdfs = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System,
-                                                        QDir::Unsorted);
+        QFileInfoList pdfs =
+            QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
         pdfs.removeIf([](const QFileInfo& entry) {
             return entry.suffix().compare(u"pdf", Qt::CaseInsensitive) != 0;
         });
@@ -276,8 +276,9 @@ HotFolderWorker::Outcome HotFolderWorker::processPdf(const Candidate& candidate)
     if (locked || !document || document->pageCount() <= 0) {
         if (!locked && mayWait)
             return Outcome::Unopened;
-        const QString why = locked ? QStringLiteral(" is password protected and cannot be processed")
-                                   : QStringLiteral(" is faulty and cannot be processed");
+        const QString why = locked
+                                ? QStringLiteral(" is password protected and cannot be processed")
+                                : QStringLiteral(" is faulty and cannot be processed");
         if (candidate.inErrorFolder) {
             m_log.statusupdate(name + why + QStringLiteral(" and stays in ") + errorFolder);
             noteInErrorFolder(path);
@@ -479,11 +480,11 @@ QStringList HotFolderWorker::claimOutputs(const QString& source, const QString& 
         const auto it = m_outputs.constFind(outputKey(name));
         return it != m_outputs.cend() && !gone(*it);
     };
-    QString free = base;
-    QStringList names = outputNames(folder, free, pageCount, split);
+    QString chosen = base;
+    QStringList names = outputNames(folder, chosen, pageCount, split);
     while (std::any_of(names.cbegin(), names.cend(), held)) {
-        free += QStringLiteral("_new");
-        names = outputNames(folder, free, pageCount, split);
+        chosen += QStringLiteral("_new");
+        names = outputNames(folder, chosen, pageCount, split);
     }
     for (const QString& name : std::as_const(names))
         m_outputs.insert(outputKey(name), {name, source});

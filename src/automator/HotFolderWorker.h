@@ -34,21 +34,21 @@ class TiffWriter;
 // PDF does ("%%EOF" in its last 1024 bytes), may still be written by a writer that paused:
 // it is left where it is until it has held still for kUnopenedQuietMs, and only then
 // converted if it opens, else moved into "Automator_Error". A file there that changes
-// (from when it was put there or first seen) is taken again once it holds still: converted
-// if it opens, else left there with a log line. Before working on it, the worker claims it with an exclusive
-// advisory lock (flock) on the PDF itself, so two programs watching one folder never take
-// the same file; a file another process holds is left for a later pass. What the worker's
-// HotFolderProfile switches off or on below is the live worker's form.
+// (from how it was put there or first seen) is taken again once it holds still: converted
+// if it opens, else left there with a log line. Before working on it, the worker claims it
+// with an exclusive advisory lock (flock) on the PDF itself, so two programs watching one
+// folder never take the same file; a file another process holds is left for a later pass.
+// What the worker's HotFolderProfile switches off or on below is the live worker's form.
 //
 // The PDF is deleted or moved only once its TIFF files are complete under their own names
 // (written to a temporary file in the save-in folder and renamed into place) and read back
 // with the right page count. No TIFF replaces one that another PDF of this worker's life
 // wrote or is writing (two names that differ only in case count as one, as they are one
 // file on a case-insensitive file system): the PDF's files then take a free name, "_new"
-// after the PDF's base name as often as needed. A write that fails keeps the PDF and logs why. A file whose
-// conversion, move or deletion failed is not tried again until it changes. An entry of the
-// same name in the move-in folder or in "Automator_Error" is never replaced: the moved
-// PDF gets a free name ("name (1).pdf", ...).
+// after the PDF's base name as often as needed. A write that fails keeps the PDF and logs
+// why. A file whose conversion, move or deletion failed is not tried again until it
+// changes. An entry of the same name in the move-in folder or in "Automator_Error" is never
+// replaced: the moved PDF gets a free name ("name (1).pdf", ...).
 //
 // Every page's directory carries the resolution, "Quorvane v" + the version as Software,
 // the time of writing as DateTime, and the PDF's title and subject as DocumentName and
@@ -188,7 +188,7 @@ private:
     };
     QMutex m_lock;
     QHash<QString, OutputClaim> m_outputs;  // by outputKey(); guarded by m_lock
-    qsizetype m_pruneAt = 1024;            // guarded by m_lock
+    qsizetype m_pruneAt = 1024;             // guarded by m_lock
     // The error folder's PDFs as they were put there or first seen; guarded by m_lock.
     QHash<QString, Stamp> m_errorFiles;
 };

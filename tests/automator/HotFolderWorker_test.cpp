@@ -181,7 +181,16 @@ TEST(HotFolderWorker, AFileStillGrowingIsNotTaken)
 // folder or in "Automator_Error", gets its PDF converted once whole.
 TEST(HotFolderWorker, APdfThatDoesNotOpenWaitsBeforeItCountsAsFaulty)
 {
-    enum Step { Pass, Quiet, WriteHalf, WriteWhole, WriteJunk, WholeInErrors, JunkInErrors };
+    enum Step {
+        Pass,
+        Quiet,
+        WriteHalf,
+        WriteToEnd,  // all but "startxref" and "%%EOF": poppler opens it
+        WriteWhole,
+        WriteJunk,
+        WholeInErrors,
+        JunkInErrors
+    };
     const struct
     {
         const char* name;
@@ -192,19 +201,35 @@ TEST(HotFolderWorker, APdfThatDoesNotOpenWaitsBeforeItCountsAsFaulty)
     } cases[] = {
         {"a writer pausing longer than a pass",
          {WriteHalf, Pass, Pass, Pass, WriteWhole, Pass, Pass},
-         {}, {}, true, 0},
-        {"a file that never opens",
-         {WriteJunk, Pass, Pass, Quiet},
-         {}, {u"late.pdf"_s}, false, 1},
+         {},
+         {},
+         true,
+         0},
+        {"a writer pausing before the end of the file",
+         {WriteToEnd, Pass, Pass, Pass, WriteWhole, Pass, Pass},
+         {},
+         {},
+         true,
+         0},
+        {"a file that never opens", {WriteJunk, Pass, Pass, Quiet}, {}, {u"late.pdf"_s}, false, 1},
         {"a half file held still long enough",
          {WriteHalf, Pass, Pass, Quiet},
-         {}, {u"late.pdf"_s}, false, 1},
+         {},
+         {u"late.pdf"_s},
+         false,
+         1},
         {"a half file finished in the error folder",
          {WriteHalf, Pass, Pass, Quiet, WholeInErrors, Pass, Pass},
-         {}, {}, true, 1},
+         {},
+         {},
+         true,
+         1},
         {"a faulty file changed in the error folder, still faulty",
          {WriteJunk, Pass, Pass, Quiet, JunkInErrors, Pass, Pass, Pass, Quiet},
-         {}, {u"late.pdf"_s}, false, 2},
+         {},
+         {u"late.pdf"_s},
+         false,
+         2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -218,13 +243,29 @@ TEST(HotFolderWorker, APdfThatDoesNotOpenWaitsBeforeItCountsAsFaulty)
         test::writeFile(h.inHot(u"Automator_Error/old.pdf"_s), test::fileBytes(whole));
         for (const Step step : c.steps) {
             switch (step) {
-            case WriteHalf: test::writeFile(path, bytes.left(bytes.size() / 2)); break;
-            case WriteWhole: test::writeFile(path, bytes); break;
-            case WriteJunk: test::writeFile(path, "not a pdf"); break;
-            case WholeInErrors: test::writeFile(inErrors, bytes); break;
-            case JunkInErrors: test::writeFile(inErrors, "still not a pdf"); break;
-            case Quiet: h.now += HotFolderWorker::kUnopenedQuietMs; break;
-            case Pass: break;
+            case WriteHalf:
+                test::writeFile(path, bytes.left(bytes.size() / 2));
+                break;
+            case WriteToEnd:
+                test::writeFile(path, bytes.left(bytes.lastIndexOf("startxref")));
+                break;
+            case WriteWhole:
+                test::writeFile(path, bytes);
+                break;
+            case WriteJunk:
+                test::writeFile(path, "not a pdf");
+                break;
+            case WholeInErrors:
+                test::writeFile(inErrors, bytes);
+                break;
+            case JunkInErrors:
+                test::writeFile(inErrors, "still not a pdf");
+                break;
+            case Quiet:
+                h.now += HotFolderWorker::kUnopenedQuietMs;
+                break;
+            case Pass:
+                break;
             }
             h.worker.runPass();
             h.now += HotFolderWorker::kPassIntervalMs;
@@ -234,6 +275,7 @@ TEST(HotFolderWorker, APdfThatDoesNotOpenWaitsBeforeItCountsAsFaulty)
                   c.errors + QStringList{u"old.pdf"_s});
         EXPECT_EQ(test::tiffDirectories(h.snapshot.asavein + u"late.tif"_s).size(),
                   c.converted ? 2 : 0);
+        EXPECT_EQ(h.messages().filter(u"Converting"_s).size(), c.converted ? 1 : 0);
         EXPECT_EQ(h.messages().filter(u"faulty"_s).size(), c.faultyLines)
             << qPrintable(h.messages().join(u'\n'));
     }
@@ -533,7 +575,8 @@ TEST(AutomatorController, AStopEndsTheHelpersWorkInHand)
         EXPECT_FALSE(log.contains(u"faulty"_s)) << qPrintable(log);
 
         c.controller.autoStartbtn_Pressed();
-        EXPECT_TRUE(test::waitUntil([&] { return !QFileInfo::exists(hot + u"slow.pdf"_s); }, 60000));
+        EXPECT_TRUE(
+            test::waitUntil([&] { return !QFileInfo::exists(hot + u"slow.pdf"_s); }, 60000));
         c.controller.autoStartbtn_Pressed();
         c.controller.waitForWorker();
         EXPECT_EQ(test::folderEntries(out).size(), k.split ? 2 : 1);
