@@ -5,9 +5,10 @@ namespace qrvn {
 // What sets a hot-folder loop apart from the live worker (`AutoHotProcess`). The defaults
 // are the live worker's; the alternative loop (`AutoHotProcess1`) changes them. Both keep
 // what makes the loop safe: a PDF is taken only once it held still over two passes and is
-// claimed, its TIFF is written under a temporary name, renamed and read back before the PDF
-// is deleted or moved, a PDF whose TIFF failed or that vanished midway keeps no TIFF, and a
-// failure is not tried again until the file changes.
+// claimed (one that does not open only once it held still much longer), its TIFF is written
+// under a temporary name, renamed onto a name of its own (never one another PDF of the
+// session wrote) and read back before the PDF is deleted or moved, a PDF whose TIFF failed
+// or that vanished midway keeps no TIFF, and a failure is not tried again until it changes.
 struct HotFolderProfile
 {
     // Off: one multipage TIFF per PDF, whatever `asplit` says.

@@ -18,12 +18,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
+#include <QSet>
 #include <QThread>
 #include <QThreadPool>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentMap>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -90,6 +93,12 @@ HotFolderWorker::HotFolderWorker(std::function<AutomatorSnapshot()> snapshot, Au
     : m_snapshot(std::move(snapshot)), m_log(log), m_stop(stopRequested), m_profile(profile),
       m_resources(std::make_unique<WorkerResources>())
 {
+    m_clock = [] {
+        return qint64(std::chrono::duration_cast<std::chrono::milliseconds>(
+                          std::chrono::steady_clock::now().time_since_epoch())
+                          .count());
+    };
+    m_resources->setCancelFlag(m_profile.stopWithinPass ? &m_stop : nullptr);
 }
 
 HotFolderWorker::~HotFolderWorker() = default;
@@ -139,30 +148,63 @@ void HotFolderWorker::waitForNextPass(const QString& hotFolder)
 int HotFolderWorker::runPass()
 {
     const AutomatorSnapshot snapshot = m_snapshot();
-    QHash<QString, Stamp> seen;
-    QStringList ready;
+    const qint64 now = m_clock();
+    QHash<QString, Seen> seen;
+    QList<Candidate> ready;
+    const auto consider = [&](const QFileInfo& entry, bool inErrorFolder) {
+        const QString path = entry.absoluteFilePath();
+        const Stamp stamp{entry.size(), entry.lastModified()};
+        const auto before = m_seen.constFind(path);
+        const bool still = before != m_seen.cend() && before->stamp == stamp;
+        seen.insert(path, {stamp, still ? before->since : now});
+        if (!still)
+            return;  // new or still changing: being copied in, perhaps
+        const auto failed = m_failed.constFind(path);
+        if (failed != m_failed.cend() && *failed == stamp)
+            return;
+        const auto unopened = m_unopened.constFind(path);
+        const bool waited = unopened != m_unopened.cend() && *unopened == stamp;
+        if (waited && now - before->since < kUnopenedQuietMs)
+            return;
+        ready << Candidate{path, inErrorFolder, waited};
+    };
+    const auto pdfsIn = [](const QString& folder) {
+        QFileInfoList pdfs =
+            QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
+        pdfs.removeIf([](const QFileInfo& entry) {
+            return entry.suffix().compare(u"pdf", Qt::CaseInsensitive) != 0;
+        });
+        return pdfs;
+    };
     if (!snapshot.ahotfolder.isEmpty()) {
-        const QDir hot(snapshot.ahotfolder);
-        const QFileInfoList entries =
-            hot.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
-        for (const QFileInfo& entry : entries) {
-            if (entry.suffix().compare(u"pdf", Qt::CaseInsensitive) != 0)
-                continue;
-            const QString path = entry.absoluteFilePath();
-            const Stamp stamp{entry.size(), entry.lastModified()};
-            seen.insert(path, stamp);
-            const auto before = m_seen.constFind(path);
-            if (before == m_seen.cend() || !(*before == stamp))
-                continue;  // new or still changing: being copied in, perhaps
-            const auto failed = m_failed.constFind(path);
-            if (failed != m_failed.cend() && *failed == stamp)
-                continue;
-            ready << path;
+        for (const QFileInfo& entry : pdfsIn(snapshot.ahotfolder))
+            consider(entry, false);
+        // The error folder's files count only once they differ from how they came there.
+        QSet<QString> present;
+        QFileInfoList changed;
+        {
+            const QMutexLocker locker(&m_lock);
+            for (const QFileInfo& entry : pdfsIn(withSlash(snapshot.ahotfolder) + kErrorFolder)) {
+                const QString key = QDir::cleanPath(entry.absoluteFilePath());
+                const Stamp stamp{entry.size(), entry.lastModified()};
+                present.insert(key);
+                const auto known = m_errorFiles.constFind(key);
+                if (known == m_errorFiles.cend())
+                    m_errorFiles.insert(key, stamp);
+                else if (!(*known == stamp))
+                    changed << entry;
+            }
+            m_errorFiles.removeIf([&](const auto& it) { return !present.contains(it.key()); });
         }
+        for (const QFileInfo& entry : std::as_const(changed))
+            consider(entry, true);
     }
     m_seen = seen;
-    for (auto it = m_failed.begin(); it != m_failed.end();)
-        it = seen.contains(it.key()) ? std::next(it) : m_failed.erase(it);
+    m_failed.removeIf([&](const auto& it) { return !seen.contains(it.key()); });
+    m_unopened.removeIf([&](const auto& it) {
+        const auto current = seen.constFind(it.key());
+        return current == seen.cend() || !(current->stamp == it.value());
+    });
     if (ready.isEmpty())
         return 0;
 
@@ -171,45 +213,78 @@ int HotFolderWorker::runPass()
         QThreadPool pool;
         pool.setMaxThreadCount(std::min<int>(threadCount(), int(ready.size())));
         outcomes = QtConcurrent::blockingMapped<QList<Outcome>>(
-            &pool, ready, [this](const QString& path) { return processPdf(path); });
+            &pool, ready, [this](const Candidate& candidate) { return processPdf(candidate); });
     } else {
-        for (const QString& path : std::as_const(ready))
-            outcomes << processPdf(path);
+        for (const Candidate& candidate : std::as_const(ready))
+            outcomes << processPdf(candidate);
     }
     int taken = 0;
     for (qsizetype i = 0; i < ready.size(); ++i) {
+        const QString& path = ready[i].path;
         if (outcomes[i] == Outcome::Failed)
-            m_failed.insert(ready[i], stampOf(ready[i]));
-        if (outcomes[i] != Outcome::Retry)
+            m_failed.insert(path, stampOf(path));
+        if (outcomes[i] == Outcome::Unopened)
+            m_unopened.insert(path, seen.value(path).stamp);
+        if (outcomes[i] != Outcome::Retry && outcomes[i] != Outcome::Unopened)
             ++taken;
     }
     return taken;
 }
 
-HotFolderWorker::Outcome HotFolderWorker::processPdf(const QString& path)
+bool HotFolderWorker::endsAsPdf(const QString& path)
 {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const qint64 tail = 1024;
+    if (file.size() > tail && !file.seek(file.size() - tail))
+        return false;
+    return file.read(tail).contains("%%EOF");
+}
+
+void HotFolderWorker::noteInErrorFolder(const QString& path)
+{
+    const QMutexLocker locker(&m_lock);
+    m_errorFiles.insert(QDir::cleanPath(QFileInfo(path).absoluteFilePath()), stampOf(path));
+}
+
+HotFolderWorker::Outcome HotFolderWorker::processPdf(const Candidate& candidate)
+{
+    const QString& path = candidate.path;
     if (stopNow() || !QFileInfo::exists(path))
         return Outcome::Retry;
     const FileClaim claim(path);
     if (!claim.claimed())
         return Outcome::Retry;
+    // A writer that paused may not have finished it: wait for it to hold still long.
+    const bool mayWait = !candidate.heldStill && !candidate.inErrorFolder;
+    if (mayWait && !endsAsPdf(path))
+        return Outcome::Unopened;
     const AutomatorSnapshot snapshot = m_snapshot();
     const QFileInfo pdf(path);
     const QString name = pdf.fileName();
-    const QString errorFolder = pdf.absolutePath() + u'/' + kErrorFolder;
+    const QString errorFolder =
+        candidate.inErrorFolder ? pdf.absolutePath() : pdf.absolutePath() + u'/' + kErrorFolder;
     if (m_profile.saveInBeforeOpen)
         QDir().mkpath(withSlash(snapshot.asavein));
 
     platform::PdfError error = platform::PdfError::None;
     const platform::PdfDocument* document = m_resources->pdf(path, {}, &error);
+    if (stopNow())
+        return Outcome::Retry;  // the helper may have been ended in the middle of it
     const bool locked = document ? document->isLocked() : error == platform::PdfError::Locked;
     if (locked || !document || document->pageCount() <= 0) {
-        m_log.statusupdate(name +
-                           (locked ? QStringLiteral(" is password protected and cannot be "
-                                                    "processed and moved to ")
-                                   : QStringLiteral(" is faulty and cannot be processed and "
-                                                    "moved to ")) +
-                           errorFolder);
+        if (!locked && mayWait)
+            return Outcome::Unopened;
+        const QString why = locked
+                                ? QStringLiteral(" is password protected and cannot be processed")
+                                : QStringLiteral(" is faulty and cannot be processed");
+        if (candidate.inErrorFolder) {
+            m_log.statusupdate(name + why + QStringLiteral(" and stays in ") + errorFolder);
+            noteInErrorFolder(path);
+            return Outcome::Done;
+        }
+        m_log.statusupdate(name + why + QStringLiteral(" and moved to ") + errorFolder);
         QString movedTo;
         QString moveError;
         if (!moveToFolder(path, errorFolder, &movedTo, &moveError)) {
@@ -217,10 +292,12 @@ HotFolderWorker::Outcome HotFolderWorker::processPdf(const QString& path)
                                errorFolder + QStringLiteral(": ") + moveError);
             return Outcome::Failed;
         }
+        noteInErrorFolder(movedTo);
         return Outcome::Done;
     }
 
-    if (!writeTiffs(path, *document, snapshot))
+    QStringList outputs;
+    if (!writeTiffs(path, *document, snapshot, &outputs))
         return m_stop.load() ? Outcome::Retry : Outcome::Failed;
 
     if (m_profile.moveUnlessZero ? snapshot.aafterprocessing != 0
@@ -239,6 +316,7 @@ HotFolderWorker::Outcome HotFolderWorker::processPdf(const QString& path)
         }
         if (QFileInfo(movedTo).fileName() != name)
             m_log.statusupdate(name + QStringLiteral(" was moved as ") + movedTo);
+        settleOutputs(outputs, true);
         return Outcome::Done;
     }
     m_log.statusupdate(QStringLiteral("Removing ") + name);
@@ -248,11 +326,12 @@ HotFolderWorker::Outcome HotFolderWorker::processPdf(const QString& path)
                            file.errorString());
         return Outcome::Failed;
     }
+    settleOutputs(outputs, true);
     return Outcome::Done;
 }
 
 bool HotFolderWorker::writeTiffs(const QString& path, const platform::PdfDocument& document,
-                                 const AutomatorSnapshot& snapshot)
+                                 const AutomatorSnapshot& snapshot, QStringList* outputs)
 {
     const QFileInfo pdf(path);
     const QString name = pdf.fileName();
@@ -279,11 +358,13 @@ bool HotFolderWorker::writeTiffs(const QString& path, const platform::PdfDocumen
     platform::PdfRenderOptions render;
     render.bilevel = options.compression >= 2 && options.compression <= 4;
 
+    const QStringList names = claimOutputs(path, outFolder, base, pageCount, split);
     // Every finished file, each checked once complete; none is kept unless all are.
     QStringList written;
-    const auto discard = [&written] {
+    const auto discard = [&] {
         for (const QString& file : std::as_const(written))
             QFile::remove(file);
+        settleOutputs(names, false);
     };
     platform::TiffWriter writer;
     QString target;
@@ -320,11 +401,7 @@ bool HotFolderWorker::writeTiffs(const QString& path, const platform::PdfDocumen
             return false;
         }
         if (p == 0 || split) {
-            target = outFolder + base +
-                     (split && pageCount > 1
-                          ? QStringLiteral(" Page ") + pageNumberText(p + 1, pageCount)
-                          : QString()) +
-                     QStringLiteral(".tif");
+            target = names[split ? p : 0];
             if (!writer.open(target, !split && pageCount > 1)) {
                 m_log.statusupdate(QStringLiteral("Unable to Write ") +
                                    QFileInfo(target).fileName() + QStringLiteral(": ") +
@@ -341,6 +418,8 @@ bool HotFolderWorker::writeTiffs(const QString& path, const platform::PdfDocumen
             const QString writeError = writer.errorString();
             writer.abort();
             discard();
+            if (stopNow())
+                return false;  // a rendering the stop ended is no failure of the page
             if (written == PageWrite::RenderFailed)
                 m_log.statusupdate(
                     QStringLiteral("Unable to Render Page %1 of ").arg(p + 1) + name +
@@ -362,7 +441,73 @@ bool HotFolderWorker::writeTiffs(const QString& path, const platform::PdfDocumen
         discard();
         return false;
     }
+    *outputs = names;
     return true;
+}
+
+QStringList HotFolderWorker::outputNames(const QString& folder, const QString& base, int pageCount,
+                                         bool split)
+{
+    if (!split || pageCount <= 1)
+        return {folder + base + QStringLiteral(".tif")};
+    QStringList names;
+    for (int p = 1; p <= pageCount; ++p)
+        names << folder + base + QStringLiteral(" Page ") + pageNumberText(p, pageCount) +
+                     QStringLiteral(".tif");
+    return names;
+}
+
+QString HotFolderWorker::outputKey(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return ((folder.isEmpty() ? info.absolutePath() : folder) + u'/' + info.fileName())
+        .toCaseFolded();
+}
+
+QStringList HotFolderWorker::claimOutputs(const QString& source, const QString& folder,
+                                          const QString& base, int pageCount, bool split)
+{
+    const QMutexLocker locker(&m_lock);
+    for (auto it = m_outputs.begin(); it != m_outputs.end();)
+        it = it->source == source ? m_outputs.erase(it) : std::next(it);
+    // A finished file taken away from the folder since gives its name back.
+    const auto gone = [](const OutputClaim& claim) {
+        return claim.source.isEmpty() && !QFileInfo::exists(claim.path) &&
+               !QFileInfo(claim.path).isSymLink();
+    };
+    const auto held = [&](const QString& name) {
+        const auto it = m_outputs.constFind(outputKey(name));
+        return it != m_outputs.cend() && !gone(*it);
+    };
+    QString chosen = base;
+    QStringList names = outputNames(folder, chosen, pageCount, split);
+    while (std::any_of(names.cbegin(), names.cend(), held)) {
+        chosen += QStringLiteral("_new");
+        names = outputNames(folder, chosen, pageCount, split);
+    }
+    for (const QString& name : std::as_const(names))
+        m_outputs.insert(outputKey(name), {name, source});
+    if (m_outputs.size() > m_pruneAt) {
+        for (auto it = m_outputs.begin(); it != m_outputs.end();)
+            it = gone(*it) ? m_outputs.erase(it) : std::next(it);
+        m_pruneAt = std::max<qsizetype>(1024, 2 * m_outputs.size());
+    }
+    return names;
+}
+
+void HotFolderWorker::settleOutputs(const QStringList& names, bool finished)
+{
+    const QMutexLocker locker(&m_lock);
+    for (const QString& name : names) {
+        const auto it = m_outputs.find(outputKey(name));
+        if (it == m_outputs.end())
+            continue;
+        if (finished)
+            it->source.clear();
+        else
+            m_outputs.erase(it);
+    }
 }
 
 bool HotFolderWorker::replaceInFolder(const QString& path, const QString& folder, QString* movedTo,
@@ -408,6 +553,7 @@ void HotFolderWorker::setMemoryBudget(qint64 bytes)
 {
     m_memoryBudget = bytes;
     m_resources = std::make_unique<WorkerResources>(bytes);
+    m_resources->setCancelFlag(m_profile.stopWithinPass ? &m_stop : nullptr);
 }
 
 HotFolderWorker::PageWrite HotFolderWorker::writePage(const platform::PdfDocument& document,

@@ -17,8 +17,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QPageSize>
 #include <QPainter>
+#include <QSet>
 
 #include <tiffio.h>
 
@@ -83,9 +85,11 @@ struct Harness
     AutomatorLog log;
     std::atomic<bool> stop{false};
     HotFolderWorker worker{[this] { return snapshot; }, log, stop};
+    qint64 now = 0;  // the worker's clock, in milliseconds
 
     Harness()
     {
+        worker.setClock([this] { return now; });
         QDir(dir.path()).mkpath(u"hot"_s);
         snapshot.ahotfolder = hot();
         snapshot.asavein = dir.file(u"out/"_s);
@@ -172,6 +176,111 @@ TEST(HotFolderWorker, AFileStillGrowingIsNotTaken)
     EXPECT_TRUE(QFileInfo::exists(h.snapshot.asavein + u"late.tif"_s));
 }
 
+// A PDF that does not open (or lacks its end) waits until it has held still for
+// kUnopenedQuietMs before it counts as faulty; a writer that goes on meanwhile, in the hot
+// folder or in "Automator_Error", gets its PDF converted once whole.
+TEST(HotFolderWorker, APdfThatDoesNotOpenWaitsBeforeItCountsAsFaulty)
+{
+    enum Step {
+        Pass,
+        Quiet,
+        WriteHalf,
+        WriteToEnd,  // all but "startxref" and "%%EOF": poppler opens it
+        WriteWhole,
+        WriteJunk,
+        WholeInErrors,
+        JunkInErrors
+    };
+    const struct
+    {
+        const char* name;
+        std::vector<Step> steps;  // each followed by a pass, kPassIntervalMs apart
+        QStringList hot, errors;  // what is left there
+        bool converted;
+        int faultyLines;
+    } cases[] = {
+        {"a writer pausing longer than a pass",
+         {WriteHalf, Pass, Pass, Pass, WriteWhole, Pass, Pass},
+         {},
+         {},
+         true,
+         0},
+        {"a writer pausing before the end of the file",
+         {WriteToEnd, Pass, Pass, Pass, WriteWhole, Pass, Pass},
+         {},
+         {},
+         true,
+         0},
+        {"a file that never opens", {WriteJunk, Pass, Pass, Quiet}, {}, {u"late.pdf"_s}, false, 1},
+        {"a half file held still long enough",
+         {WriteHalf, Pass, Pass, Quiet},
+         {},
+         {u"late.pdf"_s},
+         false,
+         1},
+        {"a half file finished in the error folder",
+         {WriteHalf, Pass, Pass, Quiet, WholeInErrors, Pass, Pass},
+         {},
+         {},
+         true,
+         1},
+        {"a faulty file changed in the error folder, still faulty",
+         {WriteJunk, Pass, Pass, Quiet, JunkInErrors, Pass, Pass, Pass, Quiet},
+         {},
+         {u"late.pdf"_s},
+         false,
+         2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h;
+        const QString whole = test::makePdf(h.dir.file(u"whole.pdf"_s), 2);
+        const QByteArray bytes = test::fileBytes(whole);
+        const QString path = h.inHot(u"late.pdf"_s);
+        const QString inErrors = h.inHot(u"Automator_Error/late.pdf"_s);
+        // A file already in the error folder, never changed, is never taken.
+        QDir(h.hot()).mkpath(u"Automator_Error"_s);
+        test::writeFile(h.inHot(u"Automator_Error/old.pdf"_s), test::fileBytes(whole));
+        for (const Step step : c.steps) {
+            switch (step) {
+            case WriteHalf:
+                test::writeFile(path, bytes.left(bytes.size() / 2));
+                break;
+            case WriteToEnd:
+                test::writeFile(path, bytes.left(bytes.lastIndexOf("startxref")));
+                break;
+            case WriteWhole:
+                test::writeFile(path, bytes);
+                break;
+            case WriteJunk:
+                test::writeFile(path, "not a pdf");
+                break;
+            case WholeInErrors:
+                test::writeFile(inErrors, bytes);
+                break;
+            case JunkInErrors:
+                test::writeFile(inErrors, "still not a pdf");
+                break;
+            case Quiet:
+                h.now += HotFolderWorker::kUnopenedQuietMs;
+                break;
+            case Pass:
+                break;
+            }
+            h.worker.runPass();
+            h.now += HotFolderWorker::kPassIntervalMs;
+        }
+        EXPECT_EQ(test::folderEntries(h.hot()), c.hot + QStringList{u"Automator_Error"_s});
+        EXPECT_EQ(test::folderEntries(h.inHot(u"Automator_Error"_s)),
+                  c.errors + QStringList{u"old.pdf"_s});
+        EXPECT_EQ(test::tiffDirectories(h.snapshot.asavein + u"late.tif"_s).size(),
+                  c.converted ? 2 : 0);
+        EXPECT_EQ(h.messages().filter(u"Converting"_s).size(), c.converted ? 1 : 0);
+        EXPECT_EQ(h.messages().filter(u"faulty"_s).size(), c.faultyLines)
+            << qPrintable(h.messages().join(u'\n'));
+    }
+}
+
 TEST(HotFolderWorker, AFileClaimedElsewhereIsLeftAlone)
 {
     Harness h;
@@ -200,7 +309,9 @@ TEST(HotFolderWorker, MovedFilesNeverReplaceAnEntryOfTheSameName)
     test::writeFile(h.inHot(u"bad.pdf"_s), "not a pdf");
     test::makeLockedPdf(test::makePdf(h.dir.file(u"plain.pdf"_s), 1), h.inHot(u"locked.pdf"_s),
                         u"user"_s, u"owner"_s);
-    EXPECT_EQ(h.settle(), 3);
+    EXPECT_EQ(h.settle(), 2);
+    h.now += HotFolderWorker::kUnopenedQuietMs;  // bad.pdf held still long enough
+    EXPECT_EQ(h.worker.runPass(), 1);
     EXPECT_EQ(test::fileBytes(h.snapshot.amovefolder + u"doc.pdf"_s), "older doc");
     EXPECT_EQ(test::fileBytes(h.snapshot.amovefolder + u"doc (1).pdf"_s), "older doc 1");
     EXPECT_EQ(test::pdfPageCount(h.snapshot.amovefolder + u"doc (2).pdf"_s), 1);
@@ -248,6 +359,63 @@ TEST(HotFolderWorker, AFailedWriteKeepsThePdf)
     EXPECT_EQ(test::folderEntries(h.snapshot.asavein), QStringList());
     EXPECT_TRUE(h.messages().last().startsWith(u"Unable to Write big.tif: "_s));
     EXPECT_FALSE(h.messages().contains(u"Removing big.pdf"_s));
+}
+
+// PDFs whose outputs would have one name, ignoring case (the same file on a case-insensitive
+// file system), in one pass or one after another: each keeps a file of its own, and each
+// PDF goes only once its own file is there.
+TEST(HotFolderWorker, NoOutputReplacesAnotherOfTheSession)
+{
+    struct Pdf
+    {
+        const char* name;
+        int pages;
+    };
+    const struct
+    {
+        const char* name;
+        bool split;
+        std::vector<std::vector<Pdf>> waves;  // each settled before the next arrives
+    } cases[] = {
+        {"one name, two extensions", false, {{{"scan.pdf", 1}, {"scan.PDF", 2}}}},
+        {"names differing in case", false, {{{"Scan.pdf", 1}, {"scan.pdf", 2}, {"SCAN.pdf", 3}}}},
+        {"a split page's name", true, {{{"scan.pdf", 2}, {"scan Page 1.pdf", 1}}}},
+        {"a later PDF of the same name", false, {{{"scan.pdf", 1}}, {{"scan.pdf", 3}}}},
+        {"after a free name was taken", false, {{{"a.pdf", 1}, {"a.PDF", 2}}, {{"a_new.pdf", 3}}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h;
+        h.snapshot.asplit = c.split;
+        QMap<QString, int> expected;  // output name -> pages
+        for (const auto& wave : c.waves) {
+            QMap<QString, int> pages;
+            for (const Pdf& pdf : wave) {
+                test::makePdf(h.inHot(QString::fromLatin1(pdf.name)), pdf.pages);
+                pages.insert(QString::fromLatin1(pdf.name), pdf.pages);
+            }
+            const qsizetype before = h.messages().size();
+            EXPECT_EQ(h.settle(), int(wave.size()));
+            const QStringList messages = h.messages().mid(before);
+            for (const QString& line : messages) {
+                if (!line.startsWith(u"Converting "_s))
+                    continue;
+                const QString source = line.section(u" to "_s, 0, 0).mid(11);
+                const QString output = line.section(u" to "_s, 1);
+                EXPECT_FALSE(expected.contains(output)) << qPrintable(output);
+                expected.insert(output, c.split ? 1 : pages.value(source));
+            }
+        }
+        EXPECT_EQ(test::folderEntries(h.hot()), QStringList());
+        QSet<QString> folded;
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+            SCOPED_TRACE(qPrintable(it.key()));
+            EXPECT_FALSE(folded.contains(it.key().toCaseFolded()));
+            folded.insert(it.key().toCaseFolded());
+            EXPECT_EQ(test::tiffDirectories(h.snapshot.asavein + it.key()).size(), it.value());
+        }
+        EXPECT_EQ(test::folderEntries(h.snapshot.asavein).size(), expected.size());
+    }
 }
 
 TEST(HotFolderWorker, ASymlinkedHotFolderWithDoubleSlashes)
@@ -355,6 +523,64 @@ TEST(AutomatorController, StopsAndStartsAgain)
     c.controller.autoStartbtn_Pressed();
     c.controller.waitForWorker();
     EXPECT_FALSE(QFileInfo::exists(hot + u"two.pdf"_s));
+}
+
+// A Stop while the helper works on a PDF (opening it, or drawing a page for longer than the
+// test waits) ends that helper: the worker ends at once, the PDF stays in the hot folder with
+// no file of it in the save-in folder, and the next Start converts it.
+TEST(AutomatorController, AStopEndsTheHelpersWorkInHand)
+{
+    const struct
+    {
+        const char* fault;  // QRVN_WORKER_FAULT
+        bool split;
+        const char* inWork;  // the log line after which the helper hangs; null: the opening
+    } cases[] = {
+        {"hang:open:slow.pdf:1", false, nullptr},
+        {"hang:render:slow.pdf:1", false, "Converting slow.pdf to slow.tif"},
+        {"hang:render:slow.pdf:2", true, "Converting slow.pdf to slow Page 2.tif"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.fault);
+        ControllerHarness c;
+        const QString hot = c.dir.file(u"hot/"_s);
+        const QString out = c.dir.file(u"out/"_s);
+        const QString ledger = c.dir.file(u"openings"_s);
+        c.setFolders(hot, {}, 0);
+        c.controls->text(cn::autosavein).setText(out);
+        c.controls->checkBox(cn::Autosplit).setChecked(k.split);
+        test::makePdf(hot + u"slow.pdf"_s, 2);
+        // Each helper would be given minutes before it is taken for hung.
+        qputenv("QRVN_WORKER_TIMEOUT_SCALE", "4");
+        qputenv("QRVN_WORKER_FAULT", k.fault);
+        qputenv("QRVN_WORKER_FAULT_LEDGER", QFile::encodeName(ledger));
+        c.controller.autoStartbtn_Pressed();
+        const bool inWork = test::waitUntil(
+            [&] {
+                return k.inWork ? c.controller.log().text().contains(QString::fromLatin1(k.inWork))
+                                : QFileInfo::exists(ledger);
+            },
+            60000);
+        qunsetenv("QRVN_WORKER_FAULT");
+        qunsetenv("QRVN_WORKER_FAULT_LEDGER");
+        qunsetenv("QRVN_WORKER_TIMEOUT_SCALE");
+        ASSERT_TRUE(inWork);
+        c.controller.autoStartbtn_Pressed();
+        EXPECT_TRUE(test::waitUntil([&] { return !c.controller.workerRunning(); }, 20000));
+        c.controller.waitForWorker();
+        EXPECT_EQ(test::folderEntries(hot), QStringList{u"slow.pdf"_s});
+        EXPECT_EQ(test::folderEntries(out), QStringList());
+        const QString log = c.controller.log().text();
+        EXPECT_FALSE(log.contains(u"Unable"_s)) << qPrintable(log);
+        EXPECT_FALSE(log.contains(u"faulty"_s)) << qPrintable(log);
+
+        c.controller.autoStartbtn_Pressed();
+        EXPECT_TRUE(
+            test::waitUntil([&] { return !QFileInfo::exists(hot + u"slow.pdf"_s); }, 60000));
+        c.controller.autoStartbtn_Pressed();
+        c.controller.waitForWorker();
+        EXPECT_EQ(test::folderEntries(out).size(), k.split ? 2 : 1);
+    }
 }
 
 // Rows [first, first + count) of a bilevel or 8-bit RGB TIFF page as QImage rows would hold

@@ -94,6 +94,7 @@ platform::WorkerProcess* WorkerResources::helper(Slot& slot)
         slot.worker = std::move(m_ready.front());
         m_ready.erase(m_ready.begin());
     }
+    slot.worker->setCancelFlag(m_cancel);
     return slot.worker.get();
 }
 

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include <atomic>
 #include <condition_variable>
 #include <map>
 #include <memory>
@@ -56,6 +57,10 @@ public:
     // anything again (every page read, no load left); one that does finds its helper gone.
     void letHelpersGo();
 
+    // Every helper's request ends as soon as `cancel` is set: the helper is killed and
+    // what it was asked fails (WorkerProcess::setCancelFlag). Before any helper is used.
+    void setCancelFlag(const std::atomic<bool>* cancel) { m_cancel = cancel; }
+
     // The calling thread's TIFF reader opened on `path`, or null when the file cannot be
     // opened. A file changed on disk since it was opened is opened afresh.
     platform::TiffReader* tiff(const QString& path);
@@ -88,6 +93,7 @@ private:
 
     const QString m_workerProgram;  // "": read in this process
     const platform::WorkerLimits m_limits;
+    const std::atomic<bool>* m_cancel = nullptr;
     std::mutex m_lock;
     std::map<std::thread::id, std::unique_ptr<Slot>> m_slots;
     // Helpers startHelpers() started and no thread has taken yet, and how many it is still

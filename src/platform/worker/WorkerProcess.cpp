@@ -22,6 +22,7 @@ namespace {
 
 constexpr int kExitGraceMs = 1000;
 constexpr qsizetype kLongestLogLine = 4096;
+constexpr int kCancelPollMs = 25;
 
 QString describe(int status)
 {
@@ -237,8 +238,16 @@ std::optional<WorkerMessage> WorkerProcess::await(worker::Op op, int timeoutMs)
             stop(Failure::TimedOut);
             return std::nullopt;
         }
+        if (m_cancel && m_cancel->load()) {
+            stop(Failure::Cancelled);
+            return std::nullopt;
+        }
         pollfd watched[2] = {{m_channel.fd(), POLLIN, 0}, {m_errors.get(), POLLIN, 0}};
-        const int n = poll(watched, m_errors.valid() ? 2 : 1, remainingMs(deadline));
+        // With a cancel flag, wake often enough to see it.
+        const int waitMs = remainingMs(deadline);
+        const int n = poll(watched, m_errors.valid() ? 2 : 1,
+                           m_cancel ? (waitMs < 0 ? kCancelPollMs : std::min(waitMs, kCancelPollMs))
+                                    : waitMs);
         if (n < 0 && errno != EINTR) {
             stop(Failure::Malformed);
             return std::nullopt;
@@ -295,6 +304,8 @@ void WorkerProcess::stop(Failure failure, int graceMs)
         what = QStringLiteral("broke the protocol: killed");
     else if (failure == Failure::NotStarted)
         what = QStringLiteral("did not greet: killed");
+    else if (failure == Failure::Cancelled)
+        what = QStringLiteral("cancelled: killed");
     else if (killed)
         what = failure == Failure::None ? QStringLiteral("did not end: killed")
                                         : QStringLiteral("closed its channel: killed");

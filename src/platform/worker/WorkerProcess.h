@@ -9,6 +9,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
+
 #include <memory>
 #include <optional>
 
@@ -42,6 +44,7 @@ public:
         Crashed,     // ended by a signal
         Exited,      // ended by itself while a request was open
         Malformed,   // answered what is not an answer to the request: killed
+        Cancelled,   // the cancel flag was set while it worked: killed
     };
 
     // `program`: the helper's absolute path (ToolLocator::worker()). Starts nothing yet.
@@ -56,6 +59,11 @@ public:
     // Tells the helper to end without waiting for it, so that many end together; every call
     // after it fails at once. The destructor reaps it.
     void letGo();
+
+    // A flag whose setting, from any thread, ends the request in work: the helper is killed
+    // and the call returns no answer (Failure::Cancelled) within a few tens of
+    // milliseconds. Null (the default): none. The flag must outlive this object.
+    void setCancelFlag(const std::atomic<bool>* cancel) { m_cancel = cancel; }
 
     const QString& program() const { return m_program; }
     const WorkerLimits& limits() const { return m_limits; }
@@ -127,6 +135,7 @@ private:
     quint64 m_generation = 0;
     Failure m_failure = Failure::None;
     bool m_letGo = false;
+    const std::atomic<bool>* m_cancel = nullptr;
     bool m_greeting = false;  // launched: its greeting is still to be read
     QString m_request;        // what the open request was, for the log
     struct Posted

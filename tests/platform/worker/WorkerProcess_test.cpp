@@ -23,6 +23,7 @@
 #include <memory>
 #include <ostream>
 #include <set>
+#include <thread>
 #include <vector>
 
 namespace qrvn::platform {
@@ -207,6 +208,39 @@ TEST(WorkerProcess, APageDrawnAheadIsTakenOnlyByItsOwnRendering)
         EXPECT_EQ(error, PdfError::None);
         EXPECT_EQ(worker.generation(), generation + (c.freshHelper ? 1 : 0));
     }
+}
+
+// A request the helper would work on for half an hour ends once the cancel flag is set from
+// another thread: the helper is killed, and with the flag cleared a fresh one serves the next.
+TEST(WorkerProcess, TheCancelFlagEndsTheRequestInWork)
+{
+    ASSERT_FALSE(ToolLocator::worker().isEmpty());
+    TempDir dir;
+    const QString path = test::makePdf(dir.file(QStringLiteral("faulty.pdf")), 3);
+    const auto local = PdfDocument::open(path);
+    ASSERT_TRUE(local);
+    const ScopedFault fault("hang:render:faulty.pdf:2");
+    WorkerLimits limits;
+    limits.timeScale = 100;
+    WorkerProcess worker(ToolLocator::worker(), limits);
+    std::atomic<bool> cancel{false};
+    worker.setCancelFlag(&cancel);
+    const auto document = PdfDocument::open(path, worker);
+    ASSERT_TRUE(document);
+    EXPECT_TRUE(document->render(0, 72) == local->render(0, 72));
+    const qint64 first = worker.pid();
+
+    std::thread canceller([&cancel] { cancel.store(true); });
+    PdfError error = PdfError::None;
+    EXPECT_TRUE(document->render(1, 72, {}, &error).isNull());
+    canceller.join();
+    EXPECT_EQ(error, PdfError::ReaderFailed);
+    EXPECT_EQ(worker.lastFailure(), Failure::Cancelled);
+    EXPECT_TRUE(isGone(first));
+
+    cancel.store(false);
+    EXPECT_TRUE(document->render(2, 72, {}, &error) == local->render(2, 72));
+    EXPECT_EQ(error, PdfError::None);
 }
 
 TEST(WorkerProcess, AFileWhoseOpeningKillsTheHelperFailsToOpen)
