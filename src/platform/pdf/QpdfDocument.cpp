@@ -36,6 +36,8 @@ struct QpdfDocument::Impl
     // What pages of this document still read when it is written: the documents it took
     // pages from, the bytes it was opened from.
     std::vector<std::shared_ptr<const void>> keepAlive;
+    // The password it was opened with, to read back a file written with its encryption.
+    std::string password;
 
     std::vector<QPDFPageObjectHelper> pages() { return QPDFPageDocumentHelper(*pdf).getAllPages(); }
     void keep(const Impl& source)
@@ -206,6 +208,37 @@ QPDFObjectHandle imageStream(QPDF& pdf, const PdfImage& image)
     return stream;
 }
 
+// Fails with DamagedPage unless every stream of `streams` decodes.
+void checkDecodes(std::vector<QPDFObjectHandle>& streams, const QString& which)
+{
+    for (QPDFObjectHandle& stream : streams) {
+        Pl_Discard discard;
+        bool attempted = false;
+        if (!stream.pipeStreamData(&discard, &attempted, 0, qpdf_dl_specialized, true))
+            failWith(QpdfError::DamagedPage,
+                     which + QStringLiteral("the content stream does not decode"));
+    }
+}
+
+// Reads the file `name` back with `password` and fails with WriteFailed unless every page's
+// content streams decode.
+void checkWrittenPages(const char* name, const std::string& password)
+{
+    auto written = newQpdf();
+    written->processFile(name, password.empty() ? nullptr : password.c_str());
+    int index = 0;
+    for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(*written).getAllPages()) {
+        std::vector<QPDFObjectHandle> streams = page.getPageContents();
+        try {
+            checkDecodes(streams, QStringLiteral("page %1: ").arg(++index));
+        } catch (const Failure& failure) {
+            failWith(QpdfError::WriteFailed,
+                     QStringLiteral("the written copy does not read back (%1)")
+                         .arg(failure.message));
+        }
+    }
+}
+
 // Page `index` of `pdf` as a form XObject of the same document: its content and resources,
 // its media box as bounding box, moved so that the box's lower-left corner is the origin.
 // The content is checked to decode; its data is shared with the page, not copied.
@@ -238,13 +271,7 @@ QPDFObjectHandle formOfPage(QPDF& pdf, QPDFPageObjectHelper page, int index)
     } else if (!contents.isNull()) {
         failWith(QpdfError::DamagedPage, which + QStringLiteral("the content is not a stream"));
     }
-    for (QPDFObjectHandle& stream : streams) {
-        Pl_Discard discard;
-        bool attempted = false;
-        if (!stream.pipeStreamData(&discard, &attempted, 0, qpdf_dl_specialized, true))
-            failWith(QpdfError::DamagedPage,
-                     which + QStringLiteral("the content stream does not decode"));
-    }
+    checkDecodes(streams, which);
 
     QPDFObjectHandle form;
     if (streams.size() == 1) {
@@ -359,6 +386,7 @@ std::unique_ptr<QpdfDocument> QpdfDocument::open(const QString& path, const QStr
         [&](Impl& impl) {
             impl.pdf->processFile(name.constData(),
                                   password.isEmpty() ? nullptr : secret.constData());
+            impl.password = secret.toStdString();
         },
         error, message);
 }
@@ -376,6 +404,7 @@ std::unique_ptr<QpdfDocument> QpdfDocument::openData(const QByteArray& data,
             impl.pdf->processMemoryFile("memory", bytes->constData(), size_t(bytes->size()),
                                         password.isEmpty() ? nullptr : secret.constData());
             impl.keepAlive.push_back(bytes);
+            impl.password = secret.toStdString();
         },
         error, message);
 }
@@ -931,6 +960,16 @@ QpdfError QpdfDocument::write(const QString& path, const QpdfWriteOptions& optio
             configure(writer, options, from);
             writer.write();
         });
+        if (options.verifyPages) {
+            const std::string password = options.encrypt ? options.userPassword.toStdString()
+                                         : options.encryptionFrom
+                                             ? options.encryptionFrom->m_impl->password
+                                             : m_impl->password;
+            checkWrittenPages(name.constData(), password);
+        }
+    } catch (const Failure& f) {
+        output.discard();
+        return fail(f.error, f.message);
     } catch (const std::exception& e) {
         output.discard();
         return fail(QpdfError::WriteFailed, describe(e));

@@ -71,6 +71,10 @@ struct QpdfWriteOptions
     int compressionLevel = 0;
     bool linearize = false;
     bool newlineBeforeEndstream = false;
+    // Reads the written file back before it replaces the target: WriteFailed, the target as
+    // it was, unless every page's content streams decode (a copy of an encryption that qpdf
+    // reads but does not reproduce, for one, does not).
+    bool verifyPages = false;
 };
 
 // A PDF document held by libqpdf, for building output documents page by page: open (with
