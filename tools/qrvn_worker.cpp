@@ -12,7 +12,8 @@
 // stops it), noise (writes a flood of lines to its error output, then answers as usual).
 // For open, PAGE N means from the Nth opening of FILE on, counted over every helper that
 // shares the ledger file QRVN_WORKER_FAULT_LEDGER (a byte is appended per opening), so a
-// test can let the list's page count open a file and fail the run's opening of it.
+// test can let the list's page count open a file and fail the run's opening of it; PAGE -N
+// means its first N openings only, so a test can fail a first try and let a second one be.
 // Nothing else reads these variables.
 
 #include "platform/system/ProcessConfinement.h"
@@ -175,9 +176,13 @@ void misbehave(const Fault& fault, const WorkerServer::Request& request)
     if (fault.kind.isEmpty() || op != fault.op ||
         (!fault.fileName.isEmpty() && request.fileName != fault.fileName))
         return;
-    if (fault.op == Op::Open ? fault.page > 0 && openingNumber() < fault.page
-                             : fault.page > 0 && request.page != fault.page)
+    if (fault.op == Op::Open && fault.page != 0) {
+        const qint64 opening = openingNumber();
+        if (fault.page > 0 ? opening < fault.page : opening > -fault.page)
+            return;
+    } else if (fault.op != Op::Open && fault.page > 0 && request.page != fault.page) {
         return;
+    }
     if (fault.kind == QLatin1String("hang")) {
         for (;;)
             pause();

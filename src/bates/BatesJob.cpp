@@ -73,6 +73,8 @@ void stampFile(const BatesSnapshot& snapshot, const JobTable& table, qint64 row,
     restoreBatesProducer(*stamped, *source);
     platform::QpdfWriteOptions options;
     options.encryptionFrom = source.get();
+    // A copy is only worth keeping if its pages read back as the source's did.
+    options.verifyPages = true;
     const QStringList version = batesOutputVersion(*source).split(QLatin1Char('.'));
     options.forceVersion = version.mid(0, 2).join(QLatin1Char('.'));
     options.extensionLevel = version.size() > 2 ? version.at(2).toInt() : 0;

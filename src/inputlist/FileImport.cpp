@@ -60,7 +60,13 @@ void FileImport::reportAdded(int n)
     else
         line += n < 2 ? QStringLiteral(" Document added to the list")
                       : QStringLiteral(" Documents added to the list");
-    m_controls.text(controlname::statustext).prependLines({line});
+    // Newest on top: the files left out, then the count above them.
+    QStringList lines;
+    for (const QString& name : m_addition->notCounted())
+        lines << name + QStringLiteral(" was not added: its pages could not be counted (the "
+                                       "reader stopped). Add it again.");
+    lines << line;
+    m_controls.text(controlname::statustext).prependLines(lines);
     Q_EMIT finished(line);
 }
 

@@ -29,27 +29,33 @@ bool ListAddition::start(Gather gather, const RowAdder::Options& options)
         return false;
     m_stop.store(false);
     m_added = 0;
+    m_notCounted.clear();
     m_thread.reset(QThread::create([this, gather = std::move(gather), options] {
-        const auto post = [this](std::vector<ListRow> rows, bool last) {
+        const auto post = [this](std::vector<ListRow> rows, QStringList notCounted, bool last) {
             QMetaObject::invokeMethod(
                 this,
-                [this, rows = std::move(rows), last]() mutable { takeRows(std::move(rows), last); },
+                [this, rows = std::move(rows), notCounted = std::move(notCounted), last]() mutable {
+                    m_notCounted << notCounted;
+                    takeRows(std::move(rows), last);
+                },
                 Qt::QueuedConnection);
         };
         std::vector<ListRow> batch;
+        QStringList notCounted;
         try {
             RowAdder adder(m_prompt);
             adder.rowsFor(gather(), options, &m_stop, [&](qsizetype index, const ListRow& row) {
                 batch.push_back(row);
                 if (index >= 100 && index % 100 == 0)
-                    post(std::exchange(batch, {}), false);
+                    post(std::exchange(batch, {}), {}, false);
             });
+            notCounted = adder.notCounted();
         } catch (...) {
             // A file that cannot be read ends the addition; the rows made before it stay.
         }
         // Every file is counted: the counting helpers end rather than wait idle.
         platform::endCountingHelpers();
-        post(std::move(batch), true);
+        post(std::move(batch), std::move(notCounted), true);
     }));
     m_thread->setObjectName(QStringLiteral("addtolist"));
     m_thread->start();

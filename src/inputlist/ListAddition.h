@@ -3,6 +3,7 @@
 #include "inputlist/RowAdder.h"
 
 #include <QObject>
+#include <QStringList>
 
 #include <atomic>
 #include <functional>
@@ -42,6 +43,9 @@ public:
     // Starts an addition, or does nothing and returns false while one runs.
     bool start(Gather gather, const RowAdder::Options& options);
     bool isRunning() const { return m_thread != nullptr; }
+    // The files of the last addition that were left out because their pages could not be
+    // counted (RowAdder::notCounted()); complete once finished() is emitted.
+    const QStringList& notCounted() const { return m_notCounted; }
 
 Q_SIGNALS:
     // The addition's last rows are in the list and the counter is refreshed; `added` rows
@@ -57,6 +61,7 @@ private:
     std::unique_ptr<QThread> m_thread;
     std::atomic<bool> m_stop{false};
     int m_added = 0;
+    QStringList m_notCounted;
 };
 
 }  // namespace qrvn

@@ -51,6 +51,7 @@ void RowAdder::sortByPath(std::vector<FilePair>& pairs)
 bool RowAdder::readPdf(const QString& path, ListRow& row, const Options& options)
 {
     const platform::PageCount count = platform::countPages(path);
+    m_readerFailed = count.readerFailed;
     if (!count.locked) {
         if (count.pages < 1)
             return false;
@@ -85,6 +86,7 @@ bool RowAdder::readPdf(const QString& path, ListRow& row, const Options& options
 
 std::optional<ListRow> RowAdder::rowFor(const FilePair& pair, const Options& options)
 {
+    m_readerFailed = false;
     if (!options.fromFolderScan && pair.name.startsWith(QLatin1Char('.')))
         return std::nullopt;
     ListRow row;
@@ -143,6 +145,7 @@ struct ReadAhead
 {
     std::optional<ListRow> row;
     bool locked = false;
+    bool readerFailed = false;
 };
 
 }  // namespace
@@ -154,6 +157,7 @@ std::vector<ListRow> RowAdder::rowsFor(std::vector<FilePair> pairs, const Option
     // locked PDFs asked for in path order on this thread.
     constexpr qsizetype chunk = 256;
     sortByPath(pairs);
+    m_notCounted.clear();
     std::vector<ListRow> rows;
     for (qsizetype first = 0; first < qsizetype(pairs.size()); first += chunk) {
         if (stop && stop->load())
@@ -168,6 +172,7 @@ std::vector<ListRow> RowAdder::rowsFor(std::vector<FilePair> pairs, const Option
                 ReadAhead ahead;
                 ahead.row = reader.rowFor(pair, options);
                 ahead.locked = deferred.asked;
+                ahead.readerFailed = reader.m_readerFailed;
                 return ahead;
             });
         for (qsizetype i = 0; i < read.size(); ++i) {
@@ -175,8 +180,11 @@ std::vector<ListRow> RowAdder::rowsFor(std::vector<FilePair> pairs, const Option
                 break;
             std::optional<ListRow> row =
                 read[i].locked ? rowFor(part[std::size_t(i)], options) : read[i].row;
-            if (!row)
+            if (!row) {
+                if (read[i].readerFailed)
+                    m_notCounted << part[std::size_t(i)].name;
                 continue;
+            }
             if (taken)
                 taken(first + i, *row);
             rows.push_back(std::move(*row));

@@ -4,6 +4,7 @@
 #include "inputlist/JobTable.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <functional>
@@ -64,11 +65,16 @@ public:
     std::vector<ListRow> rowsFor(std::vector<FilePair> pairs, const Options& options,
                                  const std::atomic<bool>* stop = nullptr,
                                  const RowTaken& taken = {});
+    // The names of the files of the last rowsFor() that gave no row because the helper
+    // reading them failed, even on a second try: they may well be readable.
+    const QStringList& notCounted() const { return m_notCounted; }
 
 private:
     bool readPdf(const QString& path, ListRow& row, const Options& options);
 
     PasswordPrompt& m_prompt;
+    bool m_readerFailed = false;  // of the last rowFor()
+    QStringList m_notCounted;
 };
 
 }  // namespace qrvn

@@ -189,6 +189,46 @@ TEST(BatesJob, KeepsTheSourcesEncryptionProducerAndVersion)
               QStringLiteral("Old Press 2.0"));
 }
 
+// An RC4 file whose encryption dictionary lost its /Length: qpdf reads it, but a copy
+// written with the same encryption would no longer decode.
+QString makeLengthlessRc4Pdf(const QString& plain, const QString& path)
+{
+    test::runQpdf({QStringLiteral("--allow-weak-crypto"), QStringLiteral("--encrypt"), QString(),
+                   QString(), QStringLiteral("128"), QStringLiteral("--use-aes=n"),
+                   QStringLiteral("--"), QStringLiteral("--object-streams=disable"), plain, path});
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return {};
+    QByteArray data = file.readAll();
+    const qsizetype standard = data.indexOf("/Filter /Standard");
+    const qsizetype length = data.indexOf("/Length 128", standard);
+    if (standard < 0 || length < 0 || length > data.indexOf("endobj", standard))
+        return {};
+    data[length + 1] = 'W';  // same size, so the cross-reference table stays right
+    file.seek(0);
+    file.write(data);
+    return path;
+}
+
+TEST(BatesJob, RefusesACopyWhosePagesWouldNotDecode)
+{
+    Folder folder;
+    const QString plain = test::makePdf(folder.dir.file(QStringLiteral("plain.pdf")), 1);
+    const QString broken =
+        makeLengthlessRc4Pdf(plain, folder.dir.file(QStringLiteral("lengthless.pdf")));
+    ASSERT_FALSE(broken.isEmpty());
+    JobStatus status;
+    batesprocessall(snapshotFor(folder.out), tableOf({broken, plain}), status);
+    EXPECT_FALSE(QFileInfo::exists(folder.out + QStringLiteral("lengthless.pdf")));
+    EXPECT_TRUE(status.texttoadd().contains(
+        QStringLiteral("Unable to Save lengthless.pdf: the written copy does not read back")))
+        << status.texttoadd().toStdString();
+    // The run goes on with the next file.
+    EXPECT_EQ(stampsOf(folder.out + QStringLiteral("plain.pdf"), 1, QStringLiteral("ABC-")),
+              QStringList{"ABC-000002"});
+    EXPECT_EQ(QDir(folder.out).entryList(QDir::Files | QDir::Hidden), QStringList{"plain.pdf"});
+}
+
 TEST(BatesJob, NeverReplacesAListedInputAndNamesASecondCopyNew)
 {
     Folder folder;

@@ -5,6 +5,8 @@
 #include "inputlist/ScriptedPasswordPrompt.h"
 #include "inputlist/SubFolderQuestion.h"
 #include "mainwindow/ControlModel.h"
+#include "platform/pdf/PageCounter.h"
+#include "platform/worker/WorkerProgram.h"
 #include "support/ListChecks.h"
 #include "support/TestSupport.h"
 
@@ -91,6 +93,29 @@ TEST_F(FileImportTest, ADropKeepsItsSupportedFilesAndSaysHowManyRowsCame)
 
 // A folder import with a link back up to its root and a link out of its tree ends, takes
 // each file once and counts its rows right.
+TEST_F(FileImportTest, NamesTheFilesWhoseReaderDiedTwice)
+{
+    if (platform::workerProgram().isEmpty())
+        GTEST_SKIP() << "no qrvn-worker helper";
+    const QString good = test::makePdf(dir.file(QStringLiteral("good.pdf")), 1);
+    const QString bad = test::makePdf(dir.file(QStringLiteral("bad.pdf")), 1);
+    const QString once = test::makePdf(dir.file(QStringLiteral("once.pdf")), 1);
+    // Every helper dies on opening bad.pdf.
+    platform::endCountingHelpers();
+    qputenv("QRVN_WORKER_FAULT", "segv:open:bad.pdf");
+    const QString before = log();
+    const QString line = finish(import.dropFiles({good, bad, once}));
+    qunsetenv("QRVN_WORKER_FAULT");
+    platform::endCountingHelpers();
+
+    EXPECT_EQ(line, QStringLiteral("2 Documents and Images added to the list"));
+    EXPECT_EQ(names(), (QStringList{"good.pdf", "once.pdf"}));
+    EXPECT_EQ(log(), QStringLiteral("2 Documents and Images added to the list\n"
+                                    "bad.pdf was not added: its pages could not be counted (the "
+                                    "reader stopped). Add it again.\n") +
+                         before);
+}
+
 TEST_F(FileImportTest, AFolderImportEndsOnLinkLoopsAndStaysInItsTree)
 {
     const TempDir outside;

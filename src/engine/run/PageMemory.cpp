@@ -11,9 +11,7 @@ namespace qrvn {
 
 qint64 defaultMemoryBudget()
 {
-    constexpr qint64 oneGiB = qint64(1) << 30;
-    const qint64 machine = platform::physicalMemoryBytes();
-    return machine > 0 ? std::min(oneGiB, machine / 4) : oneGiB;
+    return platform::defaultWorkingMemory();
 }
 
 qint64 estimatedPageBytes(const ConversionSnapshot& snapshot, const InputState& input)

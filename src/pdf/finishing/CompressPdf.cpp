@@ -2,8 +2,10 @@
 
 #include "pdf/finishing/PdfVersionRewrite.h"
 #include "pdf/pages/ImageScaler.h"
+#include "platform/image/BoxReducer.h"
 #include "platform/image/JpegWriter.h"
 #include "platform/pdf/QpdfDocument.h"
+#include "platform/system/PhysicalMemory.h"
 #include "platform/system/AtomicReplace.h"
 
 #include <QBuffer>
@@ -12,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace qrvn {
 
@@ -49,23 +52,60 @@ int jpegQuality(double quality)
     return std::clamp(int(std::lround(50 + 50 * quality)), 5, 95);
 }
 
+// Whether Qt's smooth scaler, which works on a 32-bit copy of the whole picture beside it
+// and its result, can take a picture of `pixels` within the working memory.
+bool smoothScaleFits(qint64 pixels)
+{
+    return 9 * pixels <= platform::defaultWorkingMemory();
+}
+
+// The image reduced to `width` x `height` by area averaging while it is decoded, a row at a
+// time: the whole picture is never held. Null when it does not decode.
+QImage reducedWhileDecoding(const QpdfDocument::ImageSamples& samples, int width, int height)
+{
+    const int channels = samples.components;
+    QImage reduced(width, height,
+                   channels == 1 ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
+    if (reduced.isNull() || (channels != 1 && channels != 3))
+        return {};
+    platform::BoxReducer reducer(samples.width, samples.height, width, height, channels,
+                                 platform::BoxReducer::imageSink(reduced, channels, false));
+    std::vector<quint16> values(size_t(samples.width) * size_t(channels));
+    const bool decoded = samples.decodeRows([&](const uchar* row) {
+        std::copy(row, row + values.size(), values.begin());
+        reducer.addRow(values.data());
+    });
+    return decoded ? reduced : QImage();
+}
+
 std::optional<PdfImage> recoded(const QpdfDocument::ImageSamples& samples, const Level& level)
 {
     const bool downsample = level.resolution > 0 && samples.resolution > level.resolution;
     // Nothing to gain without loss from an image of its own size.
     if (level.lossless && !downsample)
         return std::nullopt;
-    QImage picture = samples.decode();
+    QImage picture;
+    if (downsample) {
+        const double factor = level.resolution / samples.resolution;
+        const int width = std::max(1, int(std::lround(samples.width * factor)));
+        const int height = std::max(1, int(std::lround(samples.height * factor)));
+        if (smoothScaleFits(qint64(samples.width) * samples.height)) {
+            picture = samples.decode();
+            if (picture.isNull())
+                return std::nullopt;
+            const bool gray = picture.format() == QImage::Format_Grayscale8;
+            picture = scaleSmooth(picture, width, height)
+                          .convertToFormat(gray ? QImage::Format_Grayscale8
+                                                : QImage::Format_RGB888);
+        } else {
+            picture = reducedWhileDecoding(samples, width, height);
+        }
+    } else {
+        picture = samples.decode();
+    }
     if (picture.isNull())
         return std::nullopt;
     const bool gray = picture.format() == QImage::Format_Grayscale8;
-    if (downsample) {
-        const double factor = level.resolution / samples.resolution;
-        const int width = std::max(1, int(std::lround(picture.width() * factor)));
-        const int height = std::max(1, int(std::lround(picture.height() * factor)));
-        picture = scaleSmooth(picture, width, height)
-                      .convertToFormat(gray ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
-    }
     PdfImage image;
     image.width = picture.width();
     image.height = picture.height();
@@ -81,6 +121,9 @@ std::optional<PdfImage> recoded(const QpdfDocument::ImageSamples& samples, const
     platform::JpegWriteOptions options;
     options.quality = jpegQuality(level.quality);
     options.grayscale = gray;
+    options.optimizeCoding = platform::jpegOptimizeFits(
+        qint64(picture.width()) * picture.height() * (gray ? 1 : 3),
+        platform::defaultWorkingMemory());
     if (!platform::JpegWriter::write(picture, buffer, options).ok())
         return std::nullopt;
     image.filter = PdfImage::Filter::Dct;

@@ -3,6 +3,7 @@
 #include "pdf/finishing/PdfVersionRewrite.h"
 #include "platform/image/JpegWriter.h"
 #include "platform/pdf/QpdfDocument.h"
+#include "platform/system/PhysicalMemory.h"
 
 #include <QBuffer>
 
@@ -46,6 +47,7 @@ std::optional<PdfImage> asSmallerJpeg(const QpdfDocument::ImageSamples& samples)
     buffer.open(QIODevice::WriteOnly);
     platform::JpegWriteOptions options;
     options.quality = JpegQuality;
+    options.optimizeCoding = platform::jpegOptimizeFits(raw.size(), platform::defaultWorkingMemory());
     if (!platform::JpegWriter::writeSamples(raw, samples.width, samples.height, samples.components,
                                             buffer, options)
              .ok() ||

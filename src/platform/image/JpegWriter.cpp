@@ -61,6 +61,7 @@ struct Layout
     bool grayOutput = false;
     int quality = 75;
     int dpi = 0;
+    bool optimizeCoding = true;
 };
 
 // One compression. The methods that call into libjpeg each arm the jump buffer and return
@@ -100,7 +101,7 @@ public:
             jpeg_set_colorspace(&m_cinfo, JCS_GRAYSCALE);
         // force_baseline keeps every quantisation value within 8 bits, so the frame is SOF0.
         jpeg_set_quality(&m_cinfo, layout.quality, TRUE);
-        m_cinfo.optimize_coding = TRUE;
+        m_cinfo.optimize_coding = layout.optimizeCoding ? TRUE : FALSE;
         // CMYK goes under the Adobe marker libjpeg chose; JFIF knows gray and YCbCr only.
         m_cinfo.write_JFIF_header = layout.inSpace != JCS_CMYK;
         if (layout.dpi > 0) {
@@ -187,6 +188,7 @@ ImageWriteResult JpegWriter::write(const QImage& image, QIODevice& device,
     layout.grayOutput = options.grayscale;
     layout.quality = std::clamp(options.quality, 0, 100);
     layout.dpi = options.dpi > 0 ? std::min(options.dpi, 65535) : 0;
+    layout.optimizeCoding = options.optimizeCoding;
 
     // Hand libjpeg the picture's own rows where it can read them; convert otherwise.
     QImage source = image;
@@ -237,6 +239,7 @@ ImageWriteResult JpegWriter::writeSamples(const QByteArray& samples, int width, 
     layout.grayOutput = options.grayscale && components == 3;
     layout.quality = std::clamp(options.quality, 0, 100);
     layout.dpi = options.dpi > 0 ? std::min(options.dpi, 65535) : 0;
+    layout.optimizeCoding = options.optimizeCoding;
 
     const auto* data = reinterpret_cast<const uchar*>(samples.constData());
     Encoder encoder(device);

@@ -16,10 +16,21 @@ struct JpegWriteOptions
     // JFIF density in dots per inch (unit 1), clamped to 65535. 0 or less writes no
     // density (unit 0, aspect ratio 1:1).
     int dpi = 0;
+    // Huffman tables made for the picture: a few percent smaller, but libjpeg then keeps
+    // the whole picture's coefficients (two bytes a sample) until the end. Off, the
+    // standard tables are used and rows are encoded as they come.
+    bool optimizeCoding = true;
 };
 
+// Whether a picture of `sampleBytes` can be encoded with optimised tables while it and the
+// encoder's coefficients (twice its samples) take no more than `budget` together.
+inline bool jpegOptimizeFits(qint64 sampleBytes, qint64 budget)
+{
+    return 3 * sampleBytes <= budget;
+}
+
 // Encodes pictures as baseline JPEG (SOF0, never progressive) with optimised Huffman
-// tables, through libjpeg-turbo. Colour output is three-channel YCbCr with libjpeg's
+// tables (unless told otherwise), through libjpeg-turbo. Colour output is three-channel YCbCr with libjpeg's
 // default 2x2 chroma subsampling; gray output is one channel, converted by libjpeg from
 // colour input. Alpha is dropped (the colour samples are kept as they are). No EXIF, XMP
 // or ICC data is written: metadata are stamped afterwards by the metadata steps.

@@ -117,12 +117,24 @@ PageCount countPages(const QString& path, const QString& password)
     PageCount result;
     const QString suffix = QFileInfo(path).suffix().toLower();
     if (isPdf(path)) {
-        std::unique_ptr<WorkerProcess> helper = CountingHelpers::instance().take();
-        if (!helper)
-            return countPdf(PdfDocument::open(path), password);
-        result = countPdf(PdfDocument::open(path, *helper), password);
-        CountingHelpers::instance().give(std::move(helper));
-        return result;
+        // A helper that died under the count (killed, or crashed by something else than
+        // this file) says nothing about the file: it is counted once more on a fresh one.
+        for (int attempt = 1;; ++attempt) {
+            std::unique_ptr<WorkerProcess> helper = CountingHelpers::instance().take();
+            if (!helper)
+                return countPdf(PdfDocument::open(path), password);
+            result = countPdf(PdfDocument::open(path, *helper), password);
+            const WorkerProcess::Failure failure = helper->lastFailure();
+            CountingHelpers::instance().give(std::move(helper));
+            if (failure == WorkerProcess::Failure::None)
+                return result;
+            result = PageCount{};
+            result.readerFailed = true;
+            const bool died = failure == WorkerProcess::Failure::Crashed ||
+                              failure == WorkerProcess::Failure::Exited;
+            if (!died || attempt == 2)
+                return result;
+        }
     }
     if (suffix == QLatin1String("tif") || suffix == QLatin1String("tiff")) {
         TiffHandle handle;

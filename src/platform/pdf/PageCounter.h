@@ -15,7 +15,8 @@ class WorkerProcess;
 //
 // PDF files are opened in a qrvn-worker helper (WorkerProcess), since poppler can loop for
 // ever on some files: one that does not open within the helper's time limit, or whose
-// opening crashes the helper, counts as a file that cannot be read (-1). The helpers are
+// opening crashes the helper even on a second helper, counts as a file that cannot be read
+// (-1) with `readerFailed` set. The helpers are
 // lent from those kept between counts (one a core at most), started on first
 // use and ended by endCountingHelpers() or with the process. Without the
 // helper program (workerProgram()) PDF files are opened in this process.
@@ -24,6 +25,9 @@ struct PageCount
     qint64 pages = -1;
     bool tiled = false;   // a TIFF stored in tiles
     bool locked = false;  // a PDF that the password did not open
+    // A PDF whose helper failed while counting it (hung, crashed or was killed): not known to
+    // be unreadable. A count whose helper died is tried once more on a fresh helper first.
+    bool readerFailed = false;
 };
 
 PageCount countPages(const QString& path, const QString& password = {});

@@ -1,6 +1,7 @@
 #include "platform/pdf/QpdfDocument.h"
 
 #include "platform/system/AtomicReplace.h"
+#include "platform/system/PhysicalMemory.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -25,6 +26,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -40,6 +42,8 @@ struct QpdfDocument::Impl
     // What pages of this document still read when it is written: the documents it took
     // pages from, the bytes it was opened from.
     std::vector<std::shared_ptr<const void>> keepAlive;
+    // The password it was opened with, to read back a file written with its encryption.
+    std::string password;
 
     std::vector<QPDFPageObjectHelper> pages() { return QPDFPageDocumentHelper(*pdf).getAllPages(); }
     void keep(const Impl& source)
@@ -210,6 +214,37 @@ QPDFObjectHandle imageStream(QPDF& pdf, const PdfImage& image)
     return stream;
 }
 
+// Fails with DamagedPage unless every stream of `streams` decodes.
+void checkDecodes(std::vector<QPDFObjectHandle>& streams, const QString& which)
+{
+    for (QPDFObjectHandle& stream : streams) {
+        Pl_Discard discard;
+        bool attempted = false;
+        if (!stream.pipeStreamData(&discard, &attempted, 0, qpdf_dl_specialized, true))
+            failWith(QpdfError::DamagedPage,
+                     which + QStringLiteral("the content stream does not decode"));
+    }
+}
+
+// Reads the file `name` back with `password` and fails with WriteFailed unless every page's
+// content streams decode.
+void checkWrittenPages(const char* name, const std::string& password)
+{
+    auto written = newQpdf();
+    written->processFile(name, password.empty() ? nullptr : password.c_str());
+    int index = 0;
+    for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(*written).getAllPages()) {
+        std::vector<QPDFObjectHandle> streams = page.getPageContents();
+        try {
+            checkDecodes(streams, QStringLiteral("page %1: ").arg(++index));
+        } catch (const Failure& failure) {
+            failWith(QpdfError::WriteFailed,
+                     QStringLiteral("the written copy does not read back (%1)")
+                         .arg(failure.message));
+        }
+    }
+}
+
 // Page `index` of `pdf` as a form XObject of the same document: its content and resources,
 // its media box as bounding box, moved so that the box's lower-left corner is the origin.
 // The content is checked to decode; its data is shared with the page, not copied.
@@ -242,13 +277,7 @@ QPDFObjectHandle formOfPage(QPDF& pdf, QPDFPageObjectHelper page, int index)
     } else if (!contents.isNull()) {
         failWith(QpdfError::DamagedPage, which + QStringLiteral("the content is not a stream"));
     }
-    for (QPDFObjectHandle& stream : streams) {
-        Pl_Discard discard;
-        bool attempted = false;
-        if (!stream.pipeStreamData(&discard, &attempted, 0, qpdf_dl_specialized, true))
-            failWith(QpdfError::DamagedPage,
-                     which + QStringLiteral("the content stream does not decode"));
-    }
+    checkDecodes(streams, which);
 
     QPDFObjectHandle form;
     if (streams.size() == 1) {
@@ -363,6 +392,7 @@ std::unique_ptr<QpdfDocument> QpdfDocument::open(const QString& path, const QStr
         [&](Impl& impl) {
             impl.pdf->processFile(name.constData(),
                                   password.isEmpty() ? nullptr : secret.constData());
+            impl.password = secret.toStdString();
         },
         error, message);
 }
@@ -380,6 +410,7 @@ std::unique_ptr<QpdfDocument> QpdfDocument::openData(const QByteArray& data,
             impl.pdf->processMemoryFile("memory", bytes->constData(), size_t(bytes->size()),
                                         password.isEmpty() ? nullptr : secret.constData());
             impl.keepAlive.push_back(bytes);
+            impl.password = secret.toStdString();
         },
         error, message);
 }
@@ -970,22 +1001,118 @@ QStringList filtersOf(QPDFObjectHandle dict)
     return names;
 }
 
+// Takes a stream's decoded bytes into `rows` rows of `rowBytes` bytes, `stride` apart, and
+// ignores what comes after them: an image stream that inflates far beyond what its
+// dictionary declares costs no more memory than its picture.
+class SampleSink : public Pipeline
+{
+public:
+    SampleSink(unsigned char* into, size_t rowBytes, size_t stride, size_t rows)
+        : Pipeline("samples", nullptr), m_into(into), m_rowBytes(rowBytes), m_stride(stride),
+          m_total(rowBytes * rows)
+    {
+    }
+    void write(unsigned char const* data, size_t len) override
+    {
+        while (len > 0 && m_filled < m_total) {
+            const size_t row = m_filled / m_rowBytes;
+            const size_t column = m_filled % m_rowBytes;
+            const size_t n = std::min(len, m_rowBytes - column);
+            std::memcpy(m_into + row * m_stride + column, data, n);
+            m_filled += n;
+            data += n;
+            len -= n;
+        }
+        // The rest is never looked at; ending the decode here spares inflating it.
+        if (len > 0)
+            throw Complete();
+    }
+    void finish() override {}
+    bool full() const { return m_filled == m_total; }
+
+    struct Complete
+    {
+    };
+
+private:
+    unsigned char* m_into;
+    size_t m_rowBytes;
+    size_t m_stride;
+    size_t m_total;
+    size_t m_filled = 0;
+};
+
+// Hands a stream's decoded bytes on a row at a time, `rows` rows of `rowBytes` bytes, and
+// ignores what comes after them, as SampleSink does.
+class RowSink : public Pipeline
+{
+public:
+    RowSink(size_t rowBytes, size_t rows, const QpdfDocument::ImageSamples::RowTaker& take)
+        : Pipeline("rows", nullptr), m_row(rowBytes), m_rows(rows), m_take(take)
+    {
+    }
+    void write(unsigned char const* data, size_t len) override
+    {
+        while (len > 0 && m_done < m_rows) {
+            const size_t n = std::min(len, m_row.size() - m_filled);
+            std::memcpy(m_row.data() + m_filled, data, n);
+            m_filled += n;
+            data += n;
+            len -= n;
+            if (m_filled == m_row.size()) {
+                m_take(m_row.data());
+                m_filled = 0;
+                ++m_done;
+            }
+        }
+        if (len > 0)
+            throw SampleSink::Complete();
+    }
+    void finish() override {}
+    bool full() const { return m_done == m_rows; }
+
+private:
+    std::vector<uchar> m_row;
+    size_t m_rows;
+    size_t m_filled = 0;
+    size_t m_done = 0;
+    const QpdfDocument::ImageSamples::RowTaker& m_take;
+};
+
+// Decodes `image` into `sink`; true when it gave every byte the sink takes.
+template <class Sink> bool decodeInto(QPDFObjectHandle& image, Sink& sink)
+{
+    try {
+        image.pipeStreamData(&sink, nullptr, 0, qpdf_dl_all, true);
+    } catch (const SampleSink::Complete&) {
+    }
+    return sink.full();
+}
+
+// The width and height an image's dictionary declares, each 1 .. 65535; nothing otherwise.
+std::optional<QSize> declaredSize(QPDFObjectHandle dict)
+{
+    if (!dict.getKey("/Width").isInteger() || !dict.getKey("/Height").isInteger())
+        return std::nullopt;
+    const long long width = dict.getKey("/Width").getIntValue();
+    const long long height = dict.getKey("/Height").getIntValue();
+    if (width < 1 || height < 1 || width > 65535 || height > 65535)
+        return std::nullopt;
+    return QSize(int(width), int(height));
+}
+
 // The decoded samples of an image, `components` bytes a pixel, rows unpadded; empty when
 // they are not what its dictionary says.
 QByteArray rawSamplesOf(QPDFObjectHandle& image, int components)
 {
-    QPDFObjectHandle dict = image.getDict();
-    if (!dict.getKey("/Width").isInteger() || !dict.getKey("/Height").isInteger())
+    const std::optional<QSize> size = declaredSize(image.getDict());
+    if (!size)
         return {};
-    const long long width = dict.getKey("/Width").getIntValue();
-    const long long height = dict.getKey("/Height").getIntValue();
-    if (width < 1 || height < 1 || width > 65535 || height > 65535)
-        return {};
-    const std::shared_ptr<Buffer> data = image.getStreamData(qpdf_dl_all);
-    const size_t size = size_t(width) * size_t(components) * size_t(height);
-    if (data->getSize() < size)
-        return {};
-    return QByteArray(reinterpret_cast<const char*>(data->getBuffer()), qsizetype(size));
+    const size_t rowBytes = size_t(size->width()) * size_t(components);
+    QByteArray data(qsizetype(rowBytes * size_t(size->height())), Qt::Uninitialized);
+    SampleSink sink(reinterpret_cast<unsigned char*>(data.data()), rowBytes, rowBytes,
+                    size_t(size->height()));
+    return decodeInto(image, sink) ? data : QByteArray();
 }
 
 // The samples of a gray or RGB image as a picture; null when they are not what its
@@ -994,25 +1121,81 @@ QImage samplesOf(QPDFObjectHandle& image, int components)
 {
     if (components != 1 && components != 3)
         return {};
-    const QByteArray data = rawSamplesOf(image, components);
-    if (data.isEmpty())
+    const std::optional<QSize> size = declaredSize(image.getDict());
+    if (!size)
         return {};
-    QPDFObjectHandle dict = image.getDict();
-    QImage picture(int(dict.getKey("/Width").getIntValue()),
-                   int(dict.getKey("/Height").getIntValue()),
-                   components == 1 ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
+    QImage picture(*size, components == 1 ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
     if (picture.isNull())
         return {};
-    const size_t rowBytes = size_t(picture.width()) * size_t(components);
-    for (int y = 0; y < picture.height(); ++y)
-        std::memcpy(picture.scanLine(y), data.constData() + size_t(y) * rowBytes, rowBytes);
-    return picture;
+    SampleSink sink(picture.bits(), size_t(picture.width()) * size_t(components),
+                    size_t(picture.bytesPerLine()), size_t(picture.height()));
+    return decodeInto(image, sink) ? picture : QImage();
 }
+
+// The bytes of the pictures being decoded for rewriting, over the whole process: a decode
+// waits while others hold the budget, but one always goes ahead.
+class DecodeBudget
+{
+public:
+    static DecodeBudget& instance()
+    {
+        static DecodeBudget* const budget = new DecodeBudget(defaultWorkingMemory());
+        return *budget;
+    }
+    void acquire(qint64 bytes)
+    {
+        std::unique_lock lock(m_lock);
+        m_free.wait(lock, [&] { return m_held == 0 || m_held + bytes <= m_limit; });
+        m_held += bytes;
+    }
+    void release(qint64 bytes)
+    {
+        {
+            const std::lock_guard lock(m_lock);
+            m_held -= bytes;
+        }
+        m_free.notify_all();
+    }
+
+private:
+    explicit DecodeBudget(qint64 limit) : m_limit(limit) {}
+    std::mutex m_lock;
+    std::condition_variable m_free;
+    qint64 m_held = 0;
+    const qint64 m_limit;
+};
+
+// Holds an image's share of the DecodeBudget from its first decode until it goes.
+class DecodeShare
+{
+public:
+    explicit DecodeShare(qint64 bytes) : m_bytes(bytes) {}
+    ~DecodeShare()
+    {
+        if (m_held)
+            DecodeBudget::instance().release(m_bytes);
+    }
+    DecodeShare(const DecodeShare&) = delete;
+    DecodeShare& operator=(const DecodeShare&) = delete;
+    void take()
+    {
+        if (!m_held)
+            DecodeBudget::instance().acquire(m_bytes);
+        m_held = true;
+    }
+
+private:
+    qint64 m_bytes;
+    bool m_held = false;
+};
 
 }  // namespace
 
-int QpdfDocument::rewriteImages(const ImageRewrite& rewrite, ImageSelection selection)
+int QpdfDocument::rewriteImages(const ImageRewrite& rewrite, ImageSelection selection,
+                                qint64 maxSampleBytes)
 {
+    if (maxSampleBytes <= 0)
+        maxSampleBytes = defaultWorkingMemory();
     std::vector<QPDFObjectHandle> images;
     std::map<QPDFObjGen, double> resolution;
     try {
@@ -1051,21 +1234,35 @@ int QpdfDocument::rewriteImages(const ImageRewrite& rewrite, ImageSelection sele
                 (dict.getKey("/ImageMask").isBool() && dict.getKey("/ImageMask").getBoolValue()) ||
                 dict.getKey("/Mask").isArray())
                 continue;
+            const std::optional<QSize> size = declaredSize(dict);
+            const qint64 sampleBytes =
+                size ? qint64(size->width()) * size->height() * components : 0;
+            if (!size || sampleBytes > maxSampleBytes)
+                continue;
+            DecodeShare share(sampleBytes);
             ImageSamples samples;
-            samples.width =
-                int(dict.getKey("/Width").isInteger() ? dict.getKey("/Width").getIntValue() : 0);
-            samples.height =
-                int(dict.getKey("/Height").isInteger() ? dict.getKey("/Height").getIntValue() : 0);
+            samples.width = size->width();
+            samples.height = size->height();
             samples.resolution = resolution[image.getObjGen()];
-            samples.decode = [&image, components] { return samplesOf(image, components); };
+            samples.decode = [&image, &share, components] {
+                share.take();
+                return samplesOf(image, components);
+            };
             samples.filters = filtersOf(dict);
             samples.encodedLength = qint64(image.getRawStreamData()->getSize());
             samples.bitsPerComponent = int(bits.getIntValue());
             samples.colourSpace = space.family;
             samples.components = components;
             samples.softMask = dict.getKey("/SMask").isStream();
-            samples.decodeSamples = [&image, components] {
+            samples.decodeSamples = [&image, &share, components] {
+                share.take();
                 return rawSamplesOf(image, components);
+            };
+            samples.decodeRows = [&image, &samples, components](
+                                     const ImageSamples::RowTaker& take) {
+                RowSink sink(size_t(samples.width) * size_t(components), size_t(samples.height),
+                             take);
+                return decodeInto(image, sink);
             };
             const std::optional<PdfImage> result = rewrite(samples);
             if (!result || result->width < 1 || result->height < 1 ||
@@ -1128,6 +1325,16 @@ QpdfError QpdfDocument::write(const QString& path, const QpdfWriteOptions& optio
             configure(writer, options, from);
             writer.write();
         });
+        if (options.verifyPages) {
+            const std::string password = options.encrypt ? options.userPassword.toStdString()
+                                         : options.encryptionFrom
+                                             ? options.encryptionFrom->m_impl->password
+                                             : m_impl->password;
+            checkWrittenPages(name.constData(), password);
+        }
+    } catch (const Failure& f) {
+        output.discard();
+        return fail(f.error, f.message);
     } catch (const std::exception& e) {
         output.discard();
         return fail(QpdfError::WriteFailed, describe(e));

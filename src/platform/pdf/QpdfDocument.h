@@ -71,6 +71,10 @@ struct QpdfWriteOptions
     int compressionLevel = 0;
     bool linearize = false;
     bool newlineBeforeEndstream = false;
+    // Reads the written file back before it replaces the target: WriteFailed, the target as
+    // it was, unless every page's content streams decode (a copy of an encryption that qpdf
+    // reads but does not reproduce, for one, does not).
+    bool verifyPages = false;
 };
 
 // A PDF document held by libqpdf, for building output documents page by page: open (with
@@ -185,6 +189,11 @@ public:
         // The decoded samples, `width` x `components` bytes a row, rows top down; empty
         // when they do not decode.
         std::function<QByteArray()> decodeSamples;
+        // Hands the decoded samples to `row` a row at a time (`width` x `components` bytes,
+        // valid during the call), top down, without holding the picture; false when they
+        // do not decode to the size the image declares.
+        using RowTaker = std::function<void(const uchar* row)>;
+        std::function<bool(const RowTaker& row)> decodeRows;
     };
     using ImageRewrite = std::function<std::optional<PdfImage>(const ImageSamples&)>;
     // Which images rewriteImages() offers.
@@ -199,8 +208,15 @@ public:
     // or Dct, same number of components, 8 bits) replaces the image's samples and size;
     // its colour space, decode array and soft mask stay. Returns the count replaced, -1 when
     // the document's pages cannot be read (errorString() says why).
+    //
+    // Memory: an image whose samples would take more than `maxSampleBytes` (0: the default
+    // working memory) is not offered and stays as it is; samples are decoded straight into
+    // the picture handed over, never beyond the size the image declares, and the pictures
+    // decoded at once by all documents of the process stay within the default working
+    // memory (a decode waits for others to end, one always goes ahead).
     int rewriteImages(const ImageRewrite& rewrite,
-                      ImageSelection selection = ImageSelection::GrayOrRgb);
+                      ImageSelection selection = ImageSelection::GrayOrRgb,
+                      qint64 maxSampleBytes = 0);
 
     // Turns every inline image of the pages (and of the forms they draw) whose data holds
     // at least `minimumBytes` bytes into an image XObject of the page or form; a content

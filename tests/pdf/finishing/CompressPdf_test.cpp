@@ -69,6 +69,40 @@ TEST(CompressPdf, LevelsDownsampleAndReencodeImages)
     }
 }
 
+TEST(CompressPdf, ReducesAPictureTooLargeToScaleInMemoryWhileDecodingIt)
+{
+    // 121 million pixels: Qt's scaler would want a 32-bit copy of them, beyond the working
+    // memory, so the picture is reduced a row at a time as it inflates. Black left half,
+    // white right half.
+    constexpr int side = 11000;
+    const QByteArray row = QByteArray(side / 2, '\0') + QByteArray(side - side / 2, '\xff');
+    QByteArray samples;
+    samples.reserve(qsizetype(side) * side);
+    for (int y = 0; y < side; ++y)
+        samples += row;
+    TempDir dir;
+    const QString source =
+        test::makeGrayImagePdf(dir.file(QStringLiteral("large.pdf")), side, side, samples);
+    samples.clear();
+    const QString out = dir.file(QStringLiteral("small.pdf"));
+    const CompressOutcome outcome = compresspdf(source, out, QStringLiteral("4"), {}, {}, true);
+    ASSERT_EQ(outcome.result, CompressResult::Compressed) << outcome.error.toStdString();
+
+    // 100 points shown at 300 dpi.
+    const auto document = platform::QpdfDocument::open(out);
+    ASSERT_TRUE(document);
+    QImage reduced;
+    document->rewriteImages([&](const platform::QpdfDocument::ImageSamples& image) {
+        reduced = image.decode();
+        return std::nullopt;
+    });
+    ASSERT_EQ(reduced.size(), QSize(417, 417));
+    for (const int y : {5, 208, 411}) {
+        EXPECT_LT(qGray(reduced.pixel(40, y)), 24) << y;
+        EXPECT_GT(qGray(reduced.pixel(376, y)), 231) << y;
+    }
+}
+
 TEST(CompressPdf, KeepsTheSourcesEncryption)
 {
     TempDir dir;

@@ -1,7 +1,10 @@
 #include "platform/pdf/PageCounter.h"
 
 #include "platform/image/TiffReader.h"
+#include "platform/worker/WorkerProgram.h"
 #include "support/TestSupport.h"
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 #include <tiffio.h>
@@ -81,6 +84,51 @@ void countMessage(const char*, const char*, va_list)
 
 // A program's own process-wide libtiff handlers stay installed and hear nothing: counting
 // reports on its handle, as every TIFF reader does.
+// Makes the counting helpers started while it lives misbehave as QRVN_WORKER_FAULT says,
+// their openings counted in a ledger of its own.
+class CountingHelperFault
+{
+public:
+    CountingHelperFault(const TempDir& dir, const QByteArray& fault)
+    {
+        endCountingHelpers();
+        qputenv("QRVN_WORKER_FAULT", fault);
+        qputenv("QRVN_WORKER_FAULT_LEDGER", QFile::encodeName(dir.file(QStringLiteral("ledger"))));
+    }
+    ~CountingHelperFault()
+    {
+        qunsetenv("QRVN_WORKER_FAULT");
+        qunsetenv("QRVN_WORKER_FAULT_LEDGER");
+        endCountingHelpers();
+    }
+};
+
+TEST(PageCounter, CountsAgainOnAFreshHelperWhenItsHelperDies)
+{
+    if (workerProgram().isEmpty())
+        GTEST_SKIP() << "no qrvn-worker helper";
+    const TempDir dir;
+    const QString pdf = test::makePdf(dir.file(QStringLiteral("doc.pdf")), 3);
+    const struct Case
+    {
+        const char* fault;
+        qint64 pages;
+        bool readerFailed;
+    } cases[] = {
+        {"segv:open:doc.pdf:-1", 3, false},  // the first helper dies, the second counts
+        {"exit:open:doc.pdf:-1", 3, false},
+        {"segv:open:doc.pdf", -1, true},     // every helper dies on it
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        QFile::remove(dir.file(QStringLiteral("ledger")));
+        const CountingHelperFault fault(dir, c.fault);
+        const PageCount count = countPages(pdf);
+        EXPECT_EQ(count.pages, c.pages);
+        EXPECT_EQ(count.readerFailed, c.readerFailed);
+    }
+}
+
 TEST(PageCounter, LeavesTheProcessWideTiffHandlersAlone)
 {
     const TempDir dir;

@@ -7,6 +7,7 @@
 #include "support/TestSupport.h"
 
 #include <QBuffer>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -331,6 +332,50 @@ TEST(QpdfDocument, TellsRewriteImagesHowEachImageIsStored)
                    : QpdfDocument::ImageSelection::GrayOrRgb);
         EXPECT_EQ(replaced, 0);
         EXPECT_EQ(calls, c.offered ? 1 : 0);
+    }
+}
+
+TEST(QpdfDocument, RewriteImagesDecodesNoMoreThanAnImageDeclares)
+{
+    TempDir dir;
+    constexpr int width = 63;  // rows of a picture are padded, rows of samples are not
+    constexpr int height = 5;
+    QByteArray samples;
+    for (int i = 0; i < width * height; ++i)
+        samples.append(char(i * 7));
+    // Megabytes more than the image declares, in a few kilobytes of file.
+    const QString path = test::makeGrayImagePdf(dir.file(QStringLiteral("bomb.pdf")), width, height,
+                                          samples + QByteArray(64 << 20, '\0'));
+    ASSERT_LT(QFileInfo(path).size(), 200 * 1024);
+    const struct
+    {
+        const char* name;
+        qint64 maxSampleBytes;
+        int calls;
+    } cases[] = {
+        {"within the limit", 0, 1},
+        {"just within the limit", width * height, 1},
+        {"beyond the limit: kept as it is", width * height - 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto document = openOrFail(path);
+        ASSERT_TRUE(document);
+        int calls = 0;
+        document->rewriteImages(
+            [&](const QpdfDocument::ImageSamples& offered) -> std::optional<PdfImage> {
+                ++calls;
+                EXPECT_EQ(offered.decodeSamples(), samples);
+                const QImage picture = offered.decode();
+                EXPECT_EQ(picture.size(), QSize(width, height));
+                for (int y = 0; y < picture.height(); ++y)
+                    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(picture.constScanLine(y)),
+                                         width),
+                              samples.mid(y * width, width));
+                return std::nullopt;
+            },
+            QpdfDocument::ImageSelection::GrayOrRgb, c.maxSampleBytes);
+        EXPECT_EQ(calls, c.calls);
     }
 }
 
