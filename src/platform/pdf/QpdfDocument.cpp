@@ -1325,16 +1325,6 @@ QpdfError QpdfDocument::write(const QString& path, const QpdfWriteOptions& optio
             configure(writer, options, from);
             writer.write();
         });
-        if (options.verifyPages) {
-            const std::string password = options.encrypt ? options.userPassword.toStdString()
-                                         : options.encryptionFrom
-                                             ? options.encryptionFrom->m_impl->password
-                                             : m_impl->password;
-            checkWrittenPages(name.constData(), password);
-        }
-    } catch (const Failure& f) {
-        output.discard();
-        return fail(f.error, f.message);
     } catch (const std::exception& e) {
         output.discard();
         return fail(QpdfError::WriteFailed, describe(e));
@@ -1342,6 +1332,21 @@ QpdfError QpdfDocument::write(const QString& path, const QpdfWriteOptions& optio
     if (!pipeline.failure().isEmpty()) {
         output.discard();
         return fail(QpdfError::WriteFailed, pipeline.failure());
+    }
+    if (options.verifyPages) {
+        try {
+            const std::string password = options.encrypt ? options.userPassword.toStdString()
+                                         : options.encryptionFrom
+                                             ? options.encryptionFrom->m_impl->password
+                                             : m_impl->password;
+            checkWrittenPages(QFile::encodeName(output.temporaryPath()).constData(), password);
+        } catch (const Failure& f) {
+            output.discard();
+            return fail(f.error, f.message);
+        } catch (const std::exception& e) {
+            output.discard();
+            return fail(QpdfError::WriteFailed, describe(e));
+        }
     }
     if (!output.commit())
         return fail(QpdfError::WriteFailed, output.errorString());
