@@ -1,6 +1,7 @@
 #include "engine/outputs/MultipageTiffOutput.h"
 
 #include "engine/run/ConversionContext.h"
+#include "engine/run/ConversionDriver.h"
 #include "engine/outputs/KeepDates.h"
 #include "engine/outputs/MetadataWriter.h"
 #include "engine/outputs/PageWriter.h"
@@ -27,7 +28,7 @@ bool isBlank(const QString& text)
 
 QString MultipageTiffOutput::path() const
 {
-    return isOpen() ? m_writer.targetPath() : QString();
+    return isOpen() ? m_target : QString();
 }
 
 void MultipageTiffOutput::addPage(const RunContext& run, InputState& input, const PageState& page,
@@ -37,7 +38,7 @@ void MultipageTiffOutput::addPage(const RunContext& run, InputState& input, cons
     const bool perInput = perInputMode(run);
     const QString target =
         QFileInfo(QDir(page.outputFolder).filePath(page.outputName)).absoluteFilePath();
-    if (isOpen() && (target != m_writer.targetPath() || (perInput && m_openedBy.row != input.row)))
+    if (isOpen() && (target != m_target || (perInput && m_openedBy.row != input.row)))
         finish(run, state);
 
     // The copyright rule: the run's setting as typed, else the source's own.
@@ -59,8 +60,16 @@ void MultipageTiffOutput::addPage(const RunContext& run, InputState& input, cons
     const OutputSource source = outputSourceOf(input);
     if (!isOpen() && !open(run, page, dpi, source))
         return;
-    if (!m_writer.appendPage(page.image, options)) {
-        run.status.addLine(unableToSaveLine(m_name, m_writer.errorString()));
+    if (!m_lost.isEmpty() || !m_writer.appendPage(page.image, options)) {
+        // The writer keeps the file without the page, unless it had to drop the file.
+        if (m_lost.isEmpty() && !m_writer.isOpen())
+            m_lost = m_writer.errorString();
+        run.status.addLine(notAddedToMultipageLine(
+            input.fileName, m_lost.isEmpty() ? m_writer.errorString() : m_lost));
+        run.status.appendErrorOnce(errorListEntry(input));
+        ++m_missing;
+        if (perInput && page.position == page.listedCount)
+            finishPerInputFile(run);
         return;
     }
     m_lastDpi = dpi;
@@ -91,6 +100,10 @@ bool MultipageTiffOutput::open(const RunContext& run, const PageState& page, qin
         run.status.addLine(unableToSaveLine(page.outputName, m_writer.errorString()));
         return false;
     }
+    m_open = true;
+    m_target = m_writer.targetPath();
+    m_lost.clear();
+    m_missing = 0;
     m_folder = page.outputFolder;
     m_name = page.outputName;
     m_fileDpi = dpi;
@@ -106,13 +119,33 @@ void MultipageTiffOutput::finish(const RunContext& run, const RunState& state)
         finishMergedFile(run, state);
 }
 
+bool MultipageTiffOutput::closeFile(const RunContext& run)
+{
+    m_open = false;
+    if (!m_lost.isEmpty()) {
+        run.status.addLine(unableToSaveLine(m_name, m_lost));
+        return false;
+    }
+    if (!m_writer.close()) {
+        run.status.addLine(unableToSaveLine(m_name, m_writer.errorString()));
+        return false;
+    }
+    return true;
+}
+
+void MultipageTiffOutput::reportSaved(const RunContext& run, const QString& path) const
+{
+    if (!QFileInfo::exists(path))
+        return;
+    run.status.addLine(m_missing == 0 ? savedLine(m_name)
+                                      : savedWithoutPagesLine(m_name, m_missing));
+}
+
 void MultipageTiffOutput::finishPerInputFile(const RunContext& run)
 {
     const ConversionSnapshot& snap = run.snapshot;
-    if (!m_writer.close()) {
-        run.status.addLine(unableToSaveLine(m_name, m_writer.errorString()));
+    if (!closeFile(run))
         return;
-    }
     const QString path = QDir(m_folder).filePath(m_name);
     metadataStep(run, m_lastSource, m_folder, m_name, QStringLiteral("tif"), m_lastDpi);
     if (snap.mcolordepth48 && !rgb48Step(run, m_folder, m_name))
@@ -120,22 +153,18 @@ void MultipageTiffOutput::finishPerInputFile(const RunContext& run)
     // Last: every step before it gives the file a new modification date.
     if (keepsDates(run))
         keepSourceDates(path, m_lastSource.created, m_lastSource.modified);
-    if (QFileInfo::exists(path))
-        run.status.addLine(savedLine(m_name));
+    reportSaved(run, path);
 }
 
 void MultipageTiffOutput::finishMergedFile(const RunContext& run, const RunState& state)
 {
     const ConversionSnapshot& snap = run.snapshot;
-    if (!m_writer.close()) {
-        run.status.addLine(unableToSaveLine(m_name, m_writer.errorString()));
+    if (!closeFile(run))
         return;
-    }
     const QString path = QDir(m_folder).filePath(m_name);
     if (snap.mcolordepth48 && !rgb48Step(run, m_folder, m_name))
         return;
-    if (QFileInfo::exists(path))
-        run.status.addLine(savedLine(m_name));
+    reportSaved(run, path);
     // The merged file always gets the job-wide texts (row -1), never the source's tags.
     // Its metadata lands on the first page, so the copyright is that page's source's.
     updatenotesnew(run, m_openedBy.ocopyright, m_name, m_folder, -1, QStringLiteral("tif"),

@@ -87,6 +87,11 @@ QString addedToMultipageLine(const QString& sourceName)
     return sourceName + QStringLiteral(" Added to Multipage TIFF");
 }
 
+QString savedWithoutPagesLine(const QString& fileName, int missing)
+{
+    return fileName + QStringLiteral(" was Saved Without %1 of Its Pages").arg(missing);
+}
+
 QString notAddedToMultipageLine(const QString& sourceName, const QString& reason)
 {
     return QStringLiteral("Unable to Add ") + sourceName + QStringLiteral(" to Multipage TIFF: ") +
