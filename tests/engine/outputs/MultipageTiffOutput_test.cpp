@@ -473,5 +473,35 @@ TEST(MultipageDriver, TheMergedFileSkipsAFailedFirstPageAndKeepsPagesOfAStoppedR
     EXPECT_EQ(d.status.nowvalue(), 3);
 }
 
+// The merged file is a TIFF under a TIFF name whatever the name field says, and an input
+// of that name gets it the "n_" prefix as any other.
+TEST(MultipageDriver, TheMergedFileTakesATiffNameWhateverTheField)
+{
+    const struct
+    {
+        const char* label;
+        const char* typed;
+        const char* input;
+        const char* expected;
+    } cases[] = {
+        {"a PDF name", "report.pdf", "scan.tif", "report.tif"},
+        {"a PDF name that an input's TIFF name matches", "report.pdf", "report.tif",
+         "n_report.tif"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        DriverRun d(outputmode::MergeMultipageTiff);
+        d.snap.mmultitiffilename = QString::fromLatin1(c.typed);
+        d.snap.mcombinefilename = QString::fromLatin1(c.typed);
+        d.addTiff(QString::fromLatin1(c.input), 2, 30);
+        d.run();
+
+        EXPECT_EQ(test::folderEntries(d.saveIn.path()), QStringList{c.expected});
+        EXPECT_EQ(widths(d.saveIn.file(c.expected)), (QList<int>{30, 30}));
+        EXPECT_TRUE(d.status.texttoadd().startsWith(QString::fromLatin1(c.expected) +
+                                                    QStringLiteral(" has been Saved\n")));
+    }
+}
+
 } // namespace
 } // namespace qrvn
