@@ -6,9 +6,12 @@
 #include "engine/outputs/MetadataWriter.h"
 #include "engine/outputs/PageWriter.h"
 #include "engine/outputs/Rgb48Rewrite.h"
+#include "mainwindow/LeadingNumber.h"
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <algorithm>
 
 namespace qrvn {
 
@@ -58,7 +61,7 @@ void MultipageTiffOutput::addPage(const RunContext& run, InputState& input, cons
         return;
     }
     const OutputSource source = outputSourceOf(input);
-    if (!isOpen() && !open(run, page, dpi, source))
+    if (!isOpen() && !open(run, input, page, options, dpi, source))
         return;
     if (!m_lost.isEmpty() || !m_writer.appendPage(page.image, options)) {
         // The writer keeps the file without the page, unless it had to drop the file.
@@ -93,10 +96,27 @@ void MultipageTiffOutput::finishRun(const RunContext& run, const RunState& state
         finish(run, state);
 }
 
-bool MultipageTiffOutput::open(const RunContext& run, const PageState& page, qint64 dpi,
-                               const OutputSource& source)
+qint64 MultipageTiffOutput::expectedBytes(const RunContext& run, const InputState& input,
+                                          const PageState& page,
+                                          const platform::TiffPageOptions& options)
 {
-    if (!m_writer.open(QDir(page.outputFolder).filePath(page.outputName), true)) {
+    // Only uncompressed pages have a size known before they are coded.
+    if (options.compression != 1)
+        return 0;
+    qint64 pages = page.listedCount - page.position + 1;
+    if (!perInputMode(run)) {
+        for (qint64 r = input.row + 1; r <= run.table.llistcount(); ++r)
+            pages += std::max<qint64>(0, leadingNumber(run.table.cell(r, JobTable::PageCount)));
+    }
+    return qint64(page.image.width()) * page.image.height() * 3 * std::max<qint64>(1, pages);
+}
+
+bool MultipageTiffOutput::open(const RunContext& run, const InputState& input,
+                               const PageState& page, const platform::TiffPageOptions& options,
+                               qint64 dpi, const OutputSource& source)
+{
+    if (!m_writer.open(QDir(page.outputFolder).filePath(page.outputName), true,
+                       expectedBytes(run, input, page, options))) {
         run.status.addLine(unableToSaveLine(page.outputName, m_writer.errorString()));
         return false;
     }

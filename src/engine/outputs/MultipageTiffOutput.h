@@ -48,7 +48,14 @@ public:
     QString path() const;
 
 private:
-    bool open(const RunContext& run, const PageState& page, qint64 dpi, const OutputSource& source);
+    bool open(const RunContext& run, const InputState& input, const PageState& page,
+              const platform::TiffPageOptions& options, qint64 dpi, const OutputSource& source);
+    // The size of the file `page` opens when every page to come is stored as it is: known
+    // for uncompressed pages (their samples, the pages the file may get counted from the
+    // job table), 0 for the others. Such a file past 4 GiB is BigTIFF from the start and
+    // need not be copied into one later.
+    static qint64 expectedBytes(const RunContext& run, const InputState& input,
+                                const PageState& page, const platform::TiffPageOptions& options);
     // Closes the open file and runs its post-write steps, by the run's mode.
     void finish(const RunContext& run, const RunState& state);
     void finishPerInputFile(const RunContext& run);
