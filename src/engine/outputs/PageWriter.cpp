@@ -7,6 +7,7 @@
 #include "engine/outputs/MetadataWriter.h"
 #include "engine/outputs/Rgb48Rewrite.h"
 #include "engine/outputs/TextFileOutput.h"
+#include "engine/run/ConversionDriver.h"
 #include "platform/image/HeicWriter.h"
 #include "platform/image/JpegWriter.h"
 #include "platform/image/PngWriter.h"
@@ -210,6 +211,7 @@ void writePage(const RunContext& run, InputState& input, PageState& page, RunSta
     bool tagsCopied = false;
     if (!writeSinglePage(run, input, page, kind, dpi, error, tagsCopied)) {
         run.status.addLine(unableToSaveLine(page.outputName, error));
+        run.status.appendErrorOnce(errorListEntry(input));
         return;
     }
 
