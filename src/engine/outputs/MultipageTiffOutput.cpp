@@ -54,7 +54,7 @@ void MultipageTiffOutput::addPage(const RunContext& run, InputState& input, cons
     else if (!isBlank(input.ocopyright))
         options.copyright = input.ocopyright;
 
-    // An empty page would make the platform writer drop the whole file.
+    // An empty page is refused here, with a reason the user can read.
     if (page.image.isNull() || page.image.width() < 1 || page.image.height() < 1) {
         run.status.addLine(
             notAddedToMultipageLine(input.fileName, QStringLiteral("the page is empty")));
