@@ -1,5 +1,7 @@
 #include "support/TiffChecks.h"
 
+#include "platform/image/TiffWriter.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
@@ -23,6 +25,25 @@ QString asciiTag(TIFF* tif, ttag_t tag, bool* present = nullptr)
 }
 
 } // namespace
+
+bool isBigTiff(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = file.read(4);
+    return head == QByteArrayLiteral("II+\0") || head == QByteArrayLiteral("MM\0+");
+}
+
+ClassicTiffLimit::ClassicTiffLimit(qint64 bytes) : m_old(platform::TiffWriter::classicLimit())
+{
+    platform::TiffWriter::setClassicLimit(bytes);
+}
+
+ClassicTiffLimit::~ClassicTiffLimit()
+{
+    platform::TiffWriter::setClassicLimit(m_old);
+}
 
 QList<TiffDirectory> tiffDirectories(const QString& path)
 {

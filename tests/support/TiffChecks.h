@@ -32,6 +32,23 @@ struct TiffDirectory
 // Every directory of the TIFF at `path`, in file order; empty when it cannot be opened.
 QList<TiffDirectory> tiffDirectories(const QString& path);
 
+// True when the file at `path` starts with a BigTIFF header (version 43).
+bool isBigTiff(const QString& path);
+
+// While it lives, a TIFF file opened by TiffWriter stays classic only up to `bytes`, so a
+// test reaches BigTIFF with small pages.
+class ClassicTiffLimit
+{
+public:
+    explicit ClassicTiffLimit(qint64 bytes);
+    ~ClassicTiffLimit();
+    ClassicTiffLimit(const ClassicTiffLimit&) = delete;
+    ClassicTiffLimit& operator=(const ClassicTiffLimit&) = delete;
+
+private:
+    qint64 m_old;
+};
+
 // A fingerprint of an output file that ignores what legitimately differs between two runs:
 // the time at which a TIFF was written. TIFF files (".tif", any case) are compared
 // directory by directory through their decoded pixels, everything else byte for byte.

@@ -1,13 +1,17 @@
 #include "engine/outputs/MultipageTiffOutput.h"
 
 #include "engine/run/ConversionContext.h"
+#include "engine/run/ConversionDriver.h"
 #include "engine/outputs/KeepDates.h"
 #include "engine/outputs/MetadataWriter.h"
 #include "engine/outputs/PageWriter.h"
 #include "engine/outputs/Rgb48Rewrite.h"
+#include "mainwindow/LeadingNumber.h"
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <algorithm>
 
 namespace qrvn {
 
@@ -27,7 +31,7 @@ bool isBlank(const QString& text)
 
 QString MultipageTiffOutput::path() const
 {
-    return isOpen() ? m_writer.targetPath() : QString();
+    return isOpen() ? m_target : QString();
 }
 
 void MultipageTiffOutput::addPage(const RunContext& run, InputState& input, const PageState& page,
@@ -37,7 +41,7 @@ void MultipageTiffOutput::addPage(const RunContext& run, InputState& input, cons
     const bool perInput = perInputMode(run);
     const QString target =
         QFileInfo(QDir(page.outputFolder).filePath(page.outputName)).absoluteFilePath();
-    if (isOpen() && (target != m_writer.targetPath() || (perInput && m_openedBy.row != input.row)))
+    if (isOpen() && (target != m_target || (perInput && m_openedBy.row != input.row)))
         finish(run, state);
 
     // The copyright rule: the run's setting as typed, else the source's own.
@@ -50,17 +54,25 @@ void MultipageTiffOutput::addPage(const RunContext& run, InputState& input, cons
     else if (!isBlank(input.ocopyright))
         options.copyright = input.ocopyright;
 
-    // An empty page would make the platform writer drop the whole file.
+    // An empty page is refused here, with a reason the user can read.
     if (page.image.isNull() || page.image.width() < 1 || page.image.height() < 1) {
         run.status.addLine(
             notAddedToMultipageLine(input.fileName, QStringLiteral("the page is empty")));
         return;
     }
     const OutputSource source = outputSourceOf(input);
-    if (!isOpen() && !open(run, page, dpi, source))
+    if (!isOpen() && !open(run, input, page, options, dpi, source))
         return;
-    if (!m_writer.appendPage(page.image, options)) {
-        run.status.addLine(unableToSaveLine(m_name, m_writer.errorString()));
+    if (!m_lost.isEmpty() || !m_writer.appendPage(page.image, options)) {
+        // The writer keeps the file without the page, unless it had to drop the file.
+        if (m_lost.isEmpty() && !m_writer.isOpen())
+            m_lost = m_writer.errorString();
+        run.status.addLine(notAddedToMultipageLine(
+            input.fileName, m_lost.isEmpty() ? m_writer.errorString() : m_lost));
+        run.status.appendErrorOnce(errorListEntry(input));
+        ++m_missing;
+        if (perInput && page.position == page.listedCount)
+            finishPerInputFile(run);
         return;
     }
     m_lastDpi = dpi;
@@ -84,13 +96,34 @@ void MultipageTiffOutput::finishRun(const RunContext& run, const RunState& state
         finish(run, state);
 }
 
-bool MultipageTiffOutput::open(const RunContext& run, const PageState& page, qint64 dpi,
-                               const OutputSource& source)
+qint64 MultipageTiffOutput::expectedBytes(const RunContext& run, const InputState& input,
+                                          const PageState& page,
+                                          const platform::TiffPageOptions& options)
 {
-    if (!m_writer.open(QDir(page.outputFolder).filePath(page.outputName), true)) {
+    // Only uncompressed pages have a size known before they are coded.
+    if (options.compression != 1)
+        return 0;
+    qint64 pages = page.listedCount - page.position + 1;
+    if (!perInputMode(run)) {
+        for (qint64 r = input.row + 1; r <= run.table.llistcount(); ++r)
+            pages += std::max<qint64>(0, leadingNumber(run.table.cell(r, JobTable::PageCount)));
+    }
+    return qint64(page.image.width()) * page.image.height() * 3 * std::max<qint64>(1, pages);
+}
+
+bool MultipageTiffOutput::open(const RunContext& run, const InputState& input,
+                               const PageState& page, const platform::TiffPageOptions& options,
+                               qint64 dpi, const OutputSource& source)
+{
+    if (!m_writer.open(QDir(page.outputFolder).filePath(page.outputName), true,
+                       expectedBytes(run, input, page, options))) {
         run.status.addLine(unableToSaveLine(page.outputName, m_writer.errorString()));
         return false;
     }
+    m_open = true;
+    m_target = m_writer.targetPath();
+    m_lost.clear();
+    m_missing = 0;
     m_folder = page.outputFolder;
     m_name = page.outputName;
     m_fileDpi = dpi;
@@ -106,13 +139,33 @@ void MultipageTiffOutput::finish(const RunContext& run, const RunState& state)
         finishMergedFile(run, state);
 }
 
+bool MultipageTiffOutput::closeFile(const RunContext& run)
+{
+    m_open = false;
+    if (!m_lost.isEmpty()) {
+        run.status.addLine(unableToSaveLine(m_name, m_lost));
+        return false;
+    }
+    if (!m_writer.close()) {
+        run.status.addLine(unableToSaveLine(m_name, m_writer.errorString()));
+        return false;
+    }
+    return true;
+}
+
+void MultipageTiffOutput::reportSaved(const RunContext& run, const QString& path) const
+{
+    if (!QFileInfo::exists(path))
+        return;
+    run.status.addLine(m_missing == 0 ? savedLine(m_name)
+                                      : savedWithoutPagesLine(m_name, m_missing));
+}
+
 void MultipageTiffOutput::finishPerInputFile(const RunContext& run)
 {
     const ConversionSnapshot& snap = run.snapshot;
-    if (!m_writer.close()) {
-        run.status.addLine(unableToSaveLine(m_name, m_writer.errorString()));
+    if (!closeFile(run))
         return;
-    }
     const QString path = QDir(m_folder).filePath(m_name);
     metadataStep(run, m_lastSource, m_folder, m_name, QStringLiteral("tif"), m_lastDpi);
     if (snap.mcolordepth48 && !rgb48Step(run, m_folder, m_name))
@@ -120,22 +173,18 @@ void MultipageTiffOutput::finishPerInputFile(const RunContext& run)
     // Last: every step before it gives the file a new modification date.
     if (keepsDates(run))
         keepSourceDates(path, m_lastSource.created, m_lastSource.modified);
-    if (QFileInfo::exists(path))
-        run.status.addLine(savedLine(m_name));
+    reportSaved(run, path);
 }
 
 void MultipageTiffOutput::finishMergedFile(const RunContext& run, const RunState& state)
 {
     const ConversionSnapshot& snap = run.snapshot;
-    if (!m_writer.close()) {
-        run.status.addLine(unableToSaveLine(m_name, m_writer.errorString()));
+    if (!closeFile(run))
         return;
-    }
     const QString path = QDir(m_folder).filePath(m_name);
     if (snap.mcolordepth48 && !rgb48Step(run, m_folder, m_name))
         return;
-    if (QFileInfo::exists(path))
-        run.status.addLine(savedLine(m_name));
+    reportSaved(run, path);
     // The merged file always gets the job-wide texts (row -1), never the source's tags.
     // Its metadata lands on the first page, so the copyright is that page's source's.
     updatenotesnew(run, m_openedBy.ocopyright, m_name, m_folder, -1, QStringLiteral("tif"),

@@ -19,8 +19,10 @@ struct RunState;
 // file whose first listed page failed earlier still gets every later page. Each page is
 // encoded at addPage(); the file appears under its name only when it is finished (the
 // platform writer writes a temporary file and renames it), so a run that ends without
-// finishing it leaves no partial file. A page that cannot be encoded loses the file as
-// written so far (the failure is logged); the next page starts it afresh.
+// finishing it leaves no partial file. A page that cannot be written is a failure of its
+// own (a line, its input on the error list): the file goes on with the other pages and is
+// reported as saved without it. Only when the writer had to drop the file (it could not
+// even keep the pages before) are the later pages refused and the file reported unsaved.
 class MultipageTiffOutput
 {
 public:
@@ -40,18 +42,34 @@ public:
     // with the copyright of the source of its first page, where they land.
     void finishRun(const RunContext& run, const RunState& state);
 
-    bool isOpen() const { return m_writer.isOpen(); }
+    // A file is in work (opened and not yet finished).
+    bool isOpen() const { return m_open; }
     // The open file's path; empty when none is open.
     QString path() const;
 
 private:
-    bool open(const RunContext& run, const PageState& page, qint64 dpi, const OutputSource& source);
+    bool open(const RunContext& run, const InputState& input, const PageState& page,
+              const platform::TiffPageOptions& options, qint64 dpi, const OutputSource& source);
+    // The size of the file `page` opens when every page to come is stored as it is: known
+    // for uncompressed pages (their samples, the pages the file may get counted from the
+    // job table), 0 for the others. Such a file past 4 GiB is BigTIFF from the start and
+    // need not be copied into one later.
+    static qint64 expectedBytes(const RunContext& run, const InputState& input,
+                                const PageState& page, const platform::TiffPageOptions& options);
     // Closes the open file and runs its post-write steps, by the run's mode.
     void finish(const RunContext& run, const RunState& state);
     void finishPerInputFile(const RunContext& run);
     void finishMergedFile(const RunContext& run, const RunState& state);
+    // Ends the file in work; false (logged) when it was not saved.
+    bool closeFile(const RunContext& run);
+    // The closing line of a saved file at `path`: saved, or saved without its lost pages.
+    void reportSaved(const RunContext& run, const QString& path) const;
 
     platform::TiffWriter m_writer;
+    bool m_open = false;
+    QString m_target;    // absolute path of the file in work
+    QString m_lost;      // why the writer dropped the file in work; empty while it holds it
+    int m_missing = 0;   // pages of the file in work that could not be added
     QString m_folder;
     QString m_name;
     qint64 m_fileDpi = 0;      // output resolution of the page that opened the file

@@ -7,6 +7,7 @@
 #include "engine/outputs/MetadataWriter.h"
 #include "engine/outputs/Rgb48Rewrite.h"
 #include "engine/outputs/TextFileOutput.h"
+#include "engine/run/ConversionDriver.h"
 #include "platform/image/HeicWriter.h"
 #include "platform/image/JpegWriter.h"
 #include "platform/image/PngWriter.h"
@@ -85,6 +86,11 @@ QString savedLine(const QString& fileName)
 QString addedToMultipageLine(const QString& sourceName)
 {
     return sourceName + QStringLiteral(" Added to Multipage TIFF");
+}
+
+QString savedWithoutPagesLine(const QString& fileName, int missing)
+{
+    return fileName + QStringLiteral(" was Saved Without %1 of Its Pages").arg(missing);
 }
 
 QString notAddedToMultipageLine(const QString& sourceName, const QString& reason)
@@ -205,6 +211,7 @@ void writePage(const RunContext& run, InputState& input, PageState& page, RunSta
     bool tagsCopied = false;
     if (!writeSinglePage(run, input, page, kind, dpi, error, tagsCopied)) {
         run.status.addLine(unableToSaveLine(page.outputName, error));
+        run.status.appendErrorOnce(errorListEntry(input));
         return;
     }
 

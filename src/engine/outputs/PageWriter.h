@@ -38,6 +38,8 @@ bool isRgbPicture(const QImage& picture);
 // Status lines of the writer stage.
 QString savedLine(const QString& fileName);              // name + " has been Saved"
 QString addedToMultipageLine(const QString& sourceName); // name + " Added to Multipage TIFF"
+// A multipage file saved without `missing` of its pages, which could not be added.
+QString savedWithoutPagesLine(const QString& fileName, int missing);
 // A page that was not added to its multipage file (the file goes on without it).
 QString notAddedToMultipageLine(const QString& sourceName, const QString& reason);
 // A file that could not be written (nothing of it is left behind) or not finished (a

@@ -11,6 +11,7 @@
 #include "platform/system/WorkingFolder.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QThread>
 
@@ -46,6 +47,16 @@ void ConversionController::dostart()
         m_beforeStart();
     if (m_controls.text(controlname::savein).text().trimmed().isEmpty()) {
         refuse(QStringLiteral("Please Enter the Save In Folder Details Before Proceeding"),
+               controlname::saveinbtn);
+        return;
+    }
+    // Every output would fail in it one by one, with the system's bare "Not a directory".
+    const QFileInfo saveIn(QDir::cleanPath(m_controls.text(controlname::savein).text()));
+    if (saveIn.exists() && !saveIn.isDir()) {
+        refuse(QStringLiteral("The Save In Folder ") +
+                   QDir::toNativeSeparators(saveIn.absoluteFilePath()) +
+                   QStringLiteral(" is a File, not a Folder. Please Choose a Folder Before "
+                                  "Proceeding"),
                controlname::saveinbtn);
         return;
     }

@@ -1,6 +1,7 @@
 #include "engine/run/ConversionDriver.h"
 
 #include "mainwindow/LeadingNumber.h"
+#include "engine/run/OutputModeHelpers.h"
 #include "engine/run/PageMemory.h"
 #include "engine/stages/InputLoader.h"
 #include "inputlist/PageRange.h"
@@ -53,7 +54,7 @@ void ConversionDriver::processall()
     const qint64 last = m_table.llistcount();
     for (qint64 r = 0; r <= last; ++r) {
         if (m_table.cell(r, JobTable::FileName)
-                .compare(m_snapshot.mcombinefilename, Qt::CaseInsensitive) == 0)
+                .compare(mergedTiffName(m_snapshot.mcombinefilename), Qt::CaseInsensitive) == 0)
             state.collision = true;
     }
 

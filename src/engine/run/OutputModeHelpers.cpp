@@ -21,6 +21,14 @@ qsizetype cutPosition(const QString& name)
     return name.indexOf(QLatin1Char('.') + extensionOf(name), 0, Qt::CaseInsensitive);
 }
 
+// The field's name without its extension: the whole name when "." + its extension is
+// missing or stands at the very start.
+QString fieldBase(const QString& name)
+{
+    const qsizetype cut = cutPosition(name);
+    return cut <= 0 ? name : name.left(cut);
+}
+
 constexpr int CustomPageFormatRow = 8;
 
 }  // namespace
@@ -32,6 +40,17 @@ QString changeext(const QString& name, OutputMode mode)
     return (cut < 0 ? name : name.left(cut)) + extension;
 }
 
+QString mergedTiffName(const QString& typed)
+{
+    if (typed.isEmpty())
+        return QStringLiteral("Combine.tif");
+    const QString extension = extensionOf(typed);
+    if (extension.compare(QLatin1String("tif"), Qt::CaseInsensitive) == 0 ||
+        extension.compare(QLatin1String("tiff"), Qt::CaseInsensitive) == 0)
+        return typed;
+    return fieldBase(typed) + QStringLiteral(".tif");
+}
+
 void changefilenamebasedonimageformat(ControlModel& controls)
 {
     TextControl& field = controls.text(controlname::combinefilename);
@@ -40,8 +59,7 @@ void changefilenamebasedonimageformat(ControlModel& controls)
     QString name = field.text();
     if (name.isEmpty())
         name = QStringLiteral("Combine.tif");
-    const qsizetype cut = cutPosition(name);
-    const QString base = cut <= 0 ? name : name.left(cut);
+    const QString base = fieldBase(name);
     if (isTiffMode(mode))
         field.setText(base + QStringLiteral(".tif"));
     else if (isPdfMode(mode))

@@ -13,6 +13,12 @@ class ControlModel;
 // otherwise. A name without any "." just gets the new extension.
 QString changeext(const QString& name, OutputMode mode);
 
+// The merged multipage TIFF's file name from the name field as taken at Start, so that the
+// file's extension follows the mode whatever the field says: a name ending in ".tif" or
+// ".tiff" (any case) as it is, any other as the field follows a TIFF mode (what stands
+// before the first "." + its own extension, then ".tif"); an empty name "Combine.tif".
+QString mergedTiffName(const QString& typed);
+
 // Keeps the extension of the merged-file name field `combinefilename` in step with the
 // output mode in `imageformat`: ".tif" for TIFF modes, ".pdf" for PDF modes, unchanged
 // otherwise. Main thread.

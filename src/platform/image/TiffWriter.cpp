@@ -17,6 +17,7 @@
 #endif
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -72,6 +73,86 @@ bool layoutFor(qint64 code, Layout& layout)
     default:
         return false;
     }
+}
+
+std::atomic<qint64> g_classicLimit{TiffWriter::kClassicLimit};
+
+// The most bytes a page can take in the file: its samples as stored, twice over for the
+// codes that can grow them (LZW's 12-bit codes, JPEG of noise), one byte a pixel for fax
+// codes (their longest codes take six bits a pixel), and room for its tags.
+qint64 pageBound(const QSize& size, const Layout& layout, const TiffPageOptions& options)
+{
+    const qint64 pixels = qint64(size.width()) * size.height();
+    qint64 samples = 0;
+    switch (layout.kind) {
+    case Rgb:
+        samples = pixels * 3;
+        break;
+    case Gray:
+        samples = pixels;
+        break;
+    case Bilevel:
+        samples = pixels + qint64(size.height()) * 4;
+        break;
+    }
+    if (layout.kind != Bilevel && layout.compression != COMPRESSION_NONE)
+        samples *= 2;
+    const qint64 texts = options.software.size() + options.copyright.size() +
+                         options.documentName.size() + options.imageDescription.size();
+    // Strip offsets and byte counts, 16 bytes a strip in BigTIFF, and the tags themselves.
+    return samples + qint64(size.height()) * 16 + texts * 4 + (64 << 10);
+}
+
+// Copies directory by directory what this writer writes: the tags it sets and the coded
+// strips as they are. JPEG strips keep their tables (JPEGTables), so nothing is coded again.
+bool copyDirectory(TIFF* in, TIFF* out, std::vector<unsigned char>& buffer)
+{
+    uint16_t v16 = 0;
+    for (const uint32_t tag : {TIFFTAG_COMPRESSION, TIFFTAG_BITSPERSAMPLE,
+                               TIFFTAG_SAMPLESPERPIXEL, TIFFTAG_PHOTOMETRIC,
+                               TIFFTAG_PLANARCONFIG, TIFFTAG_FILLORDER, TIFFTAG_RESOLUTIONUNIT}) {
+        if (TIFFGetField(in, tag, &v16) && !TIFFSetField(out, tag, v16))
+            return false;
+    }
+    uint32_t v32 = 0;
+    for (const uint32_t tag : {TIFFTAG_IMAGEWIDTH, TIFFTAG_IMAGELENGTH, TIFFTAG_ROWSPERSTRIP,
+                               TIFFTAG_SUBFILETYPE}) {
+        if (TIFFGetField(in, tag, &v32) && !TIFFSetField(out, tag, v32))
+            return false;
+    }
+    float resolution = 0;
+    for (const uint32_t tag : {TIFFTAG_XRESOLUTION, TIFFTAG_YRESOLUTION}) {
+        if (TIFFGetField(in, tag, &resolution) && !TIFFSetField(out, tag, resolution))
+            return false;
+    }
+    const char* text = nullptr;
+    for (const uint32_t tag : {TIFFTAG_SOFTWARE, TIFFTAG_COPYRIGHT, TIFFTAG_DOCUMENTNAME,
+                               TIFFTAG_IMAGEDESCRIPTION, TIFFTAG_DATETIME}) {
+        if (TIFFGetField(in, tag, &text) && !TIFFSetField(out, tag, text))
+            return false;
+    }
+    uint16_t page = 0;
+    uint16_t total = 0;
+    if (TIFFGetField(in, TIFFTAG_PAGENUMBER, &page, &total) &&
+        !TIFFSetField(out, TIFFTAG_PAGENUMBER, page, total))
+        return false;
+    uint32_t tableBytes = 0;
+    void* tables = nullptr;
+    if (TIFFGetField(in, TIFFTAG_JPEGTABLES, &tableBytes, &tables) &&
+        !TIFFSetField(out, TIFFTAG_JPEGTABLES, tableBytes, tables))
+        return false;
+
+    const uint32_t strips = TIFFNumberOfStrips(in);
+    for (uint32_t strip = 0; strip < strips; ++strip) {
+        const tmsize_t bytes = TIFFRawStripSize(in, strip);
+        if (bytes < 0)
+            return false;
+        buffer.resize(size_t(std::max<tmsize_t>(bytes, 1)));
+        const tmsize_t read = TIFFReadRawStrip(in, strip, buffer.data(), bytes);
+        if (read != bytes || TIFFWriteRawStrip(out, strip, buffer.data(), read) < 0)
+            return false;
+    }
+    return TIFFWriteDirectory(out) != 0;
 }
 
 bool isDark(QRgb colour)
@@ -158,7 +239,17 @@ bool TiffWriter::writeFile(const QString& path, const QImage& image, const TiffP
     return ok;
 }
 
-bool TiffWriter::open(const QString& path, bool multipage)
+qint64 TiffWriter::classicLimit()
+{
+    return g_classicLimit.load();
+}
+
+void TiffWriter::setClassicLimit(qint64 bytes)
+{
+    g_classicLimit.store(bytes);
+}
+
+bool TiffWriter::open(const QString& path, bool multipage, qint64 expectedBytes)
 {
     abort();
     m_error.clear();
@@ -171,8 +262,10 @@ bool TiffWriter::open(const QString& path, bool multipage)
     if (!output->open())
         return fail(QStringLiteral("Cannot create a file in %1: %2")
                         .arg(QDir::toNativeSeparators(folder), output->errorString()));
+    m_limit = classicLimit();
+    m_big = expectedBytes > m_limit;
     // libtiff writes the temporary file by name, through a handle of its own.
-    if (!m_handle->open(output->temporaryPath(), "w"))
+    if (!m_handle->open(output->temporaryPath(), m_big ? "w8" : "w"))
         return fail(m_handle->errorText(
             QStringLiteral("Cannot write %1").arg(QDir::toNativeSeparators(path))));
     m_output = std::move(output);
@@ -203,22 +296,77 @@ bool TiffWriter::discard(const QString& message)
     return fail(message);
 }
 
+bool TiffWriter::dropPage(const QString& message)
+{
+    m_rows.reset();
+    if (!rewritePages(m_big))
+        return discard(message + QStringLiteral("; the pages before it are lost: ") + m_error);
+    return fail(message);
+}
+
+qint64 TiffWriter::fileBytes() const
+{
+    TIFF* tif = m_handle->get();
+    return qint64(TIFFGetSizeProc(tif)(TIFFClientdata(tif)));
+}
+
+bool TiffWriter::rewritePages(bool big)
+{
+    auto output = std::make_unique<AtomicReplace>(m_target);
+    if (!output->open())
+        return fail(output->errorString());
+    auto handle = std::make_unique<TiffHandle>();
+    if (!handle->open(output->temporaryPath(), big ? "w8" : "w"))
+        return fail(handle->errorText(QStringLiteral("Cannot write a new file")));
+    if (m_pages > 0) {
+        // Every directory before the page in work is complete in the file.
+        TiffHandle source;
+        if (!source.open(m_output->temporaryPath(), "r"))
+            return fail(source.errorText(QStringLiteral("Cannot read the pages written")));
+        std::vector<unsigned char> buffer;
+        try {
+            for (int i = 0; i < m_pages; ++i) {
+                if ((i > 0 && !TIFFReadDirectory(source.get())) ||
+                    !copyDirectory(source.get(), handle->get(), buffer))
+                    return fail(handle->errorText(
+                        source.errorText(QStringLiteral("Cannot copy page %1").arg(i + 1))));
+            }
+        } catch (const std::bad_alloc&) {
+            return fail(QStringLiteral("Not enough memory to copy the pages written"));
+        }
+    }
+    // The old handle may still flush a broken page into the old file, which goes with it.
+    m_handle->close();
+    m_handle = std::move(handle);
+    m_output = std::move(output);
+    m_big = big;
+    return true;
+}
+
 bool TiffWriter::beginPage(const QSize& size, const TiffPageOptions& options)
 {
     if (!isOpen())
         return fail(m_failed ? m_error : QStringLiteral("No TIFF file is open"));
     m_error.clear();
     if (m_rows)
-        return discard(QStringLiteral("The previous page was not finished"));
+        return dropPage(QStringLiteral("The previous page was not finished"));
+    // Nothing of the page is in the file yet: a refused page leaves the file as it was.
     if (size.width() < 1 || size.height() < 1)
-        return discard(QStringLiteral("The page is empty"));
+        return fail(QStringLiteral("The page is empty"));
     Layout layout;
     if (!layoutFor(options.compression, layout))
-        return discard(
+        return fail(
             QStringLiteral("Unsupported TIFF compression code %1").arg(options.compression));
     if (!TIFFIsCODECConfigured(layout.compression))
-        return discard(
+        return fail(
             QStringLiteral("This libtiff cannot write compression %1").arg(layout.compression));
+    if (!m_big && fileBytes() + pageBound(size, layout, options) > m_limit) {
+        const QString limit = QLocale::c().formattedDataSize(m_limit, 1, QLocale::DataSizeIecFormat);
+        if (!rewritePages(true))
+            return fail(QStringLiteral("The file would pass the %1 of a classic TIFF and cannot "
+                                       "be rewritten as BigTIFF: %2")
+                            .arg(limit, m_error));
+    }
 
     TIFF* tif = m_handle->get();
     m_handle->clearError();
@@ -291,18 +439,18 @@ bool TiffWriter::appendRows(const QImage& rows)
         return fail(m_failed ? m_error : QStringLiteral("No TIFF file is open"));
     m_error.clear();
     if (!m_rows)
-        return discard(QStringLiteral("No page was begun"));
+        return fail(QStringLiteral("No page was begun"));
     if (rows.isNull() || rows.width() != m_pageSize.width() ||
         rows.height() > m_pageSize.height() - m_rows->next)
-        return discard(QStringLiteral("The rows do not fit the page (%1 x %2 after row %3)")
+        return dropPage(QStringLiteral("The rows do not fit the page (%1 x %2 after row %3)")
                            .arg(rows.width())
                            .arg(rows.height())
                            .arg(m_rows->next));
     try {
         if (!writeRows(rows))
-            return discard(m_error);
+            return dropPage(m_error);
     } catch (const std::bad_alloc&) {
-        return discard(QStringLiteral("Not enough memory to encode the page"));
+        return dropPage(QStringLiteral("Not enough memory to encode the page"));
     }
     return true;
 }
@@ -313,14 +461,14 @@ bool TiffWriter::endPage()
         return fail(m_failed ? m_error : QStringLiteral("No TIFF file is open"));
     m_error.clear();
     if (!m_rows)
-        return discard(QStringLiteral("No page was begun"));
+        return fail(QStringLiteral("No page was begun"));
     if (m_rows->next != m_pageSize.height())
-        return discard(QStringLiteral("The page lacks rows %1 to %2")
-                           .arg(m_rows->next)
-                           .arg(m_pageSize.height() - 1));
+        return dropPage(QStringLiteral("The page lacks rows %1 to %2")
+                            .arg(m_rows->next)
+                            .arg(m_pageSize.height() - 1));
     m_rows.reset();
     if (!TIFFWriteDirectory(m_handle->get()))
-        return discard(m_handle->errorText(QStringLiteral("Cannot write the page")));
+        return dropPage(m_handle->errorText(QStringLiteral("Cannot write the page")));
     ++m_pages;
     return true;
 }

@@ -55,7 +55,16 @@ struct TiffPageOptions
 // file gets the permissions of the file it replaces, else those of any new file.
 //
 // Single page: writeFile(). Multipage: open(), appendPage() per page, close(). Each page
-// is encoded and written out at appendPage(); only one page is held at a time. A page too
+// is encoded and written out at appendPage(); only one page is held at a time.
+//
+// A classic TIFF addresses its file with 32-bit offsets, so it ends short of 4 GiB. A file
+// that may pass that is written as BigTIFF (libtiff's "w8"), which libtiff and the
+// programs built on it read as any TIFF: from the start when open() is told to expect
+// that much, else from the first page whose largest possible size would carry it past
+// the limit, when the pages written so far are copied, strip for strip, into a BigTIFF
+// file that goes on in its place. A page that cannot be written costs only itself: the
+// file goes on with the pages before it (copied without the broken one if any of it
+// reached the file); only when that copy fails too is the file dropped. A page too
 // large to hold whole is written strip-wise instead: beginPage(), appendRows() with its
 // rows in order, a band at a time, endPage(); only the band in hand is held, and the file
 // is the very file appendPage() of the whole page writes, whatever the bands' heights.
@@ -81,11 +90,14 @@ public:
                           QString* error = nullptr);
 
     // Starts a file that will be renamed to `path` at close(). Discards a file this
-    // writer had open. `multipage` adds the page tags described above.
-    bool open(const QString& path, bool multipage = true);
+    // writer had open. `multipage` adds the page tags described above. `expectedBytes`,
+    // the caller's estimate of the finished file, makes it BigTIFF from the start when
+    // it passes the classic limit.
+    bool open(const QString& path, bool multipage = true, qint64 expectedBytes = 0);
 
-    // Encodes `image` as the next page. After a failure the file is discarded; later
-    // calls fail until the next open().
+    // Encodes `image` as the next page. False when the page could not be written: the
+    // file holds the pages before it and takes further pages, unless isOpen() is false
+    // (the file was dropped; later calls fail until the next open()).
     bool appendPage(const QImage& image, const TiffPageOptions& options);
 
     // Starts the next page, of `size` pixels, whose rows are to come by appendRows(). The
@@ -95,7 +107,7 @@ public:
     // the page begun; a strip is written out as soon as its rows are in.
     bool appendRows(const QImage& rows);
     // Finishes the page begun once all its rows are in.
-    // After a failure of any of the three the file is discarded, as for appendPage().
+    // After a failure of any of the three the page is dropped, as for appendPage().
     bool endPage();
     // The rows of each strip of the page begun.
     int rowsPerStrip() const { return m_rowsPerStrip; }
@@ -110,6 +122,14 @@ public:
     bool isOpen() const;
     QString targetPath() const { return m_target; }
     int pageCount() const { return m_pages; }
+    // True once the open file is BigTIFF.
+    bool isBigTiff() const { return m_big; }
+
+    // The size a classic file may reach: what 32-bit offsets address. Files opened later
+    // take the limit set here; tests lower it to reach BigTIFF with small pages.
+    static qint64 classicLimit();
+    static void setClassicLimit(qint64 bytes);
+    static constexpr qint64 kClassicLimit = (qint64(1) << 32) - 1;
     // Why the last failing call failed.
     QString errorString() const { return m_error; }
 
@@ -124,6 +144,13 @@ private:
     bool fail(const QString& message);
     // Drops the file after a failure: later calls fail until the next open().
     bool discard(const QString& message);
+    // Drops the page in work after a failure: the file goes on with the pages before it.
+    bool dropPage(const QString& message);
+    // Copies the pages written so far into a new temporary file, BigTIFF when `big`, which
+    // takes the place of the file in work. False (m_error set) with the file in work as it
+    // was when the copy cannot be made.
+    bool rewritePages(bool big);
+    qint64 fileBytes() const;
     // Encodes `rows` as the page's rows from m_rows->next on.
     bool writeRows(const QImage& rows);
 
@@ -138,6 +165,8 @@ private:
     bool m_lzwPage = false;
     int m_rowsPerStrip = 0;
     bool m_multipage = true;
+    bool m_big = false;
+    qint64 m_limit = kClassicLimit;  // the classic limit taken at open()
     bool m_failed = false;
     int m_pages = 0;
 };

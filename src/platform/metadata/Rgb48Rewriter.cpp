@@ -1,5 +1,7 @@
 #include "platform/metadata/Rgb48Rewriter.h"
 
+#include "platform/image/TiffWriter.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -79,6 +81,12 @@ Rgb48Rewriter::Result Rgb48Rewriter::rewrite(const QString& path)
         }
         if (images.empty())
             return failed(QStringLiteral("no image could be read from %1").arg(path));
+        // Sixteen-bit RGB, twice over for codes that grow it: past what a classic TIFF
+        // addresses the file is written as BigTIFF.
+        qint64 samples = 0;
+        for (const Magick::Image& image : images)
+            samples += qint64(image.columns()) * qint64(image.rows()) * 6;
+        const bool big = 2 * samples + (1 << 20) > TiffWriter::classicLimit();
         for (Magick::Image& image : images) {
             // compressType() answers the write option; the image holds what was read.
             const Magick::CompressionType compression =
@@ -86,7 +94,7 @@ Rgb48Rewriter::Result Rgb48Rewriter::rewrite(const QString& path)
             image.type(Magick::TrueColorType);
             image.depth(16);
             image.compressType(compression);
-            image.magick("TIFF");
+            image.magick(big ? "BIGTIFF" : "TIFF");
         }
         try {
             Magick::writeImages(images.begin(), images.end(), &rewritten, true);

@@ -4,9 +4,11 @@
 
 #include "engine/run/ConversionDriver.h"
 #include "engine/run/OutputModes.h"
+#include "platform/image/TiffReader.h"
 #include "platform/system/FileDates.h"
 #include "support/ExiftoolTags.h"
 #include "support/FileChecks.h"
+#include "support/FileSizeLimit.h"
 #include "support/ImageFixtures.h"
 #include "support/StageHarness.h"
 #include "support/TestSupport.h"
@@ -213,6 +215,69 @@ TEST(MultipageWriterFailure, AFileThatCannotBeWrittenIsNeverReportedSaved)
     }
 }
 
+// A page that cannot be written (here: the disk is full) is a failure of its own, in the
+// log and the error list: the file keeps the pages before and after it, and is never
+// reported saved whole.
+TEST(MultipageWriterFailure, APageThatCannotBeWrittenCostsOnlyItself)
+{
+    for (const QString& mode :
+         {outputmode::MergeMultipageTiff, outputmode::OneFileOneMultipageTiff}) {
+        SCOPED_TRACE(mode.toStdString());
+        WriterHarness w;
+        w.h.snapshot.mimageformat = mode;
+        test::writeFile(w.in.file(QStringLiteral("scan.tif")), "source");
+        InputState input = w.addInput(QStringLiteral("scan.tif"), 4);
+        {
+            // Room for two pages of 300 x 400, not for three.
+            const test::FileSizeLimit full(2 * 300 * 400 * 3 + (64 << 10));
+            const int pageWidths[] = {300, 301, 302, 5};
+            for (int p = 1; p <= 4; ++p)
+                w.write(input, test::solidPage(pageWidths[p - 1], 400, QColor(90, 120, 150)),
+                        150, true, p, 4);
+        }
+        w.finish(input);
+        w.closeRun();
+
+        const QString output = w.output(mode == outputmode::MergeMultipageTiff
+                                            ? QStringLiteral("Combine.tif")
+                                            : QStringLiteral("scan.TIF"));
+        EXPECT_EQ(widths(output), (QList<int>{300, 301, 5}));
+        const QString log = w.log();
+        EXPECT_EQ(log.count(QStringLiteral("Unable to Add scan.tif to Multipage TIFF: ")), 1)
+            << log.toStdString();
+        EXPECT_FALSE(log.contains(QStringLiteral("has been Saved"))) << log.toStdString();
+        EXPECT_TRUE(log.startsWith(QFileInfo(output).fileName() +
+                                   QStringLiteral(" was Saved Without 1 of Its Pages\n")))
+            << log.toStdString();
+        EXPECT_EQ(w.h.status.errorlist(), QLatin1Char('\n') + w.in.path() + QStringLiteral("/scan.tif"));
+    }
+}
+
+// A file that would pass what a classic TIFF addresses is BigTIFF, with every page, and
+// saved as any other.
+TEST(MergedMultipage, AFilePastTheClassicLimitIsBigTiffWithEveryPage)
+{
+    const test::ClassicTiffLimit limit(100 << 10);
+    ThreeInputs run(outputmode::MergeMultipageTiff);
+    for (int i = 0; i < 3; ++i) {
+        for (int p = 1; p <= i + 1; ++p)
+            run.w.write(run.inputs[i], test::solidPage(100 + 10 * i + p, 200, QColor(10, 20, 30)),
+                        100 * p, true, p, i + 1);
+        run.w.finish(run.inputs[i]);
+    }
+    run.w.closeRun();
+
+    const QString merged = run.w.output("Combine.tif");
+    EXPECT_TRUE(test::isBigTiff(merged));
+    EXPECT_EQ(widths(merged), (QList<int>{101, 111, 112, 121, 122, 123}));
+    platform::TiffReader reader;
+    ASSERT_TRUE(reader.open(merged));
+    EXPECT_EQ(reader.directoryCount(), 6);
+    EXPECT_TRUE(run.w.log().startsWith(QStringLiteral("Combine.tif has been Saved\n")))
+        << run.w.log().toStdString();
+    EXPECT_EQ(QFileInfo(merged).lastModified(), run.dates[0]);
+}
+
 TEST(MultipageCopyright, TheSettingAsTypedElseTheSourcesElseNone)
 {
     struct Case
@@ -406,6 +471,36 @@ TEST(MultipageDriver, TheMergedFileSkipsAFailedFirstPageAndKeepsPagesOfAStoppedR
         << log.toStdString();
     EXPECT_EQ(widths(d.saveIn.file("Combine.tif")), (QList<int>{30, 30, 40}));
     EXPECT_EQ(d.status.nowvalue(), 3);
+}
+
+// The merged file is a TIFF under a TIFF name whatever the name field says, and an input
+// of that name gets it the "n_" prefix as any other.
+TEST(MultipageDriver, TheMergedFileTakesATiffNameWhateverTheField)
+{
+    const struct
+    {
+        const char* label;
+        const char* typed;
+        const char* input;
+        const char* expected;
+    } cases[] = {
+        {"a PDF name", "report.pdf", "scan.tif", "report.tif"},
+        {"a PDF name that an input's TIFF name matches", "report.pdf", "report.tif",
+         "n_report.tif"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        DriverRun d(outputmode::MergeMultipageTiff);
+        d.snap.mmultitiffilename = QString::fromLatin1(c.typed);
+        d.snap.mcombinefilename = QString::fromLatin1(c.typed);
+        d.addTiff(QString::fromLatin1(c.input), 2, 30);
+        d.run();
+
+        EXPECT_EQ(test::folderEntries(d.saveIn.path()), QStringList{c.expected});
+        EXPECT_EQ(widths(d.saveIn.file(c.expected)), (QList<int>{30, 30}));
+        EXPECT_TRUE(d.status.texttoadd().startsWith(QString::fromLatin1(c.expected) +
+                                                    QStringLiteral(" has been Saved\n")));
+    }
 }
 
 } // namespace

@@ -432,6 +432,8 @@ TEST(WriterFailures, AFileNotWrittenIsNeverReportedSaved)
         EXPECT_FALSE(line.contains(QStringLiteral("has been Saved")));
         EXPECT_EQ(line.count(QLatin1Char('\n')), 1);
         EXPECT_TRUE(test::folderEntries(w.out.path()).isEmpty());
+        // The page lost is its input's failure, on the error list.
+        EXPECT_EQ(w.h.status.errorlist(), QLatin1Char('\n') + w.in.path() + QStringLiteral("/scan.jpg"));
     }
 }
 

@@ -104,7 +104,18 @@ TEST_F(ControlCenterRun, RefusesIncompleteRequests)
          QStringLiteral("combinefilename")},
         {"empty list", outputmode::SinglePageTiff, out.path(), QString(), 0,
          QStringLiteral("There is no file to process"), QString()},
+        {"a file as save-in folder", outputmode::SinglePageTiff, out.file("notafolder") + "/",
+         QString(), 1,
+         QStringLiteral("The Save In Folder ") + out.file("notafolder") +
+             QStringLiteral(" is a File, not a Folder. Please Choose a Folder Before Proceeding"),
+         QStringLiteral("saveinbtn")},
+        {"a file as save-in folder, PDF mode", outputmode::MergePdf, out.file("notafolder"),
+         QStringLiteral("Combine.pdf"), 1,
+         QStringLiteral("The Save In Folder ") + out.file("notafolder") +
+             QStringLiteral(" is a File, not a Folder. Please Choose a Folder Before Proceeding"),
+         QStringLiteral("saveinbtn")},
     };
+    test::writeFile(out.file("notafolder"), "a file");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         controls->list(QStringLiteral("Listbox1")).removeAllRows();
@@ -278,10 +289,15 @@ TEST_F(ControlCenterRun, ErrorListsOfTheSameSecondAreBothKept)
 TEST_F(ControlCenterRun, UnwritableErrorListStillEndsTheRun)
 {
     addRows(1);
-    test::writeFile(out.file(QStringLiteral("notafolder")), "x");
-    controls->text(QStringLiteral("savein")).setText(out.file(QStringLiteral("notafolder")));
+    // The save-in folder goes away during the run.
+    const QString gone = out.file(QStringLiteral("gone"));
+    ASSERT_TRUE(QDir().mkpath(gone));
+    controls->text(QStringLiteral("savein")).setText(gone);
     JobStatus* status = &controller.status();
-    controller.setRowStartObserver([status](qint64) { status->appendError(QStringLiteral("\n/a/b.tif")); });
+    controller.setRowStartObserver([status, gone](qint64) {
+        QDir(gone).removeRecursively();
+        status->appendError(QStringLiteral("\n/a/b.tif"));
+    });
     controller.dostart();
     ASSERT_TRUE(runToEnd());
     EXPECT_TRUE(log().startsWith(QStringLiteral("\nAll Done\nThe list of files which cannot be processed could not be saved in ")));

@@ -243,6 +243,14 @@ TEST(OutputNaming, MergedFileName)
          "n_a.tif"},
         {"first input's name beside that input", false, true, "Combine.tif", "a.TIF", true,
          "a_new.tif"},
+        // The merged file is a TIFF whatever the field says.
+        {"a PDF name", false, false, "report.pdf", "scan.tif", false, "report.tif"},
+        {"a PDF name, twice", false, false, "report.pdf.PDF", "scan.tif", false, "report.tif"},
+        {"a JPEG name", false, false, "photo.JPG", "scan.tif", false, "photo.tif"},
+        {"no extension", false, false, "notes", "scan.tif", false, "notes.tif"},
+        {"a TIFF extension in capitals", false, false, "Scan.TIFF", "scan.tif", false,
+         "Scan.TIFF"},
+        {"no name", false, false, "", "scan.tif", false, "Combine.tif"},
     };
     TempDir dir;
     for (const MergeCase& c : cases) {
@@ -450,7 +458,7 @@ TEST(OutputNaming, NamesStayOnePathComponent)
          "_etc_s 2.PNG"},
         {"NUL in the pattern", SinglePageJpeg, "a" + nul + "b {PageNo}", "", "s.tif", "3",
          "a_b 2.JPG"},
-        {"merged name dot-dot", MergeMultipageTiff, "", "..", "s.tif", "3", "__"},
+        {"merged name dot-dot", MergeMultipageTiff, "", "..", "s.tif", "3", "__.tif"},
         {"merged name climbing out", MergeMultipageTiff, "", "../../evil.tif", "s.tif", "3",
          ".._.._evil.tif"},
         {"merged name with NUL", MergeMultipageTiff, "", "a" + nul + "b.tif", "s.tif", "3",

@@ -369,13 +369,19 @@ TEST(TiffWriter, AbandonedOrFailedMultipageFilesLeaveNothingBehind)
     EXPECT_EQ(writer.errorString(), QStringLiteral("No page was written"));
     EXPECT_TRUE(filesIn(dir.path()).isEmpty());
 
+    // A refused page costs only itself: the file goes on with the pages around it.
     ASSERT_TRUE(writer.open(path));
     ASSERT_TRUE(writer.appendPage(stripes(), pageOptions(5)));
     EXPECT_FALSE(writer.appendPage(QImage(), pageOptions(5)));
     EXPECT_EQ(writer.errorString(), QStringLiteral("The page is empty"));
-    EXPECT_FALSE(writer.appendPage(stripes(), pageOptions(5)));
-    EXPECT_FALSE(writer.close());
-    EXPECT_TRUE(filesIn(dir.path()).isEmpty());
+    EXPECT_TRUE(writer.appendPage(stripes(), pageOptions(5)));
+    EXPECT_TRUE(writer.close());
+    EXPECT_EQ(filesIn(dir.path()), QStringList{QStringLiteral("merged.tif")});
+    TiffReader written;
+    ASSERT_TRUE(written.open(path));
+    EXPECT_EQ(written.directoryCount(), 2);
+    written.close();
+    ASSERT_TRUE(QFile::remove(path));
 
     ASSERT_TRUE(writer.open(path));
     ASSERT_TRUE(writer.appendPage(stripes(), pageOptions(5)));

@@ -2,6 +2,8 @@
 
 #include "support/FileChecks.h"
 #include "support/TestSupport.h"
+#include "support/TiffChecks.h"
+#include "platform/image/TiffWriter.h"
 
 #include <QFile>
 
@@ -118,6 +120,27 @@ TEST_P(Rgb48Rewrite, EveryPageComesBackAsSixteenBitRgbWithItsPixels)
         EXPECT_EQ(page.lastSampleOfFirstRow, GetParam().lastSample);
     }
     EXPECT_EQ(folderEntries(dir.path()), QStringList{QStringLiteral("page.tif")});
+}
+
+// Sixteen-bit samples double a file: one that may then pass what a classic TIFF addresses
+// is rewritten as BigTIFF, with every page; a small one stays classic.
+TEST(Rgb48RewriteSize, ARewritePastTheClassicLimitIsBigTiff)
+{
+    for (const bool pastLimit : {false, true}) {
+        SCOPED_TRACE(pastLimit);
+        const test::ClassicTiffLimit limit(pastLimit ? 1024 : platform::TiffWriter::kClassicLimit);
+        const test::TempDir dir;
+        const QString path = test::makeTiff(dir.file(QStringLiteral("page.tif")), tiffOptions(3, 8, 3));
+        const Rgb48Rewriter::Result result = Rgb48Rewriter::rewrite(path);
+        ASSERT_EQ(result.outcome, Rgb48Rewriter::Outcome::Rewritten) << result.message.toStdString();
+        EXPECT_EQ(test::isBigTiff(path), pastLimit);
+        const std::vector<PageFacts> pages = readPages(path);
+        ASSERT_EQ(pages.size(), 3u);
+        for (const PageFacts& page : pages) {
+            EXPECT_EQ(page.bitsPerSample, 16);
+            EXPECT_EQ(page.lastSampleOfFirstRow, 0xF0F0);
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
