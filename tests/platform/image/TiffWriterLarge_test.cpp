@@ -29,8 +29,8 @@ TEST(LargeTiff, AMultipageFilePast4GiBKeepsEveryPageAndReadsBack)
     if (qEnvironmentVariableIsEmpty("QRVN_LARGE_TESTS"))
         GTEST_SKIP() << "set QRVN_LARGE_TESTS=1 to write a file past 4 GiB";
     const test::TempDir dir;
-    ASSERT_GT(QStorageInfo(dir.path()).bytesAvailable(), qint64(10) << 30)
-        << "the test needs 10 GB free beside " << dir.path().toStdString();
+    if (QStorageInfo(dir.path()).bytesAvailable() < (qint64(10) << 30))
+        GTEST_SKIP() << "the test needs 10 GB free beside " << dir.path().toStdString();
     const QString path = dir.file(QStringLiteral("large.tif"));
 
     TiffWriter writer;
