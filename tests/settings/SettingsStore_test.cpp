@@ -490,6 +490,56 @@ TEST(SettingsStore, AFailedSaveIsReportedOnceWithoutThePasswords)
     }
 }
 
+// Every stored text at the longest a text field takes, in characters the file escapes:
+// far below the size from which a preferences file is set aside, and read back whole.
+TEST(SettingsStore, TheLargestPreferencesTheProgramWritesLoadAgain)
+{
+    constexpr int FieldLimit = 32767;  // QLineEdit's maximum length
+    QString longest;
+    while (longest.size() < FieldLimit)
+        longest += u"\u00e9\u20ac\U0001F600 \\\"="_s;
+    longest.truncate(FieldLimit);
+    test::TempDir dir;
+    const auto saved = test::mainWindowControls();
+    test::FakeCredentialStore credentials;
+    {
+        platform::PreferencesFile preferences(dir.path());
+        SettingsStore store(*saved, preferences, credentials, test::followUpsOf(*saved));
+        store.loadsettings(kFonts);
+        for (Control* control : saved->storedControls()) {
+            if (control->setting().form == ControlSetting::Form::Text &&
+                control->setting().place != ControlSetting::Place::CredentialStore)
+                static_cast<TextControl&>(*control).setText(longest);
+        }
+        ASSERT_EQ(store.savesettings(), QString());
+    }
+    EXPECT_LT(4 * QFileInfo(dir.file(u"Quorvane.conf"_s)).size(),
+              platform::PreferencesFile::MaximumSize);
+
+    const auto restored = test::mainWindowControls();
+    platform::PreferencesFile preferences(dir.path());
+    SettingsStore store(*restored, preferences, credentials, test::followUpsOf(*restored));
+    EXPECT_EQ(store.loadsettings(kFonts), QString());
+    EXPECT_EQ(restored->text(cn::pdfkeywords).text(), longest);
+}
+
+// A preferences file set aside as too large is named in the start-up report, once.
+TEST(SettingsStore, APreferencesFileSetAsideIsReportedOnce)
+{
+    test::TempDir dir;
+    QFile conf(dir.file(u"Quorvane.conf"_s));
+    ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(conf.resize(platform::PreferencesFile::MaximumSize + 1));
+    conf.close();
+    const auto c = test::mainWindowControls();
+    platform::PreferencesFile preferences(dir.path());
+    test::FakeCredentialStore credentials;
+    SettingsStore store(*c, preferences, credentials, test::followUpsOf(*c));
+    const QString report = store.loadsettings(kFonts);
+    EXPECT_TRUE(report.contains(dir.file(u"Quorvane.conf.set-aside"_s))) << report.toStdString();
+    EXPECT_EQ(store.loadsettings(kFonts), QString());
+}
+
 TEST(SettingsStore, APreferencesFileThatCannotBeWrittenIsReported)
 {
     test::TempDir dir;
