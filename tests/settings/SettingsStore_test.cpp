@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace qrvn {
 namespace {
 
@@ -73,18 +75,25 @@ QString stateOf(const Control& control)
 const QStringList kNeverRestored{u"savein"_s,        u"savein1"_s,          u"batessavein"_s,
                                  u"AutoHotFolder"_s, u"autoMovetoFolder"_s, u"autosavein"_s};
 
+// Loads the (fresh) preferences file of `folder` into `controls`, lets `set` change them
+// and saves them there; the save's report.
+QString saveInFolder(const QString& folder, ControlModel& controls,
+                     test::FakeCredentialStore& credentials,
+                     const std::function<void(ControlModel&)>& set)
+{
+    platform::PreferencesFile preferences(folder);
+    SettingsStore store(controls, preferences, credentials, test::followUpsOf(controls));
+    store.loadsettings(kFonts);
+    set(controls);
+    return store.savesettings();
+}
+
 TEST(SettingsStore, EverySettingRoundTripsThroughThePreferencesFile)
 {
     test::TempDir dir;
     const auto saved = test::mainWindowControls();
     test::FakeCredentialStore credentials;
-    {
-        platform::PreferencesFile preferences(dir.path());
-        SettingsStore store(*saved, preferences, credentials, test::followUpsOf(*saved));
-        store.loadsettings(kFonts);
-        setEveryStoredControl(*saved);
-        ASSERT_EQ(store.savesettings(), QString());
-    }
+    ASSERT_EQ(saveInFolder(dir.path(), *saved, credentials, setEveryStoredControl), QString());
     QFile conf(dir.file(u"Quorvane.conf"_s));
     ASSERT_TRUE(conf.open(QIODevice::ReadOnly));
     const QByteArray file = conf.readAll();
@@ -502,17 +511,14 @@ TEST(SettingsStore, TheLargestPreferencesTheProgramWritesLoadAgain)
     test::TempDir dir;
     const auto saved = test::mainWindowControls();
     test::FakeCredentialStore credentials;
-    {
-        platform::PreferencesFile preferences(dir.path());
-        SettingsStore store(*saved, preferences, credentials, test::followUpsOf(*saved));
-        store.loadsettings(kFonts);
-        for (Control* control : saved->storedControls()) {
+    const auto setLongest = [&](ControlModel& controls) {
+        for (Control* control : controls.storedControls()) {
             if (control->setting().form == ControlSetting::Form::Text &&
                 control->setting().place != ControlSetting::Place::CredentialStore)
                 static_cast<TextControl&>(*control).setText(longest);
         }
-        ASSERT_EQ(store.savesettings(), QString());
-    }
+    };
+    ASSERT_EQ(saveInFolder(dir.path(), *saved, credentials, setLongest), QString());
     EXPECT_LT(4 * QFileInfo(dir.file(u"Quorvane.conf"_s)).size(),
               platform::PreferencesFile::MaximumSize);
 
