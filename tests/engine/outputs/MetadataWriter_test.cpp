@@ -1,6 +1,7 @@
 #include "engine/outputs/MetadataWriter.h"
 
 #include "engine/run/ConversionSnapshot.h"
+#include "engine/outputs/OutputSource.h"
 #include "engine/outputs/ResolutionStamp.h"
 #include "inputlist/ConversionList.h"
 #include "inputlist/JobTable.h"
@@ -12,8 +13,10 @@
 #include "platform/pdf/QpdfDocument.h"
 #include "platform/metadata/XmpFile.h"
 #include "support/ExiftoolTags.h"
+#include "support/FakeFreeSpace.h"
 #include "support/FileChecks.h"
 #include "support/PdfChecks.h"
+#include "support/StageHarness.h"
 #include "support/TestSupport.h"
 
 #include <QFileInfo>
@@ -428,6 +431,53 @@ TEST_F(MetadataWriterTest, AnOutputThatIsALinkIsRefusedAndTheFileBehindItStaysAs
         ASSERT_TRUE(QFile::remove(real));
     }
     EXPECT_EQ(test::folderEntries(m_dir.path()), QStringList{QStringLiteral("source.jpg")});
+}
+
+// An output whose disk cannot hold the copy an update takes keeps its tags as they are,
+// and the run's log names it with what is missing; with room enough it is updated.
+TEST_F(MetadataWriterTest, AnOutputItsDiskCannotUpdateIsLeftAsItIsAndTheRunSaysSo)
+{
+    constexpr qint64 spare = qint64(4) << 20;
+    const struct
+    {
+        const char* what;
+        bool includeExif;
+    } cases[] = {{"texts", true}, {"resolution only", false}};
+    for (const auto& c : cases) {
+        test::TiffOptions large;
+        large.width = 1000;
+        large.height = 700;
+        large.dpi = 72;
+        const QString path = test::makeTiff(m_dir.file(QStringLiteral("big.tif")), large);
+        const QByteArray before = test::fileBytes(path);
+        const qint64 needed = before.size() + spare;
+        for (const qint64 free : {needed, needed - 1}) {
+            SCOPED_TRACE(std::string(c.what) + ", free " + std::to_string(free));
+            test::StageHarness harness;
+            harness.snapshot.mincludeexif = c.includeExif;
+            harness.env.softwareText = Software;
+            const test::FakeFreeSpace space(free);
+            OutputSource source;
+            source.row = -1;
+            metadataStep(harness.context(), source, m_dir.path(),
+                         QStringLiteral("big.tif"), QStringLiteral("tif"), 300, true);
+            const QString log = harness.status.texttoadd();
+            if (free >= needed) {
+                EXPECT_FALSE(log.contains(QStringLiteral("Unable"))) << log.toStdString();
+                EXPECT_EQ(tagText(test::exiftoolTags(path), QStringLiteral("IFD0:XResolution")),
+                          QStringLiteral("300"));
+                test::makeTiff(path, large);
+                continue;
+            }
+            EXPECT_EQ(log.trimmed(),
+                      QStringLiteral("Unable to Write the Metadata into big.tif: updating it "
+                                     "needs %1 MB free beside it, and its disk has %2 MB free")
+                          .arg((needed + 999999) / 1000000)
+                          .arg(free / 1000000));
+            EXPECT_EQ(test::fileBytes(path), before);
+            EXPECT_EQ(test::folderEntries(m_dir.path()), QStringList{QStringLiteral("big.tif")});
+        }
+    }
 }
 
 // A tag's value as exiftool's JSON gives it, so that one text and a list differ.

@@ -3,6 +3,7 @@
 #include "platform/image/TiffWriter.h"
 
 #include "support/ExiftoolTags.h"
+#include "support/FakeFreeSpace.h"
 #include "support/FileChecks.h"
 #include "support/TestSupport.h"
 #include "support/TiffChecks.h"
@@ -11,6 +12,10 @@
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <utility>
 
 namespace qrvn {
 namespace {
@@ -77,6 +82,83 @@ INSTANTIATE_TEST_SUITE_P(FreshFiles, XmpFileFormat,
                          [](const testing::TestParamInfo<FormatCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// The file system's identity of a file, so a file written anew under the same name shows.
+std::pair<quint64, quint64> identity(const QString& path)
+{
+    struct stat info = {};
+    if (stat(QFile::encodeName(path).constData(), &info) != 0)
+        return {0, 0};
+    return {quint64(info.st_dev), quint64(info.st_ino)};
+}
+
+// A TIFF takes one copy beside it: the toolkit writes the private copy in place, and no
+// other file appears in the folder while it works.
+TEST(XmpFile, ATiffIsUpdatedThroughOneCopyBesideIt)
+{
+    const test::TempDir dir;
+    test::TiffOptions large;
+    large.width = 600;
+    large.height = 400;
+    const QString path = test::makeTiff(dir.file(QStringLiteral("big.tif")), large);
+    struct Seen
+    {
+        std::pair<quint64, quint64> copy;
+        QStringList folder;
+    };
+    QList<Seen> seen;
+    XmpFile::setCopyObserverForTesting([&](const QString& copy) {
+        seen.append({identity(copy), folderEntries(dir.path())});
+    });
+    bool committed = false;
+    {
+        XmpFile xmp(path);
+        committed = xmp.setProperty(Ns::Tiff, QStringLiteral("Artist"), QStringLiteral("Ann")) &&
+                    xmp.commit();
+    }
+    XmpFile::setCopyObserverForTesting({});
+    ASSERT_TRUE(committed);
+    ASSERT_EQ(seen.size(), 2);
+    EXPECT_EQ(seen[1].copy, seen[0].copy) << "the toolkit wrote a second copy";
+    for (const Seen& s : seen)
+        EXPECT_EQ(s.folder.size(), 2) << s.folder.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(folderEntries(dir.path()), QStringList{QStringLiteral("big.tif")});
+}
+
+// An update asks for room for its copies (one for a TIFF, two for the formats the toolkit
+// rewrites through a file of its own) and a few MiB more; short of that it does not open,
+// names the file and leaves it as it was, with nothing beside it.
+TEST(XmpFile, AnUpdateTheDiskCannotHoldIsRefused)
+{
+    constexpr qint64 spare = qint64(4) << 20;
+    const struct
+    {
+        const char* fileName;
+        int copies;
+    } cases[] = {{"big.tif", 1}, {"big.jpg", 2}, {"big.png", 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fileName);
+        const test::TempDir dir;
+        const FormatCase format{c.fileName, c.fileName, false};
+        const QString path = makeFixture(dir, format);
+        const QByteArray before = fileBytes(path);
+        const qint64 needed = c.copies * before.size() + spare;
+        for (const qint64 free : {needed, needed - 1}) {
+            const test::FakeFreeSpace space(free);
+            XmpFile xmp(path);
+            const bool fits = free >= needed;
+            EXPECT_EQ(xmp.isOpen(), fits) << free;
+            EXPECT_EQ(xmp.lacksRoom(), !fits);
+            EXPECT_EQ(XmpFile::roomShortage(path).isEmpty(), fits);
+            if (!fits) {
+                EXPECT_TRUE(xmp.errorString().startsWith(path)) << xmp.errorString().toStdString();
+                EXPECT_FALSE(xmp.commit());
+            }
+        }
+        EXPECT_EQ(fileBytes(path), before);
+        EXPECT_EQ(folderEntries(dir.path()), QStringList{QString::fromLatin1(c.fileName)});
+    }
+}
 
 TEST(XmpFile, AFailedUpdateLeavesTheFileAsItWasAndNothingBeside)
 {
