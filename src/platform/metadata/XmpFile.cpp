@@ -137,6 +137,16 @@ XmpFile::XmpFile(const QString& path) : m_path(QFileInfo(path).absoluteFilePath(
         m_error = QStringLiteral("%1 does not exist").arg(path);
         return;
     }
+    {
+        // A format the toolkit does not know (a BigTIFF among them) it cannot write either:
+        // no copy of it is made in vain.
+        const std::lock_guard lock(toolkitLock());
+        if (toolkitReady() && xmp_files_check_file_format(QFile::encodeName(m_path).constData()) ==
+                                  XMP_FT_UNKNOWN) {
+            m_error = QStringLiteral("the XMP toolkit does not know the format of %1").arg(path);
+            return;
+        }
+    }
     if (const QString shortage = roomShortage(m_path); !shortage.isEmpty()) {
         m_lacksRoom = true;
         m_error = QStringLiteral("%1: %2").arg(path, shortage);

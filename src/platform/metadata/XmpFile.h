@@ -38,8 +38,9 @@ public:
     };
     enum class ArrayForm { Bag, Seq };
 
-    // Opens `path` for update, letting the toolkit detect the format. isOpen() tells
-    // whether that worked; every other call fails on an object that is not open.
+    // Opens `path` for update, letting the toolkit detect the format; a file of a format
+    // it does not know is not opened (nor copied). isOpen() tells whether that worked;
+    // every other call fails on an object that is not open.
     explicit XmpFile(const QString& path);
     // Closes and removes the copy; the file keeps what was not committed.
     ~XmpFile();

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <tiffio.h>
 
 #include <utility>
 
@@ -82,6 +83,25 @@ INSTANTIATE_TEST_SUITE_P(FreshFiles, XmpFileFormat,
                          [](const testing::TestParamInfo<FormatCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// A one-page BigTIFF (libtiff's 64-bit form), as large merged files are written.
+QString makeBigTiff(const QString& path)
+{
+    TIFF* tiff = TIFFOpen(QFile::encodeName(path).constData(), "w8");
+    if (!tiff)
+        return {};
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, 8);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, 8);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 8);
+    unsigned char row[8] = {};
+    for (int y = 0; y < 8; ++y)
+        TIFFWriteScanline(tiff, row, uint32_t(y), 0);
+    TIFFClose(tiff);
+    return path;
+}
 
 // The file system's identity of a file, so a file written anew under the same name shows.
 std::pair<quint64, quint64> identity(const QString& path)
@@ -167,29 +187,36 @@ TEST(XmpFile, AFailedUpdateLeavesTheFileAsItWasAndNothingBeside)
     {
         const char* what;
         QString path;
-        bool opens;
+        bool opens;  // and so is copied
     } cases[] = {
-        // The toolkit opens a PDF but has no writer for it.
-        {"pdf", test::makePdf(dir.file(QStringLiteral("doc.pdf")), 1), true},
+        // The toolkit has no handler for a PDF: it is not even copied.
+        {"pdf", test::makePdf(dir.file(QStringLiteral("doc.pdf")), 1), false},
         // Its own "safe" update grows a broken JPEG before it reports the failure.
         {"broken jpeg",
          test::writeFile(dir.file(QStringLiteral("broken.jpg")),
                          QByteArray("\xff\xd8\xff\xe0garbage", 11).repeated(10)),
          true},
         {"missing", dir.file(QStringLiteral("missing.png")), false},
+        // A format the toolkit does not know: not even copied.
+        {"bigtiff", makeBigTiff(dir.file(QStringLiteral("big.tif"))), false},
     };
+    int copies = 0;
+    XmpFile::setCopyObserverForTesting([&copies](const QString&) { ++copies; });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const QByteArray before = fileBytes(c.path);
         const QStringList entriesBefore = folderEntries(dir.path());
+        copies = 0;
         XmpFile xmp(c.path);
         EXPECT_EQ(xmp.isOpen(), c.opens);
+        EXPECT_EQ(copies, c.opens ? 1 : 0);
         xmp.setProperty(Ns::Tiff, QStringLiteral("Artist"), QStringLiteral("someone"));
         EXPECT_FALSE(xmp.commit());
         EXPECT_FALSE(xmp.errorString().isEmpty());
         EXPECT_EQ(fileBytes(c.path), before);
         EXPECT_EQ(folderEntries(dir.path()), entriesBefore);
     }
+    XmpFile::setCopyObserverForTesting({});
 }
 
 TEST(XmpFile, UpdatesTheFileAndKeepsItsPermissions)
