@@ -23,7 +23,7 @@ struct ListRow
     QString pageRange;  // as the list keeps it (checkrange)
     QString title;
     QString subject;
-    QString keywords;  // joined with ","
+    QString keywords;  // as the source gives them, separated by ","
     QString author;
     QString folderPath;      // native path of the file's folder, no trailing separator
     QString unlockPassword;  // the password that unlocked an encrypted PDF, else ""

@@ -34,7 +34,7 @@ void takeInfo(const platform::PdfInfo& info, ListRow& row)
 {
     row.title = info.title;
     row.subject = info.subject;
-    row.keywords = info.keywords.join(QLatin1Char(','));
+    row.keywords = info.keywords;
     row.author = info.author;
 }
 

@@ -30,7 +30,7 @@ struct FilePair
 // Per file, by the end of its name (ignoring case): a TIFF (".tif", ".tiff") gives a row
 // when it exists and has a page, with its page count (a tiled TIFF counts one page) and
 // its DocumentName and ImageDescription tags as title and subject; a PDF when it exists
-// and has a page, with its Title, Subject, Author, Keywords (joined with ",") and, when it
+// and has a page, with its Title, Subject, Author, Keywords (as the PDF gives them) and, when it
 // opened without a password, its Creator. A locked PDF asks the prompt for its password
 // until one opens it (the row keeps that password as its unlock password) or the prompt
 // is cancelled (no row). Every other file gives a one-page row without being read.

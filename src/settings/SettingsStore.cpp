@@ -260,6 +260,8 @@ QString SettingsStore::loadsettings(const QStringList& fontFamilies)
         batesFonts.setSelectedIndex(0);
 
     QStringList problems;
+    if (const QString notice = m_preferences.takeOpeningNotice(); !notice.isEmpty())
+        problems << notice;
     Restorer restorer(m_controls, m_preferences);
     for (const char* key : RestoreOrder) {
         const QString name = QString::fromLatin1(key);

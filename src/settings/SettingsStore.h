@@ -41,8 +41,8 @@ public:
     // The start-up restore: fills the caption font menu with `fontFamilies` (skipping
     // names that contain "al "), reads every restored key into its control, then gives
     // blank and unselected controls their defaults and brings the dependent controls into
-    // step. Returns "" or one text naming the passwords that could not be read (their
-    // fields keep their texts).
+    // step. Returns "" or one text: the preferences' opening notice (a file set aside),
+    // then the passwords that could not be read (their fields keep their texts).
     QString loadsettings(const QStringList& fontFamilies);
 
     // The families the platform's font database lists, in its order.

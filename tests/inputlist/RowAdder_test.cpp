@@ -83,7 +83,7 @@ TEST_F(RowAdderTest, EachKindOfFileGetsItsCells)
          {"tiled.TIFF", "1", "1", "", "", "", "", "", "", folder, "", "no", "yes", none, "",
           "tiled~yes", ""}},
         {"twelve.pdf",
-         {"twelve.pdf", "12", "1-12", "", "", "Annual report", "Figures", "alpha,beta",
+         {"twelve.pdf", "12", "1-12", "", "", "Annual report", "Figures", "alpha, beta",
           "Ann Author", folder, "", "yes", "yes", none, "Writer 2", "tiled~no", ""}},
         {"one.pdf",
          {"one.pdf", "1", "1", "", "", "", "", "", "", folder, "", "yes", "yes", none, "",

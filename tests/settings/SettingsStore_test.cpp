@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace qrvn {
 namespace {
 
@@ -73,18 +75,25 @@ QString stateOf(const Control& control)
 const QStringList kNeverRestored{u"savein"_s,        u"savein1"_s,          u"batessavein"_s,
                                  u"AutoHotFolder"_s, u"autoMovetoFolder"_s, u"autosavein"_s};
 
+// Loads the (fresh) preferences file of `folder` into `controls`, lets `set` change them
+// and saves them there; the save's report.
+QString saveInFolder(const QString& folder, ControlModel& controls,
+                     test::FakeCredentialStore& credentials,
+                     const std::function<void(ControlModel&)>& set)
+{
+    platform::PreferencesFile preferences(folder);
+    SettingsStore store(controls, preferences, credentials, test::followUpsOf(controls));
+    store.loadsettings(kFonts);
+    set(controls);
+    return store.savesettings();
+}
+
 TEST(SettingsStore, EverySettingRoundTripsThroughThePreferencesFile)
 {
     test::TempDir dir;
     const auto saved = test::mainWindowControls();
     test::FakeCredentialStore credentials;
-    {
-        platform::PreferencesFile preferences(dir.path());
-        SettingsStore store(*saved, preferences, credentials, test::followUpsOf(*saved));
-        store.loadsettings(kFonts);
-        setEveryStoredControl(*saved);
-        ASSERT_EQ(store.savesettings(), QString());
-    }
+    ASSERT_EQ(saveInFolder(dir.path(), *saved, credentials, setEveryStoredControl), QString());
     QFile conf(dir.file(u"Quorvane.conf"_s));
     ASSERT_TRUE(conf.open(QIODevice::ReadOnly));
     const QByteArray file = conf.readAll();
@@ -488,6 +497,53 @@ TEST(SettingsStore, AFailedSaveIsReportedOnceWithoutThePasswords)
         EXPECT_FALSE(report.contains(u"hunter2"_s));
         EXPECT_EQ(preferences.values.value(u"imageformat"_s), QVariant(u"0"_s));
     }
+}
+
+// Every stored text at the longest a text field takes, in characters the file escapes:
+// far below the size from which a preferences file is set aside, and read back whole.
+TEST(SettingsStore, TheLargestPreferencesTheProgramWritesLoadAgain)
+{
+    constexpr int FieldLimit = 32767;  // QLineEdit's maximum length
+    QString longest;
+    while (longest.size() < FieldLimit)
+        longest += u"\u00e9\u20ac\U0001F600 \\\"="_s;
+    longest.truncate(FieldLimit);
+    test::TempDir dir;
+    const auto saved = test::mainWindowControls();
+    test::FakeCredentialStore credentials;
+    const auto setLongest = [&](ControlModel& controls) {
+        for (Control* control : controls.storedControls()) {
+            if (control->setting().form == ControlSetting::Form::Text &&
+                control->setting().place != ControlSetting::Place::CredentialStore)
+                static_cast<TextControl&>(*control).setText(longest);
+        }
+    };
+    ASSERT_EQ(saveInFolder(dir.path(), *saved, credentials, setLongest), QString());
+    EXPECT_LT(4 * QFileInfo(dir.file(u"Quorvane.conf"_s)).size(),
+              platform::PreferencesFile::MaximumSize);
+
+    const auto restored = test::mainWindowControls();
+    platform::PreferencesFile preferences(dir.path());
+    SettingsStore store(*restored, preferences, credentials, test::followUpsOf(*restored));
+    EXPECT_EQ(store.loadsettings(kFonts), QString());
+    EXPECT_EQ(restored->text(cn::pdfkeywords).text(), longest);
+}
+
+// A preferences file set aside as too large is named in the start-up report, once.
+TEST(SettingsStore, APreferencesFileSetAsideIsReportedOnce)
+{
+    test::TempDir dir;
+    QFile conf(dir.file(u"Quorvane.conf"_s));
+    ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(conf.resize(platform::PreferencesFile::MaximumSize + 1));
+    conf.close();
+    const auto c = test::mainWindowControls();
+    platform::PreferencesFile preferences(dir.path());
+    test::FakeCredentialStore credentials;
+    SettingsStore store(*c, preferences, credentials, test::followUpsOf(*c));
+    const QString report = store.loadsettings(kFonts);
+    EXPECT_TRUE(report.contains(dir.file(u"Quorvane.conf.set-aside"_s))) << report.toStdString();
+    EXPECT_EQ(store.loadsettings(kFonts), QString());
 }
 
 TEST(SettingsStore, APreferencesFileThatCannotBeWrittenIsReported)

@@ -10,6 +10,7 @@ enum class MetadataRoute {
     Exiftool,    // the in-process route failed and exiftool wrote the fallback tags
     NotWritten,  // every route failed or exiftool is missing: the file is unchanged
     Refused,     // the output is a link: neither it nor the file it points to was touched
+    NoRoom,      // its disk cannot hold the copies an update takes: the file is unchanged
 };
 
 }  // namespace qrvn

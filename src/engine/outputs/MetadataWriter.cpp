@@ -18,12 +18,12 @@ QString orSpace(const QString& text)
     return text.trimmed().isEmpty() ? QStringLiteral(" ") : text;
 }
 
-bool writeThroughXmp(const QString& path, const MetadataTexts& t)
+MetadataRoute writeThroughXmp(const QString& path, const MetadataTexts& t)
 {
     using Ns = platform::XmpFile::Namespace;
     platform::XmpFile xmp(path);
     if (!xmp.isOpen())
-        return false;
+        return xmp.lacksRoom() ? MetadataRoute::NoRoom : MetadataRoute::NotWritten;
     // tiff:Copyright and xmp:Description stand for the language alternatives dc:rights and
     // dc:description; the toolkit refuses a plain text under them once the packet holds
     // them (as a copy of the source's tags or a TIFF copyright tag leaves it), so they are
@@ -48,13 +48,13 @@ bool writeThroughXmp(const QString& path, const MetadataTexts& t)
         const QString name = QLatin1String(p.name);
         if (!(p.localized ? xmp.setLocalizedText(p.ns, name, p.value)
                           : xmp.setProperty(p.ns, name, p.value)))
-            return false;
+            return MetadataRoute::NotWritten;
     }
     // tiff:Keywords is no standard property and the toolkit drops it from JPEG and TIFF;
     // dc:subject is where keywords are read from.
     if (!xmp.setArray(Ns::DublinCore, QStringLiteral("subject"), {t.keywords}))
-        return false;
-    return xmp.commit();
+        return MetadataRoute::NotWritten;
+    return xmp.commit() ? MetadataRoute::Xmp : MetadataRoute::NotWritten;
 }
 
 platform::Exiftool::Result writeHeic(const QString& path, const MetadataTexts& t,
@@ -120,11 +120,14 @@ MetadataRoute updatenotesnew(const QString& fileName, const QString& folderPath,
     // An output is a file just written here; through a link the edit would land elsewhere.
     if (QFileInfo(path).isSymLink())
         return MetadataRoute::Refused;
+    if (!platform::XmpFile::roomShortage(path).isEmpty())
+        return MetadataRoute::NoRoom;
     if (format.compare(QLatin1String("heic"), Qt::CaseInsensitive) == 0) {
         if (writeHeic(path, texts, exiftool).written())
             return MetadataRoute::Heic;
-    } else if (writeThroughXmp(path, texts)) {
-        return MetadataRoute::Xmp;
+    } else if (const MetadataRoute route = writeThroughXmp(path, texts);
+               route != MetadataRoute::NotWritten) {
+        return route;
     }
     return writeFallback(path, texts, exiftool).written() ? MetadataRoute::Exiftool
                                                           : MetadataRoute::NotWritten;

@@ -58,6 +58,8 @@ MetadataTexts metadataTexts(const ConversionSnapshot& snapshot, const JobTable& 
 //
 // An image that is a link is refused (MetadataRoute::Refused) before any route runs:
 // neither the link nor the file it points to is edited, and exiftool does not run.
+// So is one whose disk cannot hold the copies an update takes (MetadataRoute::NoRoom;
+// see XmpFile::roomShortage).
 //
 // The file is only ever replaced by a complete new version, so whatever fails leaves a
 // readable image. Runs on the calling (worker) thread, blocking while exiftool runs;

@@ -187,8 +187,9 @@ void MultipageTiffOutput::finishMergedFile(const RunContext& run, const RunState
     reportSaved(run, path);
     // The merged file always gets the job-wide texts (row -1), never the source's tags.
     // Its metadata lands on the first page, so the copyright is that page's source's.
-    updatenotesnew(run, m_openedBy.ocopyright, m_name, m_folder, -1, QStringLiteral("tif"),
-                   m_fileDpi);
+    if (roomForMetadata(run, m_folder, m_name))
+        updatenotesnew(run, m_openedBy.ocopyright, m_name, m_folder, -1, QStringLiteral("tif"),
+                       m_fileDpi);
     if (keepsDates(run)) {
         // The first input's dates; when the first row did not load, those of the input
         // whose page opened the file.

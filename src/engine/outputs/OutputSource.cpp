@@ -4,6 +4,9 @@
 #include "engine/outputs/MetadataWriter.h"
 #include "engine/outputs/ResolutionStamp.h"
 #include "pdf/finishing/MetadataTools.h"
+#include "platform/metadata/XmpFile.h"
+
+#include <QDir>
 
 namespace qrvn {
 
@@ -19,9 +22,20 @@ OutputSource outputSourceOf(const InputState& input)
     return source;
 }
 
+bool roomForMetadata(const RunContext& run, const QString& folder, const QString& name)
+{
+    const QString shortage = platform::XmpFile::roomShortage(QDir(folder).filePath(name));
+    if (!shortage.isEmpty())
+        run.status.addLine(QStringLiteral("Unable to Write the Metadata into %1: %2")
+                               .arg(name, shortage));
+    return shortage.isEmpty();
+}
+
 void metadataStep(const RunContext& run, const OutputSource& source, const QString& folder,
                   const QString& name, const QString& format, qint64 dpi, bool tagsCopied)
 {
+    if (!roomForMetadata(run, folder, name))
+        return;
     const platform::Exiftool exiftool = exiftoolFor(run);
     if (!run.snapshot.mincludeexif) {
         updatedpi(name, folder, dpi, run.env.softwareText, exiftool);

@@ -27,6 +27,8 @@ MetadataRoute updatedpi(const QString& fileName, const QString& folderPath, qint
     // An output is a file just written here; through a link the stamp would land elsewhere.
     if (QFileInfo(path).isSymLink())
         return MetadataRoute::Refused;
+    if (!platform::XmpFile::roomShortage(path).isEmpty())
+        return MetadataRoute::NoRoom;
     const QString resolution = QString::number(dpi);
     if (stampThroughXmp(path, resolution, softwareText))
         return MetadataRoute::Xmp;

@@ -17,7 +17,8 @@ namespace qrvn {
 // tags. When the toolkit cannot open or cannot write the file, exiftool writes
 // "-XResolution=", "-YResolution=" and "-software=Quorvane" instead (nothing when the
 // tool is missing). Either way the file is replaced only by a complete new version. An
-// image that is a link is refused (MetadataRoute::Refused): nothing is edited.
+// image that is a link is refused (MetadataRoute::Refused): nothing is edited; so is
+// one whose disk cannot hold the copies an update takes (MetadataRoute::NoRoom).
 //
 // The image is the file `fileName` in `folderPath`. Runs on the calling (worker) thread,
 // blocking while exiftool runs; reads no shared state.

@@ -3,6 +3,7 @@
 #include "platform/metadata/ExiftoolPool.h"
 #include "platform/metadata/ExiftoolSession.h"
 #include "platform/system/AtomicReplace.h"
+#include "platform/system/FreeSpace.h"
 #include "platform/system/ToolLocator.h"
 
 #include <QFile>
@@ -53,6 +54,9 @@ Exiftool::Result Exiftool::rewrite(const QString& target, const QStringList& opt
         return {Outcome::Refused, QStringLiteral("%1 is a link: it is not rewritten").arg(target)};
     if (!targetInfo.isFile())
         return failure(QStringLiteral("%1 does not exist").arg(target));
+    // exiftool writes the whole file anew beside it.
+    if (const QString shortage = roomShortage(targetPath, 1); !shortage.isEmpty())
+        return failure(QStringLiteral("%1: %2").arg(target, shortage));
 
     QTemporaryDir work(targetInfo.absolutePath() + QStringLiteral("/.qrvn-exiftool-XXXXXX"));
     if (!work.isValid())

@@ -21,6 +21,7 @@ class ExiftoolPool;
 //
 // A target that is a link is refused (Refused) before anything runs: neither the link
 // nor the file it points to is touched. A source may be a link; it is only read.
+// A target whose disk cannot hold one more copy of it fails before anything runs.
 //
 // Each call runs one command: in a session of `pool` when the object was made with one
 // (the run's exiftool, started once for many files), else in an exiftool started for the

@@ -1,6 +1,7 @@
 #include "platform/metadata/XmpFile.h"
 
 #include "platform/system/AtomicReplace.h"
+#include "platform/system/FreeSpace.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -28,6 +29,19 @@ bool toolkitReady()
 {
     static const bool ready = xmp_init();
     return ready;
+}
+
+// Set by tests only; read and called with the toolkit lock held.
+std::function<void(const QString&)>& copyObserver()
+{
+    static std::function<void(const QString&)> observer;
+    return observer;
+}
+
+void observeCopy(const QString& copy)
+{
+    if (copyObserver())
+        copyObserver()(copy);
 }
 
 const char* namespaceUri(XmpFile::Namespace ns)
@@ -123,12 +137,28 @@ XmpFile::XmpFile(const QString& path) : m_path(QFileInfo(path).absoluteFilePath(
         m_error = QStringLiteral("%1 does not exist").arg(path);
         return;
     }
+    {
+        // A format the toolkit does not know (a BigTIFF among them) it cannot write either:
+        // no copy of it is made in vain.
+        const std::lock_guard lock(toolkitLock());
+        if (toolkitReady() && xmp_files_check_file_format(QFile::encodeName(m_path).constData()) ==
+                                  XMP_FT_UNKNOWN) {
+            m_error = QStringLiteral("the XMP toolkit does not know the format of %1").arg(path);
+            return;
+        }
+    }
+    if (const QString shortage = roomShortage(m_path); !shortage.isEmpty()) {
+        m_lacksRoom = true;
+        m_error = QStringLiteral("%1: %2").arg(path, shortage);
+        return;
+    }
     m_copy = copyBeside(m_path);
     if (!m_copy) {
         m_error = QStringLiteral("cannot copy %1 for updating").arg(path);
         return;
     }
     const std::lock_guard lock(toolkitLock());
+    observeCopy(m_copy->fileName());
     if (!toolkitReady()) {
         m_error = QStringLiteral("the XMP toolkit could not be initialised");
         m_copy.reset();
@@ -151,6 +181,23 @@ XmpFile::XmpFile(const QString& path) : m_path(QFileInfo(path).absoluteFilePath(
         m_error = QStringLiteral("the XMP toolkit cannot make a packet");
         close();
     }
+}
+
+QString XmpFile::roomShortage(const QString& path)
+{
+    bool tiff = false;
+    {
+        const std::lock_guard lock(toolkitLock());
+        tiff = toolkitReady() &&
+               xmp_files_check_file_format(QFile::encodeName(path).constData()) == XMP_FT_TIFF;
+    }
+    return platform::roomShortage(path, tiff ? 1 : 2);
+}
+
+void XmpFile::setCopyObserverForTesting(std::function<void(const QString& copy)> observer)
+{
+    const std::lock_guard lock(toolkitLock());
+    copyObserver() = std::move(observer);
 }
 
 XmpFile::~XmpFile()
@@ -238,14 +285,15 @@ bool XmpFile::commit()
         ok = fail(QStringLiteral("the XMP toolkit cannot write XMP"));
     else if (!xmp_files_put_xmp(m_file, m_meta))
         ok = fail(QStringLiteral("the XMP toolkit could not put the packet"));
-    // Closing is what writes the copy.
+    // Closing is what writes the copy, in place: it is ours, and goes if this fails.
     if (ok) {
-        if (!xmp_files_close(m_file, XMP_CLOSE_SAFEUPDATE))
+        if (!xmp_files_close(m_file, XMP_CLOSE_NOOPTION))
             ok = fail(QStringLiteral("the XMP toolkit could not write"));
         xmp_files_free(m_file);
         m_file = nullptr;
     }
     if (ok) {
+        observeCopy(m_copy->fileName());
         if (replaceFile(m_copy->fileName(), m_path))
             m_copy->setAutoRemove(false);
         else

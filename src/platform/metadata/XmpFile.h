@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class QTemporaryFile;
@@ -16,10 +17,13 @@ namespace qrvn::platform {
 // through Exempi to update its XMP packet. A file that has no packet gets a new one, so
 // the properties set here reach the file either way.
 //
-// The toolkit works on a private copy made beside the file; commit() renames the updated
-// copy over the file (with the file's permissions). Until then, and whenever anything
-// fails, the file stays exactly as it was: the toolkit's own "safe" update can leave a
-// half-rewritten file behind when it fails, so it never touches the original.
+// The toolkit works on a private copy made beside the file and updates that copy in
+// place (its own "safe" update would write a second full copy beside it, and can leave a
+// half-rewritten file behind when it fails); commit() renames the updated copy over the
+// file (with the file's permissions). Until then, and whenever anything fails, the file
+// stays exactly as it was. A TIFF thus takes one copy of room on its disk; JPEG and PNG,
+// which the toolkit rewrites through a temporary file of its own, two. When the disk
+// cannot hold that, the object does not open and lacksRoom() says so.
 //
 // The toolkit is initialised once per process and every call into it is serialised, so
 // objects on different threads are safe; one object belongs to one thread. A link is
@@ -34,8 +38,9 @@ public:
     };
     enum class ArrayForm { Bag, Seq };
 
-    // Opens `path` for update, letting the toolkit detect the format. isOpen() tells
-    // whether that worked; every other call fails on an object that is not open.
+    // Opens `path` for update, letting the toolkit detect the format; a file of a format
+    // it does not know is not opened (nor copied). isOpen() tells whether that worked;
+    // every other call fails on an object that is not open.
     explicit XmpFile(const QString& path);
     // Closes and removes the copy; the file keeps what was not committed.
     ~XmpFile();
@@ -43,6 +48,18 @@ public:
     XmpFile& operator=(const XmpFile&) = delete;
 
     bool isOpen() const { return m_file != nullptr; }
+    // True when the object did not open because the file's disk cannot hold the copies
+    // an update takes; errorString() names the file and says how much is missing.
+    bool lacksRoom() const { return m_lacksRoom; }
+
+    // "" when the disk of `path` holds what updating it takes (see the class), else the
+    // reason (see roomShortage in FreeSpace.h). Nothing is opened for writing.
+    static QString roomShortage(const QString& path);
+
+    // For tests: `observer` is called with the private copy's path once it is made and
+    // again once the toolkit has written it, just before it replaces the file; an empty
+    // function ends that. Called on the updating thread, with the toolkit locked.
+    static void setCopyObserverForTesting(std::function<void(const QString& copy)> observer);
     // True when the toolkit found metadata in the file: an XMP packet, or for JPEG and
     // TIFF native tags that it reconciles into XMP. A freshly written PNG has none.
     bool hadPacket() const { return m_hadPacket; }
@@ -72,6 +89,7 @@ private:
     _XmpFile* m_file = nullptr;
     _Xmp* m_meta = nullptr;
     bool m_hadPacket = false;
+    bool m_lacksRoom = false;
     QString m_path;  // the file, as an absolute path
     std::unique_ptr<QTemporaryFile> m_copy;
     QString m_error;

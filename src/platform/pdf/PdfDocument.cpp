@@ -98,16 +98,21 @@ void PdfDocument::renderAhead(int index, double dotsPerInch, const PdfRenderOpti
         m_backend->renderAhead(index, dotsPerInch, options, m_maxRenderPixels);
 }
 
-QSize PdfDocument::renderSize(int index, double dotsPerInch) const
+QSize PdfDocument::pixelSize(const QSizeF& points, double dotsPerInch)
 {
-    const QSizeF points = pageSize(index);
     if (!points.isValid() || !std::isfinite(dotsPerInch) || dotsPerInch <= 0)
         return {};
     const double width = std::round(points.width() * dotsPerInch / 72.0);
     const double height = std::round(points.height() * dotsPerInch / 72.0);
-    if (width < 1 || height < 1 || width > INT_MAX || height > INT_MAX)
+    // Written so that a NaN fails too.
+    if (!(width >= 1 && height >= 1 && width <= INT_MAX && height <= INT_MAX))
         return {};
     return QSize(int(width), int(height));
+}
+
+QSize PdfDocument::renderSize(int index, double dotsPerInch) const
+{
+    return pixelSize(pageSize(index), dotsPerInch);
 }
 
 QImage PdfDocument::renderRegion(int index, double dotsPerInch, const QRect& region,

@@ -73,6 +73,12 @@ public:
     static QImage::Format renderFormat(const PdfRenderOptions& options);
     // The bytes of the picture render() gives for a page of `width` x `height` pixels.
     static qint64 renderedBytes(qint64 width, qint64 height, const PdfRenderOptions& options);
+    // The size in pixels of a page of `points` drawn at `dotsPerInch`, rounded as render()
+    // rounds it; empty when a side comes below one pixel or beyond INT_MAX pixels, or the
+    // page or resolution is not a finite positive number. Page sizes are untrusted input
+    // (a side of 1e20 points is a valid PDF); no caller should turn one into integers
+    // another way.
+    static QSize pixelSize(const QSizeF& points, double dotsPerInch);
 
     // Opens `path`. Returns nullptr on failure and puts the reason into *error when given.
     // A file with a damaged cross-reference table is repaired on the fly and opens. An

@@ -1,7 +1,6 @@
 #include "platform/pdf/PdfInfo.h"
 
 #include <QFile>
-#include <QRegularExpression>
 
 #ifndef POINTERHOLDER_TRANSITION
 #define POINTERHOLDER_TRANSITION 4  // std::shared_ptr only, no PointerHolder
@@ -38,12 +37,7 @@ std::optional<PdfInfo> readPdfInfo(const QString& path, const QString& password)
         result.subject = textEntry(info, "/Subject");
         result.author = textEntry(info, "/Author");
         result.creator = textEntry(info, "/Creator");
-        const QString keywords = textEntry(info, "/Keywords");
-        for (QString keyword : keywords.split(QRegularExpression(QStringLiteral("[,;]")))) {
-            keyword = keyword.trimmed();
-            if (!keyword.isEmpty())
-                result.keywords.append(keyword);
-        }
+        result.keywords = textEntry(info, "/Keywords");
         return result;
     } catch (const std::exception&) {
         return std::nullopt;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
 
 #include <optional>
 
@@ -14,8 +13,8 @@ struct PdfInfo
     QString subject;
     QString author;
     QString creator;
-    // The Keywords entry split at "," and ";", each keyword trimmed, empty ones left out.
-    QStringList keywords;
+    // The Keywords entry as the document gives it: separators and blanks stay as they are.
+    QString keywords;
 };
 
 // Reads the document information of the PDF at `path`, decrypting it with `password`

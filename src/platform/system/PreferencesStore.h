@@ -25,6 +25,9 @@ public:
     // errorString() then says why. The values stay set in memory either way.
     virtual bool sync() = 0;
     virtual QString errorString() const = 0;
+    // What the user should hear about how the store was opened (a file it could not take
+    // and put aside), once: the text is cleared by the call. "" when there is nothing.
+    virtual QString takeOpeningNotice() { return {}; }
 };
 
 }  // namespace qrvn::platform

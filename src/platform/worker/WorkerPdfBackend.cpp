@@ -8,7 +8,6 @@
 #include <QSizeF>
 
 #include <atomic>
-#include <cmath>
 
 #include <fcntl.h>
 
@@ -124,10 +123,10 @@ WorkerPdfBackend::RenderRequest WorkerPdfBackend::renderRequest(int index, doubl
 {
     // The time limit grows with the rendering; one refused as too large is cut short. The
     // picture is to come in a block of ours, kept from earlier pages where one fits.
-    const QSizeF points = pageSize(index);
-    const qint64 width = std::llround(points.width() * dotsPerInch / 72.0);
-    const qint64 height = std::llround(points.height() * dotsPerInch / 72.0);
-    const bool sized = points.isValid() && width * height <= maxPixels;
+    const QSize size = PdfDocument::pixelSize(pageSize(index), dotsPerInch);
+    const qint64 width = size.width();
+    const qint64 height = size.height();
+    const bool sized = !size.isEmpty() && width * height <= maxPixels;
     return blockRequest(worker::Op::Render,
                         worker::pack(qint32(index), dotsPerInch, options.antialias,
                                      options.bilevel, options.rgb32, maxPixels),

@@ -12,7 +12,6 @@
 #include <QSizeF>
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
 #include <unistd.h>
@@ -163,10 +162,12 @@ WorkerMessage WorkerServer::answerDocument(const WorkerMessage& request)
         if (m_hook)
             m_hook({request.op, fileName, index + 1});
         document.setMaxRenderPixels(maxPixels);
-        const QSizeF points = document.pageSize(index);
+        // A page too large to draw gets no block; render() refuses it.
+        const QSize size = PdfDocument::pixelSize(document.pageSize(index), dpi);
         const qint64 bytes =
-            PdfDocument::renderedBytes(std::llround(points.width() * dpi / 72.0),
-                                       std::llround(points.height() * dpi / 72.0), options);
+            !size.isEmpty() && qint64(size.width()) * size.height() <= maxPixels
+                ? PdfDocument::renderedBytes(size.width(), size.height(), options)
+                : 0;
         return rendered(Op::Render, blockId, request.block, bytes, [&](PdfError* error) {
             return document.render(index, dpi, options, error);
         });

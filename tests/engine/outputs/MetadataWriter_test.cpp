@@ -1,20 +1,33 @@
 #include "engine/outputs/MetadataWriter.h"
 
 #include "engine/run/ConversionSnapshot.h"
+#include "engine/outputs/OutputSource.h"
 #include "engine/outputs/ResolutionStamp.h"
+#include "inputlist/ConversionList.h"
 #include "inputlist/JobTable.h"
+#include "inputlist/RowAdder.h"
+#include "inputlist/ScriptedPasswordPrompt.h"
+#include "mainwindow/ControlModel.h"
+#include "pdf/finishing/EncryptSavePdf.h"
 #include "pdf/finishing/MetadataTools.h"
+#include "platform/pdf/QpdfDocument.h"
 #include "platform/metadata/XmpFile.h"
 #include "support/ExiftoolTags.h"
+#include "support/FakeFreeSpace.h"
 #include "support/FileChecks.h"
+#include "support/PdfChecks.h"
+#include "support/StageHarness.h"
 #include "support/TestSupport.h"
 
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
 
 #include <gtest/gtest.h>
 #include <libheif/heif.h>
 
 #include <functional>
+#include <memory>
 #include <stdexcept>
 
 namespace qrvn {
@@ -418,6 +431,138 @@ TEST_F(MetadataWriterTest, AnOutputThatIsALinkIsRefusedAndTheFileBehindItStaysAs
         ASSERT_TRUE(QFile::remove(real));
     }
     EXPECT_EQ(test::folderEntries(m_dir.path()), QStringList{QStringLiteral("source.jpg")});
+}
+
+// An output whose disk cannot hold the copy an update takes keeps its tags as they are,
+// and the run's log names it with what is missing; with room enough it is updated.
+TEST_F(MetadataWriterTest, AnOutputItsDiskCannotUpdateIsLeftAsItIsAndTheRunSaysSo)
+{
+    constexpr qint64 spare = qint64(4) << 20;
+    const struct
+    {
+        const char* what;
+        bool includeExif;
+    } cases[] = {{"texts", true}, {"resolution only", false}};
+    for (const auto& c : cases) {
+        test::TiffOptions large;
+        large.width = 1000;
+        large.height = 700;
+        large.dpi = 72;
+        const QString path = test::makeTiff(m_dir.file(QStringLiteral("big.tif")), large);
+        const QByteArray before = test::fileBytes(path);
+        const qint64 needed = before.size() + spare;
+        for (const qint64 free : {needed, needed - 1}) {
+            SCOPED_TRACE(std::string(c.what) + ", free " + std::to_string(free));
+            test::StageHarness harness;
+            harness.snapshot.mincludeexif = c.includeExif;
+            harness.env.softwareText = Software;
+            const test::FakeFreeSpace space(free);
+            OutputSource source;
+            source.row = -1;
+            metadataStep(harness.context(), source, m_dir.path(),
+                         QStringLiteral("big.tif"), QStringLiteral("tif"), 300, true);
+            const QString log = harness.status.texttoadd();
+            if (free >= needed) {
+                EXPECT_FALSE(log.contains(QStringLiteral("Unable"))) << log.toStdString();
+                EXPECT_EQ(tagText(test::exiftoolTags(path), QStringLiteral("IFD0:XResolution")),
+                          QStringLiteral("300"));
+                test::makeTiff(path, large);
+                continue;
+            }
+            EXPECT_EQ(log.trimmed(),
+                      QStringLiteral("Unable to Write the Metadata into big.tif: updating it "
+                                     "needs %1 MB free beside it, and its disk has %2 MB free")
+                          .arg((needed + 999999) / 1000000)
+                          .arg(free / 1000000));
+            EXPECT_EQ(test::fileBytes(path), before);
+            EXPECT_EQ(test::folderEntries(m_dir.path()), QStringList{QStringLiteral("big.tif")});
+        }
+    }
+}
+
+// A tag's value as exiftool's JSON gives it, so that one text and a list differ.
+std::string jsonText(const QJsonValue& value)
+{
+    return QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact).toStdString();
+}
+
+// A PDF's keywords go from the list's row to every kind of output as the PDF gave them:
+// the blanks after the separators stay, and the text stays one keyword list.
+TEST_F(MetadataWriterTest, RowKeywordsReachEveryOutputAsTheSourceGaveThem)
+{
+    const QString heic = makeHeic(m_dir.file(QStringLiteral("probe.heic")));
+    const struct Output
+    {
+        const char* what;
+        const char* fileName;
+        const char* tag;  // "" for the document information of a PDF, as pdfinfo reads it
+        MetadataRoute route;
+    } outputs[] = {
+        {"pdf document information", "out.pdf", "", MetadataRoute::Xmp},
+        {"jpeg", "out.jpg", "XMP-dc:Subject", MetadataRoute::Xmp},
+        {"tiff", "out.tif", "XMP-dc:Subject", MetadataRoute::Xmp},
+        {"png", "out.png", "XMP-dc:Subject", MetadataRoute::Xmp},
+        // The toolkit cannot put a packet into a PDF, so exiftool writes the keywords.
+        {"exiftool fallback", "fallback.pdf", "", MetadataRoute::Exiftool},
+        {"heic", "out.heic", "XMP-dc:Subject", MetadataRoute::Heic},
+    };
+    const char* const given[] = {"alpha, beta", "alpha,beta", "alpha;  beta", "one keyword"};
+    std::unique_ptr<ControlModel> controls(ControlModel::createMainWindow());
+    ScriptedPasswordPrompt prompt;
+    RowAdder adder(prompt);
+    for (const char* keywords : given) {
+        const QString expected = QString::fromUtf8(keywords);
+        const QString source = test::makeInfoPdf(m_dir.file(QStringLiteral("source.pdf")), 1,
+                                                 {{"Keywords", expected}});
+        const std::optional<ListRow> row =
+            adder.rowFor({source, QStringLiteral("source.pdf")}, {});
+        ASSERT_TRUE(row.has_value());
+        ConversionList list(*controls);
+        list.appendRows({*row});
+        const JobTable table = populatelist(controls->list(QStringLiteral("Listbox1")));
+        ConversionSnapshot snapshot;
+        const MetadataTexts texts = metadataTexts(snapshot, table, 0, QString(), 300, Software);
+        for (const Output& o : outputs) {
+            SCOPED_TRACE(std::string(keywords) + " into " + o.what);
+            const QString fileName = QString::fromLatin1(o.fileName);
+            const QString path = m_dir.file(fileName);
+            if (o.route == MetadataRoute::Xmp && QLatin1String(o.tag).isEmpty()) {
+                const auto document = platform::QpdfDocument::open(test::makePdf(path, 1));
+                ASSERT_TRUE(document);
+                PdfFinishingOptions options;
+                options.passwordOption = QStringLiteral("None");
+                options.compressionLevel = QStringLiteral("5");
+                EXPECT_EQ(encryptsavepdf(*document, path, options, table, 0, false,
+                                         QStringLiteral("1.4")),
+                          QString());
+                EXPECT_EQ(test::pdfInfoFields(path).value("Keywords"), expected);
+                continue;
+            }
+            if (fileName.endsWith(QLatin1String(".heic"))) {
+                if (heic.isEmpty())
+                    continue;  // no HEVC encoder here
+                ASSERT_TRUE(QFile::copy(heic, path));
+            } else if (fileName.endsWith(QLatin1String(".tif"))) {
+                test::makeTiff(path);
+            } else if (fileName.endsWith(QLatin1String(".pdf"))) {
+                test::makePdf(path, 1);
+            } else {
+                test::makeImage(path, 40, 30,
+                                fileName.endsWith(QLatin1String(".png")) ? "PNG" : "JPEG");
+            }
+            EXPECT_EQ(
+                updatenotesnew(fileName, m_dir.path(), QFileInfo(fileName).suffix(), texts, m_tool),
+                o.route);
+            if (QLatin1String(o.tag).isEmpty()) {
+                EXPECT_EQ(test::pdfInfoFields(path).value("Keywords"), expected);
+            } else {
+                // One item, not a list split at the separators.
+                EXPECT_EQ(jsonText(test::exiftoolTags(path).value(QLatin1String(o.tag))),
+                          jsonText(expected));
+            }
+            ASSERT_TRUE(QFile::remove(path));
+        }
+    }
 }
 
 struct StampCase

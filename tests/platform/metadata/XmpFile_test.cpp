@@ -3,6 +3,7 @@
 #include "platform/image/TiffWriter.h"
 
 #include "support/ExiftoolTags.h"
+#include "support/FakeFreeSpace.h"
 #include "support/FileChecks.h"
 #include "support/TestSupport.h"
 #include "support/TiffChecks.h"
@@ -11,6 +12,11 @@
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <tiffio.h>
+
+#include <utility>
 
 namespace qrvn {
 namespace {
@@ -78,6 +84,102 @@ INSTANTIATE_TEST_SUITE_P(FreshFiles, XmpFileFormat,
                              return std::string(info.param.name);
                          });
 
+// A one-page BigTIFF (libtiff's 64-bit form), as large merged files are written.
+QString makeBigTiff(const QString& path)
+{
+    TIFF* tiff = TIFFOpen(QFile::encodeName(path).constData(), "w8");
+    if (!tiff)
+        return {};
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, 8);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, 8);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 8);
+    unsigned char row[8] = {};
+    for (int y = 0; y < 8; ++y)
+        TIFFWriteScanline(tiff, row, uint32_t(y), 0);
+    TIFFClose(tiff);
+    return path;
+}
+
+// The file system's identity of a file, so a file written anew under the same name shows.
+std::pair<quint64, quint64> identity(const QString& path)
+{
+    struct stat info = {};
+    if (stat(QFile::encodeName(path).constData(), &info) != 0)
+        return {0, 0};
+    return {quint64(info.st_dev), quint64(info.st_ino)};
+}
+
+// A TIFF takes one copy beside it: the toolkit writes the private copy in place, and no
+// other file appears in the folder while it works.
+TEST(XmpFile, ATiffIsUpdatedThroughOneCopyBesideIt)
+{
+    const test::TempDir dir;
+    test::TiffOptions large;
+    large.width = 600;
+    large.height = 400;
+    const QString path = test::makeTiff(dir.file(QStringLiteral("big.tif")), large);
+    struct Seen
+    {
+        std::pair<quint64, quint64> copy;
+        QStringList folder;
+    };
+    QList<Seen> seen;
+    XmpFile::setCopyObserverForTesting([&](const QString& copy) {
+        seen.append({identity(copy), folderEntries(dir.path())});
+    });
+    bool committed = false;
+    {
+        XmpFile xmp(path);
+        committed = xmp.setProperty(Ns::Tiff, QStringLiteral("Artist"), QStringLiteral("Ann")) &&
+                    xmp.commit();
+    }
+    XmpFile::setCopyObserverForTesting({});
+    ASSERT_TRUE(committed);
+    ASSERT_EQ(seen.size(), 2);
+    EXPECT_EQ(seen[1].copy, seen[0].copy) << "the toolkit wrote a second copy";
+    for (const Seen& s : seen)
+        EXPECT_EQ(s.folder.size(), 2) << s.folder.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(folderEntries(dir.path()), QStringList{QStringLiteral("big.tif")});
+}
+
+// An update asks for room for its copies (one for a TIFF, two for the formats the toolkit
+// rewrites through a file of its own) and a few MiB more; short of that it does not open,
+// names the file and leaves it as it was, with nothing beside it.
+TEST(XmpFile, AnUpdateTheDiskCannotHoldIsRefused)
+{
+    constexpr qint64 spare = qint64(4) << 20;
+    const struct
+    {
+        const char* fileName;
+        int copies;
+    } cases[] = {{"big.tif", 1}, {"big.jpg", 2}, {"big.png", 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fileName);
+        const test::TempDir dir;
+        const FormatCase format{c.fileName, c.fileName, false};
+        const QString path = makeFixture(dir, format);
+        const QByteArray before = fileBytes(path);
+        const qint64 needed = c.copies * before.size() + spare;
+        for (const qint64 free : {needed, needed - 1}) {
+            const test::FakeFreeSpace space(free);
+            XmpFile xmp(path);
+            const bool fits = free >= needed;
+            EXPECT_EQ(xmp.isOpen(), fits) << free;
+            EXPECT_EQ(xmp.lacksRoom(), !fits);
+            EXPECT_EQ(XmpFile::roomShortage(path).isEmpty(), fits);
+            if (!fits) {
+                EXPECT_TRUE(xmp.errorString().startsWith(path)) << xmp.errorString().toStdString();
+                EXPECT_FALSE(xmp.commit());
+            }
+        }
+        EXPECT_EQ(fileBytes(path), before);
+        EXPECT_EQ(folderEntries(dir.path()), QStringList{QString::fromLatin1(c.fileName)});
+    }
+}
+
 TEST(XmpFile, AFailedUpdateLeavesTheFileAsItWasAndNothingBeside)
 {
     const test::TempDir dir;
@@ -85,29 +187,36 @@ TEST(XmpFile, AFailedUpdateLeavesTheFileAsItWasAndNothingBeside)
     {
         const char* what;
         QString path;
-        bool opens;
+        bool opens;  // and so is copied
     } cases[] = {
-        // The toolkit opens a PDF but has no writer for it.
-        {"pdf", test::makePdf(dir.file(QStringLiteral("doc.pdf")), 1), true},
+        // The toolkit has no handler for a PDF: it is not even copied.
+        {"pdf", test::makePdf(dir.file(QStringLiteral("doc.pdf")), 1), false},
         // Its own "safe" update grows a broken JPEG before it reports the failure.
         {"broken jpeg",
          test::writeFile(dir.file(QStringLiteral("broken.jpg")),
                          QByteArray("\xff\xd8\xff\xe0garbage", 11).repeated(10)),
          true},
         {"missing", dir.file(QStringLiteral("missing.png")), false},
+        // A format the toolkit does not know: not even copied.
+        {"bigtiff", makeBigTiff(dir.file(QStringLiteral("big.tif"))), false},
     };
+    int copies = 0;
+    XmpFile::setCopyObserverForTesting([&copies](const QString&) { ++copies; });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const QByteArray before = fileBytes(c.path);
         const QStringList entriesBefore = folderEntries(dir.path());
+        copies = 0;
         XmpFile xmp(c.path);
         EXPECT_EQ(xmp.isOpen(), c.opens);
+        EXPECT_EQ(copies, c.opens ? 1 : 0);
         xmp.setProperty(Ns::Tiff, QStringLiteral("Artist"), QStringLiteral("someone"));
         EXPECT_FALSE(xmp.commit());
         EXPECT_FALSE(xmp.errorString().isEmpty());
         EXPECT_EQ(fileBytes(c.path), before);
         EXPECT_EQ(folderEntries(dir.path()), entriesBefore);
     }
+    XmpFile::setCopyObserverForTesting({});
 }
 
 TEST(XmpFile, UpdatesTheFileAndKeepsItsPermissions)

@@ -155,6 +155,40 @@ TEST_F(WorkerPdfDocument, RefusalsMatchThisProcess)
     }
 }
 
+// Page sides far beyond anything drawable (1e20 points) are refused as too large, by the
+// helper as in this process, before any size in pixels is worked out from them.
+TEST_F(WorkerPdfDocument, PagesOfAbsurdSizeAreRefusedAsTooLarge)
+{
+    const struct
+    {
+        const char* name;
+        QByteArray mediaBox;
+    } cases[] = {
+        {"both sides", "[0 0 100000000000000000000 100000000000000000000]"},
+        {"one side", "[0 0 100000000000000000000 300]"},
+        {"below zero", "[-100000000000000000000 0 300 300]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = test::makeRawPdf(
+            dir.file(QStringLiteral("huge.pdf")),
+            {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+             "<< /Type /Page /Parent 2 0 R /MediaBox " + c.mediaBox + " /Resources << >> >>"});
+        const auto local = PdfDocument::open(path);
+        const auto helper = PdfDocument::open(path, worker);
+        ASSERT_TRUE(local);
+        ASSERT_TRUE(helper);
+        for (const double dpi : {72.0, 600.0}) {
+            PdfError ours = PdfError::None, theirs = PdfError::None;
+            EXPECT_TRUE(local->render(0, dpi, {}, &ours).isNull());
+            EXPECT_TRUE(helper->render(0, dpi, {}, &theirs).isNull());
+            EXPECT_EQ(ours, PdfError::TooLarge);
+            EXPECT_EQ(theirs, PdfError::TooLarge);
+            EXPECT_TRUE(helper->renderSize(0, dpi).isEmpty());
+        }
+    }
+}
+
 // A picture that text recognition reads, in the formats pages reach it in.
 QImage printedWords(QImage::Format format)
 {
