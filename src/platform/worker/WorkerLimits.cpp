@@ -31,6 +31,11 @@ WorkerLimits WorkerLimits::forMemoryBudget(qint64 budgetBytes)
     return limits;
 }
 
+qint64 WorkerLimits::keptBlockBytes() const
+{
+    return memoryBytes > kLibraryAllowance ? (memoryBytes - kLibraryAllowance) / 2 : 0;
+}
+
 int WorkerLimits::scaled(double ms) const
 {
     return int(std::clamp(ms * std::max(timeScale, 0.01), 1.0, double(INT_MAX / 2)));

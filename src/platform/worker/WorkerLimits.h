@@ -36,6 +36,11 @@ struct WorkerLimits
     // the default budget of 1 GiB gives kDefaultMemoryBytes, a tiny one still a normal page.
     static WorkerLimits forMemoryBudget(qint64 budgetBytes);
 
+    // The largest block of shared memory kept for the next rendering once its picture has
+    // gone: one whose page, picture and working copy, fitted the budget (a dearer page ran
+    // alone, and its block would stay beside the pages after it). 0: any.
+    qint64 keptBlockBytes() const;
+
     // Milliseconds for the helper to start and greet.
     int startMs() const;
     // Opening a file of `fileBytes` bytes: 20 s, and 1 s more per 10 MiB.
