@@ -27,13 +27,23 @@ WorkerLimits WorkerLimits::fromEnvironment()
 WorkerLimits WorkerLimits::forMemoryBudget(qint64 budgetBytes)
 {
     WorkerLimits limits = fromEnvironment();
-    limits.memoryBytes = kLibraryAllowance + std::max(budgetBytes, kNormalPageBytes);
+    limits.memoryBytes = limits.libraryBytes + std::max(budgetBytes, kNormalPageBytes);
     return limits;
+}
+
+qint64 WorkerLimits::pageRoom() const
+{
+    return std::max<qint64>(kRecognitionBytesPerPixel, memoryBytes - libraryBytes);
 }
 
 qint64 WorkerLimits::keptBlockBytes() const
 {
-    return memoryBytes > kLibraryAllowance ? (memoryBytes - kLibraryAllowance) / 2 : 0;
+    return memoryBytes > 0 ? pageRoom() / 2 : 0;
+}
+
+qint64 WorkerLimits::recognitionPixels() const
+{
+    return memoryBytes > 0 ? pageRoom() / kRecognitionBytesPerPixel : 0;
 }
 
 int WorkerLimits::scaled(double ms) const

@@ -21,6 +21,8 @@ struct WorkerLimits
 
     // The helper's address space (RLIMIT_AS); 0: no limit.
     qint64 memoryBytes = kDefaultMemoryBytes;
+    // What of it the helper's libraries and data take; the rest is the room for the page.
+    qint64 libraryBytes = kLibraryAllowance;
     // Every time limit is multiplied by this (at least 0.01).
     double timeScale = 1.0;
 
@@ -40,6 +42,11 @@ struct WorkerLimits
     // gone: one whose page, picture and working copy, fitted the budget (a dearer page ran
     // alone, and its block would stay beside the pages after it). 0: any.
     qint64 keptBlockBytes() const;
+    // The most pixels of a picture the helper is given to recognise: the picture in shared
+    // memory and tesseract's copies of it take up to kRecognitionBytesPerPixel a pixel of
+    // the room for the page. 0: any (no memory limit).
+    static constexpr qint64 kRecognitionBytesPerPixel = 16;
+    qint64 recognitionPixels() const;
 
     // Milliseconds for the helper to start and greet.
     int startMs() const;
@@ -54,6 +61,8 @@ struct WorkerLimits
     int requestMs() const;
 
 private:
+    // What the address space leaves for the page beyond the libraries (a little at least).
+    qint64 pageRoom() const;
     int scaled(double ms) const;
 };
 
