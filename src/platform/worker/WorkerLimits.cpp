@@ -48,7 +48,9 @@ qint64 WorkerLimits::recognitionPixels() const
 
 int WorkerLimits::scaled(double ms) const
 {
-    return int(std::clamp(ms * std::max(timeScale, 0.01), 1.0, double(INT_MAX / 2)));
+    const double scale = std::max(timeScale, 0.01);
+    const double ceiling = std::min(double(kCeilingMs) * scale, double(INT_MAX / 2));
+    return int(std::clamp(ms * scale, 1.0, ceiling));
 }
 
 int WorkerLimits::startMs() const
