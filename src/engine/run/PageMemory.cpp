@@ -22,9 +22,13 @@ qint64 estimatedPageBytes(const ConversionSnapshot& snapshot, const InputState& 
 {
     if (!input.ispdf)
         return 2 * pictureBytes(input.image);
-    // The loader renders the first page at 72 dpi: one pixel a point.
-    if (!points.isValid() || points.isEmpty())
-        points = QSizeF(input.image.size());
+    // The loader renders the first page at 72 dpi (one pixel a point), or lower for a large
+    // page: its picture's resolution says, rounded to whole dots a metre.
+    if (!points.isValid() || points.isEmpty()) {
+        const double dpi = input.image.dotsPerMeterX() * 0.0254;
+        const bool reduced = dpi > 0 && dpi < 71.5;
+        points = QSizeF(input.image.size()) * (reduced ? 72.0 / dpi : 1.0);
+    }
     double scale = double(std::max<qint64>(1, snapshot.mzoomfactor)) *
                    double(snapshot.mdotperinch.forPdfRendering()) / 72.0;
     // A page beyond the limits is drawn at the resolution that brings it within them.

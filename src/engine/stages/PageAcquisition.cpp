@@ -217,12 +217,8 @@ Acquisition acquirePdfPage(const RunContext& run, WorkerResources& resources,
                 && recognisable(resources, page.image.size())) {
                 page.text += resources.recognizer().recognise(page.image, int(renderDpi), &failed);
             } else {
-                double scanDpi =
-                    doc->resolutionWithin(index, PdfRecognitionDpi, ConversionPageLimit);
-                scanDpi *= recognitionScale(resources, doc->renderSize(index, scanDpi));
-                // Rounded up by a pixel at most each way: lower until it fits.
-                while (!recognisable(resources, doc->renderSize(index, scanDpi)) && scanDpi > 1)
-                    scanDpi *= 0.99;
+                const double scanDpi = resolutionWithinPixels(
+                    *doc, index, PdfRecognitionDpi, resources.limits().recognitionPixels());
                 platform::PdfRenderOptions scanOptions;
                 scanOptions.rgb32 = true;
                 const QImage scan = doc->render(index, scanDpi, scanOptions, &error);
