@@ -16,34 +16,58 @@ OrderedPipeline::~OrderedPipeline()
     m_pool.waitForDone();
 }
 
-void OrderedPipeline::finished()
+void OrderedPipeline::release()
+{
+    // Given to the pool while the lock is held, so the pool takes them in start order.
+    while (!m_held.empty() && !m_aloneRunning) {
+        Held& next = m_held.front();
+        if (next.alone) {
+            if (m_running > 0)
+                return;
+            m_aloneRunning = true;
+        }
+        ++m_running;
+        m_pool.start(std::move(next.task), next.priority);
+        m_held.pop_front();
+    }
+}
+
+void OrderedPipeline::finished(bool alone)
 {
     {
         const std::lock_guard lock(m_mutex);
         ++m_events;
+        --m_running;
+        if (alone)
+            m_aloneRunning = false;
+        // From this worker while it still counts as active, so the destructor's wait
+        // includes what it starts.
+        release();
     }
     m_wake.notify_all();
 }
 
-void OrderedPipeline::start(std::function<void()> task, int priority)
+void OrderedPipeline::start(std::function<void()> task, int priority, qint64 cost)
 {
-    m_pool.start(
-        [this, task = std::move(task)] {
-            try {
-                task();
-            } catch (...) {
-                const std::lock_guard lock(m_mutex);
-                if (!m_failure)
-                    m_failure = std::current_exception();
-            }
-            finished();
-        },
-        priority);
+    const bool alone = cost > m_budget;
+    auto run = [this, alone, task = std::move(task)] {
+        try {
+            task();
+        } catch (...) {
+            const std::lock_guard lock(m_mutex);
+            if (!m_failure)
+                m_failure = std::current_exception();
+        }
+        finished(alone);
+    };
+    const std::lock_guard lock(m_mutex);
+    m_held.push_back(Held{std::move(run), priority, alone});
+    release();
 }
 
 std::shared_ptr<const OrderedPipeline::Ticket>
 OrderedPipeline::startInOrder(std::function<void()> task, std::function<void()> commit,
-                              int priority)
+                              int priority, qint64 cost)
 {
     auto ticket = std::make_shared<Ticket>();
     ticket->m_commit = std::move(commit);
@@ -58,7 +82,7 @@ OrderedPipeline::startInOrder(std::function<void()> task, std::function<void()> 
             } done{*ticket};
             task();
         },
-        priority);
+        priority, cost);
     return ticket;
 }
 

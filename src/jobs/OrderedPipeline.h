@@ -20,7 +20,8 @@ namespace qrvn {
 // The window is a budget of costs: an item is admitted while the costs of the items alive
 // (started and not yet committed) and its own fit the budget; one item is always admitted
 // when none is alive, so a single item dearer than the budget still runs. Counting items
-// is a cost of 1 each against `countBudget`.
+// is a cost of 1 each against `countBudget`. The task of an item dearer than the budget
+// runs alone (see start()), so what the items beside it hold is only what they finished.
 //
 // Tasks must not touch what the driver reads unguarded; they report by setting their own
 // atomic flags, which the driver polls from `waitFor`. The destructor waits for every task
@@ -50,7 +51,10 @@ public:
 
     // Runs `task` on a worker. An exception escaping it is rethrown by the next waitFor.
     // Tasks waiting for a worker run by `priority`, higher first, in start order among equals.
-    void start(std::function<void()> task, int priority = 0);
+    // `cost`: that of the item the task works on. A task of an item dearer than the budget
+    // runs alone: it waits until every task started before it has ended, and every task
+    // started after it waits until it has ended.
+    void start(std::function<void()> task, int priority = 0, qint64 cost = 0);
 
     // The state of a task started in order; its flag is set once the task has ended.
     class Ticket
@@ -66,9 +70,10 @@ public:
     // Runs `task` on a worker and queues `commit`, which runs on the driver's thread (in
     // commitDone, commitAll or waitFor) once `task` has ended and every commit queued
     // before it has run. An exception from `commit` reaches the caller of the call that
-    // ran it; that commit is not run again. `priority`: as start()'s.
+    // ran it; that commit is not run again. `priority` and `cost`: as start()'s.
     std::shared_ptr<const Ticket> startInOrder(std::function<void()> task,
-                                               std::function<void()> commit, int priority = 0);
+                                               std::function<void()> commit, int priority = 0,
+                                               qint64 cost = 0);
     // Queues `commit` behind every commit queued before it, with no task of its own: it runs
     // at once when none waits, else when the one before it has run. So what the driver
     // reports between tasks keeps its place among their commits.
@@ -87,7 +92,16 @@ public:
     void waitFor(const std::function<bool()>& ready);
 
 private:
-    void finished();
+    struct Held
+    {
+        std::function<void()> task;
+        int priority = 0;
+        bool alone = false;
+    };
+    // Gives the pool the tasks of `m_held`, in start order, as far as a task that runs
+    // alone allows; the caller holds m_mutex.
+    void release();
+    void finished(bool alone);
 
     const int m_workers;
     const qint64 m_budget;
@@ -97,6 +111,11 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_wake;
     quint64 m_events = 0;          // tasks ended, guarded by m_mutex
+    // Guarded by m_mutex: tasks not yet given to the pool, those given and not yet ended,
+    // and whether the one running is one that runs alone.
+    std::deque<Held> m_held;
+    int m_running = 0;
+    bool m_aloneRunning = false;
     std::exception_ptr m_failure;  // the first exception escaping a task, guarded by m_mutex
     QThreadPool m_pool;            // last: stopped before anything else goes
 };

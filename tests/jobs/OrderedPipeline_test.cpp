@@ -93,6 +93,105 @@ TEST(OrderedPipeline, WaitingTasksRunByPriority)
     EXPECT_EQ(ran, (std::vector<int>{2, 4, 1, 3}));
 }
 
+// A task of an item dearer than the budget runs alone: it waits for the tasks in work
+// before it, even with workers free, and the tasks after it wait for it. The first tasks
+// are in work (held at a gate) when the rest are started.
+TEST(OrderedPipeline, ATaskDearerThanTheBudgetRunsAlone)
+{
+    constexpr qint64 budget = 10;
+    struct Case
+    {
+        const char* name;
+        int held;  // the first `held` tasks wait at the gate
+        std::vector<qint64> costs;
+        bool inOrder;
+    };
+    const Case cases[] = {
+        {"behind tasks in work", 3, {1, 1, 1, 11, 1, 1, 1}, false},
+        {"two dear ones in a row", 2, {2, 2, 20, 11, 3, 3}, false},
+        {"exactly the budget runs beside others", 2, {1, 1, 10, 1}, false},
+        {"in order, with commits", 3, {1, 1, 1, 11, 1, 11, 1}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::atomic<int> started{0};
+        std::atomic<int> running{0};
+        std::atomic<int> aloneRunning{0};
+        std::atomic<bool> overlapped{false};
+        std::atomic<bool> gate{false};
+        std::atomic<int> ended{0};
+        std::vector<int> committed;
+        OrderedPipeline pipeline(8, budget);
+        auto taskFor = [&](int index, bool alone) {
+            return [&, index, alone] {
+                ++started;
+                const int now = ++running;
+                if (alone) {
+                    ++aloneRunning;
+                    if (now != 1)
+                        overlapped = true;
+                } else if (aloneRunning.load() > 0) {
+                    overlapped = true;
+                }
+                if (index < c.held) {
+                    while (!gate.load())
+                        QThread::yieldCurrentThread();
+                }
+                if (alone) {
+                    if (running.load() != 1)
+                        overlapped = true;
+                    --aloneRunning;
+                }
+                --running;
+                ++ended;
+            };
+        };
+        const int count = int(c.costs.size());
+        for (int i = 0; i < count; ++i) {
+            const bool alone = c.costs[i] > budget;
+            if (c.inOrder)
+                pipeline.startInOrder(taskFor(i, alone), [&committed, i] { committed.push_back(i); },
+                                      0, c.costs[i]);
+            else
+                pipeline.start(taskFor(i, alone), 0, c.costs[i]);
+            if (i + 1 == c.held) {
+                while (started.load() < c.held)
+                    QThread::yieldCurrentThread();
+            }
+        }
+        gate = true;
+        pipeline.waitFor([&] { return ended.load() == count; });
+        pipeline.commitAll();
+        EXPECT_FALSE(overlapped.load());
+        if (c.inOrder) {
+            std::vector<int> expected(count);
+            for (int i = 0; i < count; ++i)
+                expected[i] = i;
+            EXPECT_EQ(committed, expected);
+        }
+    }
+}
+
+// Items within the budget still run side by side: the gate above holds them all in work.
+TEST(OrderedPipeline, TasksWithinTheBudgetRunSideBySide)
+{
+    OrderedPipeline pipeline(4, 10);
+    std::atomic<int> inWork{0};
+    std::atomic<bool> gate{false};
+    for (int i = 0; i < 4; ++i) {
+        pipeline.start(
+            [&] {
+                ++inWork;
+                while (!gate.load())
+                    QThread::yieldCurrentThread();
+            },
+            0, 10);
+    }
+    while (inWork.load() < 4)
+        QThread::yieldCurrentThread();
+    gate = true;
+}
+
 TEST(OrderedPipeline, ErrorsReachTheDriversThread)
 {
     OrderedPipeline pipeline(2, 4);

@@ -9,6 +9,7 @@
 #include "engine/outputs/PageWriter.h"
 #include "engine/run/WorkerResources.h"
 #include "jobs/OrderedPipeline.h"
+#include "platform/pdf/PdfDocument.h"
 #include "platform/system/FileDates.h"
 #include "platform/system/ProcessEnvironment.h"
 #include "platform/system/WorkingFolder.h"
@@ -92,6 +93,9 @@ QString memoryLine(const QString& what)
 struct LoadJob
 {
     InputState input;
+    // A PDF's listed pages, in list order: what the window takes each one to cost.
+    QVector<qint64> pages;
+    std::vector<QSizeF> pageSizes;  // in points; empty for other inputs
     JobStatus log{JobStatus::Mode::Journal};
     bool loaded = false;
     std::atomic<bool> done{false};
@@ -222,6 +226,9 @@ private:
     void handOutPages();
     void startLoads();
     void startLoad(RowWork& work);
+    // The sizes of a loaded PDF's listed pages, read on the loading worker.
+    std::vector<QSizeF> listedPageSizes(const InputState& input,
+                                        const QVector<qint64>& pages) const;
     void startPage(RowWork& work, qint64 cost);
 
     // The window's accounts, all on the driver's thread: `held` is made to count `cost`,
@@ -261,6 +268,7 @@ private:
     mutable WorkerResources m_resources;  // outlives the pool: freed only after every worker stopped
     OrderedPipeline m_pipeline;  // the bytes of the pages alive and of the inputs loaded ahead
     qint64 m_pagesAlive = 0;     // started and not yet committed or dropped and ended
+    int m_dearItems = 0;         // loads and pages alive that count more than the budget
     qint64 m_loadEstimate = -1;  // the last loaded input's picture bytes, -1 before the first
     std::vector<std::shared_ptr<PageJob>> m_dropped;  // dropped while still in work
     std::deque<RowWork> m_rows;  // the row being committed first, then rows ahead
@@ -284,6 +292,21 @@ int ConversionDriver::PageFlow::helpersWanted(int threads) const
     return int(std::min<qint64>(wanted, threads));
 }
 
+std::vector<QSizeF> ConversionDriver::PageFlow::listedPageSizes(
+    const InputState& input, const QVector<qint64>& pages) const
+{
+    std::vector<QSizeF> sizes;
+    const platform::PdfDocument* doc =
+        m_resources.pdf(QDir(input.folderPath).filePath(input.fileName), input.password);
+    if (!doc)
+        return sizes;
+    sizes.reserve(pages.size());
+    for (const qint64 page : pages)
+        sizes.push_back(page >= 1 && page <= doc->pageCount() ? doc->pageSize(int(page - 1))
+                                                              : QSizeF());
+    return sizes;
+}
+
 void ConversionDriver::PageFlow::startLoad(RowWork& work)
 {
     auto job = std::make_shared<LoadJob>();
@@ -296,12 +319,15 @@ void ConversionDriver::PageFlow::startLoad(RowWork& work)
     work.load = job;
     work.pages = threadgetpages(table.cell(work.row, JobTable::PageRange),
                                 leadingNumber(table.cell(work.row, JobTable::PageCount)));
+    job->pages = work.pages;
     recount(job->cost, std::max<qint64>(0, m_loadEstimate));
     m_pipeline.start([this, job] {
         const RunContext run = journalContext(job->log);
         try {
             loadpicture(run, job->input);
             job->loaded = !job->input.image.isNull();
+            if (job->loaded && job->input.ispdf)
+                job->pageSizes = listedPageSizes(job->input, job->pages);
         } catch (const std::exception&) {
             job->loaded = false;
         }
@@ -357,22 +383,26 @@ void ConversionDriver::PageFlow::startPage(RowWork& work, qint64 cost)
             job->error = std::current_exception();
         }
         job->computed = true;
-    });
+    }, 0, cost);
 }
 
 void ConversionDriver::PageFlow::recount(qint64& held, qint64 cost)
 {
+    const qint64 budget = m_pipeline.budget();
+    m_dearItems += int(cost > budget) - int(held > budget);
     m_pipeline.give(held);
     held = cost;
     m_pipeline.take(held);
     InFlightPeak& peak = m_driver.m_peak;
     peak.pages = std::max(peak.pages, m_pagesAlive);
     peak.bytes = std::max(peak.bytes, m_pipeline.alive());
+    if (m_dearItems > 0)
+        peak.pagesBesideDearItem = std::max(peak.pagesBesideDearItem, m_pagesAlive);
 }
 
 void ConversionDriver::PageFlow::releasePage(PageJob& job)
 {
-    m_pipeline.give(std::exchange(job.cost, 0));
+    recount(job.cost, 0);
     --m_pagesAlive;
 }
 
@@ -415,9 +445,12 @@ void ConversionDriver::PageFlow::handOutPages()
             return;
         if (!work.load->loaded)
             continue;
+        const std::vector<QSizeF>& sizes = work.load->pageSizes;
         while (work.nextPosition <= work.pages.size()) {
+            const qint64 index = work.nextPosition - 1;
+            const QSizeF points = index < qint64(sizes.size()) ? sizes[index] : QSizeF();
             const qint64 cost =
-                pageCost(estimatedPageBytes(m_driver.m_snapshot, work.load->input));
+                pageCost(estimatedPageBytes(m_driver.m_snapshot, work.load->input, points));
             if (m_pagesAlive > 0 && !m_pipeline.admits(cost))
                 return;
             startPage(work, cost);
@@ -449,7 +482,7 @@ void ConversionDriver::PageFlow::finishRow()
     RowWork& work = m_rows.front();
     for (const std::shared_ptr<PageJob>& job : work.jobs)
         releasePage(*job);
-    m_pipeline.give(work.load->cost);
+    recount(work.load->cost, 0);
     m_rows.pop_front();
 }
 
@@ -490,7 +523,7 @@ void ConversionDriver::PageFlow::startWrite(const std::shared_ptr<PageJob>& job,
     };
     // Before pages ahead: a written page gives its memory back to the window, and one
     // worker then codes it while its helper draws the page after it.
-    m_writes.emplace_back(job->outputPath, m_pipeline.startInOrder(write, commit, 1));
+    m_writes.emplace_back(job->outputPath, m_pipeline.startInOrder(write, commit, 1, job->cost));
     m_pipeline.commitDone();
 }
 

@@ -36,11 +36,13 @@ public:
     void setMemoryBudget(qint64 bytes) { m_memoryBudget = bytes < 0 ? 0 : bytes; }
 
     // The most the last processall() had in flight at once: pages started and not yet
-    // committed, and the bytes they and the inputs loaded ahead were counted at.
+    // committed, and the bytes they and the inputs loaded ahead were counted at; and the
+    // most pages in flight while one of them, or an input, counted more than the budget.
     struct InFlightPeak
     {
         qint64 pages = 0;
         qint64 bytes = 0;
+        qint64 pagesBesideDearItem = 0;
     };
     InFlightPeak inFlightPeak() const { return m_peak; }
 

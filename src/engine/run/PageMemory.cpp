@@ -1,6 +1,7 @@
 #include "engine/run/PageMemory.h"
 
 #include "engine/run/ConversionContext.h"
+#include "engine/stages/PageSizeLimit.h"
 #include "platform/pdf/PdfDocument.h"
 #include "platform/system/PhysicalMemory.h"
 
@@ -14,15 +15,30 @@ qint64 defaultMemoryBudget()
     return platform::defaultWorkingMemory();
 }
 
-qint64 estimatedPageBytes(const ConversionSnapshot& snapshot, const InputState& input)
+qint64 estimatedPageBytes(const ConversionSnapshot& snapshot, const InputState& input,
+                          QSizeF points)
 {
     if (!input.ispdf)
         return 2 * pictureBytes(input.image);
-    // The loader renders the first page at 72 dpi: one pixel a point.
-    const double scale = double(std::max<qint64>(1, snapshot.mzoomfactor)) *
-                         double(snapshot.mdotperinch.forPdfRendering()) / 72.0;
-    const double width = std::round(input.image.width() * scale);
-    const double height = std::round(input.image.height() * scale);
+    // The loader renders the first page at 72 dpi (one pixel a point), or lower for a large
+    // page: its picture's resolution says, rounded to whole dots a metre.
+    if (!points.isValid() || points.isEmpty()) {
+        const double dpi = input.image.dotsPerMeterX() * 0.0254;
+        const bool reduced = dpi > 0 && dpi < 71.5;
+        points = QSizeF(input.image.size()) * (reduced ? 72.0 / dpi : 1.0);
+    }
+    double scale = double(std::max<qint64>(1, snapshot.mzoomfactor)) *
+                   double(snapshot.mdotperinch.forPdfRendering()) / 72.0;
+    // A page beyond the limits is drawn at the resolution that brings it within them.
+    const double longer = std::max(points.width(), points.height());
+    if (longer * scale > double(ConversionPageLimit))
+        scale = double(ConversionPageLimit) / longer;
+    const double pixels = points.width() * points.height() * scale * scale;
+    const auto maxPixels = double(platform::PdfDocument::kDefaultMaxRenderPixels);
+    if (pixels > maxPixels)
+        scale *= std::sqrt(maxPixels / pixels);
+    const double width = std::round(points.width() * scale);
+    const double height = std::round(points.height() * scale);
     // Fax-coded pages too are drawn in colour before they become bits.
     const bool core = platform::PdfDocument::colourFormat() != QImage::Format_RGB32;
     const double bytesPerPixel = core ? 3.0 : 4.0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QSizeF>
 
 namespace qrvn {
 
@@ -26,7 +27,10 @@ inline qint64 pictureBytes(const QImage& picture)
 // is taken to be the size of the first page (the loader's 72 dpi picture is its size in
 // points) at the run's rendering resolution and zoom, in the renderer's pixels (a fax-coded
 // page too is drawn so before it becomes bits): 24-bit where poppler's core renders, 32-bit
-// where poppler-qt6 does. Any other page is the size of the loader's picture.
-qint64 estimatedPageBytes(const ConversionSnapshot& snapshot, const InputState& input);
+// where poppler-qt6 does, within the page limit and the renderer's pixel bound as it is
+// drawn. Any other page is the size of the loader's picture. `points`: the PDF page's own
+// size, when known, in place of the first page's.
+qint64 estimatedPageBytes(const ConversionSnapshot& snapshot, const InputState& input,
+                          QSizeF points = {});
 
 }  // namespace qrvn

@@ -29,9 +29,13 @@ struct WorkerResources::Slot
 };
 
 WorkerResources::WorkerResources(qint64 memoryBudget)
-    : m_workerProgram(platform::workerProgram()),
-      m_limits(platform::WorkerLimits::forMemoryBudget(memoryBudget > 0 ? memoryBudget
-                                                                        : defaultMemoryBudget()))
+    : WorkerResources(platform::WorkerLimits::forMemoryBudget(
+          memoryBudget > 0 ? memoryBudget : defaultMemoryBudget()))
+{
+}
+
+WorkerResources::WorkerResources(const platform::WorkerLimits& limits)
+    : m_workerProgram(platform::workerProgram()), m_limits(limits)
 {
 }
 

@@ -41,6 +41,8 @@ class WorkerResources
 public:
     // `memoryBudget`: what the run's pages in flight may take; 0: defaultMemoryBudget().
     explicit WorkerResources(qint64 memoryBudget = 0);
+    // Helpers of these limits.
+    explicit WorkerResources(const platform::WorkerLimits& limits);
     // Lets every helper go at once, then reaps them.
     ~WorkerResources();
 
@@ -69,6 +71,7 @@ public:
     // helper failed).
     const platform::PdfDocument* pdf(const QString& path, const QString& password,
                                      platform::PdfError* error = nullptr);
+    const platform::WorkerLimits& limits() const { return m_limits; }
     // The calling thread's text recogniser.
     platform::TextRecognizer& recognizer();
     // The run's exiftool sessions, lent to one thread per command; started at the first

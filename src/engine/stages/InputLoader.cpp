@@ -44,7 +44,29 @@ void listUnreadableInput(const RunContext& run, const InputState& input)
                                + input.fileName);
 }
 
+double resolutionWithinPixels(const platform::PdfDocument& doc, int index, double dotsPerInch,
+                              qint64 maxPixels)
+{
+    double dpi = doc.resolutionWithin(index, dotsPerInch, ConversionPageLimit);
+    auto pixels = [&] {
+        const QSize size = doc.renderSize(index, dpi);
+        return size.isEmpty() ? 0.0 : double(size.width()) * double(size.height());
+    };
+    if (maxPixels <= 0 || pixels() <= double(maxPixels))
+        return dpi;
+    dpi *= std::sqrt(double(maxPixels) / pixels());
+    // Each side is rounded, up by a pixel at most: lower until it fits.
+    while (pixels() > double(maxPixels) && dpi > 1)
+        dpi *= 0.99;
+    return dpi;
+}
+
 namespace {
+
+// The first page of a PDF is drawn in at most this many pixels (72 dpi up to 28 x 28
+// inches): the load only tells whether the file opens and what its page looks like, and
+// the window counts it beside the pages in work.
+constexpr qint64 FirstPdfPagePixels = qint64(1) << 22;
 
 // JPEG resolution: the EXIF or JFIF density in dots per inch (dots per centimetre are
 // converted); a file that states none, or only an aspect ratio, counts as 72 dpi.
@@ -135,11 +157,12 @@ bool loadPdf(const RunContext& run, const QString& path, InputState& input)
         return false;
     }
     input.dpi = 72;
-    input.image = doc->render(0, doc->resolutionWithin(0, 72.0, ConversionPageLimit), {}, &error);
+    input.image =
+        doc->render(0, resolutionWithinPixels(*doc, 0, 72.0, FirstPdfPagePixels), {}, &error);
     if (error == platform::PdfError::ReaderFailed)
         listUnreadableInput(run, input);
-    // The first page rendered at 72 dpi (lower for a page beyond the page limit) is what
-    // the colour test looks at.
+    // The first page rendered at 72 dpi (lower for a page beyond the page limit or that
+    // many pixels) is what the colour test looks at.
     input.ispdfcolor = isColourImage(input.image);
     return true;
 }

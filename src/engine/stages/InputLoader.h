@@ -4,6 +4,10 @@
 
 namespace qrvn {
 
+namespace platform {
+class PdfDocument;
+}
+
 struct InputState;
 struct RunContext;
 
@@ -18,5 +22,10 @@ QString unsupportedFormatLine(const QString& fileName);
 // Puts `input` on the run's error list: its reader process hung, crashed or ran out of
 // memory. Pages of one input failing in turn list it once.
 void listUnreadableInput(const RunContext& run, const InputState& input);
+
+// The resolution, at most `dotsPerInch`, at which page `index` of `doc` is drawn within
+// the page limit and in at most `maxPixels` pixels (0: any number).
+double resolutionWithinPixels(const platform::PdfDocument& doc, int index, double dotsPerInch,
+                              qint64 maxPixels);
 
 }  // namespace qrvn

@@ -12,6 +12,7 @@
 
 #include <QDir>
 
+#include <cmath>
 #include <memory>
 
 namespace qrvn {
@@ -21,6 +22,10 @@ namespace {
 // Recognition of a scanned PDF page works on its own rendering at this resolution:
 // text recognition needs far more pixels than a 72 dpi rendering holds.
 constexpr double PdfRecognitionDpi = 300.0;
+// A page's own rendering is recognised when it lies within these; finer pixels add nothing
+// to its text but take the helper's memory.
+constexpr double MinOwnRecognitionDpi = 200.0;
+constexpr double MaxOwnRecognitionDpi = 400.0;
 // One pixel per point.
 constexpr qint64 PdfPointDpi = 72;
 
@@ -60,6 +65,22 @@ Acquisition readerFailed(const RunContext& run, const InputState& input, const P
     return Acquisition::SkipPage;
 }
 
+// Whether a picture of `size` is one the helpers may be given to recognise.
+bool recognisable(const WorkerResources& resources, QSize size)
+{
+    const qint64 most = resources.limits().recognitionPixels();
+    return most <= 0 || qint64(size.width()) * size.height() <= most;
+}
+
+// The factor that brings `size` within what recognition may take (1 when it fits).
+double recognitionScale(const WorkerResources& resources, QSize size)
+{
+    if (recognisable(resources, size))
+        return 1.0;
+    const double pixels = double(size.width()) * double(size.height());
+    return std::sqrt(double(resources.limits().recognitionPixels()) / pixels);
+}
+
 Acquisition recognise(const RunContext& run, WorkerResources& resources, const InputState& input,
                       PageState& page)
 {
@@ -67,8 +88,17 @@ Acquisition recognise(const RunContext& run, WorkerResources& resources, const I
     if (!recognizer.available())
         return Acquisition::Ok;
     run.status.addLine(QStringLiteral("Starting OCR .... "));
+    // A picture larger than the helper can recognise is read at a lower resolution.
+    QImage picture = page.image;
+    qint64 dpi = page.dpi;
+    if (const double scale = recognitionScale(resources, picture.size()); scale < 1.0) {
+        const QSize reduced(std::max(1, int(picture.width() * scale)),
+                            std::max(1, int(picture.height() * scale)));
+        picture = picture.scaled(reduced, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        dpi = std::max<qint64>(1, qint64(std::floor(double(dpi) * scale)));
+    }
     bool failed = false;
-    const QString text = recognizer.recognise(page.image, int(page.dpi), &failed);
+    const QString text = recognizer.recognise(picture, int(dpi), &failed);
     if (failed)
         return readerFailed(run, input, page);
     page.text += text;
@@ -180,13 +210,15 @@ Acquisition acquirePdfPage(const RunContext& run, WorkerResources& resources,
             page.text += text;
         } else if (resources.recognizer().available()) {
             run.status.addLine(QStringLiteral("Starting OCR .... "));
-            // The page's own rendering serves when its resolution suits recognition.
+            // The page's own rendering serves when its resolution suits recognition and the
+            // helper can hold it; otherwise it is drawn again at one that does.
             bool failed = false;
-            if (renderDpi >= 200 && renderDpi <= 600) {
+            if (renderDpi >= MinOwnRecognitionDpi && renderDpi <= MaxOwnRecognitionDpi
+                && recognisable(resources, page.image.size())) {
                 page.text += resources.recognizer().recognise(page.image, int(renderDpi), &failed);
             } else {
-                const double scanDpi =
-                    doc->resolutionWithin(index, PdfRecognitionDpi, ConversionPageLimit);
+                const double scanDpi = resolutionWithinPixels(
+                    *doc, index, PdfRecognitionDpi, resources.limits().recognitionPixels());
                 platform::PdfRenderOptions scanOptions;
                 scanOptions.rgb32 = true;
                 const QImage scan = doc->render(index, scanDpi, scanOptions, &error);

@@ -31,9 +31,9 @@ SharedBlockPool::Block::~Block()
     SharedMemory::unmap(address, size);
 }
 
-std::shared_ptr<SharedBlockPool> SharedBlockPool::create()
+std::shared_ptr<SharedBlockPool> SharedBlockPool::create(qint64 keptBytes)
 {
-    return std::shared_ptr<SharedBlockPool>(new SharedBlockPool);
+    return std::shared_ptr<SharedBlockPool>(new SharedBlockPool(keptBytes));
 }
 
 std::unique_ptr<SharedBlockPool::Block> SharedBlockPool::take(qint64 size)
@@ -75,6 +75,11 @@ void SharedBlockPool::give(std::unique_ptr<Block> block)
         return;
     std::unique_ptr<Block> evicted;  // unmapped after the lock is let go
     const std::lock_guard lock(m_lock);
+    if (m_keptBytes > 0 && block->size > m_keptBytes) {
+        m_retired.append(block->id);
+        evicted = std::move(block);
+        return;
+    }
     // The block given back longest ago goes first: renderings of the sizes in use stay.
     if (m_free.size() >= kKeptBlocks) {
         evicted = std::move(m_free.front());

@@ -33,7 +33,9 @@ public:
         ~Block();
     };
 
-    static std::shared_ptr<SharedBlockPool> create();
+    // `keptBytes`: the largest block kept once given back (0: any); a larger one is
+    // unmapped at once, so a page drawn alone leaves nothing of its size behind.
+    static std::shared_ptr<SharedBlockPool> create(qint64 keptBytes = 0);
     // The kept blocks are unmapped on a thread of their own.
     ~SharedBlockPool();
 
@@ -49,8 +51,9 @@ public:
     QList<quint32> retired();
 
 private:
-    SharedBlockPool() = default;
+    explicit SharedBlockPool(qint64 keptBytes) : m_keptBytes(keptBytes) {}
 
+    const qint64 m_keptBytes;
     std::mutex m_lock;
     std::vector<std::unique_ptr<Block>> m_free;
     QList<quint32> m_retired;

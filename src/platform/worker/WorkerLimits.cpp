@@ -27,13 +27,30 @@ WorkerLimits WorkerLimits::fromEnvironment()
 WorkerLimits WorkerLimits::forMemoryBudget(qint64 budgetBytes)
 {
     WorkerLimits limits = fromEnvironment();
-    limits.memoryBytes = kLibraryAllowance + std::max(budgetBytes, kNormalPageBytes);
+    limits.memoryBytes = limits.libraryBytes + std::max(budgetBytes, kNormalPageBytes);
     return limits;
+}
+
+qint64 WorkerLimits::pageRoom() const
+{
+    return std::max<qint64>(kRecognitionBytesPerPixel, memoryBytes - libraryBytes);
+}
+
+qint64 WorkerLimits::keptBlockBytes() const
+{
+    return memoryBytes > 0 ? pageRoom() / 2 : 0;
+}
+
+qint64 WorkerLimits::recognitionPixels() const
+{
+    return memoryBytes > 0 ? pageRoom() / kRecognitionBytesPerPixel : 0;
 }
 
 int WorkerLimits::scaled(double ms) const
 {
-    return int(std::clamp(ms * std::max(timeScale, 0.01), 1.0, double(INT_MAX / 2)));
+    const double scale = std::max(timeScale, 0.01);
+    const double ceiling = std::min(double(kCeilingMs) * scale, double(INT_MAX / 2));
+    return int(std::clamp(ms * scale, 1.0, ceiling));
 }
 
 int WorkerLimits::startMs() const

@@ -147,7 +147,7 @@ private:
     };
     Posted m_posted;
     quint64 m_lastTicket = 0;
-    std::shared_ptr<SharedBlockPool> m_blocks = SharedBlockPool::create();
+    std::shared_ptr<SharedBlockPool> m_blocks;
 };
 
 }  // namespace qrvn::platform

@@ -106,6 +106,30 @@ protected:
         EXPECT_EQ(many.files, one.files);
     }
 
+    // The pages `range` of the five-page PDF `name` as single-page PNG files at 150 dpi on
+    // eight workers, within a `budget` of three pages the size of its first; checked to be
+    // the same as a run on one worker.
+    RunOutcome runWithinThreePages(const QString& name, const QString& range, qint64& budget)
+    {
+        table = JobTable();
+        addRow(name, QStringLiteral("5"), range);
+        snapshot.mimageformat = outputmode::SinglePagePng;
+        snapshot.mdotperinch = Resolution(150);
+        ConversionSnapshot parsed = snapshot;
+        parseChoices(parsed);
+        JobStatus log;
+        InputState input;
+        input.folderPath = inputs.path();
+        input.fileName = name;
+        loadpicture(RunContext{parsed, table, log, env}, input);
+        budget = 3 * estimatedPageBytes(parsed, input);
+        EXPECT_GT(budget, 0);
+        const RunOutcome one = run(1);
+        RunOutcome bounded = run(8, -1, budget);
+        expectSame(bounded, one);
+        return bounded;
+    }
+
     void expectSameOutcome(qint64 stopAtRow = -1)
     {
         const RunOutcome one = run(1, stopAtRow);
@@ -219,27 +243,37 @@ TEST_F(ParallelDriver, AHugePageRangeWritesTheValidPages)
 // pages, where the count window would hold ten.
 TEST_F(ParallelDriver, TheBudgetBoundsThePagesInFlightByTheirBytes)
 {
-    table = JobTable();
-    addRow(QStringLiteral("report.pdf"), QStringLiteral("5"), QStringLiteral("1-5,5-1,2-4"));
-    snapshot.mimageformat = outputmode::SinglePagePng;
-    snapshot.mdotperinch = Resolution(150);
-    ConversionSnapshot parsed = snapshot;
-    parseChoices(parsed);
-    JobStatus log;
-    InputState report;
-    report.folderPath = inputs.path();
-    report.fileName = QStringLiteral("report.pdf");
-    loadpicture(RunContext{parsed, table, log, env}, report);
-    const qint64 page = estimatedPageBytes(parsed, report);
-    ASSERT_GT(page, 0);
-    const qint64 budget = 3 * page;
-
-    const RunOutcome one = run(1);
-    const RunOutcome bounded = run(8, -1, budget);
-    expectSame(bounded, one);
+    qint64 budget = 0;
+    const RunOutcome bounded = runWithinThreePages(QStringLiteral("report.pdf"),
+                                                   QStringLiteral("1-5,5-1,2-4"), budget);
     EXPECT_GE(bounded.peak.pages, 2);
     EXPECT_LE(bounded.peak.pages, 3);
     EXPECT_LE(bounded.peak.bytes, budget);
+}
+
+// A page larger than the budget, behind a small first page of its document, runs alone:
+// the window counts each page at its own size, so the pages beside it wait.
+TEST_F(ParallelDriver, APageLargerThanTheBudgetRunsAlone)
+{
+    const QString small = test::makePdf(inputs.file(QStringLiteral("small.pdf")), 4,
+                                        [](QPainter& p, int page) {
+                                            p.drawText(40, 60, QStringLiteral("Small %1").arg(page));
+                                        }, QPageSize(QPageSize::A6));
+    const QString large = test::makePdf(inputs.file(QStringLiteral("large.pdf")), 1,
+                                        [](QPainter& p, int) {
+                                            p.drawText(40, 60, QStringLiteral("Large"));
+                                        }, QPageSize(QPageSize::A3));
+    test::runQpdf({QStringLiteral("--empty"), QStringLiteral("--pages"), small,
+                   QStringLiteral("1"), large, QStringLiteral("1"), small,
+                   QStringLiteral("2-4"), QStringLiteral("--"),
+                   inputs.file(QStringLiteral("mixed.pdf"))});
+    // Three small pages fit; the A3 page, eight times an A6 one, does not.
+    qint64 budget = 0;
+    const RunOutcome bounded =
+        runWithinThreePages(QStringLiteral("mixed.pdf"), QStringLiteral("1-5"), budget);
+    EXPECT_GT(bounded.peak.bytes, budget);
+    EXPECT_EQ(bounded.peak.pagesBesideDearItem, 1);
+    EXPECT_GE(bounded.peak.pages, 2);
 }
 
 }  // namespace

@@ -147,7 +147,8 @@ TEST(InputLoader, EachInputTypeAsTheLoaderTableSays)
 
 // A small file of a huge picture loads as a page of at most 20000 pixels a side, in memory
 // for that page only: whole, the PNG or the gray JPEG would need 80 MB and the PDF page twice
-// 64 MB, more than the loading may take here.
+// 64 MB, more than the loading may take here. A PDF's first page, which the window counts
+// beside the pages in work, is drawn in at most 2^22 pixels (622 MB at 72 dpi here).
 TEST(InputLoader, PicturesBeyondThePageLimitAreReducedInBoundedMemory)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -178,6 +179,13 @@ TEST(InputLoader, PicturesBeyondThePageLimitAreReducedInBoundedMemory)
                                          "1 0 0 rg 0 0 20000 400 re f");
          },
          QSize(20000, 200)},
+        {"PDF page of 14400 x 14400 points",
+         [](const TempDir& d) {
+             return test::makeCroppedPdf(d.file(QStringLiteral("square.pdf")),
+                                         QRectF(0, 0, 14400, 14400), QRectF(0, 0, 14400, 14400),
+                                         "1 0 0 rg 0 0 7200 7200 re f");
+         },
+         QSize(2048, 2048)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,6 +1,8 @@
 #include "engine/stages/InputLoader.h"
 #include "engine/run/OutputModes.h"
 #include "engine/stages/PageStages.h"
+#include "engine/run/WorkerResources.h"
+#include "platform/worker/WorkerLimits.h"
 #include "support/StageHarness.h"
 #include "support/TestSupport.h"
 
@@ -9,6 +11,8 @@
 #include <QPainter>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include <tiffio.h>
 
@@ -201,6 +205,69 @@ TEST_F(PageAcquisition, TextModeRecognisesAScannedPage)
     const QString text = input.documentText.simplified();
     EXPECT_TRUE(text.contains(QStringLiteral("Quiet harbour lights"), Qt::CaseInsensitive))
         << qPrintable(text);
+}
+
+// Words as a scanner gives them: a picture of `size` pixels at `dpi`, the text in letters a
+// eighth of the picture's height.
+QImage scannedWords(QSize size, int dpi, const QString& words)
+{
+    QImage scan(size, QImage::Format_RGB32);
+    scan.fill(Qt::white);
+    scan.setDotsPerMeterX(int(std::lround(dpi / 0.0254)));
+    scan.setDotsPerMeterY(int(std::lround(dpi / 0.0254)));
+    QPainter p(&scan);
+    QFont font(QStringLiteral("Nimbus Sans"));
+    font.setPixelSize(size.height() / 8);
+    p.setFont(font);
+    p.setPen(Qt::black);
+    p.drawText(QRect(size.width() / 30, size.height() / 4, size.width(), size.height() / 2),
+               Qt::AlignLeft, words);
+    return scan;
+}
+
+// A large scanned page is recognised at a resolution whose picture the helper's memory
+// holds, not at a finer rendering of its own (a PDF page at "As Is" is drawn at 600 dpi),
+// which ends the recogniser: its text is read and the page is not lost. The helpers' memory
+// is made small, so that small pages show it.
+TEST_F(PageAcquisition, TextModeRecognisesALargeScanWithinTheHelpersMemory)
+{
+    h.snapshot.mimageformat = outputmode::TextFiles;
+    h.snapshot.mdotperinch = Resolution(0);
+    h.snapshot.mzoomfactor = 1;
+    const QString words = QStringLiteral("Quiet harbour lights");
+    // A 6 x 4 inch page: 8.6 million pixels at 600 dpi, which a helper of this memory cannot
+    // recognise; 2.2 million at 300 dpi.
+    const QString pdf = test::makePdf(
+        dir.file(QStringLiteral("scan.pdf")), 1,
+        [&](QPainter& p, int) {
+            p.drawImage(QRectF(20, 20, 390, 130), scannedWords(QSize(1300, 433), 240, words));
+        },
+        QPageSize(QSizeF(432, 288), QPageSize::Point));
+    // Words scanned at 1000 dpi: 24 million pixels.
+    const QString jpeg = dir.file(QStringLiteral("scan.jpg"));
+    ASSERT_TRUE(scannedWords(QSize(6000, 4000), 1000, words).save(jpeg, "JPEG", 90));
+    platform::WorkerLimits limits = platform::WorkerLimits::fromEnvironment();
+    limits.libraryBytes = qint64(144) << 20;
+    limits.memoryBytes = qint64(192) << 20;
+    ASSERT_LT(limits.recognitionPixels(), 3600 * 2400);
+    for (const QString& path : {pdf, jpeg}) {
+        SCOPED_TRACE(path.toStdString());
+        h.status.setTexttoadd(QString());
+        open(path);
+        WorkerResources resources(limits);
+        page = PageState();
+        page.pageNumber = 1;
+        page.image = input.image;
+        page.dpi = input.dpi;
+        RunContext run = h.context();
+        run.resources = &resources;
+        EXPECT_EQ(acquirePage(run, input, page), Acquisition::Ok);
+        EXPECT_FALSE(h.status.texttoadd().contains(QStringLiteral("Unable to Extract Page")))
+            << qPrintable(h.status.texttoadd());
+        EXPECT_TRUE(h.status.texttoadd().contains(QStringLiteral("Starting OCR .... ")));
+        EXPECT_TRUE(page.text.simplified().contains(words, Qt::CaseInsensitive))
+            << qPrintable(page.text);
+    }
 }
 
 TEST_F(PageAcquisition, LoadedPicturesKeepTheLoadersPicture)

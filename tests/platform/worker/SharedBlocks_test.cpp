@@ -60,6 +60,36 @@ TEST(SharedBlockPool, APictureGivesItsBlockBackForTheNextRendering)
     EXPECT_TRUE(pool->wrap(pool->take(100), header).isNull());
 }
 
+// A block larger than the pool keeps goes as soon as it is given back, and the helper is
+// told; one within the bound stays for the next rendering.
+TEST(SharedBlockPool, ABlockAboveTheKeptSizeIsNotKept)
+{
+    constexpr qint64 kept = 64 * 1024;
+    struct Case
+    {
+        const char* name;
+        qint64 size;
+        bool keptForNext;
+    };
+    const Case cases[] = {
+        {"within the bound", kept, true},
+        {"above the bound", kept + 4096, false},
+        {"far above it", 16 * kept, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::shared_ptr<SharedBlockPool> pool = SharedBlockPool::create(kept);
+        std::unique_ptr<SharedBlockPool::Block> block = pool->take(c.size);
+        ASSERT_TRUE(block);
+        const quint32 id = block->id;
+        pool->give(std::move(block));
+        EXPECT_EQ(pool->retired().contains(id), !c.keptForNext);
+        std::unique_ptr<SharedBlockPool::Block> again = pool->take(c.size);
+        ASSERT_TRUE(again);
+        EXPECT_EQ(again->id == id, c.keptForNext);
+    }
+}
+
 TEST(ClaimedAllocation, OnlyTheArmedSizeOnTheArmingThreadIsClaimed)
 {
     std::vector<char> memory(4096);
