@@ -33,6 +33,7 @@ PdfFinishingOptions finishingOf(const ConversionSnapshot& snap, const PdfOutputP
     options.defaultOwnerPassword = snap.mpdfmasterpassword;
     options.allowCopy = snap.mallowcopy;
     options.allowPrint = snap.mallowprint;
+    options.allowAnnotation = snap.mallowannotation;
     options.useForAllMeta = snap.museforallmeta;
     options.title = snap.mpdftitle;
     options.author = snap.mpdfauthorname;
@@ -59,7 +60,7 @@ ResizeRequest resizeOf(const ConversionSnapshot& snap)
 // Gives `document` the creation and modification dates of `source`'s information.
 void keepDocumentDates(QpdfDocument& document, const QpdfDocument& source)
 {
-    for (const QString key : {QStringLiteral("CreationDate"), QStringLiteral("ModDate")})
+    for (const QString& key : {QStringLiteral("CreationDate"), QStringLiteral("ModDate")})
         document.setInfoText(key, source.infoText(key));
 }
 

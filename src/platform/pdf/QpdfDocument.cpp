@@ -668,7 +668,8 @@ void configure(QPDFWriter& writer, const QpdfWriteOptions& options, QPDF* encryp
         const std::string user = options.userPassword.toStdString();
         const std::string owner = options.ownerPassword.toStdString();
         writer.setR4EncryptionParametersInsecure(
-            user.c_str(), owner.c_str(), true, options.allowCopy, false, false, false, false,
+            user.c_str(), owner.c_str(), true, options.allowCopy, false, options.allowAnnotation,
+            options.allowAnnotation, false,
             options.allowPrint ? qpdf_r3p_full : qpdf_r3p_none, true, true);
     }
     if (options.objectStreams)

@@ -1,5 +1,9 @@
 #include "pdf/modes/PdfOutputDriver.h"
 
+#include "engine/run/ConversionSnapshot.h"
+#include "mainwindow/ControlModel.h"
+#include "mainwindow/ControlNames.h"
+
 #include "platform/pdf/QpdfDocument.h"
 #include "platform/system/FileDates.h"
 #include "support/ImageFixtures.h"
@@ -17,6 +21,7 @@ namespace qrvn {
 namespace {
 
 using test::TempDir;
+namespace cn = controlname;
 
 // A PDF run over `rows` into `out`, with the given mode and the engine's defaults.
 struct PdfRunHarness
@@ -214,6 +219,60 @@ TEST(PdfOutputModes, EveryModeFinishesItsFilesWithPasswordsAndInformation)
         EXPECT_EQ(info.value("Title"), c.title);
         EXPECT_EQ(info.value("Producer"), "Quorvane");
         EXPECT_EQ(test::pdfHeader(path), "%PDF-1.7");
+    }
+}
+
+// The three permission boxes reach every encrypted output as the window has them.
+TEST(PdfOutputModes, PermissionsFollowTheirCheckBoxes)
+{
+    const struct
+    {
+        bool copy;
+        bool print;
+        bool annotate;
+    } cases[] = {
+        {true, true, true},
+        {false, false, true},
+        {true, true, false},
+        {false, true, false},
+    };
+    const auto allowed = [](bool yes) {
+        return QString::fromLatin1(yes ? "allowed" : "not allowed");
+    };
+    TempDir in;
+    test::makePdf(in.file("a.pdf"), 1);
+    for (const QString& mode : {QStringLiteral("Merge All Documents to a Single PDF File"),
+                                QStringLiteral("Extract to Multiple Single Page PDF Files")}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(mode.toStdString() + " copy " + std::to_string(c.copy) + " print " +
+                         std::to_string(c.print) + " annotate " + std::to_string(c.annotate));
+            TempDir out;
+            const auto controls = ControlModel::createMainWindow();
+            controls->popup(cn::imageformat).selectText(mode);
+            controls->popup(cn::pdfpasswordoptions)
+                .selectText(QStringLiteral("Use Default Passwords"));
+            controls->text(cn::pdfmasterpassword).setText(QStringLiteral("guards"));
+            controls->checkBox(cn::allowcopy).setChecked(c.copy);
+            controls->checkBox(cn::allowprint).setChecked(c.print);
+            controls->checkBox(cn::allowannotation).setChecked(c.annotate);
+            PdfRunHarness run(mode, out.path());
+            const ConversionSnapshot chosen = run.h.snapshot;
+            run.h.snapshot = populatesettings(*controls);
+            run.h.snapshot.msavein = chosen.msavein;
+            run.h.snapshot.mcombinefilename = chosen.mcombinefilename;
+            run.h.snapshot.msinglenameformat = chosen.msinglenameformat;
+            run.run({test::jobRow("a.pdf", 1, in.path())});
+            const QStringList written = filesUnder(out.path());
+            ASSERT_EQ(written.size(), 1);
+            const auto encryption =
+                test::pdfEncryption(out.file(written.first()), QStringLiteral("guards"));
+            EXPECT_EQ(encryption.value("method"), "AESv2");
+            EXPECT_EQ(encryption.value("extract for any purpose"), allowed(c.copy));
+            EXPECT_EQ(encryption.value("print high resolution"), allowed(c.print));
+            EXPECT_EQ(encryption.value("modify annotations"), allowed(c.annotate));
+            EXPECT_EQ(encryption.value("modify forms"), allowed(c.annotate));
+            EXPECT_EQ(encryption.value("modify other"), "not allowed");
+        }
     }
 }
 
