@@ -91,8 +91,10 @@ class PdfRun
 {
 public:
     PdfRun(const ConversionSnapshot& snapshot, const JobTable& table, JobStatus& status,
-           const EngineEnvironment& env, int threads, const PdfOutputProfile& profile)
+           const EngineEnvironment& env, int threads, const PdfOutputProfile& profile,
+           const std::function<void(qint64)>& rowStart)
         : m_snap(snapshot), m_table(table), m_status(status), m_env(env), m_profile(profile),
+          m_rowStart(rowStart),
           m_pipeline(std::max(1, threads), OrderedPipeline::countBudget(std::max(1, threads))),
           m_names(snapshot, table, [this](const QString& line) { say(line); }),
           m_finishing(finishingOf(snapshot, profile)), m_resize(resizeOf(snapshot))
@@ -127,6 +129,10 @@ private:
     // The stop test and the row's start; false when the run stops here.
     bool beginRow(qint64 row, PdfInput& input)
     {
+        if (m_rowStart) {
+            m_pipeline.commitAll();
+            m_rowStart(row);
+        }
         if (m_profile.honoursStop && m_status.pleasestop()) {
             say(QStringLiteral("Processing Terminated by User "));
             return false;
@@ -406,6 +412,7 @@ private:
     JobStatus& m_status;
     const EngineEnvironment& m_env;
     const PdfOutputProfile m_profile;
+    const std::function<void(qint64)>& m_rowStart;
     OrderedPipeline m_pipeline;
     PdfOutputNames m_names;
     const PdfFinishingOptions m_finishing;
@@ -439,17 +446,20 @@ bool shouldshowon(AppearOn rule, qint64 n, bool last)
 }
 
 void processallpdf(const ConversionSnapshot& snapshot, const JobTable& table, JobStatus& status,
-                   const EngineEnvironment& env, int threads)
+                   const EngineEnvironment& env, int threads,
+                   const std::function<void(qint64)>& rowStart)
 {
-    PdfRun(snapshot, table, status, env, threads, PdfOutputProfile::live()).run();
+    PdfRun(snapshot, table, status, env, threads, PdfOutputProfile::live(), rowStart).run();
 }
 
 void processallpdf1(const ConversionSnapshot& snapshot, const JobTable& table, JobStatus& status,
-                    const EngineEnvironment& env, int threads)
+                    const EngineEnvironment& env, int threads,
+                    const std::function<void(qint64)>& rowStart)
 {
     // A stop asked for before the run has no effect, and one asked for during it none either.
     status.setPleasestop(false);
-    PdfRun(snapshot, table, status, env, threads, PdfOutputProfile::alternative()).run();
+    PdfRun(snapshot, table, status, env, threads, PdfOutputProfile::alternative(), rowStart)
+        .run();
 }
 
 }  // namespace qrvn

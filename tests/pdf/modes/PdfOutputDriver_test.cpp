@@ -41,13 +41,13 @@ struct PdfRunHarness
         h.snapshot.mpdfcompressionlevel = QStringLiteral("5");
     }
     using Driver = void (*)(const ConversionSnapshot&, const JobTable&, JobStatus&,
-                            const EngineEnvironment&, int);
+                            const EngineEnvironment&, int, const std::function<void(qint64)>&);
     // Runs the job with `driver` and returns the log, oldest line first.
     QStringList run(const QVector<QStringList>& rows, int threads = 1,
                     Driver driver = &processallpdf)
     {
         h.table = JobTable(rows);
-        driver(h.context().snapshot, h.table, h.status, h.env, threads);
+        driver(h.context().snapshot, h.table, h.status, h.env, threads, {});
         QStringList lines = h.status.texttoadd().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         std::reverse(lines.begin(), lines.end());
         return lines;
