@@ -178,22 +178,22 @@ private:
 
     // Adds page `pageNumber` of `source` (a PDF input) or of the picture file `path` to
     // `into`, resized, then stamps it as the `n`-th page; failures go to `log`.
-    bool buildPage(QpdfDocument& into, QpdfDocument* source, const QString& path,
-                   const QString& name, qint64 pageNumber, qint64 n, bool last,
-                   JobStatus& log) const
+    bool buildPage(QpdfDocument& into, QpdfDocument* source, const QString& path, qint64 pageNumber,
+                   qint64 n, bool last, JobStatus& log) const
     {
         PageResult result;
         if (source) {
+            // A page outside the input, or one that cannot be copied or redrawn (an entry of
+            // the page tree that is no page), fails as the image modes fail a page.
             const int index = int(pageNumber - 1);
-            if (pageNumber < 1 || index >= source->pageCount())
+            const bool taken =
+                pageNumber >= 1 && index < source->pageCount() &&
+                (m_snap.resizeMethod == ResizeMethod::AsIs
+                     ? into.appendPageFrom(*source, index) == platform::QpdfError::None
+                     : getresizedpdfpage(into, *source, index, m_resize).ok());
+            if (!taken)
                 result.error =
                     QStringLiteral("Unable to Extract Page ") + QString::number(pageNumber);
-            else if (m_snap.resizeMethod == ResizeMethod::AsIs)
-                result.error = into.appendPageFrom(*source, index) == platform::QpdfError::None
-                                   ? QString()
-                                   : name + QStringLiteral(": ") + into.errorString();
-            else
-                result = getresizedpdfpage(into, *source, index, m_resize);
         } else {
             result = getresizedpagefrompic(into, path, int(pageNumber), m_resize);
         }
@@ -268,17 +268,16 @@ private:
         const bool last = isLast(input, k);
         pageLine(input, pageNumber);
         if (input.ispdf) {
-            m_pipeline.commitInOrder(
-                [this, target, source = input.document, name = input.name, pageNumber, n, last] {
-                    buildPage(*target, source.get(), {}, name, pageNumber, n, last, m_status);
-                });
+            m_pipeline.commitInOrder([this, target, source = input.document, pageNumber, n, last] {
+                buildPage(*target, source.get(), {}, pageNumber, n, last, m_status);
+            });
             return;
         }
         admit();
         auto work = std::make_shared<PageWork>();
         m_pipeline.startInOrder(
-            [this, work, path = input.path, name = input.name, pageNumber, n, last] {
-                buildPage(*work->document, nullptr, path, name, pageNumber, n, last, work->journal);
+            [this, work, path = input.path, pageNumber, n, last] {
+                buildPage(*work->document, nullptr, path, pageNumber, n, last, work->journal);
             },
             [this, work, target] {
                 work->journal.replayInto(m_status);
@@ -391,8 +390,8 @@ private:
                                 return;
                             }
                         }
-                        if (!buildPage(*work->document, source.get(), input.path, input.name,
-                                       pageNumber, n, last, work->journal))
+                        if (!buildPage(*work->document, source.get(), input.path, pageNumber, n,
+                                       last, work->journal))
                             return;
                         if (source && m_profile.keepsSourceDocumentDates)
                             keepDocumentDates(*work->document, *source);
@@ -458,8 +457,7 @@ void processallpdf1(const ConversionSnapshot& snapshot, const JobTable& table, J
 {
     // A stop asked for before the run has no effect, and one asked for during it none either.
     status.setPleasestop(false);
-    PdfRun(snapshot, table, status, env, threads, PdfOutputProfile::alternative(), rowStart)
-        .run();
+    PdfRun(snapshot, table, status, env, threads, PdfOutputProfile::alternative(), rowStart).run();
 }
 
 }  // namespace qrvn

@@ -438,6 +438,11 @@ QpdfError QpdfDocument::appendPageFrom(QpdfDocument& source, int index)
         if (index < 0 || size_t(index) >= pages.size())
             return fail(QpdfError::NoSuchPage, QStringLiteral("no page %1").arg(index + 1));
         QPDFPageObjectHelper page = pages[size_t(index)];
+        // qpdf lists any entry of the page tree as a page; one that is no dictionary would
+        // be copied as a page no reader can draw.
+        if (!page.getObjectHandle().isDictionary())
+            return fail(QpdfError::DamagedPage,
+                        QStringLiteral("page %1 is not a page dictionary").arg(index + 1));
         if (&source == this)
             page = page.shallowCopyPage();
         QPDFPageDocumentHelper(*m_impl->pdf).addPage(page, false);

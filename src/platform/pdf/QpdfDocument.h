@@ -122,7 +122,8 @@ public:
     QSizeF displayedSize(int index) const;
 
     // Appends a copy of page `index` of `source` (which may be this document) as it is:
-    // content, resources, annotations, rotation.
+    // content, resources, annotations, rotation. An entry of the page tree that is no
+    // dictionary fails as DamagedPage.
     QpdfError appendPageFrom(QpdfDocument& source, int index);
     // Appends a new page as `drawing` describes. A source page is checked first: its media
     // box must be usable and its content streams must decode (DamagedPage otherwise).

@@ -222,6 +222,46 @@ TEST(PdfOutputModes, EveryModeFinishesItsFilesWithPasswordsAndInformation)
     }
 }
 
+// A page-tree entry that is no page is that page's failure in every mode, resized or not;
+// the input's other pages are written.
+TEST(PdfOutputModes, AnEntryThatIsNoPageFailsThatPageOnly)
+{
+    const struct
+    {
+        const char* mode;
+        QStringList written;
+        int pages;  // of each file written
+    } modes[] = {
+        {"Merge All Documents to a Single PDF File", {"Combined.pdf"}, 2},
+        {"Extract One File to One PDF File", {"damaged.pdf"}, 2},
+        {"Extract to Multiple Single Page PDF Files", {"damaged 1.pdf", "damaged 3.pdf"}, 1},
+    };
+    TempDir in;
+    for (const char* kid : {"42", "5 0 R", "99 0 R"}) {
+        test::makeDamagedKidPdf(in.file("damaged.pdf"), kid);
+        for (const auto& m : modes) {
+            for (const char* method : {"As Is", "By Percentage"}) {
+                SCOPED_TRACE(std::string(kid) + " " + m.mode + " " + method);
+                TempDir out;
+                PdfRunHarness run(QString::fromLatin1(m.mode), out.path());
+                run.h.snapshot.mresizingmethod = QString::fromLatin1(method);
+                run.h.snapshot.mpercentage = 50;
+                const QStringList log = run.run({test::jobRow("damaged.pdf", 3, in.path())});
+                EXPECT_EQ(log.count(QStringLiteral("Unable to Extract Page 2")), 1)
+                    << qPrintable(log.join('\n'));
+                EXPECT_EQ(filesUnder(out.path()), m.written);
+                QStringList texts;
+                for (const QString& file : filesUnder(out.path())) {
+                    ASSERT_EQ(test::pdfPageCount(out.file(file)), m.pages) << qPrintable(file);
+                    for (int page = 1; page <= m.pages; ++page)
+                        texts << test::pdfText(out.file(file), page);
+                }
+                EXPECT_EQ(texts, (QStringList{"One", "Three"}));
+            }
+        }
+    }
+}
+
 // The three permission boxes reach every encrypted output as the window has them.
 TEST(PdfOutputModes, PermissionsFollowTheirCheckBoxes)
 {

@@ -214,5 +214,28 @@ TEST(GetPdfPage, TakesAPageOfAPdfOrAPicture)
     EXPECT_EQ(test::pdfPageInfo(out, 3).size, QSizeF(16, 12));
 }
 
+// An entry of the page tree that is no page dictionary is refused; the good pages come.
+TEST(GetPdfPage, RefusesAnEntryThatIsNoPage)
+{
+    TempDir dir;
+    for (const char* kid : {"42", "5 0 R", "99 0 R"}) {
+        SCOPED_TRACE(kid);
+        const QString damaged =
+            test::makeDamagedKidPdf(dir.file(QStringLiteral("damaged.pdf")), kid);
+        auto document = QpdfDocument::create();
+        EXPECT_TRUE(getpdfpage(*document, damaged, 1, {}).ok());
+        const PageResult second = getpdfpage(*document, damaged, 2, {});
+        EXPECT_FALSE(second.ok());
+        EXPECT_TRUE(second.error.startsWith(QStringLiteral("damaged.pdf: ")))
+            << qPrintable(second.error);
+        EXPECT_TRUE(getpdfpage(*document, damaged, 3, {}).ok());
+        EXPECT_EQ(document->pageCount(), 2);
+        const QString out = written(*document, dir, QStringLiteral("out.pdf"));
+        ASSERT_EQ(test::pdfPageCount(out), 2);
+        EXPECT_EQ(test::pdfText(out, 1), QStringLiteral("One"));
+        EXPECT_EQ(test::pdfText(out, 2), QStringLiteral("Three"));
+    }
+}
+
 }  // namespace
 }  // namespace qrvn
