@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <optional>
 
 namespace qrvn {
@@ -80,7 +81,9 @@ SourcePicture probeJpeg(const QString& file)
 
 void decodeJpeg(const QString& file, SourcePicture& source)
 {
-    platform::JpegReadResult read = platform::JpegReader::read(file);
+    platform::JpegReadOptions options;
+    options.wholeData = true;
+    platform::JpegReadResult read = platform::JpegReader::read(file, options);
     if (!read.ok())
         source.error = read.message;
     else
@@ -202,12 +205,19 @@ std::optional<PdfImage> encoded(const QImage& picture, bool asJpeg, int jpegQual
     return image;
 }
 
+// The largest page side a PDF reader takes, in default user space units.
+constexpr double LargestPageSide = 14400;
+
+// A page of one point per pixel, or of the largest side where the picture is larger.
 PageResult appendPicturePage(QpdfDocument& into, PdfImage image, QSize size)
 {
     platform::PdfPageDrawing drawing;
     drawing.size = QSizeF(size);
+    const double longest = std::max(size.width(), size.height());
+    if (longest > LargestPageSide)
+        drawing.size *= LargestPageSide / longest;
     drawing.images.push_back(
-        {std::move(image), QTransform::fromScale(size.width(), size.height())});
+        {std::move(image), QTransform::fromScale(drawing.size.width(), drawing.size.height())});
     if (into.appendPage(drawing) != platform::QpdfError::None)
         return {into.errorString()};
     return {};
@@ -273,8 +283,16 @@ PageResult getresizedpagefrompic(QpdfDocument& into, const QString& file, int pa
         target.setHeight(source.size.height());
     if (target.width() < 1 || target.height() < 1)
         return {failure(file, QStringLiteral("the picture would have no pixels"))};
-    if (target == source.size && source.original)
+    if (target == source.size && source.original) {
+        // The data goes in as it is only when it decodes whole: a reader would show the
+        // rest of a picture whose scan runs out as grey, or nothing.
+        if (source.jpeg) {
+            const platform::JpegReadResult check = platform::JpegReader::check(file);
+            if (!check.ok())
+                return {failure(file, check.message)};
+        }
         return appendPicturePage(into, std::move(*source.original), target);
+    }
 
     if (source.image.isNull()) {
         if (source.jpeg)

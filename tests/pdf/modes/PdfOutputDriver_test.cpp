@@ -262,6 +262,36 @@ TEST(PdfOutputModes, AnEntryThatIsNoPageFailsThatPageOnly)
     }
 }
 
+// A JPEG whose data does not hold the 65000 x 65000 picture its header states is refused
+// with a line of its own, in every mode; the other rows are written.
+TEST(PdfOutputModes, AJpegThatDoesNotDecodeIsRefused)
+{
+    TempDir in;
+    test::writeFile(in.file("huge.jpg"), test::withStatedSize(test::jpegBytes({}), 65000, 65000));
+    test::makeJpeg(in.file("good.jpg"));
+    const struct
+    {
+        const char* mode;
+        QStringList written;
+    } modes[] = {
+        {"Merge All Documents to a Single PDF File", {"Combined.pdf"}},
+        {"Extract One File to One PDF File", {"good.pdf"}},
+        {"Extract to Multiple Single Page PDF Files", {"good 1.pdf"}},
+    };
+    for (const auto& m : modes) {
+        SCOPED_TRACE(m.mode);
+        TempDir out;
+        PdfRunHarness run(QString::fromLatin1(m.mode), out.path());
+        const QStringList log = run.run(
+            {test::jobRow("huge.jpg", 1, in.path()), test::jobRow("good.jpg", 1, in.path())});
+        EXPECT_TRUE(log.contains(QStringLiteral("huge.jpg: the data ends before the picture does")))
+            << qPrintable(log.join('\n'));
+        EXPECT_EQ(filesUnder(out.path()), m.written);
+        EXPECT_EQ(test::pdfPageCount(out.file(m.written.first())), 1);
+        EXPECT_EQ(test::pdfPageInfo(out.file(m.written.first())).size, QSizeF(64, 48));
+    }
+}
+
 // The three permission boxes reach every encrypted output as the window has them.
 TEST(PdfOutputModes, PermissionsFollowTheirCheckBoxes)
 {

@@ -192,6 +192,84 @@ TEST(PicturePage, RefusesWhatItCannotRead)
     EXPECT_EQ(document->pageCount(), 0);
 }
 
+// A baseline JPEG whose data does not hold the picture its headers state is refused, not
+// embedded: one stating 65000 x 65000 over the data of 64 x 48, one whose scan is cut out
+// of the middle (its end marker kept).
+TEST(PicturePage, RefusesAJpegWhoseDataDoesNotDecode)
+{
+    TempDir dir;
+    const QByteArray jpeg = test::jpegBytes({});
+    const qsizetype scan = jpeg.indexOf(QByteArray("\xFF\xDA", 2));
+    ASSERT_GT(scan, 0);
+    const struct
+    {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"stated 65000 x 65000", test::withStatedSize(jpeg, 65000, 65000)},
+        {"stated 640 x 480", test::withStatedSize(jpeg, 640, 480)},
+        {"scan cut short, end marker kept", jpeg.left(scan + 40) + jpeg.right(2)},
+    };
+    const ResizeRequest half{.method = ResizeMethod::TimesHalf};
+    for (const auto& c : cases) {
+        for (const ResizeRequest& request : {ResizeRequest(), half}) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(int(request.method));
+            const QString file = test::writeFile(dir.file(QStringLiteral("bad.jpg")), c.bytes);
+            auto document = QpdfDocument::create();
+            const PageResult result = getresizedpagefrompic(*document, file, 1, request);
+            EXPECT_FALSE(result.ok());
+            EXPECT_TRUE(result.error.startsWith(QStringLiteral("bad.jpg: ")))
+                << result.error.toStdString();
+            EXPECT_EQ(document->pageCount(), 0);
+        }
+    }
+}
+
+// A picture wider or taller than a PDF page may be (14400 units) gets a page of that
+// longest side, its pixels (and a JPEG's data) as they are.
+TEST(PicturePage, FitsAnOversizedPictureOnTheLargestPage)
+{
+    TempDir dir;
+    test::JpegFixture wide;
+    wide.width = 28800;
+    wide.height = 16;
+    wide.quality = 50;
+    const QString jpeg = test::makeJpeg(dir.file(QStringLiteral("wide.jpg")), wide);
+    test::PngFixture tall;
+    tall.width = 8;
+    tall.height = 15000;
+    const QString png = test::makePng(dir.file(QStringLiteral("tall.png")), tall);
+    const struct
+    {
+        const char* name;
+        QString file;
+        QSizeF page;
+        int imageWidth;
+    } cases[] = {
+        {"JPEG", jpeg, {14400, 8}, 28800},
+        {"PNG", png, {7.68, 14400}, 8},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto document = QpdfDocument::create();
+        const PageResult result = getresizedpagefrompic(*document, c.file, 1, {});
+        ASSERT_TRUE(result.ok()) << result.error.toStdString();
+        const QString pdf = written(*document, dir, QStringLiteral("out.pdf"));
+        const QSizeF size = test::pdfPageInfo(pdf).size;
+        EXPECT_NEAR(size.width(), c.page.width(), 0.01);
+        EXPECT_NEAR(size.height(), c.page.height(), 0.01);
+        const QList<QStringList> images = test::pdfImageList(pdf);
+        ASSERT_EQ(images.size(), 1);
+        EXPECT_EQ(images[0][3].toInt(), c.imageWidth);
+    }
+    auto document = QpdfDocument::create();
+    ASSERT_TRUE(getresizedpagefrompic(*document, jpeg, 1, {}).ok());
+    EXPECT_EQ(extractedStream(written(*document, dir, QStringLiteral("jpeg.pdf")), "-j",
+                              QStringLiteral("jpg")),
+              test::fileBytes(jpeg));
+}
+
 TEST(GetPdfPage, TakesAPageOfAPdfOrAPicture)
 {
     TempDir dir;
