@@ -159,6 +159,20 @@ QByteArray rows(const QImage& image, int rowBytes)
     return data;
 }
 
+// Raw samples as one zlib stream: a document of many pages then holds only compressed
+// data until it is written, compressed on the thread that made the page (a written Flate
+// stream is kept as it is). The samples stay raw where zlib fails.
+void compressSamples(PdfImage& image)
+{
+    const QByteArray zlib = qCompress(image.data);
+    // qCompress puts the length in 4 bytes before the zlib stream; the copy is of the
+    // stream's own size.
+    if (zlib.size() <= 4)
+        return;
+    image.data = QByteArray(zlib.constData() + 4, zlib.size() - 4);
+    image.filter = PdfImage::Filter::Flate;
+}
+
 // The decoded (and possibly scaled) picture as PDF image data.
 std::optional<PdfImage> encoded(const QImage& picture, bool asJpeg, int jpegQuality, QString& error)
 {
@@ -193,6 +207,7 @@ std::optional<PdfImage> encoded(const QImage& picture, bool asJpeg, int jpegQual
         image.bitsPerComponent = 1;
         image.inverted = mono.colorCount() > 1 && qGray(mono.color(1)) < qGray(mono.color(0));
         image.data = rows(mono, (mono.width() + 7) / 8);
+        compressSamples(image);
         return image;
     }
     const QImage samples =
@@ -202,6 +217,7 @@ std::optional<PdfImage> encoded(const QImage& picture, bool asJpeg, int jpegQual
         return std::nullopt;
     }
     image.data = rows(samples, samples.width() * (gray ? 1 : 3));
+    compressSamples(image);
     return image;
 }
 

@@ -50,7 +50,8 @@ PageResult getpdfpage(platform::QpdfDocument& into, const QString& file, int pag
 // stated size is refused) or a 1-bit CCITT group 4 TIFF page in one strip: the same pixels,
 // no loss, no decoding. Otherwise the picture is decoded (transparency composed on white),
 // scaled, and stored losslessly (CCITT G4 for a 1-bit picture of its own size; Flate: 8-bit
-// gray for gray pictures, 8-bit RGB otherwise), or as JPEG at `encoding.jpegQuality` when the
+// gray for gray pictures, 8-bit RGB otherwise, compressed here, so the page holds no raw
+// samples), or as JPEG at `encoding.jpegQuality` when the
 // source is a JPEG that was resized.
 // Reads the file anew at every call and keeps nothing; any thread, one document per thread.
 PageResult getresizedpagefrompic(platform::QpdfDocument& into, const QString& file, int pageNumber,

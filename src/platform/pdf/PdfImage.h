@@ -11,6 +11,7 @@ struct PdfImage
         None,     // raw samples, rows padded to whole bytes; compressed (Flate) when written
         Dct,      // a baseline JPEG file, embedded as it is
         CcittG4,  // CCITT group 4 data of a 1-bit picture, rows of `width` pixels
+        Flate,    // the samples as for None, compressed as one zlib stream, embedded as it is
     };
     enum class ColourSpace { Gray, Rgb, Cmyk };
 

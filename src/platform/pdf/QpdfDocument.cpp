@@ -186,6 +186,11 @@ QPDFObjectHandle imageStream(QPDF& pdf, const PdfImage& image)
         parms = QPDFObjectHandle::parse("<< /K -1 /Columns " + std::to_string(image.width) +
                                         " /Rows " + std::to_string(image.height) + " >>");
         break;
+    case PdfImage::Filter::Flate:
+        if (image.data.isEmpty())
+            failWith(QpdfError::BadImage, QStringLiteral("the Flate data is empty"));
+        filter = QPDFObjectHandle::newName("/FlateDecode");
+        break;
     }
     if (!image.alpha.isEmpty()) {
         if (image.alpha.size() != qint64(image.width) * image.height)

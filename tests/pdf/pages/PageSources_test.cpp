@@ -192,6 +192,47 @@ TEST(PicturePage, RefusesWhatItCannotRead)
     EXPECT_EQ(document->pageCount(), 0);
 }
 
+// A decoded picture's page holds its samples compressed from the start, so a document of
+// many pages keeps no raw samples until it is written; they decode to the picture's own.
+TEST(PicturePage, KeepsItsSamplesCompressed)
+{
+    TempDir dir;
+    const struct
+    {
+        const char* name;
+        test::PngFixture::Colour colour;
+        int components;
+    } cases[] = {
+        {"RGB", test::PngFixture::Colour::Rgb, 3},
+        {"gray", test::PngFixture::Colour::Gray, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::PngFixture fixture;
+        fixture.width = 300;
+        fixture.height = 200;
+        fixture.colour = c.colour;
+        const QString png = test::makePng(dir.file(QStringLiteral("p.png")), fixture);
+        auto document = QpdfDocument::create();
+        ASSERT_TRUE(getresizedpagefrompic(*document, png, 1, {}).ok());
+        QByteArray expected;
+        for (int y = 0; y < fixture.height; ++y)
+            for (int x = 0; x < fixture.width; ++x)
+                for (int channel = 0; channel < c.components; ++channel)
+                    expected += char(fixture.sample(x, y, channel));
+        int seen = 0;
+        document->rewriteImages([&](const QpdfDocument::ImageSamples& image) {
+            ++seen;
+            EXPECT_EQ(image.filters, QStringList{QStringLiteral("FlateDecode")});
+            EXPECT_LT(image.encodedLength, expected.size());
+            EXPECT_EQ(image.components, c.components);
+            EXPECT_TRUE(image.decodeSamples() == expected);
+            return std::optional<platform::PdfImage>();
+        });
+        EXPECT_EQ(seen, 1);
+    }
+}
+
 // A baseline JPEG whose data does not hold the picture its headers state is refused, not
 // embedded: one stating 65000 x 65000 over the data of 64 x 48, one whose scan is cut out
 // of the middle (its end marker kept).
