@@ -159,16 +159,26 @@ QByteArray rows(const QImage& image, int rowBytes)
     return data;
 }
 
-// Raw samples as one zlib stream: a document of many pages then holds only compressed
-// data until it is written, compressed on the thread that made the page (a written Flate
-// stream is kept as it is). The samples stay raw where zlib fails.
-void compressSamples(PdfImage& image)
+// The rows of `rowBytes` bytes of `picture` as one zlib stream: a document of many pages
+// then holds only compressed data until it is written, compressed on the thread that made
+// the page (a written Flate stream is kept as it is). Rows without padding are compressed
+// straight from the picture. The samples stay raw where zlib fails.
+void setSamples(PdfImage& image, const QImage& picture, int rowBytes)
 {
-    const QByteArray zlib = qCompress(image.data);
+    const qsizetype size = qsizetype(rowBytes) * picture.height();
+    QByteArray raw;
+    const bool unpadded = picture.bytesPerLine() == rowBytes;
+    if (!unpadded)
+        raw = rows(picture, rowBytes);
+    const QByteArray zlib =
+        qCompress(unpadded ? picture.constBits() : reinterpret_cast<const uchar*>(raw.constData()),
+                  size);
     // qCompress puts the length in 4 bytes before the zlib stream; the copy is of the
     // stream's own size.
-    if (zlib.size() <= 4)
+    if (zlib.size() <= 4) {
+        image.data = unpadded ? rows(picture, rowBytes) : raw;
         return;
+    }
     image.data = QByteArray(zlib.constData() + 4, zlib.size() - 4);
     image.filter = PdfImage::Filter::Flate;
 }
@@ -206,8 +216,7 @@ std::optional<PdfImage> encoded(const QImage& picture, bool asJpeg, int jpegQual
         const QImage mono = picture.convertToFormat(QImage::Format_Mono);
         image.bitsPerComponent = 1;
         image.inverted = mono.colorCount() > 1 && qGray(mono.color(1)) < qGray(mono.color(0));
-        image.data = rows(mono, (mono.width() + 7) / 8);
-        compressSamples(image);
+        setSamples(image, mono, (mono.width() + 7) / 8);
         return image;
     }
     const QImage samples =
@@ -216,8 +225,7 @@ std::optional<PdfImage> encoded(const QImage& picture, bool asJpeg, int jpegQual
         error = QStringLiteral("the picture cannot be allocated");
         return std::nullopt;
     }
-    image.data = rows(samples, samples.width() * (gray ? 1 : 3));
-    compressSamples(image);
+    setSamples(image, samples, samples.width() * (gray ? 1 : 3));
     return image;
 }
 
