@@ -170,9 +170,8 @@ void setSamples(PdfImage& image, const QImage& picture, int rowBytes)
     const bool unpadded = picture.bytesPerLine() == rowBytes;
     if (!unpadded)
         raw = rows(picture, rowBytes);
-    const QByteArray zlib =
-        qCompress(unpadded ? picture.constBits() : reinterpret_cast<const uchar*>(raw.constData()),
-                  size);
+    const QByteArray zlib = qCompress(
+        unpadded ? picture.constBits() : reinterpret_cast<const uchar*>(raw.constData()), size);
     // qCompress puts the length in 4 bytes before the zlib stream; the copy is of the
     // stream's own size.
     if (zlib.size() <= 4) {
