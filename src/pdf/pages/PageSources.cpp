@@ -1,6 +1,7 @@
 #include "pdf/pages/PageSources.h"
 
 #include "pdf/pages/ImageScaler.h"
+#include "pdf/pages/SampleCompression.h"
 #include "pdf/pages/WhitePaper.h"
 #include "platform/image/CcittG4Encoder.h"
 #include "platform/image/JpegReader.h"
@@ -159,26 +160,23 @@ QByteArray rows(const QImage& image, int rowBytes)
     return data;
 }
 
-// The rows of `rowBytes` bytes of `picture` as one zlib stream: a document of many pages
-// then holds only compressed data until it is written, compressed on the thread that made
-// the page (a written Flate stream is kept as it is). Rows without padding are compressed
-// straight from the picture. The samples stay raw where zlib fails.
+// The rows of `rowBytes` bytes of `picture` as one zlib stream, straight from the picture
+// where its rows have no padding; raw where zlib fails.
 void setSamples(PdfImage& image, const QImage& picture, int rowBytes)
 {
-    const qsizetype size = qsizetype(rowBytes) * picture.height();
     QByteArray raw;
     const bool unpadded = picture.bytesPerLine() == rowBytes;
     if (!unpadded)
         raw = rows(picture, rowBytes);
-    const QByteArray zlib = qCompress(
-        unpadded ? picture.constBits() : reinterpret_cast<const uchar*>(raw.constData()), size);
-    // qCompress puts the length in 4 bytes before the zlib stream; the copy is of the
-    // stream's own size.
-    if (zlib.size() <= 4) {
+    std::optional<QByteArray> zlib =
+        unpadded ? deflated(reinterpret_cast<const char*>(picture.constBits()),
+                            qsizetype(rowBytes) * picture.height())
+                 : deflated(raw.constData(), raw.size());
+    if (!zlib) {
         image.data = unpadded ? rows(picture, rowBytes) : raw;
         return;
     }
-    image.data = QByteArray(zlib.constData() + 4, zlib.size() - 4);
+    image.data = std::move(*zlib);
     image.filter = PdfImage::Filter::Flate;
 }
 

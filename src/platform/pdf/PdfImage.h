@@ -27,6 +27,8 @@ struct PdfImage
     // 8-bit opacity per pixel, width x height bytes, or empty for an opaque picture;
     // embedded as the image's soft mask.
     QByteArray alpha;
+    // `alpha` holds those bytes as one zlib stream, embedded as it is.
+    bool alphaFlate = false;
 };
 
 }  // namespace qrvn::platform

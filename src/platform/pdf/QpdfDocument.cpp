@@ -193,9 +193,13 @@ QPDFObjectHandle imageStream(QPDF& pdf, const PdfImage& image)
         break;
     }
     if (!image.alpha.isEmpty()) {
-        if (image.alpha.size() != qint64(image.width) * image.height)
+        if (!image.alphaFlate && image.alpha.size() != qint64(image.width) * image.height)
             failWith(QpdfError::BadImage, QStringLiteral("the opacity does not fill the picture"));
-        QPDFObjectHandle mask = pdf.newStream(asString(image.alpha));
+        QPDFObjectHandle mask = pdf.newStream();
+        mask.replaceStreamData(asString(image.alpha),
+                               image.alphaFlate ? QPDFObjectHandle::newName("/FlateDecode")
+                                                : QPDFObjectHandle::newNull(),
+                               QPDFObjectHandle::newNull());
         QPDFObjectHandle maskDict = mask.getDict();
         maskDict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
         maskDict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Image"));
