@@ -182,6 +182,19 @@ QString makeJpeg(const QString& path, const JpegFixture& fixture)
     return writeFile(path, jpegBytes(fixture));
 }
 
+QByteArray withStatedSize(QByteArray jpeg, int width, int height)
+{
+    const qsizetype sof = jpeg.indexOf(QByteArray("\xFF\xC0", 2));
+    if (sof < 0)
+        throw std::runtime_error("no baseline frame header");
+    // FF C0, length (2), precision (1), height (2), width (2)
+    jpeg[sof + 5] = char(height >> 8);
+    jpeg[sof + 6] = char(height & 0xFF);
+    jpeg[sof + 7] = char(width >> 8);
+    jpeg[sof + 8] = char(width & 0xFF);
+    return jpeg;
+}
+
 QList<JpegSegment> jpegSegments(const QByteArray& jpeg)
 {
     QList<JpegSegment> segments;

@@ -70,6 +70,8 @@ struct JpegSegment
     QByteArray data;
 };
 QList<JpegSegment> jpegSegments(const QByteArray& jpeg);
+// `jpeg` (baseline) with the size its frame header states replaced; the data stays.
+QByteArray withStatedSize(QByteArray jpeg, int width, int height);
 
 // A PNG written by libpng with a known sample pattern (see sample()).
 struct PngFixture

@@ -292,6 +292,24 @@ QString makeBrokenContentPdf(const QString& path, int side)
                              "<< /Length 5 /Filter /FlateDecode >>\nstream\nxxxxx\nendstream"});
 }
 
+QString makeDamagedKidPdf(const QString& path, const QByteArray& kid)
+{
+    auto page = [](const QByteArray& contents) {
+        return "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Resources << /Font << /F1 4 "
+               "0 R >> >> /Contents " +
+               contents + " 0 R >>";
+    };
+    auto text = [](const QByteArray& words) {
+        const QByteArray content = "BT /F1 24 Tf 20 100 Td (" + words + ") Tj ET";
+        return "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content +
+               "\nendstream";
+    };
+    return makeRawPdf(path, {"<< /Type /Catalog /Pages 2 0 R >>",
+                             "<< /Type /Pages /Kids [3 0 R " + kid + " 6 0 R] /Count 3 >>",
+                             page("7"), "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+                             "[1 2]", page("8"), text("One"), text("Three")});
+}
+
 void runQpdf(const QStringList& arguments)
 {
     const QString qpdf = platform::ToolLocator::qpdf();

@@ -89,6 +89,10 @@ QString makeBrokenContentPdf(const QString& path, int side = 200);
 // A PDF of `pages` empty pages whose document information holds `info`: entry name (Title,
 // Keywords, ...) to text.
 QString makeInfoPdf(const QString& path, int pages, const QMap<QByteArray, QString>& info);
+// A PDF of three 200 x 200 pt pages in its page tree: pages 1 and 3 show "One" and
+// "Three", the second entry of /Kids is `kid` as written there ("42", "[1 2]", "99 0 R" for
+// a missing object, ...; object 5 may be named, it is "[1 2]").
+QString makeDamagedKidPdf(const QString& path, const QByteArray& kid);
 // Runs the qpdf tool with `arguments` (to merge, rewrite or encrypt fixtures); throws
 // when it is missing or fails.
 void runQpdf(const QStringList& arguments);

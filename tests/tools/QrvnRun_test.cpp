@@ -107,6 +107,43 @@ TEST(QrvnRun, StopBeforeRowEndsTheRunThere)
     EXPECT_FALSE(r.out.contains(QStringLiteral("c.tif")));
 }
 
+// The PDF modes stop there too, each keeping what the rows before gave.
+TEST(QrvnRun, StopBeforeRowEndsAPdfRunThere)
+{
+    const struct
+    {
+        const char* mode;
+        QStringList written;
+    } cases[] = {
+        {"Merge All Documents to a Single PDF File", {"Combined.pdf"}},
+        {"Extract One File to One PDF File", {"a.pdf"}},
+        {"Extract to Multiple Single Page PDF Files", {"a 1.pdf"}},
+    };
+    TempDir in;
+    QJsonArray files;
+    for (const char* name : {"a.pdf", "b.pdf", "c.pdf"})
+        files.append(test::makePdf(in.file(QString::fromLatin1(name)), 1));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        TempDir out;
+        QJsonObject j = job({{"imageformat", c.mode},
+                             {"savein", out.path()},
+                             {"combinefilename", "Combined.pdf"},
+                             {"singlenameformat", "{Filename} {PageNo}"},
+                             {"pdfpasswordoptions", "None"}},
+                            files);
+        j.insert(QStringLiteral("stop_before_row"), 2);
+        const test::RunResult r = test::runJob(j, in.path());
+        ASSERT_EQ(r.exitCode, 0) << qPrintable(r.err);
+        EXPECT_TRUE(
+            r.runLog().startsWith(QStringLiteral("\nAll Done\nProcessing Terminated by User \n")))
+            << qPrintable(r.out);
+        EXPECT_FALSE(r.out.contains(QStringLiteral("b.pdf")));
+        EXPECT_EQ(QDir(out.path()).entryList(QDir::Files, QDir::Name), c.written);
+        EXPECT_EQ(test::pdfPageCount(out.file(c.written.first())), 1);
+    }
+}
+
 // "driver": "alternative" runs the same job on the alternative drivers: the text file's
 // line names its full path, and no output keeps its input's date.
 TEST(QrvnRun, TheAlternativeDriversRunTheSameJob)

@@ -103,8 +103,9 @@ void ConversionController::dostart()
     const qint64 budget = m_memoryBudget;
     JobHost::Run run;
     if (pdf) {
-        run.work = [snapshot, table, environment, threads, job = m_pdfJob](JobStatus& status) {
-            job(*snapshot, *table, status, *environment, threads);
+        run.work = [snapshot, table, environment, threads, observer,
+                    job = m_pdfJob](JobStatus& status) {
+            job(*snapshot, *table, status, *environment, threads, observer);
         };
     } else {
         run.work = [snapshot, table, environment, observer, threads, budget,

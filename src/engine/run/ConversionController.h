@@ -63,16 +63,19 @@ public:
 
     // The driver of the PDF output modes (`processallpdf`, which stands above the engine),
     // handed in by the window's owner; it runs on the run's worker thread with the run's
-    // own copies and the run's worker count. Without one, Start refuses the PDF modes.
+    // own copies, the run's worker count and the row-start observer (which may be empty).
+    // Without one, Start refuses the PDF modes.
     using PdfJob = std::function<void(const ConversionSnapshot&, const JobTable&, JobStatus&,
-                                      const EngineEnvironment&, int threads)>;
+                                      const EngineEnvironment&, int threads,
+                                      const std::function<void(qint64)>& rowStart)>;
     void setPdfJob(PdfJob job) { m_pdfJob = std::move(job); }
 
     // The form of the conversion driver the non-PDF modes run (ConversionDriver::setProfile):
     // the live one unless set.
     void setConversionProfile(const ConversionProfile& profile) { m_profile = profile; }
 
-    // See ConversionDriver::setRowStartObserver; called on the worker thread.
+    // See ConversionDriver::setRowStartObserver; called on the worker thread, by the PDF
+    // driver too.
     void setRowStartObserver(std::function<void(qint64)> observer);
 
     // The 10 ms tick. Public so tests can step it.

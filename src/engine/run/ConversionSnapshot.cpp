@@ -95,6 +95,7 @@ ConversionSnapshot populatesettings(const ControlModel& c)
     s.mpdfkeywords = trimmed(cn::pdfkeywords);
     s.mallowcopy = ticked(cn::allowcopy);
     s.mallowprint = ticked(cn::allowprint);
+    s.mallowannotation = ticked(cn::allowannotation);
     s.mzoomfactor = leadingNumber(rowText(cn::zoomfactor));
     s.msinglenameformat = namePattern(typed(cn::singlenameformat));
     s.mzeropadding = leadingNumber(rowText(cn::zeropadding));

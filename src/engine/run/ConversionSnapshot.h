@@ -78,6 +78,7 @@ struct ConversionSnapshot
     QString mpdfkeywords;
     bool mallowcopy = false;
     bool mallowprint = false;
+    bool mallowannotation = false;
     qint64 mzoomfactor = 0;
     QString msinglenameformat;
     qint64 mzeropadding = 0;

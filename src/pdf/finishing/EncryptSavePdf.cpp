@@ -98,6 +98,7 @@ QString encryptsavepdf(platform::QpdfDocument& document, const QString& destinat
     write.ownerPassword = passwords.owner;
     write.allowCopy = options.allowCopy;
     write.allowPrint = options.allowPrint;
+    write.allowAnnotation = options.allowAnnotation;
     if (document.write(destination, write) != platform::QpdfError::None)
         return QStringLiteral("Unable to Save ") + destination + QStringLiteral(": ") +
                document.errorString();

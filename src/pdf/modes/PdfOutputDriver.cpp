@@ -33,6 +33,7 @@ PdfFinishingOptions finishingOf(const ConversionSnapshot& snap, const PdfOutputP
     options.defaultOwnerPassword = snap.mpdfmasterpassword;
     options.allowCopy = snap.mallowcopy;
     options.allowPrint = snap.mallowprint;
+    options.allowAnnotation = snap.mallowannotation;
     options.useForAllMeta = snap.museforallmeta;
     options.title = snap.mpdftitle;
     options.author = snap.mpdfauthorname;
@@ -59,7 +60,7 @@ ResizeRequest resizeOf(const ConversionSnapshot& snap)
 // Gives `document` the creation and modification dates of `source`'s information.
 void keepDocumentDates(QpdfDocument& document, const QpdfDocument& source)
 {
-    for (const QString key : {QStringLiteral("CreationDate"), QStringLiteral("ModDate")})
+    for (const QString& key : {QStringLiteral("CreationDate"), QStringLiteral("ModDate")})
         document.setInfoText(key, source.infoText(key));
 }
 
@@ -90,8 +91,10 @@ class PdfRun
 {
 public:
     PdfRun(const ConversionSnapshot& snapshot, const JobTable& table, JobStatus& status,
-           const EngineEnvironment& env, int threads, const PdfOutputProfile& profile)
+           const EngineEnvironment& env, int threads, const PdfOutputProfile& profile,
+           const std::function<void(qint64)>& rowStart)
         : m_snap(snapshot), m_table(table), m_status(status), m_env(env), m_profile(profile),
+          m_rowStart(rowStart),
           m_pipeline(std::max(1, threads), OrderedPipeline::countBudget(std::max(1, threads))),
           m_names(snapshot, table, [this](const QString& line) { say(line); }),
           m_finishing(finishingOf(snapshot, profile)), m_resize(resizeOf(snapshot))
@@ -126,6 +129,10 @@ private:
     // The stop test and the row's start; false when the run stops here.
     bool beginRow(qint64 row, PdfInput& input)
     {
+        if (m_rowStart) {
+            m_pipeline.commitAll();
+            m_rowStart(row);
+        }
         if (m_profile.honoursStop && m_status.pleasestop()) {
             say(QStringLiteral("Processing Terminated by User "));
             return false;
@@ -171,22 +178,22 @@ private:
 
     // Adds page `pageNumber` of `source` (a PDF input) or of the picture file `path` to
     // `into`, resized, then stamps it as the `n`-th page; failures go to `log`.
-    bool buildPage(QpdfDocument& into, QpdfDocument* source, const QString& path,
-                   const QString& name, qint64 pageNumber, qint64 n, bool last,
-                   JobStatus& log) const
+    bool buildPage(QpdfDocument& into, QpdfDocument* source, const QString& path, qint64 pageNumber,
+                   qint64 n, bool last, JobStatus& log) const
     {
         PageResult result;
         if (source) {
+            // A page outside the input, or one that cannot be copied or redrawn (an entry of
+            // the page tree that is no page), fails as the image modes fail a page.
             const int index = int(pageNumber - 1);
-            if (pageNumber < 1 || index >= source->pageCount())
+            const bool taken =
+                pageNumber >= 1 && index < source->pageCount() &&
+                (m_snap.resizeMethod == ResizeMethod::AsIs
+                     ? into.appendPageFrom(*source, index) == platform::QpdfError::None
+                     : getresizedpdfpage(into, *source, index, m_resize).ok());
+            if (!taken)
                 result.error =
                     QStringLiteral("Unable to Extract Page ") + QString::number(pageNumber);
-            else if (m_snap.resizeMethod == ResizeMethod::AsIs)
-                result.error = into.appendPageFrom(*source, index) == platform::QpdfError::None
-                                   ? QString()
-                                   : name + QStringLiteral(": ") + into.errorString();
-            else
-                result = getresizedpdfpage(into, *source, index, m_resize);
         } else {
             result = getresizedpagefrompic(into, path, int(pageNumber), m_resize);
         }
@@ -261,17 +268,16 @@ private:
         const bool last = isLast(input, k);
         pageLine(input, pageNumber);
         if (input.ispdf) {
-            m_pipeline.commitInOrder(
-                [this, target, source = input.document, name = input.name, pageNumber, n, last] {
-                    buildPage(*target, source.get(), {}, name, pageNumber, n, last, m_status);
-                });
+            m_pipeline.commitInOrder([this, target, source = input.document, pageNumber, n, last] {
+                buildPage(*target, source.get(), {}, pageNumber, n, last, m_status);
+            });
             return;
         }
         admit();
         auto work = std::make_shared<PageWork>();
         m_pipeline.startInOrder(
-            [this, work, path = input.path, name = input.name, pageNumber, n, last] {
-                buildPage(*work->document, nullptr, path, name, pageNumber, n, last, work->journal);
+            [this, work, path = input.path, pageNumber, n, last] {
+                buildPage(*work->document, nullptr, path, pageNumber, n, last, work->journal);
             },
             [this, work, target] {
                 work->journal.replayInto(m_status);
@@ -384,8 +390,8 @@ private:
                                 return;
                             }
                         }
-                        if (!buildPage(*work->document, source.get(), input.path, input.name,
-                                       pageNumber, n, last, work->journal))
+                        if (!buildPage(*work->document, source.get(), input.path, pageNumber, n,
+                                       last, work->journal))
                             return;
                         if (source && m_profile.keepsSourceDocumentDates)
                             keepDocumentDates(*work->document, *source);
@@ -405,6 +411,7 @@ private:
     JobStatus& m_status;
     const EngineEnvironment& m_env;
     const PdfOutputProfile m_profile;
+    const std::function<void(qint64)>& m_rowStart;
     OrderedPipeline m_pipeline;
     PdfOutputNames m_names;
     const PdfFinishingOptions m_finishing;
@@ -438,17 +445,19 @@ bool shouldshowon(AppearOn rule, qint64 n, bool last)
 }
 
 void processallpdf(const ConversionSnapshot& snapshot, const JobTable& table, JobStatus& status,
-                   const EngineEnvironment& env, int threads)
+                   const EngineEnvironment& env, int threads,
+                   const std::function<void(qint64)>& rowStart)
 {
-    PdfRun(snapshot, table, status, env, threads, PdfOutputProfile::live()).run();
+    PdfRun(snapshot, table, status, env, threads, PdfOutputProfile::live(), rowStart).run();
 }
 
 void processallpdf1(const ConversionSnapshot& snapshot, const JobTable& table, JobStatus& status,
-                    const EngineEnvironment& env, int threads)
+                    const EngineEnvironment& env, int threads,
+                    const std::function<void(qint64)>& rowStart)
 {
     // A stop asked for before the run has no effect, and one asked for during it none either.
     status.setPleasestop(false);
-    PdfRun(snapshot, table, status, env, threads, PdfOutputProfile::alternative()).run();
+    PdfRun(snapshot, table, status, env, threads, PdfOutputProfile::alternative(), rowStart).run();
 }
 
 }  // namespace qrvn

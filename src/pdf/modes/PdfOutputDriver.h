@@ -4,6 +4,8 @@
 #include "engine/run/ConversionContext.h"
 #include "pdf/modes/PdfOutputProfile.h"
 
+#include <functional>
+
 namespace qrvn {
 
 // `processallpdf`: the driver of the three PDF output modes ("Merge All Documents to a
@@ -26,8 +28,13 @@ namespace qrvn {
 // the log and the files are those of a one-worker run: picture pages and the per-page
 // mode's files on the workers, each with documents of its own; PDF pages of the merged and
 // per-file documents, which share their open input, on the driver's thread.
+//
+// `rowStart`, when given, is called with each row's index just before its stop test, once
+// everything of the rows before it has been committed (as ConversionDriver's row-start
+// observer is), on the job's thread.
 void processallpdf(const ConversionSnapshot& snapshot, const JobTable& table, JobStatus& status,
-                   const EngineEnvironment& env, int threads = 1);
+                   const EngineEnvironment& env, int threads = 1,
+                   const std::function<void(qint64)>& rowStart = {});
 
 // `processallpdf1`: the alternative PDF output driver, the same run under
 // PdfOutputProfile::alternative(): the stop request is cleared when it starts and never
@@ -35,7 +42,8 @@ void processallpdf(const ConversionSnapshot& snapshot, const JobTable& table, Jo
 // merged file, from its first row) keeps that input's document dates. Everything else,
 // failures included, as processallpdf.
 void processallpdf1(const ConversionSnapshot& snapshot, const JobTable& table, JobStatus& status,
-                    const EngineEnvironment& env, int threads = 1);
+                    const EngineEnvironment& env, int threads = 1,
+                    const std::function<void(qint64)>& rowStart = {});
 
 // `shouldshowon`: whether a stamp with appear-on rule `rule` goes on the page counted `n`
 // (1-based: within the merged file, or within its row in the extract modes); `last` marks

@@ -1,6 +1,7 @@
 #include "pdf/pages/PageSources.h"
 
 #include "pdf/pages/ImageScaler.h"
+#include "pdf/pages/SampleCompression.h"
 #include "pdf/pages/WhitePaper.h"
 #include "platform/image/CcittG4Encoder.h"
 #include "platform/image/JpegReader.h"
@@ -13,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <optional>
 
 namespace qrvn {
@@ -80,7 +82,9 @@ SourcePicture probeJpeg(const QString& file)
 
 void decodeJpeg(const QString& file, SourcePicture& source)
 {
-    platform::JpegReadResult read = platform::JpegReader::read(file);
+    platform::JpegReadOptions options;
+    options.wholeData = true;
+    platform::JpegReadResult read = platform::JpegReader::read(file, options);
     if (!read.ok())
         source.error = read.message;
     else
@@ -156,6 +160,26 @@ QByteArray rows(const QImage& image, int rowBytes)
     return data;
 }
 
+// The rows of `rowBytes` bytes of `picture` as one zlib stream, straight from the picture
+// where its rows have no padding; raw where zlib fails.
+void setSamples(PdfImage& image, const QImage& picture, int rowBytes)
+{
+    QByteArray raw;
+    const bool unpadded = picture.bytesPerLine() == rowBytes;
+    if (!unpadded)
+        raw = rows(picture, rowBytes);
+    std::optional<QByteArray> zlib =
+        unpadded ? deflated(reinterpret_cast<const char*>(picture.constBits()),
+                            qsizetype(rowBytes) * picture.height())
+                 : deflated(raw.constData(), raw.size());
+    if (!zlib) {
+        image.data = unpadded ? rows(picture, rowBytes) : raw;
+        return;
+    }
+    image.data = std::move(*zlib);
+    image.filter = PdfImage::Filter::Flate;
+}
+
 // The decoded (and possibly scaled) picture as PDF image data.
 std::optional<PdfImage> encoded(const QImage& picture, bool asJpeg, int jpegQuality, QString& error)
 {
@@ -189,7 +213,7 @@ std::optional<PdfImage> encoded(const QImage& picture, bool asJpeg, int jpegQual
         const QImage mono = picture.convertToFormat(QImage::Format_Mono);
         image.bitsPerComponent = 1;
         image.inverted = mono.colorCount() > 1 && qGray(mono.color(1)) < qGray(mono.color(0));
-        image.data = rows(mono, (mono.width() + 7) / 8);
+        setSamples(image, mono, (mono.width() + 7) / 8);
         return image;
     }
     const QImage samples =
@@ -198,16 +222,23 @@ std::optional<PdfImage> encoded(const QImage& picture, bool asJpeg, int jpegQual
         error = QStringLiteral("the picture cannot be allocated");
         return std::nullopt;
     }
-    image.data = rows(samples, samples.width() * (gray ? 1 : 3));
+    setSamples(image, samples, samples.width() * (gray ? 1 : 3));
     return image;
 }
 
+// The largest page side a PDF reader takes, in default user space units.
+constexpr double LargestPageSide = 14400;
+
+// A page of one point per pixel, or of the largest side where the picture is larger.
 PageResult appendPicturePage(QpdfDocument& into, PdfImage image, QSize size)
 {
     platform::PdfPageDrawing drawing;
     drawing.size = QSizeF(size);
+    const double longest = std::max(size.width(), size.height());
+    if (longest > LargestPageSide)
+        drawing.size *= LargestPageSide / longest;
     drawing.images.push_back(
-        {std::move(image), QTransform::fromScale(size.width(), size.height())});
+        {std::move(image), QTransform::fromScale(drawing.size.width(), drawing.size.height())});
     if (into.appendPage(drawing) != platform::QpdfError::None)
         return {into.errorString()};
     return {};
@@ -273,8 +304,16 @@ PageResult getresizedpagefrompic(QpdfDocument& into, const QString& file, int pa
         target.setHeight(source.size.height());
     if (target.width() < 1 || target.height() < 1)
         return {failure(file, QStringLiteral("the picture would have no pixels"))};
-    if (target == source.size && source.original)
+    if (target == source.size && source.original) {
+        // The data goes in as it is only when it decodes whole: a reader would show the
+        // rest of a picture whose scan runs out as grey, or nothing.
+        if (source.jpeg) {
+            const platform::JpegReadResult check = platform::JpegReader::check(file);
+            if (!check.ok())
+                return {failure(file, check.message)};
+        }
         return appendPicturePage(into, std::move(*source.original), target);
+    }
 
     if (source.image.isNull()) {
         if (source.jpeg)

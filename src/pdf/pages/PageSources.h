@@ -43,12 +43,15 @@ PageResult getpdfpage(platform::QpdfDocument& into, const QString& file, int pag
 
 // Appends page `pageNumber` (1-based; TIFF files only) of a PNG, JPEG or TIFF file as a new
 // page of one point per pixel of the picture resized by `request` (resizedSize; a side of 0
-// keeps the picture's side). A picture that keeps its pixels is embedded with the file's own
-// data when it is a baseline JPEG (its bytes as they are; one cut short is decoded, and so
-// refused, instead) or a 1-bit CCITT group 4 TIFF page in one strip: the same pixels, no
-// loss, no decoding. Otherwise the picture is decoded (transparency composed on white),
+// keeps the picture's side); a picture whose longer side exceeds PDF's 14400 units gets a
+// page of that longer side, its pixels unchanged. A picture that keeps its pixels is
+// embedded with the file's own data when it is a baseline JPEG that decodes whole (its
+// bytes as they are, after a cheap check of every scan; one whose data runs out before its
+// stated size is refused) or a 1-bit CCITT group 4 TIFF page in one strip: the same pixels,
+// no loss, no decoding. Otherwise the picture is decoded (transparency composed on white),
 // scaled, and stored losslessly (CCITT G4 for a 1-bit picture of its own size; Flate: 8-bit
-// gray for gray pictures, 8-bit RGB otherwise), or as JPEG at `encoding.jpegQuality` when the
+// gray for gray pictures, 8-bit RGB otherwise, compressed here, so the page holds no raw
+// samples), or as JPEG at `encoding.jpegQuality` when the
 // source is a JPEG that was resized.
 // Reads the file anew at every call and keeps nothing; any thread, one document per thread.
 PageResult getresizedpagefrompic(platform::QpdfDocument& into, const QString& file, int pageNumber,

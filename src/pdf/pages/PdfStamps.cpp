@@ -5,6 +5,7 @@
 #include "pdf/pages/ImageScaler.h"
 #include "pdf/pages/PageGeometry.h"
 #include "pdf/pages/PictureFit.h"
+#include "pdf/pages/SampleCompression.h"
 #include "pdf/pages/StampPosition.h"
 #include "platform/pdf/QpdfDocument.h"
 
@@ -48,6 +49,15 @@ platform::PdfImage withSoftMask(const QImage& picture)
             *rgb++ = char(qBlue(row[x]));
             *alpha++ = char(qAlpha(row[x]));
         }
+    }
+    // Compressed here, on the thread that stamps the page, until the document is written.
+    if (std::optional<QByteArray> zlib = deflated(image.data.constData(), image.data.size())) {
+        image.data = std::move(*zlib);
+        image.filter = platform::PdfImage::Filter::Flate;
+    }
+    if (std::optional<QByteArray> zlib = deflated(image.alpha.constData(), image.alpha.size())) {
+        image.alpha = std::move(*zlib);
+        image.alphaFlate = true;
     }
     return image;
 }

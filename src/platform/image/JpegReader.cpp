@@ -133,6 +133,22 @@ public:
         return true;
     }
 
+    // Starts decoding at an eighth of the size in the file's own colour space, the
+    // cheapest decoding that still reads every bit of every scan.
+    bool startChecking()
+    {
+        if (setjmp(m_err.jump))
+            return false;
+        m_cinfo.out_color_space = m_cinfo.jpeg_color_space;
+        m_cinfo.scale_num = 1;
+        m_cinfo.scale_denom = 8;
+        m_cinfo.dct_method = JDCT_IFAST;
+        m_cinfo.do_fancy_upsampling = FALSE;
+        m_cinfo.do_block_smoothing = FALSE;
+        jpeg_start_decompress(&m_cinfo);
+        return true;
+    }
+
     bool start(J_COLOR_SPACE outSpace)
     {
         if (setjmp(m_err.jump))
@@ -181,6 +197,8 @@ public:
     {
         return m_source->endInserted && (m_err.hitMarker || m_cinfo.progressive_mode);
     }
+    // The entropy decoder wanted bits the data did not hold, end marker or not.
+    bool dataRanOut() const { return m_err.hitMarker; }
 
     const jpeg_decompress_struct& cinfo() const { return m_cinfo; }
     ImageReadError error() const
@@ -297,8 +315,34 @@ bool readReduced(Decoder& decoder, QImage& image, int bytesPerPixel, bool cmyk, 
     return true;
 }
 
-JpegReadResult decode(QIODevice& device, qint64 maxBytes, int maxSide, bool pixels)
+const QString kDataEndsEarly = QStringLiteral("the data ends before the picture does");
+
+// Decodes every row at an eighth of the size into one row buffer; fails as soon as the
+// data runs out.
+JpegReadResult checkRows(Decoder& decoder, JpegReadResult& result)
 {
+    if (!decoder.startChecking())
+        return ImageFileInput::fail(result, decoder.error(), decoder.message());
+    const jpeg_decompress_struct& c = decoder.cinfo();
+    std::vector<uchar> line(size_t(c.output_width) * size_t(c.output_components));
+    while (c.output_scanline < c.output_height) {
+        if (!decoder.readRow(line.data(), false, false))
+            return ImageFileInput::fail(result, decoder.error(), decoder.message());
+        if (decoder.dataRanOut())
+            return ImageFileInput::fail(result, ImageReadError::Truncated, kDataEndsEarly);
+    }
+    if (decoder.truncated())
+        return ImageFileInput::fail(result, ImageReadError::Truncated, kDataEndsEarly);
+    decoder.finish();
+    return result;
+}
+
+enum class DecodeStep { Headers, Pixels, Check };
+
+JpegReadResult decode(QIODevice& device, const JpegReadOptions& options, DecodeStep step)
+{
+    const qint64 maxBytes = options.maxDecodedBytes;
+    const int maxSide = options.maxSide;
     JpegReadResult result;
     if (!ImageFileInput::checkFormat(device, ImageFormatSniffer::Format::Jpeg, result))
         return result;
@@ -307,8 +351,10 @@ JpegReadResult decode(QIODevice& device, qint64 maxBytes, int maxSide, bool pixe
     if (!decoder.create(maxBytes) || !decoder.readHeader())
         return ImageFileInput::fail(result, decoder.error(), decoder.message());
     result.info = infoOf(decoder.cinfo());
-    if (!pixels)
+    if (step == DecodeStep::Headers)
         return result;
+    if (step == DecodeStep::Check)
+        return checkRows(decoder, result);
 
     const JpegInfo& info = result.info;
     J_COLOR_SPACE outSpace;
@@ -364,9 +410,8 @@ JpegReadResult decode(QIODevice& device, qint64 maxBytes, int maxSide, bool pixe
                : decoder.readRows(image.bits(), image.bytesPerLine(), cmyk, info.adobeMarker);
     if (!rowsRead)
         return ImageFileInput::fail(result, decoder.error(), decoder.message());
-    if (decoder.truncated())
-        return ImageFileInput::fail(result, ImageReadError::Truncated,
-                                    QStringLiteral("the data ends before the picture does"));
+    if (decoder.truncated() || (options.wholeData && decoder.dataRanOut()))
+        return ImageFileInput::fail(result, ImageReadError::Truncated, kDataEndsEarly);
     // Every row is there; trouble after them does not spoil the picture.
     decoder.finish();
 
@@ -376,32 +421,37 @@ JpegReadResult decode(QIODevice& device, qint64 maxBytes, int maxSide, bool pixe
     return result;
 }
 
-JpegReadResult decodeFile(const QString& path, qint64 maxBytes, int maxSide, bool pixels)
+JpegReadResult decodeFile(const QString& path, const JpegReadOptions& options, DecodeStep step)
 {
-    return ImageFileInput::decodeFile(
-        path, [=](QIODevice& file) { return decode(file, maxBytes, maxSide, pixels); });
+    return ImageFileInput::decodeFile(path,
+                                      [&](QIODevice& file) { return decode(file, options, step); });
 }
 
 } // namespace
 
 JpegReadResult JpegReader::read(const QString& path, const JpegReadOptions& options)
 {
-    return decodeFile(path, options.maxDecodedBytes, options.maxSide, true);
+    return decodeFile(path, options, DecodeStep::Pixels);
 }
 
 JpegReadResult JpegReader::read(QIODevice& device, const JpegReadOptions& options)
 {
-    return decode(device, options.maxDecodedBytes, options.maxSide, true);
+    return decode(device, options, DecodeStep::Pixels);
 }
 
 JpegReadResult JpegReader::probe(const QString& path)
 {
-    return decodeFile(path, JpegReadOptions().maxDecodedBytes, 0, false);
+    return decodeFile(path, {}, DecodeStep::Headers);
 }
 
 JpegReadResult JpegReader::probe(QIODevice& device)
 {
-    return decode(device, JpegReadOptions().maxDecodedBytes, 0, false);
+    return decode(device, {}, DecodeStep::Headers);
+}
+
+JpegReadResult JpegReader::check(const QString& path)
+{
+    return decodeFile(path, {}, DecodeStep::Check);
 }
 
 } // namespace qrvn::platform

@@ -62,6 +62,10 @@ struct JpegReadOptions
     // side is exactly maxSide, the other in proportion: only the reduced picture is held,
     // and maxDecodedBytes applies to it (and to the decoder's own buffers).
     int maxSide = 0;
+    // Refuse (Truncated) a picture whose scan runs out of data before its last row even
+    // where the file goes on to an end marker; by default the rows missing then are
+    // decoded as grey, as other decoders show them.
+    bool wholeData = false;
 };
 
 struct JpegReadResult
@@ -97,6 +101,12 @@ public:
     // null. Cheap: it stops at the first scan.
     static JpegReadResult probe(const QString& path);
     static JpegReadResult probe(QIODevice& device);
+
+    // Whether the file decodes whole, as read() with `wholeData` would decode it, without
+    // holding the picture: every scan is decoded at an eighth of the size, one row at a
+    // time, into a row of its own; `image` stays null, `info` is filled. Far cheaper than
+    // read() (no full-size inverse DCT, colour conversion or picture).
+    static JpegReadResult check(const QString& path);
 };
 
 } // namespace qrvn::platform

@@ -11,6 +11,7 @@ struct PdfImage
         None,     // raw samples, rows padded to whole bytes; compressed (Flate) when written
         Dct,      // a baseline JPEG file, embedded as it is
         CcittG4,  // CCITT group 4 data of a 1-bit picture, rows of `width` pixels
+        Flate,    // the samples as for None, compressed as one zlib stream, embedded as it is
     };
     enum class ColourSpace { Gray, Rgb, Cmyk };
 
@@ -26,6 +27,8 @@ struct PdfImage
     // 8-bit opacity per pixel, width x height bytes, or empty for an opaque picture;
     // embedded as the image's soft mask.
     QByteArray alpha;
+    // `alpha` holds those bytes as one zlib stream, embedded as it is.
+    bool alphaFlate = false;
 };
 
 }  // namespace qrvn::platform

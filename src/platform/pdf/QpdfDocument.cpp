@@ -194,11 +194,20 @@ QPDFObjectHandle imageStream(QPDF& pdf, const PdfImage& image)
         parms = QPDFObjectHandle::parse("<< /K -1 /Columns " + std::to_string(image.width) +
                                         " /Rows " + std::to_string(image.height) + " >>");
         break;
+    case PdfImage::Filter::Flate:
+        if (image.data.isEmpty())
+            failWith(QpdfError::BadImage, QStringLiteral("the Flate data is empty"));
+        filter = QPDFObjectHandle::newName("/FlateDecode");
+        break;
     }
     if (!image.alpha.isEmpty()) {
-        if (image.alpha.size() != qint64(image.width) * image.height)
+        if (!image.alphaFlate && image.alpha.size() != qint64(image.width) * image.height)
             failWith(QpdfError::BadImage, QStringLiteral("the opacity does not fill the picture"));
-        QPDFObjectHandle mask = pdf.newStream(asString(image.alpha));
+        QPDFObjectHandle mask = pdf.newStream();
+        mask.replaceStreamData(asString(image.alpha),
+                               image.alphaFlate ? QPDFObjectHandle::newName("/FlateDecode")
+                                                : QPDFObjectHandle::newNull(),
+                               QPDFObjectHandle::newNull());
         QPDFObjectHandle maskDict = mask.getDict();
         maskDict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
         maskDict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Image"));
@@ -473,6 +482,11 @@ QpdfError QpdfDocument::appendPageFrom(QpdfDocument& source, int index)
         if (index < 0 || size_t(index) >= pages.size())
             return fail(QpdfError::NoSuchPage, QStringLiteral("no page %1").arg(index + 1));
         QPDFPageObjectHelper page = pages[size_t(index)];
+        // qpdf lists any entry of the page tree as a page; one that is no dictionary would
+        // be copied as a page no reader can draw.
+        if (!page.getObjectHandle().isDictionary())
+            return fail(QpdfError::DamagedPage,
+                        QStringLiteral("page %1 is not a page dictionary").arg(index + 1));
         if (&source == this)
             page = page.shallowCopyPage();
         QPDFPageDocumentHelper(*m_impl->pdf).addPage(page, false);
@@ -852,7 +866,8 @@ void configure(QPDFWriter& writer, const QpdfWriteOptions& options, QPDF* encryp
         const std::string user = options.userPassword.toStdString();
         const std::string owner = options.ownerPassword.toStdString();
         writer.setR4EncryptionParametersInsecure(
-            user.c_str(), owner.c_str(), true, options.allowCopy, false, false, false, false,
+            user.c_str(), owner.c_str(), true, options.allowCopy, false, options.allowAnnotation,
+            options.allowAnnotation, false,
             options.allowPrint ? qpdf_r3p_full : qpdf_r3p_none, true, true);
     }
     if (options.objectStreams)

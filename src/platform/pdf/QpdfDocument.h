@@ -46,12 +46,14 @@ struct QpdfWriteOptions
     // Encrypts with AES-128 (security handler revision 4, metadata encrypted) when
     // `encrypt` is set. An empty user password opens the file without one and the owner
     // password guards the permissions only. Screen readers may always extract text; only
-    // copying and printing follow the flags, every other change is refused.
+    // copying, printing and annotating (with filling in forms) follow the flags, every other
+    // change is refused.
     bool encrypt = false;
     QString userPassword;
     QString ownerPassword;
     bool allowCopy = true;
     bool allowPrint = true;
+    bool allowAnnotation = false;
     // Keeps the encryption (method, passwords, permissions) the document was opened with,
     // when `encrypt` is not set; an unencrypted document stays unencrypted.
     bool preserveEncryption = false;
@@ -124,7 +126,8 @@ public:
     QSizeF displayedSize(int index) const;
 
     // Appends a copy of page `index` of `source` (which may be this document) as it is:
-    // content, resources, annotations, rotation.
+    // content, resources, annotations, rotation. An entry of the page tree that is no
+    // dictionary fails as DamagedPage.
     QpdfError appendPageFrom(QpdfDocument& source, int index);
     // Appends a new page as `drawing` describes. A source page is checked first: its media
     // box must be usable and its content streams must decode (DamagedPage otherwise).

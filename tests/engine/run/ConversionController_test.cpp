@@ -382,7 +382,8 @@ TEST_F(ControlCenterRun, PdfModesRunTheDriverHandedIn)
     std::atomic<int> threads{0};
     controller.setThreadCount(3);
     controller.setPdfJob([&](const ConversionSnapshot& snapshot, const JobTable& table,
-                             JobStatus& status, const EngineEnvironment&, int workers) {
+                             JobStatus& status, const EngineEnvironment&, int workers,
+                             const std::function<void(qint64)>&) {
         rows = table.rowCount();
         threads = workers;
         status.addLine(snapshot.mimageformat);

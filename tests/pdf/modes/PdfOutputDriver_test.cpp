@@ -1,5 +1,9 @@
 #include "pdf/modes/PdfOutputDriver.h"
 
+#include "engine/run/ConversionSnapshot.h"
+#include "mainwindow/ControlModel.h"
+#include "mainwindow/ControlNames.h"
+
 #include "platform/pdf/QpdfDocument.h"
 #include "platform/system/FileDates.h"
 #include "support/FileChecks.h"
@@ -19,6 +23,7 @@ namespace qrvn {
 namespace {
 
 using test::TempDir;
+namespace cn = controlname;
 
 // A PDF run over `rows` into `out`, with the given mode and the engine's defaults.
 struct PdfRunHarness
@@ -38,13 +43,13 @@ struct PdfRunHarness
         h.snapshot.mpdfcompressionlevel = QStringLiteral("5");
     }
     using Driver = void (*)(const ConversionSnapshot&, const JobTable&, JobStatus&,
-                            const EngineEnvironment&, int);
+                            const EngineEnvironment&, int, const std::function<void(qint64)>&);
     // Runs the job with `driver` and returns the log, oldest line first.
     QStringList run(const QVector<QStringList>& rows, int threads = 1,
                     Driver driver = &processallpdf)
     {
         h.table = JobTable(rows);
-        driver(h.context().snapshot, h.table, h.status, h.env, threads);
+        driver(h.context().snapshot, h.table, h.status, h.env, threads, {});
         QStringList lines = h.status.texttoadd().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         std::reverse(lines.begin(), lines.end());
         return lines;
@@ -216,6 +221,130 @@ TEST(PdfOutputModes, EveryModeFinishesItsFilesWithPasswordsAndInformation)
         EXPECT_EQ(info.value("Title"), c.title);
         EXPECT_EQ(info.value("Producer"), "Quorvane");
         EXPECT_EQ(test::pdfHeader(path), "%PDF-1.7");
+    }
+}
+
+// A page-tree entry that is no page is that page's failure in every mode, resized or not;
+// the input's other pages are written.
+TEST(PdfOutputModes, AnEntryThatIsNoPageFailsThatPageOnly)
+{
+    const struct
+    {
+        const char* mode;
+        QStringList written;
+        int pages;  // of each file written
+    } modes[] = {
+        {"Merge All Documents to a Single PDF File", {"Combined.pdf"}, 2},
+        {"Extract One File to One PDF File", {"damaged.pdf"}, 2},
+        {"Extract to Multiple Single Page PDF Files", {"damaged 1.pdf", "damaged 3.pdf"}, 1},
+    };
+    TempDir in;
+    for (const char* kid : {"42", "5 0 R", "99 0 R"}) {
+        test::makeDamagedKidPdf(in.file("damaged.pdf"), kid);
+        for (const auto& m : modes) {
+            for (const char* method : {"As Is", "By Percentage"}) {
+                SCOPED_TRACE(std::string(kid) + " " + m.mode + " " + method);
+                TempDir out;
+                PdfRunHarness run(QString::fromLatin1(m.mode), out.path());
+                run.h.snapshot.mresizingmethod = QString::fromLatin1(method);
+                run.h.snapshot.mpercentage = 50;
+                const QStringList log = run.run({test::jobRow("damaged.pdf", 3, in.path())});
+                EXPECT_EQ(log.count(QStringLiteral("Unable to Extract Page 2")), 1)
+                    << qPrintable(log.join('\n'));
+                EXPECT_EQ(filesUnder(out.path()), m.written);
+                QStringList texts;
+                for (const QString& file : filesUnder(out.path())) {
+                    ASSERT_EQ(test::pdfPageCount(out.file(file)), m.pages) << qPrintable(file);
+                    for (int page = 1; page <= m.pages; ++page)
+                        texts << test::pdfText(out.file(file), page);
+                }
+                EXPECT_EQ(texts, (QStringList{"One", "Three"}));
+            }
+        }
+    }
+}
+
+// A JPEG whose data does not hold the 65000 x 65000 picture its header states is refused
+// with a line of its own, in every mode; the other rows are written.
+TEST(PdfOutputModes, AJpegThatDoesNotDecodeIsRefused)
+{
+    TempDir in;
+    test::writeFile(in.file("huge.jpg"), test::withStatedSize(test::jpegBytes({}), 65000, 65000));
+    test::makeJpeg(in.file("good.jpg"));
+    const struct
+    {
+        const char* mode;
+        QStringList written;
+    } modes[] = {
+        {"Merge All Documents to a Single PDF File", {"Combined.pdf"}},
+        {"Extract One File to One PDF File", {"good.pdf"}},
+        {"Extract to Multiple Single Page PDF Files", {"good 1.pdf"}},
+    };
+    for (const auto& m : modes) {
+        SCOPED_TRACE(m.mode);
+        TempDir out;
+        PdfRunHarness run(QString::fromLatin1(m.mode), out.path());
+        const QStringList log = run.run(
+            {test::jobRow("huge.jpg", 1, in.path()), test::jobRow("good.jpg", 1, in.path())});
+        EXPECT_TRUE(log.contains(QStringLiteral("huge.jpg: the data ends before the picture does")))
+            << qPrintable(log.join('\n'));
+        EXPECT_EQ(filesUnder(out.path()), m.written);
+        EXPECT_EQ(test::pdfPageCount(out.file(m.written.first())), 1);
+        EXPECT_EQ(test::pdfPageInfo(out.file(m.written.first())).size, QSizeF(64, 48));
+    }
+}
+
+// The three permission boxes reach every encrypted output as the window has them.
+TEST(PdfOutputModes, PermissionsFollowTheirCheckBoxes)
+{
+    const struct
+    {
+        bool copy;
+        bool print;
+        bool annotate;
+    } cases[] = {
+        {true, true, true},
+        {false, false, true},
+        {true, true, false},
+        {false, true, false},
+    };
+    const auto allowed = [](bool yes) {
+        return QString::fromLatin1(yes ? "allowed" : "not allowed");
+    };
+    TempDir in;
+    test::makePdf(in.file("a.pdf"), 1);
+    for (const QString& mode : {QStringLiteral("Merge All Documents to a Single PDF File"),
+                                QStringLiteral("Extract to Multiple Single Page PDF Files")}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(mode.toStdString() + " copy " + std::to_string(c.copy) + " print " +
+                         std::to_string(c.print) + " annotate " + std::to_string(c.annotate));
+            TempDir out;
+            const auto controls = ControlModel::createMainWindow();
+            controls->popup(cn::imageformat).selectText(mode);
+            controls->popup(cn::pdfpasswordoptions)
+                .selectText(QStringLiteral("Use Default Passwords"));
+            controls->text(cn::pdfmasterpassword).setText(QStringLiteral("guards"));
+            controls->checkBox(cn::allowcopy).setChecked(c.copy);
+            controls->checkBox(cn::allowprint).setChecked(c.print);
+            controls->checkBox(cn::allowannotation).setChecked(c.annotate);
+            PdfRunHarness run(mode, out.path());
+            const ConversionSnapshot chosen = run.h.snapshot;
+            run.h.snapshot = populatesettings(*controls);
+            run.h.snapshot.msavein = chosen.msavein;
+            run.h.snapshot.mcombinefilename = chosen.mcombinefilename;
+            run.h.snapshot.msinglenameformat = chosen.msinglenameformat;
+            run.run({test::jobRow("a.pdf", 1, in.path())});
+            const QStringList written = filesUnder(out.path());
+            ASSERT_EQ(written.size(), 1);
+            const auto encryption =
+                test::pdfEncryption(out.file(written.first()), QStringLiteral("guards"));
+            EXPECT_EQ(encryption.value("method"), "AESv2");
+            EXPECT_EQ(encryption.value("extract for any purpose"), allowed(c.copy));
+            EXPECT_EQ(encryption.value("print high resolution"), allowed(c.print));
+            EXPECT_EQ(encryption.value("modify annotations"), allowed(c.annotate));
+            EXPECT_EQ(encryption.value("modify forms"), allowed(c.annotate));
+            EXPECT_EQ(encryption.value("modify other"), "not allowed");
+        }
     }
 }
 

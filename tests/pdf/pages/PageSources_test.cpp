@@ -192,6 +192,125 @@ TEST(PicturePage, RefusesWhatItCannotRead)
     EXPECT_EQ(document->pageCount(), 0);
 }
 
+// A decoded picture's page holds its samples compressed from the start, so a document of
+// many pages keeps no raw samples until it is written; they decode to the picture's own.
+TEST(PicturePage, KeepsItsSamplesCompressed)
+{
+    TempDir dir;
+    const struct
+    {
+        const char* name;
+        test::PngFixture::Colour colour;
+        int components;
+    } cases[] = {
+        {"RGB", test::PngFixture::Colour::Rgb, 3},
+        {"gray", test::PngFixture::Colour::Gray, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::PngFixture fixture;
+        fixture.width = 300;
+        fixture.height = 200;
+        fixture.colour = c.colour;
+        const QString png = test::makePng(dir.file(QStringLiteral("p.png")), fixture);
+        auto document = QpdfDocument::create();
+        ASSERT_TRUE(getresizedpagefrompic(*document, png, 1, {}).ok());
+        QByteArray expected;
+        for (int y = 0; y < fixture.height; ++y)
+            for (int x = 0; x < fixture.width; ++x)
+                for (int channel = 0; channel < c.components; ++channel)
+                    expected += char(fixture.sample(x, y, channel));
+        int seen = 0;
+        document->rewriteImages([&](const QpdfDocument::ImageSamples& image) {
+            ++seen;
+            EXPECT_EQ(image.filters, QStringList{QStringLiteral("FlateDecode")});
+            EXPECT_LT(image.encodedLength, expected.size());
+            EXPECT_EQ(image.components, c.components);
+            EXPECT_TRUE(image.decodeSamples() == expected);
+            return std::optional<platform::PdfImage>();
+        });
+        EXPECT_EQ(seen, 1);
+    }
+}
+
+// A baseline JPEG whose data does not hold the picture its headers state is refused, not
+// embedded: one stating 65000 x 65000 over the data of 64 x 48, one whose scan is cut out
+// of the middle (its end marker kept).
+TEST(PicturePage, RefusesAJpegWhoseDataDoesNotDecode)
+{
+    TempDir dir;
+    const QByteArray jpeg = test::jpegBytes({});
+    const qsizetype scan = jpeg.indexOf(QByteArray("\xFF\xDA", 2));
+    ASSERT_GT(scan, 0);
+    const struct
+    {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"stated 65000 x 65000", test::withStatedSize(jpeg, 65000, 65000)},
+        {"stated 640 x 480", test::withStatedSize(jpeg, 640, 480)},
+        {"scan cut short, end marker kept", jpeg.left(scan + 40) + jpeg.right(2)},
+    };
+    const ResizeRequest half{.method = ResizeMethod::TimesHalf};
+    for (const auto& c : cases) {
+        for (const ResizeRequest& request : {ResizeRequest(), half}) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(int(request.method));
+            const QString file = test::writeFile(dir.file(QStringLiteral("bad.jpg")), c.bytes);
+            auto document = QpdfDocument::create();
+            const PageResult result = getresizedpagefrompic(*document, file, 1, request);
+            EXPECT_FALSE(result.ok());
+            EXPECT_TRUE(result.error.startsWith(QStringLiteral("bad.jpg: ")))
+                << result.error.toStdString();
+            EXPECT_EQ(document->pageCount(), 0);
+        }
+    }
+}
+
+// A picture wider or taller than a PDF page may be (14400 units) gets a page of that
+// longest side, its pixels (and a JPEG's data) as they are.
+TEST(PicturePage, FitsAnOversizedPictureOnTheLargestPage)
+{
+    TempDir dir;
+    test::JpegFixture wide;
+    wide.width = 28800;
+    wide.height = 16;
+    wide.quality = 50;
+    const QString jpeg = test::makeJpeg(dir.file(QStringLiteral("wide.jpg")), wide);
+    test::PngFixture tall;
+    tall.width = 8;
+    tall.height = 15000;
+    const QString png = test::makePng(dir.file(QStringLiteral("tall.png")), tall);
+    const struct
+    {
+        const char* name;
+        QString file;
+        QSizeF page;
+        int imageWidth;
+    } cases[] = {
+        {"JPEG", jpeg, {14400, 8}, 28800},
+        {"PNG", png, {7.68, 14400}, 8},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto document = QpdfDocument::create();
+        const PageResult result = getresizedpagefrompic(*document, c.file, 1, {});
+        ASSERT_TRUE(result.ok()) << result.error.toStdString();
+        const QString pdf = written(*document, dir, QStringLiteral("out.pdf"));
+        const QSizeF size = test::pdfPageInfo(pdf).size;
+        EXPECT_NEAR(size.width(), c.page.width(), 0.01);
+        EXPECT_NEAR(size.height(), c.page.height(), 0.01);
+        const QList<QStringList> images = test::pdfImageList(pdf);
+        ASSERT_EQ(images.size(), 1);
+        EXPECT_EQ(images[0][3].toInt(), c.imageWidth);
+    }
+    auto document = QpdfDocument::create();
+    ASSERT_TRUE(getresizedpagefrompic(*document, jpeg, 1, {}).ok());
+    EXPECT_EQ(extractedStream(written(*document, dir, QStringLiteral("jpeg.pdf")), "-j",
+                              QStringLiteral("jpg")),
+              test::fileBytes(jpeg));
+}
+
 TEST(GetPdfPage, TakesAPageOfAPdfOrAPicture)
 {
     TempDir dir;
@@ -212,6 +331,29 @@ TEST(GetPdfPage, TakesAPageOfAPdfOrAPicture)
     EXPECT_EQ(test::pdfText(out, 1), QStringLiteral("Page 2"));
     EXPECT_EQ(test::pdfText(out, 2), QStringLiteral("Page 3"));
     EXPECT_EQ(test::pdfPageInfo(out, 3).size, QSizeF(16, 12));
+}
+
+// An entry of the page tree that is no page dictionary is refused; the good pages come.
+TEST(GetPdfPage, RefusesAnEntryThatIsNoPage)
+{
+    TempDir dir;
+    for (const char* kid : {"42", "5 0 R", "99 0 R"}) {
+        SCOPED_TRACE(kid);
+        const QString damaged =
+            test::makeDamagedKidPdf(dir.file(QStringLiteral("damaged.pdf")), kid);
+        auto document = QpdfDocument::create();
+        EXPECT_TRUE(getpdfpage(*document, damaged, 1, {}).ok());
+        const PageResult second = getpdfpage(*document, damaged, 2, {});
+        EXPECT_FALSE(second.ok());
+        EXPECT_TRUE(second.error.startsWith(QStringLiteral("damaged.pdf: ")))
+            << qPrintable(second.error);
+        EXPECT_TRUE(getpdfpage(*document, damaged, 3, {}).ok());
+        EXPECT_EQ(document->pageCount(), 2);
+        const QString out = written(*document, dir, QStringLiteral("out.pdf"));
+        ASSERT_EQ(test::pdfPageCount(out), 2);
+        EXPECT_EQ(test::pdfText(out, 1), QStringLiteral("One"));
+        EXPECT_EQ(test::pdfText(out, 2), QStringLiteral("Three"));
+    }
 }
 
 }  // namespace

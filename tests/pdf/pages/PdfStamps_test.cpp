@@ -212,6 +212,37 @@ TEST(PdfPicture, KeepsMemoryBoundedOnTheLargestPage)
     EXPECT_GT(images[0][3].toInt(), 5000);
 }
 
+// A stamped page holds its overlay's samples compressed from the start, so a document of
+// many stamped pages keeps no raw samples until it is written.
+TEST(PdfStamps, KeepTheirSamplesCompressed)
+{
+    TempDir dir;
+    auto document = textPage(dir);
+    ASSERT_TRUE(document);
+    PdfCaptionStamp caption;
+    caption.alignment = QStringLiteral("Top Left");
+    caption.caption = QStringLiteral("Draft");
+    caption.colour = Qt::red;
+    ASSERT_TRUE(PDFAddCaption(*document, 0, caption).ok());
+    PdfPictureStamp picture;
+    picture.alignment = QStringLiteral("Bottom Right");
+    picture.picture = redPicture(200, 100);
+    ASSERT_TRUE(PDFAddPic(*document, 0, picture).ok());
+    int seen = 0;
+    document->rewriteImages([&](const QpdfDocument::ImageSamples& image) {
+        ++seen;
+        EXPECT_EQ(image.filters, QStringList{QStringLiteral("FlateDecode")});
+        EXPECT_TRUE(image.softMask);
+        EXPECT_LT(image.encodedLength, qint64(image.width) * image.height * 3);
+        return std::optional<platform::PdfImage>();
+    });
+    EXPECT_EQ(seen, 2);
+    const QString path = written(*document, dir);
+    const QRect red = redInk(test::renderPdfPage(path));
+    EXPECT_FALSE(red.isEmpty());
+    EXPECT_EQ(test::pdfText(path), QStringLiteral("Page 1"));
+}
+
 TEST(PdfStamps, RefuseADamagedPage)
 {
     TempDir dir;

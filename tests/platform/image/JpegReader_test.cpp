@@ -475,6 +475,49 @@ TEST(JpegReaderTruncated, MissingEndMarkerAfterCompleteDataStillDecodes)
     EXPECT_TRUE(JpegReader::read(writeBytes(dir, bytes)).ok());
 }
 
+// A scan that runs out before the last row ends with the file's own end marker: read()
+// shows the missing rows as grey unless asked for whole data, check() refuses it; whole
+// files of every kind pass the check.
+TEST(JpegReaderCheck, PassesWholeFilesOnly)
+{
+    JpegFixture progressive;
+    progressive.progressive = true;
+    JpegFixture gray;
+    gray.colour = JpegFixture::Colour::Gray;
+    JpegFixture cmyk;
+    cmyk.colour = JpegFixture::Colour::CmykAdobe;
+    const QByteArray whole = test::jpegBytes({});
+    const qsizetype scan = whole.indexOf(QByteArray("\xFF\xDA", 2));
+    ASSERT_GT(scan, 0);
+    const struct
+    {
+        const char* name;
+        QByteArray bytes;
+        bool whole;
+    } cases[] = {
+        {"baseline", whole, true},
+        {"progressive", test::jpegBytes(progressive), true},
+        {"gray", test::jpegBytes(gray), true},
+        {"CMYK", test::jpegBytes(cmyk), true},
+        {"without end marker", whole.left(whole.size() - 2), true},
+        {"scan cut, end marker kept", whole.left(scan + 40) + whole.right(2), false},
+        {"cut short", whole.left(whole.size() - 40), false},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = writeBytes(dir, c.bytes);
+        const JpegReadResult checked = JpegReader::check(path);
+        EXPECT_EQ(checked.ok(), c.whole) << checked.message.toStdString();
+        EXPECT_TRUE(checked.image.isNull());
+        if (c.whole)
+            EXPECT_EQ(checked.info.width, 64);
+        JpegReadOptions options;
+        options.wholeData = true;
+        EXPECT_EQ(JpegReader::read(path, options).ok(), c.whole);
+    }
+}
+
 // --- memory guard ---------------------------------------------------------------------
 
 TEST(JpegReaderMemoryGuard, RefusesPicturesOverTheLimit)
