@@ -1,5 +1,6 @@
 #include "platform/pdf/QpdfDocument.h"
 
+#include "platform/pdf/QpdfPageTree.h"
 #include "platform/system/AtomicReplace.h"
 
 #include <QFile>
@@ -38,6 +39,9 @@ struct QpdfDocument::Impl
     std::vector<std::shared_ptr<const void>> keepAlive;
 
     std::vector<QPDFPageObjectHelper> pages() { return QPDFPageDocumentHelper(*pdf).getAllPages(); }
+    // Whether one more page would make a file that open() refuses. Pages are appended to
+    // a flat tree: every entry is a page.
+    bool full() { return qint64(pages().size()) >= pageTreeLimits().entries; }
     void keep(const Impl& source)
     {
         if (source.pdf == pdf)
@@ -287,6 +291,12 @@ QString describe(const std::exception& e)
     return QString::fromStdString(e.what());
 }
 
+QString tooLarge()
+{
+    return QStringLiteral("the document already holds %1 pages, the most it may")
+        .arg(pageTreeLimits().entries);
+}
+
 }  // namespace
 
 QpdfDocument::QpdfDocument(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
@@ -328,6 +338,10 @@ std::unique_ptr<QpdfDocument> QpdfDocument::openWith(const QString& name,
     impl->pdf = newQpdf();
     try {
         process(*impl);
+        // Before libqpdf walks the tree, recursively.
+        const QString fault = pageTreeFault(*impl->pdf);
+        if (!fault.isEmpty())
+            return report(QpdfError::Unreadable, fault);
         if (impl->pages().empty())
             return report(QpdfError::Unreadable, QStringLiteral("the document has no pages"));
     } catch (const QPDFExc& e) {
@@ -437,6 +451,8 @@ QpdfError QpdfDocument::appendPageFrom(QpdfDocument& source, int index)
         std::vector<QPDFPageObjectHelper> pages = source.m_impl->pages();
         if (index < 0 || size_t(index) >= pages.size())
             return fail(QpdfError::NoSuchPage, QStringLiteral("no page %1").arg(index + 1));
+        if (m_impl->full())
+            return fail(QpdfError::TooLarge, tooLarge());
         QPDFPageObjectHelper page = pages[size_t(index)];
         if (&source == this)
             page = page.shallowCopyPage();
@@ -521,6 +537,8 @@ QpdfError QpdfDocument::replacePage(int index, const PdfPageDrawing& drawing)
         std::vector<QPDFPageObjectHelper> pages = m_impl->pages();
         if (index >= 0 && size_t(index) >= pages.size())
             return fail(QpdfError::NoSuchPage, QStringLiteral("no page %1").arg(index + 1));
+        if (index < 0 && m_impl->full())
+            return fail(QpdfError::TooLarge, tooLarge());
         auto sourceForm = [&]() {
             Impl& source = *drawing.source->m_impl;
             std::vector<QPDFPageObjectHelper> sourcePages = source.pages();

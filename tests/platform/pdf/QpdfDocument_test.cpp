@@ -1,6 +1,7 @@
 #include "platform/pdf/QpdfDocument.h"
 
 #include "platform/image/JpegWriter.h"
+#include "platform/pdf/QpdfPageTree.h"
 #include "support/FileChecks.h"
 #include "support/PdfChecks.h"
 #include "support/TestSupport.h"
@@ -66,6 +67,89 @@ TEST(QpdfDocument, OpensWithOrWithoutPassword)
         if (document) {
             EXPECT_EQ(document->pageCount(), 2);
         }
+    }
+}
+
+// Holds every document to `limits` while it lives.
+class LimitsForTest
+{
+public:
+    explicit LimitsForTest(const PageTreeLimits& limits) { setPageTreeLimits(limits); }
+    ~LimitsForTest() { setPageTreeLimits(m_saved); }
+    LimitsForTest(const LimitsForTest&) = delete;
+    LimitsForTest& operator=(const LimitsForTest&) = delete;
+
+private:
+    PageTreeLimits m_saved = pageTreeLimits();
+};
+
+TEST(QpdfDocument, RefusesPageTreesNestedDeeperThanReadersAccept)
+{
+    TempDir dir;
+    const struct
+    {
+        int depth;
+        bool opens;
+    } cases[] = {{1, true}, {1024, true}, {1025, false}, {50000, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.depth);
+        const QString path =
+            test::makePageTreePdf(dir.file(QStringLiteral("tree%1.pdf").arg(c.depth)), c.depth, 2);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        for (bool fromData : {false, true}) {
+            SCOPED_TRACE(fromData ? "from memory" : "from the file");
+            QpdfError error = QpdfError::None;
+            QString message;
+            auto document = fromData ? QpdfDocument::openData(bytes, {}, &error, &message)
+                                     : QpdfDocument::open(path, {}, &error, &message);
+            EXPECT_EQ(bool(document), c.opens);
+            EXPECT_EQ(error, c.opens ? QpdfError::None : QpdfError::Unreadable);
+            if (document)
+                EXPECT_EQ(document->pageCount(), 2);
+            else
+                EXPECT_TRUE(message.endsWith(QStringLiteral(": the page tree is more than 1024 "
+                                                            "levels deep")))
+                    << message.toStdString();
+        }
+    }
+}
+
+TEST(QpdfDocument, WritesOnlyDocumentsItOpensAgain)
+{
+    TempDir dir;
+    auto deepest = openOrFail(test::makePageTreePdf(dir.file(QStringLiteral("deep.pdf")), 1024, 2));
+    ASSERT_TRUE(deepest);
+    QpdfWriteOptions packed;
+    packed.objectStreams = true;
+    for (const QpdfWriteOptions& options : {QpdfWriteOptions(), packed}) {
+        SCOPED_TRACE(options.objectStreams ? "object streams" : "plain");
+        auto again = QpdfDocument::openData(deepest->toData(options));
+        ASSERT_TRUE(again);
+        EXPECT_EQ(again->pageCount(), 2);
+    }
+
+    const LimitsForTest lowered({pageTreeLimits().depth, 3});
+    auto source = openOrFail(test::makePdf(dir.file(QStringLiteral("three.pdf")), 3));
+    ASSERT_TRUE(source);
+    auto grown = QpdfDocument::create();
+    for (int index = 0; index < 3; ++index)
+        EXPECT_EQ(grown->appendPageFrom(*source, index), QpdfError::None);
+    PdfPageDrawing drawing;
+    drawing.size = QSizeF(100, 100);
+    const struct
+    {
+        const char* name;
+        QpdfDocument* document;
+    } full[] = {{"built", grown.get()}, {"opened", source.get()}};
+    for (const auto& c : full) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.document->appendPageFrom(*source, 0), QpdfError::TooLarge);
+        EXPECT_EQ(c.document->appendPage(drawing), QpdfError::TooLarge);
+        EXPECT_EQ(c.document->replacePage(0, drawing), QpdfError::None);
+        EXPECT_EQ(c.document->pageCount(), 3);
+        EXPECT_TRUE(QpdfDocument::openData(c.document->toData()));
     }
 }
 
