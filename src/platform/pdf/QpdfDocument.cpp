@@ -23,6 +23,7 @@
 #include <qpdf/QUtil.hh>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -31,6 +32,17 @@
 
 namespace qrvn::platform {
 
+namespace {
+
+std::atomic<long long> g_pageListBuilds{0};
+
+}  // namespace
+
+long long pageListBuilds()
+{
+    return g_pageListBuilds.load();
+}
+
 struct QpdfDocument::Impl
 {
     std::shared_ptr<QPDF> pdf;
@@ -38,7 +50,47 @@ struct QpdfDocument::Impl
     // pages from, the bytes it was opened from.
     std::vector<std::shared_ptr<const void>> keepAlive;
 
-    std::vector<QPDFPageObjectHelper> pages() { return QPDFPageDocumentHelper(*pdf).getAllPages(); }
+    // The pages in order: built from libqpdf's list once, then kept up to date by every
+    // change made here, so that a per-page call never walks the whole document.
+    const std::vector<QPDFPageObjectHelper>& pages()
+    {
+        if (!listed) {
+            list = QPDFPageDocumentHelper(*pdf).getAllPages();
+            listed = true;
+            ++g_pageListBuilds;
+        }
+        return list;
+    }
+    // Runs `change`, which puts a page at `index` (appends one when -1) through libqpdf,
+    // and lists the page it put there (which may be a copy of the one it was given).
+    template <typename Change> void putPage(int index, Change change)
+    {
+        changePages(change);
+        if (!listed)
+            return;
+        const std::vector<QPDFObjectHandle>& all = pdf->getAllPages();
+        if (index < 0)
+            list.emplace_back(all.back());
+        else
+            list[size_t(index)] = QPDFPageObjectHelper(all[size_t(index)]);
+    }
+    void removePage(int index)
+    {
+        changePages([&] { QPDFPageDocumentHelper(*pdf).removePage(list[size_t(index)]); });
+        list.erase(list.begin() + index);
+    }
+    // A change that fails part way leaves the list to be built again.
+    template <typename Change> void changePages(Change change)
+    {
+        try {
+            change();
+        } catch (...) {
+            listed = false;
+            throw;
+        }
+    }
+    std::vector<QPDFPageObjectHelper> list;
+    bool listed = false;
     // Whether one more page would make a file that open() refuses. Pages are appended to
     // a flat tree: every entry is a page.
     bool full() { return qint64(pages().size()) >= pageTreeLimits().entries; }
@@ -406,10 +458,11 @@ int QpdfDocument::pageCount() const
 QRectF QpdfDocument::mediaBox(int index) const
 {
     try {
-        std::vector<QPDFPageObjectHelper> pages = m_impl->pages();
+        const std::vector<QPDFPageObjectHelper>& pages = m_impl->pages();
         if (index < 0 || size_t(index) >= pages.size())
             return {};
-        QPDFObjectHandle box = pages[size_t(index)].getAttribute("/MediaBox", false);
+        QPDFPageObjectHelper page = pages[size_t(index)];
+        QPDFObjectHandle box = page.getAttribute("/MediaBox", false);
         if (!box.isRectangle())
             return {};
         const QPDFObjectHandle::Rectangle r = box.getArrayAsRectangle();
@@ -423,10 +476,11 @@ QRectF QpdfDocument::mediaBox(int index) const
 int QpdfDocument::rotation(int index) const
 {
     try {
-        std::vector<QPDFPageObjectHelper> pages = m_impl->pages();
+        const std::vector<QPDFPageObjectHelper>& pages = m_impl->pages();
         if (index < 0 || size_t(index) >= pages.size())
             return 0;
-        QPDFObjectHandle rotate = pages[size_t(index)].getAttribute("/Rotate", false);
+        QPDFPageObjectHelper page = pages[size_t(index)];
+        QPDFObjectHandle rotate = page.getAttribute("/Rotate", false);
         if (!rotate.isNumber())
             return 0;
         const long long degrees = std::llround(std::floor(rotate.getNumericValue() / 90.0)) * 90;
@@ -448,7 +502,7 @@ QSizeF QpdfDocument::displayedSize(int index) const
 QpdfError QpdfDocument::appendPageFrom(QpdfDocument& source, int index)
 {
     try {
-        std::vector<QPDFPageObjectHelper> pages = source.m_impl->pages();
+        const std::vector<QPDFPageObjectHelper>& pages = source.m_impl->pages();
         if (index < 0 || size_t(index) >= pages.size())
             return fail(QpdfError::NoSuchPage, QStringLiteral("no page %1").arg(index + 1));
         if (m_impl->full())
@@ -456,7 +510,7 @@ QpdfError QpdfDocument::appendPageFrom(QpdfDocument& source, int index)
         QPDFPageObjectHelper page = pages[size_t(index)];
         if (&source == this)
             page = page.shallowCopyPage();
-        QPDFPageDocumentHelper(*m_impl->pdf).addPage(page, false);
+        m_impl->putPage(-1, [&] { QPDFPageDocumentHelper(*m_impl->pdf).addPage(page, false); });
         m_impl->keep(*source.m_impl);
         return succeed();
     } catch (const std::exception& e) {
@@ -534,14 +588,14 @@ QpdfError QpdfDocument::appendPage(const PdfPageDrawing& drawing)
 QpdfError QpdfDocument::replacePage(int index, const PdfPageDrawing& drawing)
 {
     try {
-        std::vector<QPDFPageObjectHelper> pages = m_impl->pages();
+        const std::vector<QPDFPageObjectHelper>& pages = m_impl->pages();
         if (index >= 0 && size_t(index) >= pages.size())
             return fail(QpdfError::NoSuchPage, QStringLiteral("no page %1").arg(index + 1));
         if (index < 0 && m_impl->full())
             return fail(QpdfError::TooLarge, tooLarge());
         auto sourceForm = [&]() {
             Impl& source = *drawing.source->m_impl;
-            std::vector<QPDFPageObjectHelper> sourcePages = source.pages();
+            const std::vector<QPDFPageObjectHelper>& sourcePages = source.pages();
             const int at = drawing.sourceIndex;
             if (at < 0 || size_t(at) >= sourcePages.size())
                 failWith(QpdfError::NoSuchPage, QStringLiteral("no page %1").arg(at + 1));
@@ -551,13 +605,16 @@ QpdfError QpdfDocument::replacePage(int index, const PdfPageDrawing& drawing)
             return m_impl->pdf->copyForeignObject(form);
         };
         QPDFObjectHandle page = buildPage(*m_impl->pdf, drawing, sourceForm);
-        QPDFPageDocumentHelper helper(*m_impl->pdf);
-        if (index < 0) {
-            helper.addPage(QPDFPageObjectHelper(page), false);
-        } else {
-            helper.addPageAt(QPDFPageObjectHelper(page), true, pages[size_t(index)]);
-            helper.removePage(pages[size_t(index)]);
-        }
+        m_impl->putPage(index, [&] {
+            QPDFPageDocumentHelper helper(*m_impl->pdf);
+            if (index < 0) {
+                helper.addPage(QPDFPageObjectHelper(page), false);
+            } else {
+                const QPDFPageObjectHelper old = pages[size_t(index)];
+                helper.addPageAt(QPDFPageObjectHelper(page), true, old);
+                helper.removePage(old);
+            }
+        });
         if (drawing.source)
             m_impl->keep(*drawing.source->m_impl);
         return succeed();
@@ -571,10 +628,10 @@ QpdfError QpdfDocument::replacePage(int index, const PdfPageDrawing& drawing)
 QpdfError QpdfDocument::removePage(int index)
 {
     try {
-        std::vector<QPDFPageObjectHelper> pages = m_impl->pages();
+        const std::vector<QPDFPageObjectHelper>& pages = m_impl->pages();
         if (index < 0 || size_t(index) >= pages.size())
             return fail(QpdfError::NoSuchPage, QStringLiteral("no page %1").arg(index + 1));
-        QPDFPageDocumentHelper(*m_impl->pdf).removePage(pages[size_t(index)]);
+        m_impl->removePage(index);
         return succeed();
     } catch (const std::exception& e) {
         return fail(QpdfError::DamagedPage, describe(e));
@@ -838,7 +895,7 @@ int QpdfDocument::rewriteImages(const ImageRewrite& rewrite, ImageSelection sele
     std::vector<QPDFObjectHandle> images;
     std::map<QPDFObjGen, double> resolution;
     try {
-        for (QPDFPageObjectHelper& page : m_impl->pages()) {
+        for (QPDFPageObjectHelper page : m_impl->pages()) {
             const QPDFObjectHandle::Rectangle box = page.getMediaBox().getArrayAsRectangle();
             const double inches =
                 std::max(std::abs(box.urx - box.llx), std::abs(box.ury - box.lly)) / 72.0;
@@ -915,7 +972,7 @@ int QpdfDocument::externalizeInlineImages(qint64 minimumBytes)
 {
     try {
         int pages = 0;
-        for (QPDFPageObjectHelper& page : m_impl->pages()) {
+        for (QPDFPageObjectHelper page : m_impl->pages()) {
             page.externalizeInlineImages(size_t(std::max<qint64>(minimumBytes, 0)));
             ++pages;
         }

@@ -27,4 +27,8 @@ void setPageTreeLimits(const PageTreeLimits& limits);
 // libqpdf to report.
 QString pageTreeFault(QPDF& pdf, const PageTreeLimits& limits = pageTreeLimits());
 
+// How many times a document's page list was built from libqpdf's, over all documents and
+// threads; tests read it to see a per-page call never walk the whole document.
+long long pageListBuilds();
+
 }  // namespace qrvn::platform

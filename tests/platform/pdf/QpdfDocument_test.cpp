@@ -153,6 +153,53 @@ TEST(QpdfDocument, WritesOnlyDocumentsItOpensAgain)
     }
 }
 
+TEST(QpdfDocument, ListsADocumentsPagesOnceForAllItsPages)
+{
+    TempDir dir;
+    const int pages = 40;
+    const struct
+    {
+        const char* name;
+        QString path;
+    } cases[] = {
+        {"distinct pages", test::makePdf(dir.file(QStringLiteral("pages.pdf")), pages)},
+        {"one page listed again and again",
+         test::makePageTreePdf(dir.file(QStringLiteral("listed.pdf")), 1, pages, true)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const long long before = pageListBuilds();
+        auto source = openOrFail(c.path);
+        ASSERT_TRUE(source);
+        auto copied = QpdfDocument::create();
+        auto drawn = QpdfDocument::create();
+        for (int index = 0; index < source->pageCount(); ++index) {
+            // What the page jobs ask of each page.
+            ASSERT_TRUE(source->mediaBox(index).isValid());
+            EXPECT_EQ(source->rotation(index), 0);
+            EXPECT_TRUE(source->displayedSize(index).isValid());
+            ASSERT_EQ(copied->appendPageFrom(*source, index), QpdfError::None);
+            PdfPageDrawing drawing;
+            drawing.size = source->displayedSize(index);
+            drawing.source = source.get();
+            drawing.sourceIndex = index;
+            ASSERT_EQ(drawn->appendPage(drawing), QpdfError::None);
+            drawing.source = drawn.get();
+            drawing.sourceIndex = drawn->pageCount() - 1;
+            ASSERT_EQ(drawn->replacePage(drawn->pageCount() - 1, drawing), QpdfError::None);
+            EXPECT_TRUE(copied->mediaBox(copied->pageCount() - 1).isValid());
+        }
+        ASSERT_EQ(copied->removePage(0), QpdfError::None);
+        EXPECT_EQ(copied->pageCount(), pages - 1);
+        EXPECT_EQ(drawn->pageCount(), pages);
+        // Once for each of the three documents, whatever their size.
+        EXPECT_LE(pageListBuilds() - before, 3);
+        auto written = QpdfDocument::openData(drawn->toData());
+        ASSERT_TRUE(written);
+        EXPECT_EQ(written->pageCount(), pages);
+    }
+}
+
 TEST(QpdfDocument, ReadsMediaBoxAndRotation)
 {
     TempDir dir;
