@@ -10,9 +10,9 @@
 #include "jobs/JobStatus.h"
 #include "merge/MergeJob.h"
 #include "platform/pdf/QpdfDocument.h"
+#include "support/TestSupport.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QTemporaryDir>
@@ -32,7 +32,8 @@ QString makePdf(const QString& path, int pages, bool repeated)
     QByteArray kids;
     const int distinct = repeated ? 1 : pages;
     for (int i = 0; i < distinct; ++i) {
-        const QByteArray text = "BT /F1 24 Tf 72 700 Td (Page " + QByteArray::number(i + 1) + ") Tj ET";
+        const QByteArray text =
+            "BT /F1 24 Tf 72 700 Td (Page " + QByteArray::number(i + 1) + ") Tj ET";
         objects.append("<< /Length " + QByteArray::number(text.size()) + " >>\nstream\n" + text +
                        "\nendstream");
         objects.append("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents " +
@@ -42,22 +43,7 @@ QString makePdf(const QString& path, int pages, bool repeated)
     for (int i = 0; i < pages; ++i)
         kids += QByteArray::number(repeated ? 5 : 5 + 2 * i) + " 0 R ";
     objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(pages) + " >>";
-    QByteArray pdf = "%PDF-1.4\n";
-    QList<qsizetype> offsets;
-    for (qsizetype i = 0; i < objects.size(); ++i) {
-        offsets.append(pdf.size());
-        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const qsizetype xref = pdf.size();
-    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (qsizetype offset : offsets)
-        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
-    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) +
-           " /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size())
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-    return path;
+    return qrvn::test::makeRawPdf(path, objects);
 }
 
 qrvn::JobTable tableOf(const QString& path)
@@ -92,8 +78,8 @@ double bates(const QString& source, const QString& out)
 
 double merge(const QString& source, const QString& out)
 {
-    const qrvn::MergeSnapshot snapshot{QStringLiteral("Merge All"), 0,
-                                       QStringLiteral("merged.pdf"), out, false};
+    const qrvn::MergeSnapshot snapshot{QStringLiteral("Merge All"), 0, QStringLiteral("merged.pdf"),
+                                       out, false};
     qrvn::JobTable table;
     table.appendRow({QFileInfo(source).fileName(), source, QString()});
     return seconds([&] {
@@ -114,7 +100,8 @@ int main(int argc, char** argv)
     if (sizes.isEmpty())
         sizes = {2000, 4000, 8000};
     QTemporaryDir dir;
-    std::printf("| job | pages | s | us / page | pages out |\n| --- | ---: | ---: | ---: | ---: |\n");
+    std::printf(
+        "| job | pages | s | us / page | pages out |\n| --- | ---: | ---: | ---: | ---: |\n");
     auto row = [](const char* job, int pages, double s, const QString& out) {
         std::printf("| %s | %d | %.2f | %.0f | %d |\n", job, pages, s, s * 1e6 / pages,
                     pageCount(out));
@@ -126,7 +113,8 @@ int main(int argc, char** argv)
         const QString out = dir.filePath(QStringLiteral("out%1").arg(pages));
         QDir().mkpath(out);
         row("Bates", pages, bates(source, out), QDir(out).filePath(QFileInfo(source).fileName()));
-        row("Merge All", pages, merge(source, out), QDir(out).filePath(QStringLiteral("merged.pdf")));
+        row("Merge All", pages, merge(source, out),
+            QDir(out).filePath(QStringLiteral("merged.pdf")));
     }
     const int repeats = 20000;
     const QString source = makePdf(dir.filePath(QStringLiteral("repeated.pdf")), repeats, true);

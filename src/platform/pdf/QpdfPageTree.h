@@ -12,7 +12,7 @@ namespace qrvn::platform {
 // real document nests more than a few dozen.
 struct PageTreeLimits
 {
-    int depth = 1024;              // page tree nodes on one path from the root
+    int depth = 1024;             // page tree nodes on one path from the root
     long long entries = 1000000;  // kids in all: nodes and pages, each page as often as listed
 };
 
