@@ -1,7 +1,7 @@
 // The libFuzzer target over the libqpdf reading paths (built with clang and
-// -DQRVN_FUZZ=ON): qpdf_reading_fuzzer [-max_total_time=SECONDS] CORPUS_FOLDER
-// `tests_fuzz --gtest_filter=QpdfReadingFuzz.WritesSeeds` with QRVN_FUZZ_SEEDS=FOLDER writes
-// the made seed files into a corpus folder.
+// -DQRVN_FUZZ=ON; scripts/fuzz builds and runs it):
+//   qpdf_reading_fuzzer [-max_total_time=SECONDS] CORPUS_FOLDER
+// tests_fuzz with QRVN_FUZZ_SEEDS=FOLDER writes its made seed files into a corpus folder.
 #include "fuzz/QpdfReadingFuzz.h"
 
 #include <cstddef>
