@@ -1,14 +1,17 @@
-// What the libqpdf jobs cost as documents grow: Bates numbering (`batesprocessall`) and
-// "Merge All" (`processmergepdfkit`) of one file of N distinct small pages, for each N
-// given (the time per page should stay flat as N doubles), and Bates numbering of a small
-// file whose page tree lists one page 20,000 times. Prints seconds and microseconds per
-// page; asserts nothing.
-//   qpdf_pages_bench [N ...]   (default 2000 4000 8000)
+// What the libqpdf jobs cost as documents grow: Bates numbering (`batesprocessall`), the
+// Merger's "Merge All" (`processmergepdfkit`) and the PDF output mode "Merge All Documents
+// to a Single PDF File" (`processallpdf`, "As Is") of one file of N distinct small pages,
+// for each N given (the time per page should stay flat as N doubles), and Bates numbering
+// of a small file whose page tree lists one page 20,000 times (left out with --no-listed).
+// Prints seconds and microseconds per page; asserts nothing.
+//   qpdf_pages_bench [--no-listed] [N ...]   (default 2000 4000 8000)
 #include "BenchTiming.h"
 #include "bates/BatesJob.h"
+#include "engine/run/ConversionSnapshot.h"
 #include "inputlist/JobTable.h"
 #include "jobs/JobStatus.h"
 #include "merge/MergeJob.h"
+#include "pdf/modes/PdfOutputDriver.h"
 #include "platform/pdf/QpdfDocument.h"
 #include "support/TestSupport.h"
 
@@ -16,6 +19,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <cstdio>
 
@@ -89,14 +93,48 @@ double merge(const QString& source, const QString& out)
     });
 }
 
+double pdfMerge(const QString& source, int pages, const QString& out)
+{
+    qrvn::ConversionSnapshot snapshot;
+    snapshot.mimageformat = QStringLiteral("Merge All Documents to a Single PDF File");
+    snapshot.msavein = out + QLatin1Char('/');
+    snapshot.mcombinefilename = QStringLiteral("All.pdf");
+    snapshot.mresizingmethod = QStringLiteral("As Is");
+    snapshot.mtextalignment = QStringLiteral("None");
+    snapshot.mwatermarkalignment = QStringLiteral("None");
+    snapshot.mpdfpasswordoptions = QStringLiteral("None");
+    snapshot.mpdfcompressionlevel = QStringLiteral("1");
+    qrvn::parseChoices(snapshot);
+    const QFileInfo info(source);
+    QStringList cells(qrvn::JobTable::ConversionColumns);
+    cells[qrvn::JobTable::FileName] = info.fileName();
+    cells[qrvn::JobTable::PageCount] = QString::number(pages);
+    cells[qrvn::JobTable::PageRange] = QStringLiteral("1-%1").arg(pages);
+    cells[qrvn::JobTable::Folder] = info.absolutePath();
+    cells[qrvn::JobTable::BaseFolder] = qrvn::JobTable::NoBaseFolder;
+    qrvn::JobTable table;
+    table.appendRow(cells);
+    return seconds([&] {
+        qrvn::JobStatus status;
+        qrvn::EngineEnvironment env;
+        qrvn::processallpdf(snapshot, table, status, env, QThread::idealThreadCount());
+        return true;
+    });
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
     QList<int> sizes;
-    for (int i = 1; i < argc; ++i)
-        sizes << std::max(1, atoi(argv[i]));
+    bool listed = true;
+    for (int i = 1; i < argc; ++i) {
+        if (QByteArray(argv[i]) == "--no-listed")
+            listed = false;
+        else
+            sizes << std::max(1, atoi(argv[i]));
+    }
     if (sizes.isEmpty())
         sizes = {2000, 4000, 8000};
     QTemporaryDir dir;
@@ -115,7 +153,11 @@ int main(int argc, char** argv)
         row("Bates", pages, bates(source, out), QDir(out).filePath(QFileInfo(source).fileName()));
         row("Merge All", pages, merge(source, out),
             QDir(out).filePath(QStringLiteral("merged.pdf")));
+        row("PDF mode, merge", pages, pdfMerge(source, pages, out),
+            QDir(out).filePath(QStringLiteral("All.pdf")));
     }
+    if (!listed)
+        return 0;
     const int repeats = 20000;
     const QString source = makePdf(dir.filePath(QStringLiteral("repeated.pdf")), repeats, true);
     const QString out = dir.filePath(QStringLiteral("outrepeated"));
