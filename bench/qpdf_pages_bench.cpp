@@ -5,13 +5,12 @@
 // of a small file whose page tree lists one page 20,000 times (left out with --no-listed).
 // Prints seconds and microseconds per page; asserts nothing.
 //   qpdf_pages_bench [--no-listed] [N ...]   (default 2000 4000 8000)
+#include "BenchPdfModes.h"
 #include "BenchTiming.h"
 #include "bates/BatesJob.h"
-#include "engine/run/ConversionSnapshot.h"
 #include "inputlist/JobTable.h"
 #include "jobs/JobStatus.h"
 #include "merge/MergeJob.h"
-#include "pdf/modes/PdfOutputDriver.h"
 #include "platform/pdf/QpdfDocument.h"
 #include "support/TestSupport.h"
 
@@ -19,7 +18,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <cstdio>
 
@@ -95,29 +93,9 @@ double merge(const QString& source, const QString& out)
 
 double pdfMerge(const QString& source, int pages, const QString& out)
 {
-    qrvn::ConversionSnapshot snapshot;
-    snapshot.mimageformat = QStringLiteral("Merge All Documents to a Single PDF File");
-    snapshot.msavein = out + QLatin1Char('/');
-    snapshot.mcombinefilename = QStringLiteral("All.pdf");
-    snapshot.mresizingmethod = QStringLiteral("As Is");
-    snapshot.mtextalignment = QStringLiteral("None");
-    snapshot.mwatermarkalignment = QStringLiteral("None");
-    snapshot.mpdfpasswordoptions = QStringLiteral("None");
-    snapshot.mpdfcompressionlevel = QStringLiteral("1");
-    qrvn::parseChoices(snapshot);
-    const QFileInfo info(source);
-    QStringList cells(qrvn::JobTable::ConversionColumns);
-    cells[qrvn::JobTable::FileName] = info.fileName();
-    cells[qrvn::JobTable::PageCount] = QString::number(pages);
-    cells[qrvn::JobTable::PageRange] = QStringLiteral("1-%1").arg(pages);
-    cells[qrvn::JobTable::Folder] = info.absolutePath();
-    cells[qrvn::JobTable::BaseFolder] = qrvn::JobTable::NoBaseFolder;
-    qrvn::JobTable table;
-    table.appendRow(cells);
     return seconds([&] {
-        qrvn::JobStatus status;
-        qrvn::EngineEnvironment env;
-        qrvn::processallpdf(snapshot, table, status, env, QThread::idealThreadCount());
+        qrvn::bench::runPdfMode(QStringLiteral("Merge All Documents to a Single PDF File"),
+                                {{source, pages}}, out);
         return true;
     });
 }
