@@ -9,11 +9,8 @@
 // Prints seconds and ratios; asserts nothing.
 //   pdf_modes_bench [repetitions]
 #include "BenchDocuments.h"
+#include "BenchPdfModes.h"
 #include "BenchPhotos.h"
-#include "engine/run/ConversionSnapshot.h"
-#include "inputlist/JobTable.h"
-#include "jobs/JobStatus.h"
-#include "pdf/modes/PdfOutputDriver.h"
 #include "platform/image/JpegWriter.h"
 #include "platform/system/ProcessRunner.h"
 
@@ -23,7 +20,6 @@
 #include <QGuiApplication>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <algorithm>
 #include <cstdio>
@@ -62,32 +58,10 @@ bool runMode(const QString& mode, const QStringList& files, const QString& out)
 {
     QDir(out).removeRecursively();
     QDir().mkpath(out);
-    qrvn::ConversionSnapshot snapshot;
-    snapshot.mimageformat = mode;
-    snapshot.msavein = out + QLatin1Char('/');
-    snapshot.mcombinefilename = QStringLiteral("All.pdf");
-    snapshot.mresizingmethod = QStringLiteral("As Is");
-    snapshot.mtextalignment = QStringLiteral("None");
-    snapshot.mwatermarkalignment = QStringLiteral("None");
-    snapshot.mpdfpasswordoptions = QStringLiteral("None");
-    snapshot.msinglenameformat = QStringLiteral("{Filename} {PageNo}");
-    snapshot.mpdfcompressionlevel = QStringLiteral("1");
-    qrvn::parseChoices(snapshot);
-    qrvn::JobTable table;
-    for (const QString& file : files) {
-        const QFileInfo info(file);
-        QStringList cells(qrvn::JobTable::ConversionColumns);
-        cells[qrvn::JobTable::FileName] = info.fileName();
-        const int pages = info.suffix() == QLatin1String("pdf") ? 30 : 1;
-        cells[qrvn::JobTable::PageCount] = QString::number(pages);
-        cells[qrvn::JobTable::PageRange] = QStringLiteral("1-%1").arg(pages);
-        cells[qrvn::JobTable::Folder] = info.absolutePath();
-        cells[qrvn::JobTable::BaseFolder] = qrvn::JobTable::NoBaseFolder;
-        table.appendRow(cells);
-    }
-    qrvn::JobStatus status;
-    qrvn::EngineEnvironment env;
-    qrvn::processallpdf(snapshot, table, status, env, QThread::idealThreadCount());
+    QList<std::pair<QString, int>> pages;
+    for (const QString& file : files)
+        pages.append({file, QFileInfo(file).suffix() == QLatin1String("pdf") ? 30 : 1});
+    qrvn::bench::runPdfMode(mode, pages, out);
     return !QDir(out).isEmpty();
 }
 

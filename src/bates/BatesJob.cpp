@@ -57,6 +57,9 @@ void stampFile(const BatesSnapshot& snapshot, const JobTable& table, qint64 row,
     page.manipulation = snapshot.mbpagemanipulation;
     const int count = source->pageCount();
     for (int index = 0; index < count; ++index) {
+        // A stop drops the copy in work: no file is numbered in part.
+        if (status.pleasestop())
+            return;
         page.pageIndex = index;
         page.text1 = snapshot.batesText(counter);
         page.pad = page.manipulation == 1 || page.manipulation == 2
@@ -102,7 +105,7 @@ void batesprocessall(const BatesSnapshot& snapshot, const JobTable& table, JobSt
         inputs << table.cell(row, BatesPath);
     OutputClaims claims(inputs);
     qint64 counter = snapshot.mbstartingno;
-    for (qint64 row = 0; row <= table.llistcount(); ++row) {
+    for (qint64 row = 0; row <= table.llistcount() && !status.pleasestop(); ++row) {
         status.setNowvalue(row + 1);
         const QString path = table.cell(row, BatesPath);
         status.addLine(QStringLiteral("Now Adding Bates Numbering to ") +

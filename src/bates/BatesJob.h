@@ -29,7 +29,8 @@ enum BatesColumn {
 // A missing file gets only its row's line and moves no number; one that cannot be opened
 // gets a line more. A copy that would replace a listed input is not written (a line says
 // so, its pages take no number); a second copy of one name gets "_new" before its
-// extension. A blank save-in folder writes nothing and says so.
+// extension. A blank save-in folder writes nothing and says so. A stop request ends the job
+// before the next file or page; the copy in work is not written.
 void batesprocessall(const BatesSnapshot& snapshot, const JobTable& table, JobStatus& status);
 
 // The stamped copy's metadata: the source's producer text (none when it had none).

@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <thread>
+
 #include <gtest/gtest.h>
 
 namespace qrvn {
@@ -94,6 +96,31 @@ TEST(BatesJob, OneCounterRunsOverAllPagesOfAllFiles)
                                                      "Now Adding Bates Numbering to gone.pdf\n"
                                                      "Now Adding Bates Numbering to a.pdf\n"));
         EXPECT_EQ(status.nowvalue(), 3);
+    }
+}
+
+TEST(BatesJob, StopsBeforeTheNextFileOrPageAndWritesNoCopyInPart)
+{
+    Folder folder;
+    // Long enough to be stopped in: one page listed over and over.
+    const QString many =
+        test::makePageTreePdf(folder.dir.file(QStringLiteral("many.pdf")), 1, 20000, true);
+    const QString one = test::makePdf(folder.dir.file(QStringLiteral("one.pdf")), 1);
+    for (bool before : {true, false}) {
+        SCOPED_TRACE(before ? "before the run" : "during the first file");
+        JobStatus status;
+        status.setPleasestop(before);
+        std::thread stopper([&status] {
+            while (status.nowvalue() < 1)
+                std::this_thread::yield();
+            status.setPleasestop(true);
+        });
+        batesprocessall(snapshotFor(folder.out), tableOf({many, one}), status);
+        status.setNowvalue(1);
+        stopper.join();
+        EXPECT_FALSE(QFile::exists(folder.out + QStringLiteral("many.pdf")));
+        EXPECT_FALSE(QFile::exists(folder.out + QStringLiteral("one.pdf")));
+        EXPECT_EQ(QDir(folder.out).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 }
 

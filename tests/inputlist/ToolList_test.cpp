@@ -45,6 +45,9 @@ TEST(ToolListAdder, TakesPdfFilesWithPagesAndAsksForTheLockedOnes)
     QFile::copy(plain, dir.file(QStringLiteral("upper.PDF")));
     QFile::copy(plain, dir.file(QStringLiteral("other.pdfx")));
     test::writeFile(dir.file(QStringLiteral("damaged.pdf")), "%PDF-1.4 not a document");
+    test::makePageTreePdf(dir.file(QStringLiteral("nested.pdf")), 1024, 3);
+    // Deep enough to overflow the stack of a tree walk that recurses.
+    test::makePageTreePdf(dir.file(QStringLiteral("chain.pdf")), 50000);
     const struct
     {
         const char* name;
@@ -58,7 +61,8 @@ TEST(ToolListAdder, TakesPdfFilesWithPagesAndAsksForTheLockedOnes)
         {"damaged.pdf", false, -1, ""},    {"missing.pdf", false, -1, ""},
         {"missing.pdf", true, 0, ""},      {"locked.pdf", false, 2, "user"},
         {"cancelled.pdf", false, -1, ""},  {"locked.pdf", false, -1, "", true},
-        {"plain.pdf", false, 2, "", true},
+        {"plain.pdf", false, 2, "", true}, {"nested.pdf", false, 3, ""},
+        {"chain.pdf", false, -1, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -282,6 +282,28 @@ QString makeInfoPdf(const QString& path, int pages, const QMap<QByteArray, QStri
     return makeRawPdf(path, objects, " /Info " + QByteArray::number(objects.size()) + " 0 R");
 }
 
+QString makePageTreePdf(const QString& path, int depth, int pages, bool repeated)
+{
+    QList<QByteArray> objects{"<< /Type /Catalog /Pages 2 0 R >>"};
+    const int firstPage = depth + 2;
+    for (int level = 0; level < depth; ++level) {
+        const QByteArray parent =
+            level == 0 ? QByteArray() : " /Parent " + QByteArray::number(level + 1) + " 0 R";
+        QByteArray kids = QByteArray::number(level + 3) + " 0 R";
+        if (level == depth - 1) {
+            kids.clear();
+            for (int page = 0; page < pages; ++page)
+                kids += QByteArray::number(firstPage + (repeated ? 0 : page)) + " 0 R ";
+        }
+        objects.append("<< /Type /Pages /Kids [" + kids + "] /Count " +
+                       QByteArray::number(pages) + parent + " >>");
+    }
+    for (int page = 0; page < (repeated ? 1 : pages); ++page)
+        objects.append("<< /Type /Page /Parent " + QByteArray::number(depth + 1) +
+                       " 0 R /MediaBox [0 0 200 100] /Resources << >> >>");
+    return makeRawPdf(path, objects);
+}
+
 QString makeBrokenContentPdf(const QString& path, int side)
 {
     const QByteArray box = QByteArray::number(side);

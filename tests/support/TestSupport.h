@@ -86,6 +86,10 @@ QString makeRawPdf(const QString& path, const QList<QByteArray>& objects,
 // A one-page PDF of `side` x `side` points whose content stream claims Flate data it does
 // not hold.
 QString makeBrokenContentPdf(const QString& path, int side = 200);
+// A PDF whose page tree is a chain of `depth` page tree nodes, each the only kid of the one
+// before, the last holding `pages` empty pages (200 x 100 points), or one page listed `pages`
+// times when `repeated`.
+QString makePageTreePdf(const QString& path, int depth, int pages = 1, bool repeated = false);
 // A PDF of `pages` empty pages whose document information holds `info`: entry name (Title,
 // Keywords, ...) to text.
 QString makeInfoPdf(const QString& path, int pages, const QMap<QByteArray, QString>& info);

@@ -1,6 +1,7 @@
 #include "platform/pdf/PopplerPdfBackend.h"
 
 #include "platform/image/BilevelConversion.h"
+#include "platform/pdf/QpdfPageTree.h"
 #include "platform/pdf/SplashPageRenderer.h"
 
 #include <QFile>
@@ -117,6 +118,8 @@ PopplerPdfBackend::Cropping::find(const QString& path, const QByteArray& passwor
         pdf->setSuppressWarnings(true);
         pdf->processFile(QFile::encodeName(path).constData(),
                          password.isEmpty() ? nullptr : password.constData());
+        if (!pageTreeFault(*pdf).isEmpty())
+            return cropping;
         std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(*pdf).getAllPages();
         // A damaged page tree that the two libraries read differently: trust neither.
         if (pages.size() != size_t(pageCount))

@@ -1,5 +1,6 @@
 #include "platform/pdf/QpdfDocument.h"
 
+#include "platform/pdf/QpdfPageTree.h"
 #include "platform/system/AtomicReplace.h"
 #include "platform/system/PhysicalMemory.h"
 
@@ -25,6 +26,7 @@
 #include <qpdf/QUtil.hh>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
@@ -36,6 +38,17 @@
 
 namespace qrvn::platform {
 
+namespace {
+
+std::atomic<long long> g_pageListBuilds{0};
+
+}  // namespace
+
+long long pageListBuilds()
+{
+    return g_pageListBuilds.load();
+}
+
 struct QpdfDocument::Impl
 {
     std::shared_ptr<QPDF> pdf;
@@ -45,7 +58,50 @@ struct QpdfDocument::Impl
     // The password it was opened with, to read back a file written with its encryption.
     std::string password;
 
-    std::vector<QPDFPageObjectHelper> pages() { return QPDFPageDocumentHelper(*pdf).getAllPages(); }
+    // The pages in order: built from libqpdf's list once, then kept up to date by every
+    // change made here, so that a per-page call never walks the whole document.
+    const std::vector<QPDFPageObjectHelper>& pages()
+    {
+        if (!listed) {
+            list = QPDFPageDocumentHelper(*pdf).getAllPages();
+            listed = true;
+            ++g_pageListBuilds;
+        }
+        return list;
+    }
+    // Runs `change`, which puts a page at `index` (appends one when -1) through libqpdf,
+    // and lists the page it put there (which may be a copy of the one it was given).
+    template <typename Change> void putPage(int index, Change change)
+    {
+        changePages(change);
+        if (!listed)
+            return;
+        const std::vector<QPDFObjectHandle>& all = pdf->getAllPages();
+        if (index < 0)
+            list.emplace_back(all.back());
+        else
+            list[size_t(index)] = QPDFPageObjectHelper(all[size_t(index)]);
+    }
+    void removePage(int index)
+    {
+        changePages([&] { QPDFPageDocumentHelper(*pdf).removePage(list[size_t(index)]); });
+        list.erase(list.begin() + index);
+    }
+    // A change that fails part way leaves the list to be built again.
+    template <typename Change> void changePages(Change change)
+    {
+        try {
+            change();
+        } catch (...) {
+            listed = false;
+            throw;
+        }
+    }
+    std::vector<QPDFPageObjectHelper> list;
+    bool listed = false;
+    // Whether one more page would make a file that open() refuses. Pages are appended to
+    // a flat tree: every entry is a page.
+    bool full() { return qint64(pages().size()) >= pageTreeLimits().entries; }
     void keep(const Impl& source)
     {
         if (source.pdf == pdf)
@@ -329,6 +385,12 @@ QString describe(const std::exception& e)
     return QString::fromStdString(e.what());
 }
 
+QString tooLarge()
+{
+    return QStringLiteral("the document already holds %1 pages, the most it may")
+        .arg(pageTreeLimits().entries);
+}
+
 }  // namespace
 
 QpdfDocument::QpdfDocument(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
@@ -370,6 +432,10 @@ std::unique_ptr<QpdfDocument> QpdfDocument::openWith(const QString& name,
     impl->pdf = newQpdf();
     try {
         process(*impl);
+        // Before libqpdf walks the tree, recursively.
+        const QString fault = pageTreeFault(*impl->pdf);
+        if (!fault.isEmpty())
+            return report(QpdfError::Unreadable, fault);
         if (impl->pages().empty())
             return report(QpdfError::Unreadable, QStringLiteral("the document has no pages"));
     } catch (const QPDFExc& e) {
@@ -436,10 +502,11 @@ int QpdfDocument::pageCount() const
 QRectF QpdfDocument::mediaBox(int index) const
 {
     try {
-        std::vector<QPDFPageObjectHelper> pages = m_impl->pages();
+        const std::vector<QPDFPageObjectHelper>& pages = m_impl->pages();
         if (index < 0 || size_t(index) >= pages.size())
             return {};
-        QPDFObjectHandle box = pages[size_t(index)].getAttribute("/MediaBox", false);
+        QPDFPageObjectHelper page = pages[size_t(index)];
+        QPDFObjectHandle box = page.getAttribute("/MediaBox", false);
         if (!box.isRectangle())
             return {};
         const QPDFObjectHandle::Rectangle r = box.getArrayAsRectangle();
@@ -453,10 +520,11 @@ QRectF QpdfDocument::mediaBox(int index) const
 int QpdfDocument::rotation(int index) const
 {
     try {
-        std::vector<QPDFPageObjectHelper> pages = m_impl->pages();
+        const std::vector<QPDFPageObjectHelper>& pages = m_impl->pages();
         if (index < 0 || size_t(index) >= pages.size())
             return 0;
-        QPDFObjectHandle rotate = pages[size_t(index)].getAttribute("/Rotate", false);
+        QPDFPageObjectHelper page = pages[size_t(index)];
+        QPDFObjectHandle rotate = page.getAttribute("/Rotate", false);
         if (!rotate.isNumber())
             return 0;
         const long long degrees = std::llround(std::floor(rotate.getNumericValue() / 90.0)) * 90;
@@ -478,9 +546,11 @@ QSizeF QpdfDocument::displayedSize(int index) const
 QpdfError QpdfDocument::appendPageFrom(QpdfDocument& source, int index)
 {
     try {
-        std::vector<QPDFPageObjectHelper> pages = source.m_impl->pages();
+        const std::vector<QPDFPageObjectHelper>& pages = source.m_impl->pages();
         if (index < 0 || size_t(index) >= pages.size())
             return fail(QpdfError::NoSuchPage, QStringLiteral("no page %1").arg(index + 1));
+        if (m_impl->full())
+            return fail(QpdfError::TooLarge, tooLarge());
         QPDFPageObjectHelper page = pages[size_t(index)];
         // qpdf lists any entry of the page tree as a page; one that is no dictionary would
         // be copied as a page no reader can draw.
@@ -489,7 +559,7 @@ QpdfError QpdfDocument::appendPageFrom(QpdfDocument& source, int index)
                         QStringLiteral("page %1 is not a page dictionary").arg(index + 1));
         if (&source == this)
             page = page.shallowCopyPage();
-        QPDFPageDocumentHelper(*m_impl->pdf).addPage(page, false);
+        m_impl->putPage(-1, [&] { QPDFPageDocumentHelper(*m_impl->pdf).addPage(page, false); });
         m_impl->keep(*source.m_impl);
         return succeed();
     } catch (const std::exception& e) {
@@ -567,12 +637,14 @@ QpdfError QpdfDocument::appendPage(const PdfPageDrawing& drawing)
 QpdfError QpdfDocument::replacePage(int index, const PdfPageDrawing& drawing)
 {
     try {
-        std::vector<QPDFPageObjectHelper> pages = m_impl->pages();
+        const std::vector<QPDFPageObjectHelper>& pages = m_impl->pages();
         if (index >= 0 && size_t(index) >= pages.size())
             return fail(QpdfError::NoSuchPage, QStringLiteral("no page %1").arg(index + 1));
+        if (index < 0 && m_impl->full())
+            return fail(QpdfError::TooLarge, tooLarge());
         auto sourceForm = [&]() {
             Impl& source = *drawing.source->m_impl;
-            std::vector<QPDFPageObjectHelper> sourcePages = source.pages();
+            const std::vector<QPDFPageObjectHelper>& sourcePages = source.pages();
             const int at = drawing.sourceIndex;
             if (at < 0 || size_t(at) >= sourcePages.size())
                 failWith(QpdfError::NoSuchPage, QStringLiteral("no page %1").arg(at + 1));
@@ -582,13 +654,16 @@ QpdfError QpdfDocument::replacePage(int index, const PdfPageDrawing& drawing)
             return m_impl->pdf->copyForeignObject(form);
         };
         QPDFObjectHandle page = buildPage(*m_impl->pdf, drawing, sourceForm);
-        QPDFPageDocumentHelper helper(*m_impl->pdf);
-        if (index < 0) {
-            helper.addPage(QPDFPageObjectHelper(page), false);
-        } else {
-            helper.addPageAt(QPDFPageObjectHelper(page), true, pages[size_t(index)]);
-            helper.removePage(pages[size_t(index)]);
-        }
+        m_impl->putPage(index, [&] {
+            QPDFPageDocumentHelper helper(*m_impl->pdf);
+            if (index < 0) {
+                helper.addPage(QPDFPageObjectHelper(page), false);
+            } else {
+                const QPDFPageObjectHelper old = pages[size_t(index)];
+                helper.addPageAt(QPDFPageObjectHelper(page), true, old);
+                helper.removePage(old);
+            }
+        });
         if (drawing.source)
             m_impl->keep(*drawing.source->m_impl);
         return succeed();
@@ -602,10 +677,10 @@ QpdfError QpdfDocument::replacePage(int index, const PdfPageDrawing& drawing)
 QpdfError QpdfDocument::removePage(int index)
 {
     try {
-        std::vector<QPDFPageObjectHelper> pages = m_impl->pages();
+        const std::vector<QPDFPageObjectHelper>& pages = m_impl->pages();
         if (index < 0 || size_t(index) >= pages.size())
             return fail(QpdfError::NoSuchPage, QStringLiteral("no page %1").arg(index + 1));
-        QPDFPageDocumentHelper(*m_impl->pdf).removePage(pages[size_t(index)]);
+        m_impl->removePage(index);
         return succeed();
     } catch (const std::exception& e) {
         return fail(QpdfError::DamagedPage, describe(e));
@@ -1214,7 +1289,7 @@ int QpdfDocument::rewriteImages(const ImageRewrite& rewrite, ImageSelection sele
     std::vector<QPDFObjectHandle> images;
     std::map<QPDFObjGen, double> resolution;
     try {
-        for (QPDFPageObjectHelper& page : m_impl->pages()) {
+        for (QPDFPageObjectHelper page : m_impl->pages()) {
             const QPDFObjectHandle::Rectangle box = page.getMediaBox().getArrayAsRectangle();
             const double inches =
                 std::max(std::abs(box.urx - box.llx), std::abs(box.ury - box.lly)) / 72.0;
@@ -1305,7 +1380,7 @@ int QpdfDocument::externalizeInlineImages(qint64 minimumBytes)
 {
     try {
         int pages = 0;
-        for (QPDFPageObjectHelper& page : m_impl->pages()) {
+        for (QPDFPageObjectHelper page : m_impl->pages()) {
             page.externalizeInlineImages(size_t(std::max<qint64>(minimumBytes, 0)));
             ++pages;
         }

@@ -24,6 +24,7 @@ enum class QpdfError {
     DamagedPage,  // the page has no usable media box, or a content stream that does not decode
     BadImage,     // a picture whose data does not match its size and depth
     WriteFailed,  // the file could not be written
+    TooLarge,     // one more page than a document may hold to be opened again
 };
 
 // The document information a written file carries: the whole Info dictionary.
@@ -127,7 +128,8 @@ public:
 
     // Appends a copy of page `index` of `source` (which may be this document) as it is:
     // content, resources, annotations, rotation. An entry of the page tree that is no
-    // dictionary fails as DamagedPage.
+    // dictionary fails as DamagedPage; appending fails with TooLarge when the document holds
+    // as many pages as an opened one may (pageTreeLimits()).
     QpdfError appendPageFrom(QpdfDocument& source, int index);
     // Appends a new page as `drawing` describes. A source page is checked first: its media
     // box must be usable and its content streams must decode (DamagedPage otherwise).

@@ -75,6 +75,25 @@ TEST(PdfDocumentOpen, BrokenInputsGiveAnErrorResult)
     }
 }
 
+TEST(PdfDocumentOpen, ACroppedPageDeepInThePageTreeIsShownAsPopplerReadsIt)
+{
+    TempDir dir;
+    // A chain of nodes too deep for qpdf to look for crop boxes in, the page cropped (the
+    // same bytes, so the cross-reference table stays right).
+    QByteArray bytes = readAll(test::makePageTreePdf(dir.file(QStringLiteral("chain.pdf")), 50000));
+    bytes.replace("/MediaBox [0 0 200 100] /Resources << >>",
+                  "/MediaBox[0 0 200 100]/CropBox[0 0 99 9]");
+    const QString path = test::writeFile(dir.file(QStringLiteral("cropped.pdf")), bytes);
+    const auto document = openOrFail(path);
+    ASSERT_TRUE(document);
+    EXPECT_EQ(document->pageCount(), 1);
+    // Without qpdf's copy, the page falls back to its crop box.
+    EXPECT_EQ(document->pageSize(0), QSizeF(99, 9));
+    PdfError error = PdfError::Unreadable;
+    EXPECT_EQ(document->render(0, 72, {}, &error).size(), QSize(99, 9));
+    EXPECT_EQ(error, PdfError::None);
+}
+
 TEST(PdfDocumentOpen, BrokenCrossReferenceIsRepaired)
 {
     TempDir dir;

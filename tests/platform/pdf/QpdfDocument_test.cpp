@@ -1,6 +1,7 @@
 #include "platform/pdf/QpdfDocument.h"
 
 #include "platform/image/JpegWriter.h"
+#include "platform/pdf/QpdfPageTree.h"
 #include "support/FileChecks.h"
 #include "support/FileSizeLimit.h"
 #include "support/PdfChecks.h"
@@ -68,6 +69,136 @@ TEST(QpdfDocument, OpensWithOrWithoutPassword)
         if (document) {
             EXPECT_EQ(document->pageCount(), 2);
         }
+    }
+}
+
+// Holds every document to `limits` while it lives.
+class LimitsForTest
+{
+public:
+    explicit LimitsForTest(const PageTreeLimits& limits) { setPageTreeLimits(limits); }
+    ~LimitsForTest() { setPageTreeLimits(m_saved); }
+    LimitsForTest(const LimitsForTest&) = delete;
+    LimitsForTest& operator=(const LimitsForTest&) = delete;
+
+private:
+    PageTreeLimits m_saved = pageTreeLimits();
+};
+
+TEST(QpdfDocument, RefusesPageTreesNestedDeeperThanReadersAccept)
+{
+    TempDir dir;
+    const struct
+    {
+        int depth;
+        bool opens;
+    } cases[] = {{1, true}, {1024, true}, {1025, false}, {50000, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.depth);
+        const QString path =
+            test::makePageTreePdf(dir.file(QStringLiteral("tree%1.pdf").arg(c.depth)), c.depth, 2);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        for (bool fromData : {false, true}) {
+            SCOPED_TRACE(fromData ? "from memory" : "from the file");
+            QpdfError error = QpdfError::None;
+            QString message;
+            auto document = fromData ? QpdfDocument::openData(bytes, {}, &error, &message)
+                                     : QpdfDocument::open(path, {}, &error, &message);
+            EXPECT_EQ(bool(document), c.opens);
+            EXPECT_EQ(error, c.opens ? QpdfError::None : QpdfError::Unreadable);
+            if (document)
+                EXPECT_EQ(document->pageCount(), 2);
+            else
+                EXPECT_TRUE(message.endsWith(QStringLiteral(": the page tree is more than 1024 "
+                                                            "levels deep")))
+                    << message.toStdString();
+        }
+    }
+}
+
+TEST(QpdfDocument, WritesOnlyDocumentsItOpensAgain)
+{
+    TempDir dir;
+    auto deepest = openOrFail(test::makePageTreePdf(dir.file(QStringLiteral("deep.pdf")), 1024, 2));
+    ASSERT_TRUE(deepest);
+    QpdfWriteOptions packed;
+    packed.objectStreams = true;
+    for (const QpdfWriteOptions& options : {QpdfWriteOptions(), packed}) {
+        SCOPED_TRACE(options.objectStreams ? "object streams" : "plain");
+        auto again = QpdfDocument::openData(deepest->toData(options));
+        ASSERT_TRUE(again);
+        EXPECT_EQ(again->pageCount(), 2);
+    }
+
+    const LimitsForTest lowered({pageTreeLimits().depth, 3});
+    auto source = openOrFail(test::makePdf(dir.file(QStringLiteral("three.pdf")), 3));
+    ASSERT_TRUE(source);
+    auto grown = QpdfDocument::create();
+    for (int index = 0; index < 3; ++index)
+        EXPECT_EQ(grown->appendPageFrom(*source, index), QpdfError::None);
+    PdfPageDrawing drawing;
+    drawing.size = QSizeF(100, 100);
+    const struct
+    {
+        const char* name;
+        QpdfDocument* document;
+    } full[] = {{"built", grown.get()}, {"opened", source.get()}};
+    for (const auto& c : full) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.document->appendPageFrom(*source, 0), QpdfError::TooLarge);
+        EXPECT_EQ(c.document->appendPage(drawing), QpdfError::TooLarge);
+        EXPECT_EQ(c.document->replacePage(0, drawing), QpdfError::None);
+        EXPECT_EQ(c.document->pageCount(), 3);
+        EXPECT_TRUE(QpdfDocument::openData(c.document->toData()));
+    }
+}
+
+TEST(QpdfDocument, ListsADocumentsPagesOnceForAllItsPages)
+{
+    TempDir dir;
+    const int pages = 40;
+    const struct
+    {
+        const char* name;
+        QString path;
+    } cases[] = {
+        {"distinct pages", test::makePdf(dir.file(QStringLiteral("pages.pdf")), pages)},
+        {"one page listed again and again",
+         test::makePageTreePdf(dir.file(QStringLiteral("listed.pdf")), 1, pages, true)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const long long before = pageListBuilds();
+        auto source = openOrFail(c.path);
+        ASSERT_TRUE(source);
+        auto copied = QpdfDocument::create();
+        auto drawn = QpdfDocument::create();
+        for (int index = 0; index < source->pageCount(); ++index) {
+            // What the page jobs ask of each page.
+            ASSERT_TRUE(source->mediaBox(index).isValid());
+            EXPECT_EQ(source->rotation(index), 0);
+            EXPECT_TRUE(source->displayedSize(index).isValid());
+            ASSERT_EQ(copied->appendPageFrom(*source, index), QpdfError::None);
+            PdfPageDrawing drawing;
+            drawing.size = source->displayedSize(index);
+            drawing.source = source.get();
+            drawing.sourceIndex = index;
+            ASSERT_EQ(drawn->appendPage(drawing), QpdfError::None);
+            drawing.source = drawn.get();
+            drawing.sourceIndex = drawn->pageCount() - 1;
+            ASSERT_EQ(drawn->replacePage(drawn->pageCount() - 1, drawing), QpdfError::None);
+            EXPECT_TRUE(copied->mediaBox(copied->pageCount() - 1).isValid());
+        }
+        ASSERT_EQ(copied->removePage(0), QpdfError::None);
+        EXPECT_EQ(copied->pageCount(), pages - 1);
+        EXPECT_EQ(drawn->pageCount(), pages);
+        // Once for each of the three documents, whatever their size.
+        EXPECT_LE(pageListBuilds() - before, 3);
+        auto written = QpdfDocument::openData(drawn->toData());
+        ASSERT_TRUE(written);
+        EXPECT_EQ(written->pageCount(), pages);
     }
 }
 
