@@ -144,7 +144,7 @@ bool WorkerProcess::greet()
     quint32 magic = 0, version = 0;
     qint64 helperPid = 0;
     if (!hello)
-        return refuse(QStringLiteral("did not start"));
+        return m_failure == Failure::Cancelled ? false : refuse(QStringLiteral("did not start"));
     if (!worker::unpack(hello->body, magic, version, helperPid) || magic != worker::kHelloMagic ||
         version != worker::kProtocolVersion) {
         stop(Failure::NotStarted);
@@ -157,11 +157,21 @@ bool WorkerProcess::greet()
     return true;
 }
 
+bool WorkerProcess::cancelled()
+{
+    if (!m_cancel || !m_cancel->load())
+        return false;
+    // A request made once the flag is up ends the helper as one in work would.
+    stop(Failure::Cancelled);
+    m_failure = Failure::Cancelled;
+    return true;
+}
+
 std::optional<WorkerMessage> WorkerProcess::call(const WorkerMessage& request, int timeoutMs)
 {
     settle();
     m_failure = Failure::None;
-    if (!ensureStarted())
+    if (cancelled() || !ensureStarted())
         return std::nullopt;
     m_request = QStringLiteral("request %1").arg(int(request.op));
     return exchange(request, timeoutMs);
@@ -173,7 +183,7 @@ quint64 WorkerProcess::post(const WorkerMessage& request, int timeoutMs)
     m_failure = Failure::None;
     // Only to the helper the caller prepared: one started now knows nothing of it.
     const quint64 generation = m_generation;
-    if (!ensureStarted() || m_generation != generation)
+    if (cancelled() || !ensureStarted() || m_generation != generation)
         return 0;
     m_request = QStringLiteral("request %1 ahead").arg(int(request.op));
     const QDeadlineTimer deadline(timeoutMs);

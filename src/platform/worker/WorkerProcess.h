@@ -62,7 +62,8 @@ public:
 
     // A flag whose setting, from any thread, ends the request in work: the helper is killed
     // and the call returns no answer (Failure::Cancelled) within a few tens of
-    // milliseconds. Null (the default): none. The flag must outlive this object.
+    // milliseconds; a request made while it is up ends the helper and fails the same way
+    // without being sent. Null (the default): none. The flag must outlive this object.
     void setCancelFlag(const std::atomic<bool>* cancel) { m_cancel = cancel; }
 
     const QString& program() const { return m_program; }
@@ -122,6 +123,8 @@ private:
     // Ends the helper for `failure`: kills it unless `graceMs` lets it end by itself, reaps
     // it, and logs what happened.
     void stop(Failure failure, int graceMs = 0);
+    // True, the helper ended and the failure Cancelled, when the cancel flag is up.
+    bool cancelled();
     // Moves the helper's error output into the debug log; with `toEnd`, until it closes.
     void drainErrors(bool toEnd);
 
