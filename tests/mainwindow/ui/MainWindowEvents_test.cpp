@@ -115,11 +115,11 @@ TEST_F(Events, ResizingReflowsAndBlackensAnEmptyPreview)
     EXPECT_FALSE(preview->isBlack());
     EXPECT_EQ(m_window->content()->arrangement(), LayoutGeometry::Arrangement::AsLaidOut);
 
-    m_window->resizeContent({1300, 800});
+    m_window->resizeContent({1400, 800});
     QApplication::processEvents();
     EXPECT_EQ(m_window->content()->arrangement(), LayoutGeometry::Arrangement::Reflowed);
     EXPECT_TRUE(preview->isBlack());
-    EXPECT_EQ(m_window->content()->rectOf(QStringLiteral("GroupBox4")).width(), 780);
+    EXPECT_EQ(m_window->content()->rectOf(QStringLiteral("GroupBox4")).width(), 840);
 
     QImage picture(40, 30, QImage::Format_RGB32);
     picture.fill(Qt::red);
