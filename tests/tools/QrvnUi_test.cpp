@@ -458,6 +458,59 @@ TEST(QrvnUi, AFailedStepEndsTheScriptWithItsReason)
     }
 }
 
+// The window opens within the screen's free area: at the layout size where there is room,
+// smaller with its content scrolling where there is not, every control within reach.
+TEST(QrvnUi, OpensWithinTheScreenAndScrollsWhereItIsSmall)
+{
+    const struct
+    {
+        const char* name;
+        QJsonValue screen;
+        bool scrolls;
+    } cases[] = {
+        {"room for the window", QJsonValue(), false},
+        {"a laptop screen", QJsonArray{1366, 768}, true},
+        {"full HD at 150 %", QJsonArray{1280, 720}, true},
+        {"a small screen", QJsonArray{1024, 600}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        const QString top = dir.file(QStringLiteral("top.png"));
+        const QString dump = dir.file(QStringLiteral("tree.json"));
+        QJsonObject script{{"steps", QJsonArray{QJsonObject{{"shot", top}},
+                                                QJsonObject{{"reveal", "ProgressBar1"}},
+                                                QJsonObject{{"dump", dump}}}}};
+        if (c.screen.isArray())
+            script[QStringLiteral("screen")] = c.screen;
+        const UiRun r = runScript(dir, script);
+        ASSERT_EQ(r.exitCode, 0) << qPrintable(r.out);
+        QFile file(dump);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QJsonObject tree = QJsonDocument::fromJson(file.readAll()).object();
+        EXPECT_EQ(tree[QStringLiteral("size")].toArray(), (QJsonArray{1110, 710}));
+        const QSize shot = QImage(top).size();
+        if (!c.scrolls) {
+            EXPECT_EQ(shot.width(), 1110);
+            EXPECT_GT(shot.height(), 710);
+            continue;
+        }
+        // The window and its frame lie on the screen.
+        const QJsonArray screen = c.screen.toArray();
+        EXPECT_LE(shot.width(), screen[0].toInt());
+        EXPECT_LE(shot.height(), screen[1].toInt());
+        // Scrolled to the progress bar at the bottom edge, the view shows all of it.
+        const QJsonArray view = tree[QStringLiteral("view")].toArray();
+        const QRect shown(view[0].toInt(), view[1].toInt(), view[2].toInt(), view[3].toInt());
+        const QJsonArray bar = widgetIn(tree[QStringLiteral("widgets")].toArray(),
+                                        QStringLiteral("ProgressBar1"))[QStringLiteral("geometry")]
+                                   .toArray();
+        const QRect barRect(bar[0].toInt(), bar[1].toInt(), bar[2].toInt(), bar[3].toInt());
+        EXPECT_LT(shown.height(), 710);
+        EXPECT_TRUE(shown.contains(barRect.bottomLeft()));
+    }
+}
+
 // The seven pages at the layout size and larger; the pictures stay in the build's test
 // output for a person to look at.
 TEST(QrvnUi, ShootsEveryPageAtTwoSizes)

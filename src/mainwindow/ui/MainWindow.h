@@ -10,6 +10,7 @@
 #include <functional>
 
 class QAbstractItemModel;
+class QScrollArea;
 class QTabBar;
 
 namespace qrvn {
@@ -41,14 +42,22 @@ public:
 
     ControlModel& controls() const { return m_controls; }
     ContentArea* content() const { return m_content; }
+    // Holds the content: it scrolls where the screen has less room than the content's
+    // minimum size, and is never larger than that minimum where the screen has room.
+    QScrollArea* scrollArea() const { return m_scroll; }
     ConversionController& conversion() { return m_conversion; }
     QWidget* widget(const QString& name) const;
 
     // As choosing a tab of the tab strip: shows the page and rewrites the list counter.
     void selectPage(int page);
     int currentPage() const;
-    // Resizes the window so that its content area is `size` (never below the minimum).
+    // Resizes the window so that its content area is `size` (never below the minimum),
+    // whatever room the screen has.
     void resizeContent(const QSize& size);
+    // Fits the window to the free area of its screen: where that area is smaller than the
+    // window at its smallest, the smallest size drops to what fits (the content scrolls
+    // inside), and the window is moved and shrunk into the area when `place` is set.
+    void fitToScreen(bool place);
 
     // The stored settings: loaded by the opening, saved by every close request.
     void setSettingsStore(std::function<void()> load, std::function<void()> save);
@@ -102,6 +111,7 @@ Q_SIGNALS:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -116,6 +126,7 @@ private:
     DialogService& m_dialogs;
     ConversionController m_conversion;
     ContentArea* m_content;
+    QScrollArea* m_scroll;
     QTabBar* m_tabs;
     QHash<QString, DropHandler> m_dropHandlers;
     std::function<void()> m_loadSettings;
@@ -129,6 +140,8 @@ private:
     bool m_ending = false;
     bool m_ended = false;  // the exit handler has run
     bool m_sessionEnding = false;
+    bool m_placed = false;  // fitted to its screen once shown and active
+    bool m_followsScreen = false;
 };
 
 }  // namespace qrvn
