@@ -491,9 +491,9 @@ private:
         // The part of the content in view: its top-left corner and size.
         const QScrollArea* scroll = m_window.scrollArea();
         const QSize view = scroll->viewport()->size();
-        out[u"view"_s] = QJsonArray{scroll->horizontalScrollBar()->value(),
-                                    scroll->verticalScrollBar()->value(), view.width(),
-                                    view.height()};
+        out[u"view"_s] =
+            QJsonArray{scroll->horizontalScrollBar()->value(), scroll->verticalScrollBar()->value(),
+                       view.width(), view.height()};
         out[u"widgets"_s] = m_window.dump();
         out[u"toolbar"_s] = m_shell.toolbarDump();
         out[u"menus"_s] = m_shell.menuDump();
@@ -573,7 +573,10 @@ int main(int argc, char** argv)
     dialogs.setObserver([](const QString& shown) { say(u"  dialog %1"_s.arg(shown)); });
     qrvn::MainWindow window(*controls, dialogs);
     std::optional<int> exitCode;
-    window.setExitHandler([&exitCode](int code) { exitCode = code; });
+    window.setExitHandler([&exitCode](int code) {
+        say(u"  program ends with %1"_s.arg(code));
+        exitCode = code;
+    });
     NoNetwork network;
     qrvn::AppShell shell(window, dialogs, network);
     // What the window would show in the desktop's viewer is only reported.

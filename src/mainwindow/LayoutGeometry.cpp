@@ -44,7 +44,9 @@ void LayoutGeometry::reflow(QHash<QString, QRect>& rects, int width, int height)
         r = QRect(left, top, w, r.height());
     };
     auto at = [&](const char* name) { return rects.value(QString::fromLatin1(name)); };
-    auto laidOut = [](const char* name) { return WindowLayout::find(QLatin1StringView(name))->rect; };
+    auto laidOut = [](const char* name) {
+        return WindowLayout::find(QLatin1StringView(name))->rect;
+    };
 
     // A frame the reflow would make narrower than the layout made it would cut the captions
     // it holds, and a caption that fits at the opening must fit after any resize: such a

@@ -22,8 +22,8 @@
 #include <QDropEvent>
 #include <QGuiApplication>
 #include <QJsonObject>
-#include <QLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -213,8 +213,8 @@ void MainWindow::fitToScreen(bool place)
     resize(size().boundedTo(available.size() - frame).expandedTo(minimumSize()));
     QRect outer(frameGeometry().topLeft(), size() + frame);
     outer.moveCenter(available.center());
-    outer.moveTopLeft(QPoint(std::max(outer.left(), available.left()),
-                             std::max(outer.top(), available.top())));
+    outer.moveTopLeft(
+        QPoint(std::max(outer.left(), available.left()), std::max(outer.top(), available.top())));
     move(outer.topLeft());
 }
 
@@ -397,6 +397,11 @@ void MainWindow::endAfterJobs()
     if (m_stopOtherJobs)
         m_stopOtherJobs();
     endWhenIdle();
+    if (m_ended)
+        return;
+    m_controls.text(cn::Label1).setText(u"Finishing the file in work before closing \u2026"_s);
+    m_content->pages()->setEnabled(false);
+    Q_EMIT closingAfterJobs();
 }
 
 void MainWindow::endWhenIdle()

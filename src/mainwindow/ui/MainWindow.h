@@ -69,6 +69,9 @@ public:
     void setOtherJobs(std::function<bool()> running, std::function<void()> stop);
     // One of those jobs has ended; the program ends now if it was only waiting for them.
     void otherJobEnded() { endWhenIdle(); }
+    // The user agreed to quit and the program waits for running jobs to finish their file
+    // in work: the status strip says so and the pages take no input.
+    bool closing() const { return m_ending && !m_ended; }
 
     // Hands `paths` to the list named `list` the way a drop on it does. False, with the
     // reason, when the list takes no files or has no add routine yet.
@@ -107,6 +110,8 @@ Q_SIGNALS:
     void pageSelected(int page);
     // A button or swatch of the layout was clicked; `name` is the control's name.
     void buttonPressed(const QString& name);
+    // The program waits for its running jobs before it ends (closing() turned true).
+    void closingAfterJobs();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -19,6 +19,7 @@
 #include <QMimeData>
 #include <QScreen>
 #include <QScrollArea>
+#include <QStackedWidget>
 #include <QThread>
 #include <QWindowStateChangeEvent>
 
@@ -153,9 +154,9 @@ TEST_F(Events, OnASmallScreenTheWindowFitsAndItsContentScrolls)
     {
         int page;
         const char* control;
-    } controls[] = {{0, "saveinbtn"},    {0, "onefileonefolder"}, {0, "ProgressBar1"},
-                    {0, "totalCount"},   {0, "statustext"},       {0, "Listbox1"},
-                    {1, "keepdates"},    {3, "prefix"},           {6, "mergeselectfolderbtn"}};
+    } controls[] = {{0, "saveinbtn"},  {0, "onefileonefolder"}, {0, "ProgressBar1"},
+                    {0, "totalCount"}, {0, "statustext"},       {0, "Listbox1"},
+                    {1, "keepdates"},  {3, "prefix"},           {6, "mergeselectfolderbtn"}};
     for (const auto& c : controls) {
         SCOPED_TRACE(c.control);
         m_window->selectPage(c.page);
@@ -166,9 +167,10 @@ TEST_F(Events, OnASmallScreenTheWindowFitsAndItsContentScrolls)
         const QRect view = scroll->viewport()->rect();
         // A control larger than the view shows its top-left corner.
         EXPECT_TRUE(view.contains(inView.topLeft()));
-        if (inView.width() <= view.width() && inView.height() <= view.height())
+        if (inView.width() <= view.width() && inView.height() <= view.height()) {
             EXPECT_TRUE(view.contains(inView)) << inView.x() << "," << inView.y() << " in "
                                                << view.width() << "x" << view.height();
+        }
     }
 }
 
@@ -252,10 +254,17 @@ TEST_F(Events, YesLetsTheRunEndItsFileBeforeTheProgramEnds)
     m_window->close();
     QApplication::processEvents();
     EXPECT_FALSE(m_exitCode.has_value()) << "the file in work is not cut short";
+    // Meanwhile the window says why it is still there and takes no input.
+    EXPECT_TRUE(m_window->closing());
+    EXPECT_EQ(text("Label1").toStdString(), "Finishing the file in work before closing \u2026");
+    EXPECT_FALSE(m_window->content()->pages()->isEnabled());
+    EXPECT_FALSE(m_window->widget(QStringLiteral("savein"))->isEnabled());
+    EXPECT_TRUE(m_window->widget(QStringLiteral("Label1"))->isEnabled());
     release = true;
     ASSERT_TRUE(test::waitUntil([&] { return m_exitCode.has_value(); }));
     EXPECT_EQ(*m_exitCode, 0);
     EXPECT_TRUE(endedBeforeExit);
+    EXPECT_FALSE(m_window->closing());
     EXPECT_LT(rows.load(), 3) << "the run stopped before its last file";
     EXPECT_EQ(m_dialogs.shown().size(), 1);
 }

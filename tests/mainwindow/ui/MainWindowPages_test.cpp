@@ -339,8 +339,8 @@ TEST_F(Pages, TheOpeningSizeLooksTheSameAfterAnyResize)
         QHash<QString, Look> out;
         for (QWidget* widget : m_window->content()->widgets()) {
             auto* caption = qobject_cast<CaptionLabel*>(widget);
-            out.insert(widget->objectName(),
-                       {inContent(widget), widget->font().pixelSize(), caption && caption->isElided()});
+            out.insert(widget->objectName(), {inContent(widget), widget->font().pixelSize(),
+                                              caption && caption->isElided()});
         }
         return out;
     };
