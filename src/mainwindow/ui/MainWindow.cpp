@@ -226,10 +226,12 @@ void MainWindow::showEvent(QShowEvent* event)
     QWindow* window = windowHandle();
     if (window && !m_followsScreen) {
         m_followsScreen = true;
+        // Only the screen the window is on counts: a move to another one follows that one.
         const auto follow = [this](QScreen* screen) {
+            disconnect(m_screenArea);
             if (screen)
-                connect(screen, &QScreen::availableGeometryChanged, this,
-                        [this] { fitToScreen(false); });
+                m_screenArea = connect(screen, &QScreen::availableGeometryChanged, this,
+                                       [this] { fitToScreen(false); });
             fitToScreen(false);
         };
         connect(window, &QWindow::screenChanged, this, follow);

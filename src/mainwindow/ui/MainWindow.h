@@ -147,6 +147,7 @@ private:
     bool m_sessionEnding = false;
     bool m_placed = false;  // fitted to its screen once shown and active
     bool m_followsScreen = false;
+    QMetaObject::Connection m_screenArea;  // to the free-area changes of the window's screen
 };
 
 }  // namespace qrvn
