@@ -32,8 +32,11 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSaveFile>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTabBar>
+#include <QTemporaryFile>
 #include <QTextStream>
 #include <QThread>
 #include <QTreeView>
@@ -121,6 +124,8 @@ public:
             return waitForJobs(v.toInt(60));
         if (kind == u"shot")
             return shot(v.toString());
+        if (kind == u"reveal")
+            return reveal(v.toString());
         if (kind == u"dump")
             return dump(v.toString());
         if (kind == u"size") {
@@ -466,12 +471,29 @@ private:
         return {};
     }
 
+    // Scrolls the window's content, where it scrolls, until the control is in view.
+    QString reveal(const QString& name)
+    {
+        QWidget* w = m_window.widget(name);
+        if (!w)
+            return u"no control \"%1\""_s.arg(name);
+        m_window.scrollArea()->ensureWidgetVisible(w, 2, 2);
+        settle();
+        return {};
+    }
+
     QString dump(const QString& path)
     {
         QJsonObject out;
         out[u"page"_s] = m_window.currentPage();
         const QSize size = m_window.content()->size();
         out[u"size"_s] = QJsonArray{size.width(), size.height()};
+        // The part of the content in view: its top-left corner and size.
+        const QScrollArea* scroll = m_window.scrollArea();
+        const QSize view = scroll->viewport()->size();
+        out[u"view"_s] =
+            QJsonArray{scroll->horizontalScrollBar()->value(), scroll->verticalScrollBar()->value(),
+                       view.width(), view.height()};
         out[u"widgets"_s] = m_window.dump();
         out[u"toolbar"_s] = m_shell.toolbarDump();
         out[u"menus"_s] = m_shell.menuDump();
@@ -488,6 +510,32 @@ private:
     qrvn::ScriptedDialogs& m_dialogs;
 };
 
+// The offscreen platform's one screen as the script's "screen" asks for ([width, height],
+// a desktop's free area) or else 1920 x 1200, so that the window opens as on a desktop
+// with room for it. The file lives while the platform reads it, in QApplication's making.
+void offscreenScreen(const char* scriptPath, QTemporaryFile& config)
+{
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (platform != "offscreen")
+        return;
+    QFile file(QString::fromLocal8Bit(scriptPath));
+    const QJsonArray asked = file.open(QIODevice::ReadOnly)
+                                 ? QJsonDocument::fromJson(file.readAll())[u"screen"_s].toArray()
+                                 : QJsonArray();
+    const QJsonObject screen{{u"name"_s, u"qrvn-ui"_s},
+                             {u"x"_s, 0},
+                             {u"y"_s, 0},
+                             {u"width"_s, asked.at(0).toInt(1920)},
+                             {u"height"_s, asked.at(1).toInt(1200)},
+                             {u"logicalDpi"_s, 96},
+                             {u"logicalBaseDpi"_s, 96},
+                             {u"dpr"_s, 1}};
+    const QJsonObject settings{{u"screens"_s, QJsonArray{screen}}};
+    if (!config.open() || config.write(QJsonDocument(settings).toJson()) < 0 || !config.flush())
+        return;
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(config.fileName()));
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -496,6 +544,9 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
         qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryFile screenConfig;
+    if (argc == 2)
+        offscreenScreen(argv[1], screenConfig);
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(u"Quorvane"_s);
     QCoreApplication::setApplicationVersion(QStringLiteral(QRVN_VERSION));
@@ -522,7 +573,10 @@ int main(int argc, char** argv)
     dialogs.setObserver([](const QString& shown) { say(u"  dialog %1"_s.arg(shown)); });
     qrvn::MainWindow window(*controls, dialogs);
     std::optional<int> exitCode;
-    window.setExitHandler([&exitCode](int code) { exitCode = code; });
+    window.setExitHandler([&exitCode](int code) {
+        say(u"  program ends with %1"_s.arg(code));
+        exitCode = code;
+    });
     NoNetwork network;
     qrvn::AppShell shell(window, dialogs, network);
     // What the window would show in the desktop's viewer is only reported.

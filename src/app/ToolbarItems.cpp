@@ -66,6 +66,9 @@ bool ToolbarItems::enabled(const QString& identifier, const JobsState& jobs)
     const auto is = [&identifier](QStringView id) {
         return identifier.compare(id, Qt::CaseInsensitive) == 0;
     };
+    // A program that ends as soon as its jobs have starts nothing more.
+    if (jobs.closing)
+        return false;
     // The items a running conversion or optimizer makes ignore their presses.
     if (jobs.conversionRunning || jobs.optimizerRunning) {
         if (is(u"loadfiles") || is(u"loadfolders") || is(u"start") || is(u"clearlist") ||

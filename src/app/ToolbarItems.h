@@ -30,6 +30,7 @@ public:
         bool conversionRunning = false;  // the "Control Center" conversion
         bool optimizerRunning = false;   // the "PDF Optimizer" job
         bool renamingRunning = false;    // the "Filename Changer" job
+        bool closing = false;            // the program ends once the running jobs have
     };
 
     // The identifiers of page `page` (0-based, as the tab strip counts), spacers included.

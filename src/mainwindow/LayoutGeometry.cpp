@@ -44,6 +44,14 @@ void LayoutGeometry::reflow(QHash<QString, QRect>& rects, int width, int height)
         r = QRect(left, top, w, r.height());
     };
     auto at = [&](const char* name) { return rects.value(QString::fromLatin1(name)); };
+    auto laidOut = [](const char* name) {
+        return WindowLayout::find(QLatin1StringView(name))->rect;
+    };
+
+    // A frame the reflow would make narrower than the layout made it would cut the captions
+    // it holds, and a caption that fits at the opening must fit after any resize: such a
+    // part of a page keeps the layout's frames (those that follow the window's right edge
+    // reaching to where their locks put it) until the reflow gives it at least that width.
 
     // "Preferences": two columns below 1280 high, one column from there on.
     const bool twoColumns = height < 1280;
@@ -53,21 +61,36 @@ void LayoutGeometry::reflow(QHash<QString, QRect>& rects, int width, int height)
         set(name, at(name).x(), at(name).y(), column);
     const QRect g8 = at("GroupBox8"), g11 = at("GroupBox11");
     const int right = twoColumns ? column - 10 : column;
-    if (twoColumns)
-        set("GroupBox5", g8.x() + g8.width() + 10, g8.y(), right);
-    else
-        set("GroupBox5", left, g11.y() + g11.height(), right);
     const char* stack[] = {"GroupBox5", "GroupBox6", "GroupBox10", "Canvas3"};
-    for (int i = 1; i < 4; ++i) {
-        const QRect above = at(stack[i - 1]);
-        set(stack[i], above.x(), above.y() + above.height(), right);
+    if (right >= laidOut("GroupBox5").width()) {
+        if (twoColumns)
+            set("GroupBox5", g8.x() + g8.width() + 10, g8.y(), right);
+        else
+            set("GroupBox5", left, g11.y() + g11.height(), right);
+        for (int i = 1; i < 4; ++i) {
+            const QRect above = at(stack[i - 1]);
+            set(stack[i], above.x(), above.y() + above.height(), right);
+        }
+    } else {
+        for (const char* name : stack)
+            rects[QString::fromLatin1(name)] = laidOut(name);
     }
 
     // "Control Center": the list part three fifths of the width, the preview part two
     // fifths less 16, two points right of it.
     const int listWidth = width * 3 / 5;
-    const int previewWidth = width * 2 / 5 - 16;
     const QRect g4 = at("GroupBox4");
+    if (listWidth < laidOut("GroupBox4").width()) {
+        for (const char* name : {"GroupBox4", "GroupBox1"})
+            set(name, at(name).x(), at(name).y(), laidOut(name).width());
+        for (const char* name : {"GroupBox3", "GroupBox2"}) {
+            const QRect r = at(name);
+            const int start = laidOut(name).x();
+            set(name, start, r.y(), r.x() + r.width() - start);
+        }
+        return;
+    }
+    const int previewWidth = width * 2 / 5 - 16;
     set("GroupBox4", g4.x(), g4.y(), listWidth);
     set("GroupBox1", at("GroupBox1").x(), at("GroupBox1").y(), listWidth);
     const int previewLeft = g4.x() + listWidth + 2;

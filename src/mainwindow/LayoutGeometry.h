@@ -13,7 +13,10 @@ namespace qrvn {
 // of that size, in window content coordinates. Each control follows its container through
 // its locks; once the window has been resized, the "Control Center" and "Preferences"
 // frames are reflowed as well (the list part takes three fifths of the width, the
-// preferences stand in two columns below 1280 high and in one column from there on).
+// preferences stand in two columns below 1280 high and in one column from there on). No
+// reflowed frame is narrower than the layout made it: below the width at which the reflow
+// gives a page's frames that much, they keep the layout's place, so the window at the
+// layout size looks the same after any resize as at the opening.
 class LayoutGeometry
 {
 public:

@@ -90,6 +90,11 @@ TEST(ToolbarItems, RunningJobsHoldBackTheirItems)
         EXPECT_EQ(ToolbarItems::enabled(id, converting), c.converting);
         EXPECT_EQ(ToolbarItems::enabled(id, optimizing), c.optimizing);
         EXPECT_EQ(ToolbarItems::enabled(id, renaming), c.renaming);
+        // Once the user agreed to quit, nothing more starts while the jobs finish.
+        for (ToolbarItems::JobsState closing : {idle, converting, optimizing, renaming}) {
+            closing.closing = true;
+            EXPECT_FALSE(ToolbarItems::enabled(id, closing));
+        }
     }
 }
 

@@ -78,49 +78,78 @@ struct SizeCase
 };
 
 const SizeCase kSizes[] = {
-    {"reflow at the layout size",
+    // Below the widths at which the reflow gives the frames their laid-out widths, the
+    // frames stand as laid out, so nothing the opening showed whole is cut.
+    {"reflow at the layout size keeps the layout",
      {1110, 710},
      Arr::Reflowed,
      {{"GroupBox8", {12, 33, 535, 213}},
       {"GroupBox9", {12, 247, 535, 238}},
       {"GroupBox11", {12, 488, 535, 183}},
-      {"GroupBox5", {557, 33, 525, 293}},
-      {"GroupBox6", {557, 326, 525, 75}},
-      {"GroupBox10", {557, 401, 525, 203}},
-      {"Canvas3", {557, 604, 525, 34}},
-      {"GroupBox4", {12, 33, 666, 409}},
-      {"GroupBox1", {12, 445, 666, 219}},
-      {"GroupBox3", {680, 30, 428, 487}},
-      {"GroupBox2", {680, 519, 428, 154}},
-      // Inside the reflowed frames the controls follow their locks.
-      {"imageformat", {208, 471, 460, 20}},
-      {"bwformat", {485, 499, 183, 20}},
-      {"Listbox1", {23, 49, 645, 356}},
-      {"previewpic", {688, 60, 417, 418}},
-      {"statustext", {690, 539, 408, 127}},
-      {"pdfuserpassword", {775, 84, 301, 22}},
-      {"allowannotation", {919, 202, 140, 20}},
-      {"keepdates", {562, 613, 506, 20}},
-      // A check box that the moving button would run into ends before it.
-      {"saveinbtn", {486, 636, 181, 20}},
-      {"onefileonefolder", {208, 639, 274, 20}},
-      {"Label44", {417, 499, 64, 20}}}},
+      {"GroupBox5", {565, 33, 535, 293}},
+      {"GroupBox6", {565, 328, 535, 75}},
+      {"GroupBox10", {565, 405, 535, 203}},
+      {"Canvas3", {565, 610, 533, 34}},
+      {"GroupBox4", {12, 33, 786, 409}},
+      {"GroupBox1", {12, 445, 786, 219}},
+      {"GroupBox3", {802, 30, 299, 487}},
+      {"GroupBox2", {805, 519, 296, 154}},
+      {"Label44", {417, 499, 170, 20}},
+      {"saveinbtn", {606, 636, 181, 20}},
+      {"onefileonefolder", {208, 639, 391, 20}}}},
     {"an odd width drops the fraction",
      {1111, 710},
      Arr::Reflowed,
      {{"GroupBox8", {12, 33, 535, 213}},
-      {"GroupBox5", {557, 33, 525, 293}},
-      {"GroupBox4", {12, 33, 666, 409}},
-      {"GroupBox3", {680, 30, 428, 487}}}},
+      {"GroupBox5", {565, 33, 535, 293}},
+      {"GroupBox4", {12, 33, 786, 409}},
+      {"GroupBox3", {802, 30, 300, 487}}}},
+    {"the preferences keep their laid-out right column just below 1130",
+     {1129, 710},
+     Arr::Reflowed,
+     {{"GroupBox8", {12, 33, 544, 213}},
+      {"GroupBox5", {565, 33, 535, 293}},
+      {"Canvas3", {565, 610, 533, 34}}}},
+    {"the preferences reflow from 1130",
+     {1130, 710},
+     Arr::Reflowed,
+     {{"GroupBox8", {12, 33, 545, 213}},
+      {"GroupBox5", {567, 33, 535, 293}},
+      {"GroupBox6", {567, 326, 535, 75}},
+      {"GroupBox10", {567, 401, 535, 203}},
+      {"Canvas3", {567, 604, 535, 34}},
+      {"keepdates", {572, 613, 516, 20}}}},
+    {"the list part keeps its laid-out width just below 1310",
+     {1309, 710},
+     Arr::Reflowed,
+     {{"GroupBox4", {12, 33, 786, 409}},
+      {"GroupBox1", {12, 445, 786, 219}},
+      {"GroupBox3", {802, 30, 498, 487}},
+      {"GroupBox2", {805, 519, 495, 154}}}},
+    {"the control center reflows from 1310",
+     {1310, 710},
+     Arr::Reflowed,
+     {{"GroupBox4", {12, 33, 786, 409}},
+      {"GroupBox1", {12, 445, 786, 219}},
+      {"GroupBox3", {800, 30, 508, 487}},
+      {"GroupBox2", {800, 519, 508, 154}},
+      // Inside the reflowed frames the controls follow their locks.
+      {"imageformat", {208, 471, 580, 20}},
+      {"bwformat", {605, 499, 183, 20}},
+      {"Listbox1", {23, 49, 765, 356}},
+      {"Label44", {417, 499, 170, 20}},
+      {"saveinbtn", {606, 636, 181, 20}},
+      {"onefileonefolder", {208, 639, 391, 20}}}},
     {"just below the one-column height",
      {1280, 1279},
      Arr::Reflowed,
      {{"GroupBox8", {12, 33, 620, 213}},
       {"GroupBox5", {642, 33, 610, 293}},
       {"Canvas3", {642, 604, 610, 34}},
-      {"GroupBox4", {12, 33, 768, 978}},
-      {"GroupBox3", {782, 30, 496, 1056}},
-      {"GroupBox2", {782, 1088, 496, 154}}}},
+      // Three fifths (768) would be narrower than the list part was laid out.
+      {"GroupBox4", {12, 33, 786, 978}},
+      {"GroupBox3", {802, 30, 469, 1056}},
+      {"GroupBox2", {805, 1088, 466, 154}}}},
     {"one column from 1280 high",
      {1280, 1280},
      Arr::Reflowed,
@@ -204,13 +233,16 @@ INSTANTIATE_TEST_SUITE_P(Sizes, LayoutSizes, ::testing::ValuesIn(kSizes), [](con
     return name;
 });
 
-// The reflow's widths are whole-number truncations of the products in double precision.
+// The reflow's widths are whole-number truncations of the products in double precision
+// wherever they reach the laid-out widths.
 TEST(LayoutGeometry, ReflowWidthsAreTheTruncatedProducts)
 {
     for (int width = 1110; width <= 32000; width += 7) {
         SCOPED_TRACE(width);
         const auto rects = LayoutGeometry::compute({width, 710}, Arr::Reflowed);
         EXPECT_EQ(rects.value(QStringLiteral("GroupBox8")).width(), int(width * 0.5 - 20));
+        if (int(width * 0.6) < 786)
+            continue;  // below it the list part keeps its laid-out width
         EXPECT_EQ(rects.value(QStringLiteral("GroupBox4")).width(), int(width * 0.6));
         EXPECT_EQ(rects.value(QStringLiteral("GroupBox3")).width(), int(width * 0.4 - 16));
     }

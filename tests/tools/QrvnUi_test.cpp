@@ -458,6 +458,110 @@ TEST(QrvnUi, AFailedStepEndsTheScriptWithItsReason)
     }
 }
 
+// "Yes" to the exit question while a page is in work: the run finishes that file (b.pdf,
+// worked on beside a.pdf, whose helper hangs until its time limit), and meanwhile the
+// window says so and takes no input; the program ends only once the run has.
+TEST(QrvnUi, QuittingDuringARunSaysTheFileInWorkIsFinished)
+{
+    test::TempDir dir;
+    const QString out = dir.file(QStringLiteral("out"));
+    ASSERT_TRUE(QDir().mkpath(out));
+    const QString a = test::makePdf(dir.file(QStringLiteral("a.pdf")), 1);
+    const QString b = test::makePdf(dir.file(QStringLiteral("b.pdf")), 1);
+    const QString during = dir.file(QStringLiteral("during.json"));
+    const QString shot = screenshot("quit-during-run");
+    const QJsonArray steps{
+        QJsonObject{{"add_files", QJsonArray{a, b}}},
+        QJsonObject{{"set", QJsonObject{{"imageformat", "Extract to Multiple Single Page TIFF"},
+                                        {"savein", out + QLatin1Char('/')}}}},
+        QJsonObject{{"action", "start"}},
+        QJsonObject{{"wait", QJsonObject{{"control", "statustext"},
+                                         {"contains", "a.TIF has been Saved"},
+                                         {"seconds", 60}}}},
+        QJsonObject{{"answer", QJsonArray{"Yes"}}},
+        QJsonObject{{"action", "FileQuit"}},
+        QJsonObject{{"dump", during}},
+        QJsonObject{{"shot", shot}},
+        QJsonObject{{"wait_jobs", 60}},
+        QJsonObject{{"dump", dir.file(QStringLiteral("after.json"))}},
+    };
+    qputenv("QRVN_WORKER_FAULT", "hang:render:b.pdf");
+    qputenv("QRVN_WORKER_TIMEOUT_SCALE", "0.25");
+    const UiRun r = runScript(dir, {{"steps", steps}});
+    qunsetenv("QRVN_WORKER_FAULT");
+    qunsetenv("QRVN_WORKER_TIMEOUT_SCALE");
+    ASSERT_EQ(r.exitCode, 0) << qPrintable(r.out);
+    // The program ends after the run, not at the answer.
+    const qsizetype ends = r.out.indexOf(QStringLiteral("  program ends with 0\n"));
+    EXPECT_GT(ends, r.out.indexOf(QStringLiteral("step 8 shot: ok\n"))) << qPrintable(r.out);
+
+    QFile file(during);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QJsonObject tree = QJsonDocument::fromJson(file.readAll()).object();
+    const QJsonArray widgets = tree[QStringLiteral("widgets")].toArray();
+    EXPECT_EQ(widgetIn(widgets, QStringLiteral("Label1"))[QStringLiteral("text")].toString(),
+              QStringLiteral("Finishing the file in work before closing \u2026"));
+    for (const char* control : {"savein", "imageformat", "Listbox1"})
+        EXPECT_FALSE(widgetIn(widgets, QLatin1String(control))[QStringLiteral("enabled")].toBool())
+            << control;
+    for (const QJsonValue& item : tree[QStringLiteral("toolbar")].toArray())
+        EXPECT_FALSE(item[QStringLiteral("enabled")].toBool())
+            << item[QStringLiteral("identifier")].toString().toStdString();
+}
+
+// The window opens within the screen's free area: at the layout size where there is room,
+// smaller with its content scrolling where there is not, every control within reach.
+TEST(QrvnUi, OpensWithinTheScreenAndScrollsWhereItIsSmall)
+{
+    const struct
+    {
+        const char* name;
+        QJsonValue screen;
+        bool scrolls;
+    } cases[] = {
+        {"room for the window", QJsonValue(), false},
+        {"a laptop screen", QJsonArray{1366, 768}, true},
+        {"full HD at 150 %", QJsonArray{1280, 720}, true},
+        {"a small screen", QJsonArray{1024, 600}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        const QString top = dir.file(QStringLiteral("top.png"));
+        const QString dump = dir.file(QStringLiteral("tree.json"));
+        QJsonObject script{{"steps", QJsonArray{QJsonObject{{"shot", top}},
+                                                QJsonObject{{"reveal", "ProgressBar1"}},
+                                                QJsonObject{{"dump", dump}}}}};
+        if (c.screen.isArray())
+            script[QStringLiteral("screen")] = c.screen;
+        const UiRun r = runScript(dir, script);
+        ASSERT_EQ(r.exitCode, 0) << qPrintable(r.out);
+        QFile file(dump);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QJsonObject tree = QJsonDocument::fromJson(file.readAll()).object();
+        EXPECT_EQ(tree[QStringLiteral("size")].toArray(), (QJsonArray{1110, 710}));
+        const QSize shot = QImage(top).size();
+        if (!c.scrolls) {
+            EXPECT_EQ(shot.width(), 1110);
+            EXPECT_GT(shot.height(), 710);
+            continue;
+        }
+        // The window and its frame lie on the screen.
+        const QJsonArray screen = c.screen.toArray();
+        EXPECT_LE(shot.width(), screen[0].toInt());
+        EXPECT_LE(shot.height(), screen[1].toInt());
+        // Scrolled to the progress bar at the bottom edge, the view shows all of it.
+        const QJsonArray view = tree[QStringLiteral("view")].toArray();
+        const QRect shown(view[0].toInt(), view[1].toInt(), view[2].toInt(), view[3].toInt());
+        const QJsonArray bar = widgetIn(tree[QStringLiteral("widgets")].toArray(),
+                                        QStringLiteral("ProgressBar1"))[QStringLiteral("geometry")]
+                                   .toArray();
+        const QRect barRect(bar[0].toInt(), bar[1].toInt(), bar[2].toInt(), bar[3].toInt());
+        EXPECT_LT(shown.height(), 710);
+        EXPECT_TRUE(shown.contains(barRect.bottomLeft()));
+    }
+}
+
 // The seven pages at the layout size and larger; the pictures stay in the build's test
 // output for a person to look at.
 TEST(QrvnUi, ShootsEveryPageAtTwoSizes)

@@ -112,6 +112,7 @@ AppShell::AppShell(MainWindow& window, DialogService& dialogs, platform::Version
             [this] { m_toolbar->rebuild(m_window.currentPage()); });
     connect(m_start.get(), &StartAction::messageBox, this, &AppShell::message);
     connect(m_start.get(), &StartAction::jobStarted, this, &AppShell::jobStateChanged);
+    connect(&m_window, &MainWindow::closingAfterJobs, this, &AppShell::jobStateChanged);
     connect(&m_window.conversion(), &ConversionController::runEnded, this,
             &AppShell::jobStateChanged);
     m_window.setDropHandler(cn::Listbox1,
@@ -302,7 +303,7 @@ void AppShell::opening(bool silentUpdateCheck)
 ToolbarItems::JobsState AppShell::jobsState() const
 {
     return {m_window.conversion().runActive(), m_start->jobRunning(StartAction::Optimizer),
-            m_start->jobRunning(StartAction::FilenameChanger)};
+            m_start->jobRunning(StartAction::FilenameChanger), m_window.closing()};
 }
 
 void AppShell::jobStateChanged()

@@ -23,16 +23,24 @@
 #include <QGuiApplication>
 #include <QJsonObject>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QSessionManager>
+#include <QShowEvent>
 #include <QSlider>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTabBar>
 #include <QTreeView>
+#include <QWindow>
 #include <QWindowStateChangeEvent>
+
+#include <algorithm>
 
 namespace qrvn {
 
@@ -74,10 +82,14 @@ QJsonArray rowsOf(const QAbstractItemModel& model)
 
 MainWindow::MainWindow(ControlModel& controls, DialogService& dialogs, QWidget* parent)
     : QMainWindow(parent), m_controls(controls), m_dialogs(dialogs), m_conversion(controls),
-      m_content(new ContentArea(controls, this)),
+      m_content(new ContentArea(controls)), m_scroll(new QScrollArea(this)),
       m_exit([](int code) { QCoreApplication::exit(code); })
 {
-    setCentralWidget(m_content);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setWidget(m_content);
+    m_scroll->setMinimumSize(m_content->minimumSize());
+    setCentralWidget(m_scroll);
     m_conversion.setPdfJob(&processallpdf);
     setWindowTitle(u"Quorvane"_s);
     m_tabs = static_cast<QTabBar*>(m_content->widget(u"tabbar"_s));
@@ -172,8 +184,60 @@ int MainWindow::currentPage() const
 void MainWindow::resizeContent(const QSize& size)
 {
     // The frame around the content (menu bar and toolbar, once there) keeps its size.
-    const QSize extra = this->size() - m_content->size();
+    const QSize extra = this->size() - m_scroll->size();
     resize(size.expandedTo(m_content->minimumSize()) + extra.expandedTo(QSize(0, 0)));
+}
+
+void MainWindow::fitToScreen(bool place)
+{
+    const QScreen* screen = this->screen();
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    // The title bar and borders (known once the window manager has framed the window),
+    // the menu bar and the toolbar.
+    const QSize frame = frameGeometry().size() - size();
+    const QSize chrome = size() - m_scroll->size() + frame;
+    const QSize room = (available.size() - chrome).expandedTo(QSize(200, 150));
+    const QSize need = m_content->minimumSize();
+    // Too short, the content scrolls up and down, and the window is wider by the scroll bar
+    // where there is room, so that it does not also scroll sideways.
+    const int bar = need.height() > room.height()
+                        ? style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_scroll)
+                        : 0;
+    m_scroll->setMinimumSize((need + QSize(bar, 0)).boundedTo(room));
+    if (layout())
+        layout()->activate();
+    if (!place || isMaximized() || isFullScreen() || available.contains(frameGeometry()))
+        return;
+    resize(size().boundedTo(available.size() - frame).expandedTo(minimumSize()));
+    QRect outer(frameGeometry().topLeft(), size() + frame);
+    outer.moveCenter(available.center());
+    outer.moveTopLeft(
+        QPoint(std::max(outer.left(), available.left()), std::max(outer.top(), available.top())));
+    move(outer.topLeft());
+}
+
+void MainWindow::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (m_placed || event->spontaneous())
+        return;
+    QWindow* window = windowHandle();
+    if (window && !m_followsScreen) {
+        m_followsScreen = true;
+        // Only the screen the window is on counts: a move to another one follows that one.
+        const auto follow = [this](QScreen* screen) {
+            disconnect(m_screenArea);
+            if (screen)
+                m_screenArea = connect(screen, &QScreen::availableGeometryChanged, this,
+                                       [this] { fitToScreen(false); });
+            fitToScreen(false);
+        };
+        connect(window, &QWindow::screenChanged, this, follow);
+        follow(window->screen());
+    }
+    fitToScreen(true);
 }
 
 void MainWindow::setSettingsStore(std::function<void()> load, std::function<void()> save)
@@ -335,6 +399,11 @@ void MainWindow::endAfterJobs()
     if (m_stopOtherJobs)
         m_stopOtherJobs();
     endWhenIdle();
+    if (m_ended)
+        return;
+    m_controls.text(cn::Label1).setText(u"Finishing the file in work before closing \u2026"_s);
+    m_content->pages()->setEnabled(false);
+    Q_EMIT closingAfterJobs();
 }
 
 void MainWindow::endWhenIdle()
@@ -353,6 +422,11 @@ void MainWindow::changeEvent(QEvent* event)
         if ((change->oldState() & Qt::WindowMinimized) && !(windowState() & Qt::WindowMinimized))
             m_controls.text(cn::statustext).setText(u"Restored"_s);
     } else if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        // By now the window manager has framed the window: the title bar counts too.
+        if (!m_placed) {
+            m_placed = true;
+            fitToScreen(true);
+        }
         Q_EMIT activated();
     }
     QMainWindow::changeEvent(event);

@@ -10,6 +10,7 @@
 #include <functional>
 
 class QAbstractItemModel;
+class QScrollArea;
 class QTabBar;
 
 namespace qrvn {
@@ -41,14 +42,22 @@ public:
 
     ControlModel& controls() const { return m_controls; }
     ContentArea* content() const { return m_content; }
+    // Holds the content: it scrolls where the screen has less room than the content's
+    // minimum size, and is never larger than that minimum where the screen has room.
+    QScrollArea* scrollArea() const { return m_scroll; }
     ConversionController& conversion() { return m_conversion; }
     QWidget* widget(const QString& name) const;
 
     // As choosing a tab of the tab strip: shows the page and rewrites the list counter.
     void selectPage(int page);
     int currentPage() const;
-    // Resizes the window so that its content area is `size` (never below the minimum).
+    // Resizes the window so that its content area is `size` (never below the minimum),
+    // whatever room the screen has.
     void resizeContent(const QSize& size);
+    // Fits the window to the free area of its screen: where that area is smaller than the
+    // window at its smallest, the smallest size drops to what fits (the content scrolls
+    // inside), and the window is moved and shrunk into the area when `place` is set.
+    void fitToScreen(bool place);
 
     // The stored settings: loaded by the opening, saved by every close request.
     void setSettingsStore(std::function<void()> load, std::function<void()> save);
@@ -60,6 +69,9 @@ public:
     void setOtherJobs(std::function<bool()> running, std::function<void()> stop);
     // One of those jobs has ended; the program ends now if it was only waiting for them.
     void otherJobEnded() { endWhenIdle(); }
+    // The user agreed to quit and the program waits for running jobs to finish their file
+    // in work: the status strip says so and the pages take no input.
+    bool closing() const { return m_ending && !m_ended; }
 
     // Hands `paths` to the list named `list` the way a drop on it does. False, with the
     // reason, when the list takes no files or has no add routine yet.
@@ -98,10 +110,13 @@ Q_SIGNALS:
     void pageSelected(int page);
     // A button or swatch of the layout was clicked; `name` is the control's name.
     void buttonPressed(const QString& name);
+    // The program waits for its running jobs before it ends (closing() turned true).
+    void closingAfterJobs();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -116,6 +131,7 @@ private:
     DialogService& m_dialogs;
     ConversionController m_conversion;
     ContentArea* m_content;
+    QScrollArea* m_scroll;
     QTabBar* m_tabs;
     QHash<QString, DropHandler> m_dropHandlers;
     std::function<void()> m_loadSettings;
@@ -129,6 +145,9 @@ private:
     bool m_ending = false;
     bool m_ended = false;  // the exit handler has run
     bool m_sessionEnding = false;
+    bool m_placed = false;  // fitted to its screen once shown and active
+    bool m_followsScreen = false;
+    QMetaObject::Connection m_screenArea;  // to the free-area changes of the window's screen
 };
 
 }  // namespace qrvn

@@ -17,6 +17,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStackedWidget>
 #include <QThread>
 #include <QWindowStateChangeEvent>
 
@@ -115,11 +118,11 @@ TEST_F(Events, ResizingReflowsAndBlackensAnEmptyPreview)
     EXPECT_FALSE(preview->isBlack());
     EXPECT_EQ(m_window->content()->arrangement(), LayoutGeometry::Arrangement::AsLaidOut);
 
-    m_window->resizeContent({1300, 800});
+    m_window->resizeContent({1400, 800});
     QApplication::processEvents();
     EXPECT_EQ(m_window->content()->arrangement(), LayoutGeometry::Arrangement::Reflowed);
     EXPECT_TRUE(preview->isBlack());
-    EXPECT_EQ(m_window->content()->rectOf(QStringLiteral("GroupBox4")).width(), 780);
+    EXPECT_EQ(m_window->content()->rectOf(QStringLiteral("GroupBox4")).width(), 840);
 
     QImage picture(40, 30, QImage::Format_RGB32);
     picture.fill(Qt::red);
@@ -128,6 +131,47 @@ TEST_F(Events, ResizingReflowsAndBlackensAnEmptyPreview)
     QApplication::processEvents();
     EXPECT_FALSE(preview->isBlack());
     EXPECT_EQ(preview->image().size(), picture.size());
+}
+
+// On a screen with less room than the window at its smallest (the offscreen screen), the
+// window opens within the screen's free area, the content keeps the layout's size and
+// geometry, and it scrolls so that every control can be reached.
+TEST_F(Events, OnASmallScreenTheWindowFitsAndItsContentScrolls)
+{
+    m_window->opening();
+    m_window->show();
+    QApplication::processEvents();
+    const QRect available = m_window->screen()->availableGeometry();
+    ASSERT_LT(available.width(), WindowLayout::layoutSize.width()) << "the screen is not small";
+    EXPECT_TRUE(available.contains(m_window->frameGeometry()));
+    EXPECT_LE(m_window->minimumSize().width(), available.width());
+    EXPECT_LE(m_window->minimumSize().height(), available.height());
+    EXPECT_EQ(m_window->content()->size(), WindowLayout::layoutSize);
+    EXPECT_EQ(m_window->content()->arrangement(), LayoutGeometry::Arrangement::AsLaidOut);
+
+    QScrollArea* scroll = m_window->scrollArea();
+    const struct
+    {
+        int page;
+        const char* control;
+    } controls[] = {{0, "saveinbtn"},  {0, "onefileonefolder"}, {0, "ProgressBar1"},
+                    {0, "totalCount"}, {0, "statustext"},       {0, "Listbox1"},
+                    {1, "keepdates"},  {3, "prefix"},           {6, "mergeselectfolderbtn"}};
+    for (const auto& c : controls) {
+        SCOPED_TRACE(c.control);
+        m_window->selectPage(c.page);
+        QWidget* w = m_window->widget(QString::fromLatin1(c.control));
+        scroll->ensureWidgetVisible(w, 2, 2);
+        QApplication::processEvents();
+        const QRect inView(w->mapTo(scroll->viewport(), QPoint(0, 0)), w->size());
+        const QRect view = scroll->viewport()->rect();
+        // A control larger than the view shows its top-left corner.
+        EXPECT_TRUE(view.contains(inView.topLeft()));
+        if (inView.width() <= view.width() && inView.height() <= view.height()) {
+            EXPECT_TRUE(view.contains(inView)) << inView.x() << "," << inView.y() << " in "
+                                               << view.width() << "x" << view.height();
+        }
+    }
 }
 
 TEST_F(Events, RestoringReplacesTheLog)
@@ -210,10 +254,17 @@ TEST_F(Events, YesLetsTheRunEndItsFileBeforeTheProgramEnds)
     m_window->close();
     QApplication::processEvents();
     EXPECT_FALSE(m_exitCode.has_value()) << "the file in work is not cut short";
+    // Meanwhile the window says why it is still there and takes no input.
+    EXPECT_TRUE(m_window->closing());
+    EXPECT_EQ(text("Label1").toStdString(), "Finishing the file in work before closing \u2026");
+    EXPECT_FALSE(m_window->content()->pages()->isEnabled());
+    EXPECT_FALSE(m_window->widget(QStringLiteral("savein"))->isEnabled());
+    EXPECT_TRUE(m_window->widget(QStringLiteral("Label1"))->isEnabled());
     release = true;
     ASSERT_TRUE(test::waitUntil([&] { return m_exitCode.has_value(); }));
     EXPECT_EQ(*m_exitCode, 0);
     EXPECT_TRUE(endedBeforeExit);
+    EXPECT_FALSE(m_window->closing());
     EXPECT_LT(rows.load(), 3) << "the run stopped before its last file";
     EXPECT_EQ(m_dialogs.shown().size(), 1);
 }

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -317,6 +318,48 @@ TEST_F(Pages, NoCaptionIsCutOff)
             } else {
                 EXPECT_LE(widget->sizeHint().width(), widget->width());
             }
+        }
+    }
+}
+
+// A caption that fits at the opening fits after any resize: back at the opening size
+// every caption, field and frame stands, sized and in its font, as it did at the opening.
+TEST_F(Pages, TheOpeningSizeLooksTheSameAfterAnyResize)
+{
+    m_window->show();
+    m_window->resizeContent(WindowLayout::layoutSize);
+    QApplication::processEvents();
+    struct Look
+    {
+        QRect rect;
+        int fontSize;
+        bool elided;
+    };
+    const auto look = [this] {
+        QHash<QString, Look> out;
+        for (QWidget* widget : m_window->content()->widgets()) {
+            auto* caption = qobject_cast<CaptionLabel*>(widget);
+            out.insert(widget->objectName(), {inContent(widget), widget->font().pixelSize(),
+                                              caption && caption->isElided()});
+        }
+        return out;
+    };
+    const auto opening = look();
+    for (const QSize other : {QSize(1600, 1000), QSize(1200, 760), QSize(1120, 1300),
+                              QSize(1920, 1080), QSize(900, 600)}) {
+        SCOPED_TRACE(std::to_string(other.width()) + "x" + std::to_string(other.height()));
+        m_window->resizeContent(other);
+        QApplication::processEvents();
+        m_window->resizeContent(WindowLayout::layoutSize);
+        QApplication::processEvents();
+        const auto back = look();
+        for (auto it = opening.begin(); it != opening.end(); ++it) {
+            SCOPED_TRACE(it.key().toStdString());
+            const Look& now = back.value(it.key());
+            EXPECT_EQ(now.rect, it->rect) << now.rect.x() << "," << now.rect.y() << " "
+                                          << now.rect.width() << "x" << now.rect.height();
+            EXPECT_EQ(now.fontSize, it->fontSize);
+            EXPECT_EQ(now.elided, it->elided);
         }
     }
 }
