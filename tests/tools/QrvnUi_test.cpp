@@ -34,6 +34,8 @@ UiRun runScript(const test::TempDir& dir, const QJsonObject& script)
     return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput())};
 }
 
+QJsonArray dumpedWidgets(const QString& path);
+
 QJsonObject widgetIn(const QJsonArray& widgets, const QString& name)
 {
     for (const QJsonValue& w : widgets) {
@@ -82,6 +84,68 @@ TEST(QrvnUi, ChangesControlsAsAUserAndAnswersTheWindowsDialogs)
     const QJsonObject frame = widgetIn(widgets, QStringLiteral("GroupBox5"));
     EXPECT_EQ(frame[QStringLiteral("geometry")].toArray(), (QJsonArray{565, 33, 535, 293}));
     EXPECT_EQ(frame[QStringLiteral("class")].toString(), QStringLiteral("QWidget"));
+}
+
+// The driver opens the window as the program does: settings restored from the script's
+// folder, or from a fresh store, so the fresh window is the one a new user gets.
+TEST(QrvnUi, OpensTheWindowAsTheProgramOpensIt)
+{
+    test::TempDir dir;
+    const QString fresh = dir.file(QStringLiteral("fresh.json"));
+    const UiRun first = runScript(dir, {{"steps", QJsonArray{QJsonObject{{"dump", fresh}}}}});
+    ASSERT_EQ(first.exitCode, 0) << qPrintable(first.out);
+    const QJsonArray widgets = dumpedWidgets(fresh);
+    // The first output mode is a TIFF one: the combined file's name says so.
+    EXPECT_EQ(widgetIn(widgets, QStringLiteral("imageformat"))[QStringLiteral("row")].toInt(), 0);
+    EXPECT_EQ(widgetIn(widgets, QStringLiteral("combinefilename"))[QStringLiteral("text")],
+              QStringLiteral("Combine.tif"));
+    for (const char* popup : {"bwformat", "colorformat"}) {
+        SCOPED_TRACE(popup);
+        EXPECT_FALSE(
+            widgetIn(widgets, QLatin1String(popup))[QStringLiteral("enabled")].toBool(true));
+    }
+
+    // Start saves the settings into the named folder; the next opening restores them.
+    const QString folder = dir.file(QStringLiteral("prefs"));
+    const QJsonArray save{
+        QJsonObject{{"tab", "Preferences"}},
+        QJsonObject{{"set", QJsonObject{{"picwidth", "640"}, {"grayscale", true}}}},
+        QJsonObject{{"tab", "Control Center"}},
+        QJsonObject{{"answer", QJsonArray{"OK"}}},
+        QJsonObject{{"action", "start"}},
+    };
+    const UiRun saved = runScript(dir, {{"settings", folder}, {"steps", save}});
+    ASSERT_EQ(saved.exitCode, 0) << qPrintable(saved.out);
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/Quorvane.conf")));
+    const QString restored = dir.file(QStringLiteral("restored.json"));
+    const UiRun again = runScript(
+        dir, {{"settings", folder}, {"steps", QJsonArray{QJsonObject{{"dump", restored}}}}});
+    ASSERT_EQ(again.exitCode, 0) << qPrintable(again.out);
+    const QJsonArray back = dumpedWidgets(restored);
+    EXPECT_EQ(widgetIn(back, QStringLiteral("picwidth"))[QStringLiteral("text")],
+              QStringLiteral("640"));
+    EXPECT_TRUE(widgetIn(back, QStringLiteral("grayscale"))[QStringLiteral("checked")].toBool());
+}
+
+// Without a keyring (the driver reaches none) a fresh window says nothing of it; a default
+// PDF password typed is said to be lost once, at the first Start, in one message.
+TEST(QrvnUi, AMissingKeyringIsMentionedOnceAPasswordIsTyped)
+{
+    test::TempDir dir;
+    const QJsonArray steps{
+        QJsonObject{{"tab", "Preferences"}},
+        QJsonObject{{"set", QJsonObject{{"pdfuserpassword", "hunter2"}}}},
+        QJsonObject{{"tab", "Control Center"}},
+        QJsonObject{{"action", "start"}},
+        QJsonObject{{"action", "start"}},
+    };
+    const UiRun r = runScript(dir, {{"steps", steps}});
+    ASSERT_EQ(r.exitCode, 0) << qPrintable(r.out);
+    EXPECT_EQ(r.out.count(QStringLiteral("dialog message: ")), 3) << qPrintable(r.out);
+    EXPECT_EQ(r.out.count(QStringLiteral("no keyring is available")), 1) << qPrintable(r.out);
+    EXPECT_EQ(r.out.count(QStringLiteral("There is Nothing to Process")), 2) << qPrintable(r.out);
+    EXPECT_FALSE(r.out.contains(QStringLiteral("hunter2")));
+    EXPECT_TRUE(r.out.startsWith(QStringLiteral("step 1 tab: ok\n"))) << "nothing at the opening";
 }
 
 // The same through a PDF mode: a TIFF and a PNG merged into one PDF of two pages.
