@@ -543,7 +543,10 @@ int main(int argc, char** argv)
     NoNetwork network;
     qrvn::AppShell shell(window, dialogs, network);
     // What the window would show in the desktop's viewer is only reported.
-    shell.setUrlOpener([](const QUrl& url) { say(u"  open %1"_s.arg(url.toLocalFile())); });
+    shell.setUrlOpener([](const QUrl& url) {
+        say(u"  open %1"_s.arg(url.toLocalFile()));
+        return true;
+    });
     qrvn::ToolPages pages(window, shell, dialogs);
     shell.attachSettings(preferences, credentials);
     shell.opening(false);

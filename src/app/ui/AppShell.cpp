@@ -98,7 +98,7 @@ AppShell::AppShell(MainWindow& window, DialogService& dialogs, platform::Version
       m_preview(std::make_unique<PreviewPane>(window, *m_list, dialogs)),
       m_toolbar(new MainToolbar([this] { return jobsState(); }, &window)),
       m_menus(new MainMenuBar(&window)),
-      m_openUrl([](const QUrl& url) { QDesktopServices::openUrl(url); })
+      m_openUrl([](const QUrl& url) { return QDesktopServices::openUrl(url); })
 {
     m_openingSteps << u"menus"_s;
     m_window.setMenuBar(m_menus);
@@ -188,8 +188,11 @@ void AppShell::openFile(const QString& path)
 {
     // The desktop's viewer shows the file, when it is still there to be read.
     const QFileInfo file(path.trimmed());
-    if (!path.trimmed().isEmpty() && file.isFile() && file.isReadable())
-        m_openUrl(QUrl::fromLocalFile(file.absoluteFilePath()));
+    if (path.trimmed().isEmpty() || !file.isFile() || !file.isReadable())
+        return;
+    if (!m_openUrl(QUrl::fromLocalFile(file.absoluteFilePath())))
+        message(u"No program could open %1: the desktop has no program set for this kind of "
+                u"file."_s.arg(QDir::toNativeSeparators(file.absoluteFilePath())));
 }
 
 void AppShell::bindControlCenter()

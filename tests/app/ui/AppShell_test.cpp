@@ -65,7 +65,10 @@ protected:
           m_shell(std::make_unique<AppShell>(*m_window, m_dialogs, m_fetcher))
     {
         m_window->setExitHandler([](int) {});
-        m_shell->setUrlOpener([this](const QUrl& url) { m_opened << url; });
+        m_shell->setUrlOpener([this](const QUrl& url) {
+            m_opened << url;
+            return m_viewerFound;
+        });
     }
 
     void open()
@@ -132,6 +135,8 @@ protected:
     std::unique_ptr<MainWindow> m_window;
     std::unique_ptr<AppShell> m_shell;
     QList<QUrl> m_opened;
+    // Whether the desktop has a program for the files opened.
+    bool m_viewerFound = true;
 };
 
 TEST_F(Shell, OpeningRunsItsStepsInOrder)
@@ -414,6 +419,23 @@ TEST_F(Shell, QuickPreviewOpensTheFileOnlyWhileItIsThere)
     m_dialogs.queue({u"Quick Preview"_s});
     Q_EMIT view->customContextMenuRequested(QPoint(-1, -1));
     EXPECT_EQ(m_opened.size(), 1) << "a deleted file opens nothing";
+}
+
+TEST_F(Shell, AFileNoProgramOpensIsSaidWithItsPath)
+{
+    test::TempDir dir;
+    open();
+    addConversionRows(dir, 1);
+    auto* view = qobject_cast<QAbstractItemView*>(m_window->widget(u"Listbox1"_s));
+    ASSERT_NE(view, nullptr);
+    m_viewerFound = false;
+    m_shell->list().setSelectedRow(0);
+    m_dialogs.queue({u"Quick Preview"_s});
+    Q_EMIT view->customContextMenuRequested(QPoint(-1, -1));
+    ASSERT_EQ(m_opened.size(), 1);
+    EXPECT_EQ(m_dialogs.shown().last(),
+              u"message: No program could open %1: the desktop has no program set for this "
+              u"kind of file."_s.arg(dir.file(u"in1.tif"_s)));
 }
 
 TEST_F(Shell, ThePreviewShowsTheChosenRowPageByPage)
