@@ -32,6 +32,7 @@
 
 #include <QAbstractItemView>
 #include <QAction>
+#include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
@@ -282,6 +283,9 @@ void AppShell::opening(bool silentUpdateCheck)
     m_toolbar->rebuild(m_window.currentPage());
     m_openingSteps << u"toolbar"_s;
     m_window.setWindowTitle(AboutWindow::appname());
+    // Every window of the program takes the icon, the About window included.
+    QApplication::setWindowIcon(AboutWindow::programIcon());
+    m_window.setWindowIcon(QApplication::windowIcon());
     m_window.show();
 
     // The application's own opening: the idle state, the working folder, the report.
@@ -490,6 +494,10 @@ void AppShell::commandTriggered(const QString& name)
         savetoxml();
     else if (name == u"Checkforupdatesitem")
         CheckforUpdates(true);
+    else if (name == u"WindowMinimize")
+        m_window.showMinimized();
+    else if (name == u"WindowZoom")
+        m_window.isMaximized() ? m_window.showNormal() : m_window.showMaximized();
 }
 
 void AppShell::about()
@@ -504,9 +512,8 @@ void AppShell::about()
 
 void AppShell::help()
 {
-    const QString document = QDir(platform::AppInfo::resourcesFolder()).filePath(u"quorvane.pdf"_s);
-    if (QFileInfo::exists(document))
-        m_openUrl(QUrl::fromLocalFile(document));
+    // Nothing without the document; a message when no program opens it.
+    openFile(QDir(platform::AppInfo::resourcesFolder()).filePath(u"quorvane.pdf"_s));
 }
 
 void AppShell::CheckforUpdates(bool userinitiated)
