@@ -148,6 +148,54 @@ TEST(QrvnUi, AMissingKeyringIsMentionedOnceAPasswordIsTyped)
     EXPECT_TRUE(r.out.startsWith(QStringLiteral("step 1 tab: ok\n"))) << "nothing at the opening";
 }
 
+// A fresh window's first mode writes a TIFF under a TIFF's name.
+TEST(QrvnUi, AFreshWindowsFirstRunWritesATiffNamedAsOne)
+{
+    test::TempDir dir;
+    const QString out = dir.file(QStringLiteral("out"));
+    ASSERT_TRUE(QDir().mkpath(out));
+    const QString a = test::makeTiff(dir.file(QStringLiteral("a.tif")));
+    const QJsonArray steps{
+        QJsonObject{{"add_files", QJsonArray{a}}},
+        QJsonObject{{"set", QJsonObject{{"savein", out + QLatin1Char('/')}}}},
+        QJsonObject{{"action", "start"}},
+        QJsonObject{
+            {"wait",
+             QJsonObject{{"control", "statustext"}, {"contains", "All Done"}, {"seconds", 60}}}},
+    };
+    const UiRun r = runScript(dir, {{"steps", steps}});
+    EXPECT_EQ(r.exitCode, 0) << qPrintable(r.out);
+    EXPECT_EQ(QDir(out).entryList(QDir::Files), QStringList{QStringLiteral("Combine.tif")});
+}
+
+// "Load Settings" of a profile whose save-in folder is empty: the window's folder stays and
+// the message says only that the settings were loaded.
+TEST(QrvnUi, AProfileWithoutASaveInFolderLeavesTheWindowsOne)
+{
+    test::TempDir dir;
+    const QString profile = test::writeFile(
+        dir.file(QStringLiteral("p.vlz")),
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<Quorvane><VL savein=\"\"/><VL keepdates=\"true\"/></Quorvane>\n");
+    const QString dump = dir.file(QStringLiteral("tree.json"));
+    const QString folder = dir.path() + QLatin1Char('/');
+    const QJsonArray steps{
+        QJsonObject{{"set", QJsonObject{{"savein", folder}}}},
+        QJsonObject{{"answer", QJsonArray{profile, "OK"}}},
+        QJsonObject{{"action", "loadsettings"}},
+        QJsonObject{{"dump", dump}},
+    };
+    const UiRun r = runScript(dir, {{"steps", steps}});
+    ASSERT_EQ(r.exitCode, 0) << qPrintable(r.out);
+    EXPECT_TRUE(r.out.contains(QStringLiteral("  dialog message: Settings Loaded\nstep 3")))
+        << qPrintable(r.out);
+    EXPECT_FALSE(r.out.contains(QStringLiteral("save-in folder"))) << qPrintable(r.out);
+    const QJsonArray widgets = dumpedWidgets(dump);
+    EXPECT_EQ(widgetIn(widgets, QStringLiteral("savein"))[QStringLiteral("text")].toString(),
+              folder);
+    EXPECT_TRUE(widgetIn(widgets, QStringLiteral("keepdates"))[QStringLiteral("checked")].toBool());
+}
+
 // The same through a PDF mode: a TIFF and a PNG merged into one PDF of two pages.
 TEST(QrvnUi, MergesIntoOnePdfAsAUserWould)
 {
