@@ -36,6 +36,21 @@ UiRun runScript(const test::TempDir& dir, const QJsonObject& script)
 
 QJsonArray dumpedWidgets(const QString& path);
 
+// A conversion as a user runs it: `files` dropped on the list, `controls` set, Start, and
+// "All Done" awaited.
+UiRun runToAllDone(const test::TempDir& dir, const QStringList& files, const QJsonObject& controls)
+{
+    const QJsonArray steps{
+        QJsonObject{{"add_files", QJsonArray::fromStringList(files)}},
+        QJsonObject{{"set", controls}},
+        QJsonObject{{"action", "start"}},
+        QJsonObject{
+            {"wait",
+             QJsonObject{{"control", "statustext"}, {"contains", "All Done"}, {"seconds", 60}}}},
+    };
+    return runScript(dir, {{"steps", steps}});
+}
+
 QJsonObject widgetIn(const QJsonArray& widgets, const QString& name)
 {
     for (const QJsonValue& w : widgets) {
@@ -155,15 +170,7 @@ TEST(QrvnUi, AFreshWindowsFirstRunWritesATiffNamedAsOne)
     const QString out = dir.file(QStringLiteral("out"));
     ASSERT_TRUE(QDir().mkpath(out));
     const QString a = test::makeTiff(dir.file(QStringLiteral("a.tif")));
-    const QJsonArray steps{
-        QJsonObject{{"add_files", QJsonArray{a}}},
-        QJsonObject{{"set", QJsonObject{{"savein", out + QLatin1Char('/')}}}},
-        QJsonObject{{"action", "start"}},
-        QJsonObject{
-            {"wait",
-             QJsonObject{{"control", "statustext"}, {"contains", "All Done"}, {"seconds", 60}}}},
-    };
-    const UiRun r = runScript(dir, {{"steps", steps}});
+    const UiRun r = runToAllDone(dir, {a}, {{"savein", out + QLatin1Char('/')}});
     EXPECT_EQ(r.exitCode, 0) << qPrintable(r.out);
     EXPECT_EQ(QDir(out).entryList(QDir::Files), QStringList{QStringLiteral("Combine.tif")});
 }
@@ -204,16 +211,10 @@ TEST(QrvnUi, MergesIntoOnePdfAsAUserWould)
     ASSERT_TRUE(QDir().mkpath(out));
     const QString a = test::makeTiff(dir.file(QStringLiteral("a.tif")));
     const QString b = test::makeImage(dir.file(QStringLiteral("b.png")), 40, 30, "PNG");
-    const QJsonArray steps{
-        QJsonObject{{"add_files", QJsonArray{a, b}}},
-        QJsonObject{{"set", QJsonObject{{"imageformat", "Merge All Documents to a Single PDF File"},
-                                        {"savein", out + QLatin1Char('/')}}}},
-        QJsonObject{{"action", "start"}},
-        QJsonObject{
-            {"wait",
-             QJsonObject{{"control", "statustext"}, {"contains", "All Done"}, {"seconds", 60}}}},
-    };
-    const UiRun r = runScript(dir, {{"steps", steps}});
+    const UiRun r =
+        runToAllDone(dir, {a, b},
+                     {{"imageformat", "Merge All Documents to a Single PDF File"},
+                      {"savein", out + QLatin1Char('/')}});
     EXPECT_EQ(r.exitCode, 0) << qPrintable(r.out);
     EXPECT_EQ(QDir(out).entryList(QDir::Files), QStringList{QStringLiteral("Combine.pdf")});
     EXPECT_EQ(test::pdfPageCount(QDir(out).filePath(QStringLiteral("Combine.pdf"))), 2);
