@@ -1,5 +1,6 @@
-// qrvn-ui SCRIPT.json: opens the real main window (offscreen unless a display is set) and
-// runs the script's steps in order, one line per step. Exit status 0 when every step ran,
+// qrvn-ui SCRIPT.json: opens the real main window (offscreen unless a display is set) as
+// the program opens it, settings restored from the script's "settings" folder or from a
+// fresh store, and runs the script's steps in order, one line per step. Exit status 0 when every step ran,
 // 1 when one failed (the line says why), 2 when the script cannot be read. A test tool:
 // it answers the window's dialogs from the script and is never installed.
 #include "app/ui/AppShell.h"
@@ -13,7 +14,9 @@
 #include "mainwindow/ui/MainWindow.h"
 #include "mainwindow/ui/ScriptedDialogs.h"
 #include "mainwindow/ui/WindowStyle.h"
+#include "platform/system/PreferencesFile.h"
 #include "platform/system/ProcessEnvironment.h"
+#include "platform/system/UnavailableCredentialStore.h"
 #include "platform/system/VersionFetcher.h"
 
 #include <QAbstractButton>
@@ -37,6 +40,7 @@
 #include <QSlider>
 #include <QTabBar>
 #include <QTemporaryFile>
+#include <QTemporaryDir>
 #include <QTextStream>
 #include <QThread>
 #include <QTreeView>
@@ -567,6 +571,19 @@ int main(int argc, char** argv)
     }
     const QJsonObject script = doc.object();
 
+    // The preferences of the script's folder, never the user's own; a fresh store without
+    // one. The driver reaches no keyring: passwords are not kept, as where none is set up.
+    const QString settingsFolder = script.value(u"settings"_s).toString();
+    QTemporaryDir freshFolder;
+    if (settingsFolder.isEmpty() && !freshFolder.isValid()) {
+        say(u"cannot make a folder for the settings: %1"_s.arg(freshFolder.errorString()));
+        return 2;
+    }
+    qrvn::platform::PreferencesFile preferences(settingsFolder.isEmpty()
+                                                    ? freshFolder.path()
+                                                    : QDir(settingsFolder).absolutePath());
+    qrvn::platform::UnavailableCredentialStore credentials(u"qrvn-ui reaches no keyring"_s);
+
     qrvn::WindowStyle::apply(app);
     const std::unique_ptr<qrvn::ControlModel> controls(qrvn::ControlModel::createMainWindow());
     qrvn::ScriptedDialogs dialogs;
@@ -580,8 +597,12 @@ int main(int argc, char** argv)
     NoNetwork network;
     qrvn::AppShell shell(window, dialogs, network);
     // What the window would show in the desktop's viewer is only reported.
-    shell.setUrlOpener([](const QUrl& url) { say(u"  open %1"_s.arg(url.toLocalFile())); });
+    shell.setUrlOpener([](const QUrl& url) {
+        say(u"  open %1"_s.arg(url.toLocalFile()));
+        return true;
+    });
     qrvn::ToolPages pages(window, shell, dialogs);
+    shell.attachSettings(preferences, credentials);
     shell.opening(false);
     settle(100);
     Driver driver(window, shell, pages, dialogs);

@@ -386,9 +386,10 @@ private:
                 m_controls.text(row.control).setText(value.trimmed());
             break;
         case Apply::Folder:
+            // An empty folder is no folder: the current one stays, unmentioned.
             if (isUsableFolder(value))
                 m_controls.text(row.control).setText(value);
-            else
+            else if (!isBlank(value))
                 m_notes << u"The save-in folder of the profile was not used: it is not an "
                            u"existing folder that can be written to."_s;
             break;

@@ -215,11 +215,33 @@ SettingsStore::SettingsStore(ControlModel& controls, platform::PreferencesStore&
 {
 }
 
+QString SettingsStore::keptKey(const QString& secretKey)
+{
+    // Without the "pdf" of the key: the preferences file never names a password's key.
+    return secretKey.sliced(3) + u"inkeyring"_s;
+}
+
+bool SettingsStore::keptInKeyring(const QString& secretKey) const
+{
+    return asBoolean(m_preferences.value(keptKey(secretKey))).value_or(false);
+}
+
+bool SettingsStore::tellKeyringOnce(const QString& error)
+{
+    if (m_keyringTold)
+        return false;
+    m_keyringTold = true;
+    // The store's own words are for the error output; the message says what to do.
+    qWarning("The credential store cannot be used: %s", qUtf8Printable(error));
+    return true;
+}
+
 QString SettingsStore::savesettings()
 {
     SettingsFollowUps::run(m_followUps.beforeSave);
     SettingsFollowUps::run(m_followUps.mergecheckext);
     QStringList unsaved;
+    QString keyringError;
     for (const Control* control : m_controls.storedControls()) {
         const ControlSetting& setting = control->setting();
         if (setting.place == ControlSetting::Place::CredentialStore) {
@@ -228,12 +250,13 @@ QString SettingsStore::savesettings()
             if (unread != m_unreadSecrets.cend() && *unread == text)
                 continue;
             QString error;
-            if (m_credentials.write(setting.key, text, error))
+            if (m_credentials.write(setting.key, text, error)) {
                 m_unreadSecrets.remove(setting.key);
-            else
-                unsaved << QStringLiteral("The password %1 could not be saved in the credential "
-                                          "store: %2")
-                               .arg(setting.key, error);
+                m_preferences.setValue(keptKey(setting.key), !text.isEmpty());
+            } else if (!text.isEmpty() || keptInKeyring(setting.key)) {
+                // An empty password that was never kept loses nothing.
+                keyringError = error;
+            }
             continue;
         }
         m_preferences.setValue(setting.key, settingValue(*control));
@@ -241,6 +264,11 @@ QString SettingsStore::savesettings()
             m_preferences.setValue(FontFamilyKey,
                                    static_cast<const PopupControl*>(control)->selectedText());
     }
+    if (!keyringError.isEmpty() && tellKeyringOnce(keyringError))
+        unsaved << u"The default PDF passwords cannot be kept because no keyring is available; "
+                   u"they are not saved anywhere else. To keep them, install a keyring (such "
+                   u"as GNOME Keyring or KWallet) for your desktop session, or unlock it, and "
+                   u"save the settings again."_s;
     if (!m_preferences.sync())
         unsaved.prepend(u"The settings could not be saved: "_s + m_preferences.errorString());
     return unsaved.join(u'\n');
@@ -262,19 +290,25 @@ QString SettingsStore::loadsettings(const QStringList& fontFamilies)
     QStringList problems;
     if (const QString notice = m_preferences.takeOpeningNotice(); !notice.isEmpty())
         problems << notice;
+    QString keyringError;
     Restorer restorer(m_controls, m_preferences);
     for (const char* key : RestoreOrder) {
         const QString name = QString::fromLatin1(key);
         if (restorer.control(name).setting().place == ControlSetting::Place::CredentialStore)
-            restoreSecret(name, problems);
+            restoreSecret(name, keyringError);
         else
             restorer.row(name);
     }
     applyStartupDefaults(m_controls, m_followUps);
+    if (!keyringError.isEmpty() && tellKeyringOnce(keyringError))
+        problems << u"The default PDF passwords kept in the keyring could not be read because no "
+                    u"keyring is available, so they are empty for now; they stay kept as they "
+                    u"were. Install a keyring (such as GNOME Keyring or KWallet) for your desktop "
+                    u"session, or unlock it, and start Quorvane again."_s;
     return problems.join(u'\n');
 }
 
-void SettingsStore::restoreSecret(const QString& key, QStringList& problems)
+void SettingsStore::restoreSecret(const QString& key, QString& keyringError)
 {
     TextControl& field = m_controls.text(key);
     const platform::CredentialStore::ReadResult read = m_credentials.read(key);
@@ -282,15 +316,17 @@ void SettingsStore::restoreSecret(const QString& key, QStringList& problems)
     case platform::CredentialStore::ReadStatus::Found:
         field.setText(read.text);
         m_unreadSecrets.remove(key);
+        m_preferences.setValue(keptKey(key), !read.text.isEmpty());
         break;
     case platform::CredentialStore::ReadStatus::NotFound:
         m_unreadSecrets.remove(key);
+        m_preferences.setValue(keptKey(key), false);
         break;
     case platform::CredentialStore::ReadStatus::Failed:
         m_unreadSecrets.insert(key, field.text());
-        problems << QStringLiteral("The password %1 could not be read from the credential "
-                                   "store: %2")
-                        .arg(key, read.error);
+        // Only a password known to be kept is missed; a user who never set one is not told.
+        if (keptInKeyring(key))
+            keyringError = read.error;
         break;
     }
 }

@@ -35,21 +35,30 @@ public:
     // the passwords or both); the values that could be written stay written. A password
     // whose read failed at the restore is not written back while its field still holds
     // what the restore left there, so a locked or absent credential store never gets
-    // empty passwords over the real ones.
+    // empty passwords over the real ones. A credential store that cannot be used is told
+    // only when a password is lost by it (a typed one, or one kept earlier), and at most
+    // once in the life of this object, loads included.
     QString savesettings();
 
     // The start-up restore: fills the caption font menu with `fontFamilies` (skipping
     // names that contain "al "), reads every restored key into its control, then gives
     // blank and unselected controls their defaults and brings the dependent controls into
     // step. Returns "" or one text: the preferences' opening notice (a file set aside),
-    // then the passwords that could not be read (their fields keep their texts).
+    // then that the kept passwords could not be read (their fields keep their texts);
+    // nothing of passwords when none was kept.
     QString loadsettings(const QStringList& fontFamilies);
 
     // The families the platform's font database lists, in its order.
     static QStringList installedFontFamilies();
 
 private:
-    void restoreSecret(const QString& key, QStringList& problems);
+    // The preference that says whether a non-empty password is kept under `secretKey`:
+    // written at every answer of the credential store, never holding the password.
+    static QString keptKey(const QString& secretKey);
+    bool keptInKeyring(const QString& secretKey) const;
+    // True the first time only; the store's own error goes to the error output.
+    bool tellKeyringOnce(const QString& error);
+    void restoreSecret(const QString& key, QString& keyringError);
 
     ControlModel& m_controls;
     platform::PreferencesStore& m_preferences;
@@ -57,6 +66,7 @@ private:
     SettingsFollowUps m_followUps;
     // Passwords whose read failed, with the text their field held afterwards.
     QHash<QString, QString> m_unreadSecrets;
+    bool m_keyringTold = false;
 };
 
 }  // namespace qrvn

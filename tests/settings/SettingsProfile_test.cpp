@@ -393,15 +393,18 @@ TEST(SettingsProfile, ASaveInFolderIsTakenOnlyWhenItIsAWritableFolder)
 {
     test::TempDir dir;
     const QString file = test::writeFile(dir.file(u"plain.txt"_s), "x");
+    // An empty folder is no folder: the current one stays and nothing is said.
     const struct
     {
         QString folder;
         bool taken;
-    } cases[] = {{dir.path(), true},
-                 {file, false},
-                 {dir.file(u"missing"_s), false},
-                 {u"relative/folder"_s, false},
-                 {QString(), false}};
+        bool noted;
+    } cases[] = {{dir.path(), true, false},
+                 {file, false, true},
+                 {dir.file(u"missing"_s), false, true},
+                 {u"relative/folder"_s, false, true},
+                 {QString(), false, false},
+                 {u"  "_s, false, false}};
     for (const auto& row : cases) {
         SCOPED_TRACE(row.folder.toStdString());
         Window w;
@@ -411,7 +414,7 @@ TEST(SettingsProfile, ASaveInFolderIsTakenOnlyWhenItIsAWritableFolder)
         const SettingsProfile::Result r = w.load(dir.file(u"p.vlz"_s));
         ASSERT_TRUE(r.ok);
         EXPECT_EQ(w.c->text(cn::savein).text(), row.taken ? row.folder : u"/before"_s);
-        EXPECT_EQ(r.message.contains(u"save-in folder"_s), !row.taken);
+        EXPECT_EQ(r.message.contains(u"save-in folder"_s), row.noted) << r.message.toStdString();
     }
 }
 

@@ -134,7 +134,10 @@ TEST(SettingsStore, StoredFormsFollowTheKindAndTheSaveSynchronisesOnce)
     ASSERT_EQ(store.savesettings(), QString());
 
     EXPECT_EQ(preferences.syncs, 1);
-    EXPECT_EQ(preferences.values.size(), c->storedControls().size() - 2 + 1);
+    // The two passwords are not there; the font's family and whether each password is kept
+    // in the keyring are.
+    EXPECT_EQ(preferences.values.size(), c->storedControls().size() - 2 + 1 + 2);
+    EXPECT_EQ(preferences.values.value(u"userpasswordinkeyring"_s), QVariant(false));
     EXPECT_EQ(preferences.values.value(u"keepdates"_s), QVariant(false));
     EXPECT_EQ(preferences.values.value(u"keepdates"_s).typeId(), QMetaType::Bool);
     EXPECT_EQ(preferences.values.value(u"watermarkappearon"_s), QVariant(u"-1"_s));
@@ -449,12 +452,14 @@ TEST(SettingsStore, AFailedPasswordReadNeverEmptiesTheStoredPasswords)
     test::FakeCredentialStore credentials;
     credentials.items.insert(u"pdfuserpassword"_s, u"secret-u"_s);
     credentials.items.insert(u"pdfmasterpassword"_s, u"secret-m"_s);
+    // An earlier session read them back, so the preferences know that they are kept.
+    EXPECT_EQ(SettingsStore(*test::mainWindowControls(), preferences, credentials).loadsettings({}),
+              QString());
     credentials.readsFail = true;
     SettingsStore store(*c, preferences, credentials);
     const QString problems = store.loadsettings({});
-    EXPECT_TRUE(problems.contains(u"pdfuserpassword"_s)) << problems.toStdString();
-    EXPECT_TRUE(problems.contains(u"pdfmasterpassword"_s));
-    EXPECT_EQ(problems.count(u'\n'), 1);
+    EXPECT_TRUE(problems.contains(u"keyring"_s)) << problems.toStdString();
+    EXPECT_EQ(problems.count(u'\n'), 0);
     EXPECT_EQ(c->text(cn::pdfuserpassword).text(), QString());
 
     credentials.readsFail = false;
@@ -480,8 +485,8 @@ TEST(SettingsStore, AFailedSaveIsReportedOnceWithoutThePasswords)
         int lines;
     } rows[] = {
         {"preferences", true, false, 1},
-        {"credentials", false, true, 2},
-        {"both", true, true, 3},
+        {"credentials", false, true, 1},
+        {"both", true, true, 2},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
@@ -544,6 +549,58 @@ TEST(SettingsStore, APreferencesFileSetAsideIsReportedOnce)
     const QString report = store.loadsettings(kFonts);
     EXPECT_TRUE(report.contains(dir.file(u"Quorvane.conf.set-aside"_s))) << report.toStdString();
     EXPECT_EQ(store.loadsettings(kFonts), QString());
+}
+
+// Without a keyring the passwords cannot be kept. That is said once, in one line, and only
+// when it matters: a password was typed, or one is kept from an earlier session.
+TEST(SettingsStore, AMissingKeyringIsMentionedOnceAndOnlyWhenAPasswordMatters)
+{
+    test::MemoryPreferences preferences;
+    test::FakeCredentialStore credentials;
+    credentials.readsFail = true;
+    credentials.writesFail = true;
+    const auto c = test::mainWindowControls();
+    {
+        SettingsStore store(*c, preferences, credentials);
+        SCOPED_TRACE("a user who never set a password");
+        EXPECT_EQ(store.loadsettings({}), QString());
+        EXPECT_EQ(store.savesettings(), QString());
+        EXPECT_EQ(store.savesettings(), QString());
+
+        SCOPED_TRACE("a password typed");
+        c->text(cn::pdfuserpassword).setText(u"hunter2"_s);
+        c->text(cn::pdfmasterpassword).setText(u"hunter3"_s);
+        const QString report = store.savesettings();
+        EXPECT_TRUE(report.contains(u"keyring"_s)) << report.toStdString();
+        EXPECT_EQ(report.count(u'\n'), 0) << report.toStdString();
+        EXPECT_FALSE(report.contains(u"hunter"_s));
+        EXPECT_EQ(store.savesettings(), QString()) << "said once";
+        EXPECT_TRUE(credentials.items.isEmpty());
+        for (const QVariant& value : std::as_const(preferences.values))
+            EXPECT_FALSE(value.toString().contains(u"hunter"_s));
+    }
+    {
+        SCOPED_TRACE("the next start, nothing ever kept");
+        const auto next = test::mainWindowControls();
+        SettingsStore store(*next, preferences, credentials);
+        EXPECT_EQ(store.loadsettings({}), QString());
+    }
+
+    SCOPED_TRACE("a password kept while the keyring worked, then the keyring gone");
+    credentials.readsFail = false;
+    credentials.writesFail = false;
+    c->text(cn::pdfuserpassword).setText(u"hunter2"_s);
+    c->text(cn::pdfmasterpassword).setText(QString());
+    EXPECT_EQ(SettingsStore(*c, preferences, credentials).savesettings(), QString());
+    credentials.readsFail = true;
+    credentials.writesFail = true;
+    const auto later = test::mainWindowControls();
+    SettingsStore store(*later, preferences, credentials);
+    const QString problems = store.loadsettings({});
+    EXPECT_TRUE(problems.contains(u"keyring"_s)) << problems.toStdString();
+    EXPECT_EQ(problems.count(u'\n'), 0) << problems.toStdString();
+    EXPECT_EQ(store.savesettings(), QString()) << "said once";
+    EXPECT_EQ(credentials.items.value(u"pdfuserpassword"_s), u"hunter2"_s);
 }
 
 TEST(SettingsStore, APreferencesFileThatCannotBeWrittenIsReported)

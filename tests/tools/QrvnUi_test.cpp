@@ -34,6 +34,23 @@ UiRun runScript(const test::TempDir& dir, const QJsonObject& script)
     return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput())};
 }
 
+QJsonArray dumpedWidgets(const QString& path);
+
+// A conversion as a user runs it: `files` dropped on the list, `controls` set, Start, and
+// "All Done" awaited.
+UiRun runToAllDone(const test::TempDir& dir, const QStringList& files, const QJsonObject& controls)
+{
+    const QJsonArray steps{
+        QJsonObject{{"add_files", QJsonArray::fromStringList(files)}},
+        QJsonObject{{"set", controls}},
+        QJsonObject{{"action", "start"}},
+        QJsonObject{
+            {"wait",
+             QJsonObject{{"control", "statustext"}, {"contains", "All Done"}, {"seconds", 60}}}},
+    };
+    return runScript(dir, {{"steps", steps}});
+}
+
 QJsonObject widgetIn(const QJsonArray& widgets, const QString& name)
 {
     for (const QJsonValue& w : widgets) {
@@ -84,6 +101,108 @@ TEST(QrvnUi, ChangesControlsAsAUserAndAnswersTheWindowsDialogs)
     EXPECT_EQ(frame[QStringLiteral("class")].toString(), QStringLiteral("QWidget"));
 }
 
+// The driver opens the window as the program does: settings restored from the script's
+// folder, or from a fresh store, so the fresh window is the one a new user gets.
+TEST(QrvnUi, OpensTheWindowAsTheProgramOpensIt)
+{
+    test::TempDir dir;
+    const QString fresh = dir.file(QStringLiteral("fresh.json"));
+    const UiRun first = runScript(dir, {{"steps", QJsonArray{QJsonObject{{"dump", fresh}}}}});
+    ASSERT_EQ(first.exitCode, 0) << qPrintable(first.out);
+    const QJsonArray widgets = dumpedWidgets(fresh);
+    // The first output mode is a TIFF one: the combined file's name says so.
+    EXPECT_EQ(widgetIn(widgets, QStringLiteral("imageformat"))[QStringLiteral("row")].toInt(), 0);
+    EXPECT_EQ(widgetIn(widgets, QStringLiteral("combinefilename"))[QStringLiteral("text")],
+              QStringLiteral("Combine.tif"));
+    for (const char* popup : {"bwformat", "colorformat"}) {
+        SCOPED_TRACE(popup);
+        EXPECT_FALSE(
+            widgetIn(widgets, QLatin1String(popup))[QStringLiteral("enabled")].toBool(true));
+    }
+
+    // Start saves the settings into the named folder; the next opening restores them.
+    const QString folder = dir.file(QStringLiteral("prefs"));
+    const QJsonArray save{
+        QJsonObject{{"tab", "Preferences"}},
+        QJsonObject{{"set", QJsonObject{{"picwidth", "640"}, {"grayscale", true}}}},
+        QJsonObject{{"tab", "Control Center"}},
+        QJsonObject{{"answer", QJsonArray{"OK"}}},
+        QJsonObject{{"action", "start"}},
+    };
+    const UiRun saved = runScript(dir, {{"settings", folder}, {"steps", save}});
+    ASSERT_EQ(saved.exitCode, 0) << qPrintable(saved.out);
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/Quorvane.conf")));
+    const QString restored = dir.file(QStringLiteral("restored.json"));
+    const UiRun again = runScript(
+        dir, {{"settings", folder}, {"steps", QJsonArray{QJsonObject{{"dump", restored}}}}});
+    ASSERT_EQ(again.exitCode, 0) << qPrintable(again.out);
+    const QJsonArray back = dumpedWidgets(restored);
+    EXPECT_EQ(widgetIn(back, QStringLiteral("picwidth"))[QStringLiteral("text")],
+              QStringLiteral("640"));
+    EXPECT_TRUE(widgetIn(back, QStringLiteral("grayscale"))[QStringLiteral("checked")].toBool());
+}
+
+// Without a keyring (the driver reaches none) a fresh window says nothing of it; a default
+// PDF password typed is said to be lost once, at the first Start, in one message.
+TEST(QrvnUi, AMissingKeyringIsMentionedOnceAPasswordIsTyped)
+{
+    test::TempDir dir;
+    const QJsonArray steps{
+        QJsonObject{{"tab", "Preferences"}},
+        QJsonObject{{"set", QJsonObject{{"pdfuserpassword", "hunter2"}}}},
+        QJsonObject{{"tab", "Control Center"}},
+        QJsonObject{{"action", "start"}},
+        QJsonObject{{"action", "start"}},
+    };
+    const UiRun r = runScript(dir, {{"steps", steps}});
+    ASSERT_EQ(r.exitCode, 0) << qPrintable(r.out);
+    EXPECT_EQ(r.out.count(QStringLiteral("dialog message: ")), 3) << qPrintable(r.out);
+    EXPECT_EQ(r.out.count(QStringLiteral("no keyring is available")), 1) << qPrintable(r.out);
+    EXPECT_EQ(r.out.count(QStringLiteral("There is Nothing to Process")), 2) << qPrintable(r.out);
+    EXPECT_FALSE(r.out.contains(QStringLiteral("hunter2")));
+    EXPECT_TRUE(r.out.startsWith(QStringLiteral("step 1 tab: ok\n"))) << "nothing at the opening";
+}
+
+// A fresh window's first mode writes a TIFF under a TIFF's name.
+TEST(QrvnUi, AFreshWindowsFirstRunWritesATiffNamedAsOne)
+{
+    test::TempDir dir;
+    const QString out = dir.file(QStringLiteral("out"));
+    ASSERT_TRUE(QDir().mkpath(out));
+    const QString a = test::makeTiff(dir.file(QStringLiteral("a.tif")));
+    const UiRun r = runToAllDone(dir, {a}, {{"savein", out + QLatin1Char('/')}});
+    EXPECT_EQ(r.exitCode, 0) << qPrintable(r.out);
+    EXPECT_EQ(QDir(out).entryList(QDir::Files), QStringList{QStringLiteral("Combine.tif")});
+}
+
+// "Load Settings" of a profile whose save-in folder is empty: the window's folder stays and
+// the message says only that the settings were loaded.
+TEST(QrvnUi, AProfileWithoutASaveInFolderLeavesTheWindowsOne)
+{
+    test::TempDir dir;
+    const QString profile = test::writeFile(
+        dir.file(QStringLiteral("p.vlz")),
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<Quorvane><VL savein=\"\"/><VL keepdates=\"true\"/></Quorvane>\n");
+    const QString dump = dir.file(QStringLiteral("tree.json"));
+    const QString folder = dir.path() + QLatin1Char('/');
+    const QJsonArray steps{
+        QJsonObject{{"set", QJsonObject{{"savein", folder}}}},
+        QJsonObject{{"answer", QJsonArray{profile, "OK"}}},
+        QJsonObject{{"action", "loadsettings"}},
+        QJsonObject{{"dump", dump}},
+    };
+    const UiRun r = runScript(dir, {{"steps", steps}});
+    ASSERT_EQ(r.exitCode, 0) << qPrintable(r.out);
+    EXPECT_TRUE(r.out.contains(QStringLiteral("  dialog message: Settings Loaded\nstep 3")))
+        << qPrintable(r.out);
+    EXPECT_FALSE(r.out.contains(QStringLiteral("save-in folder"))) << qPrintable(r.out);
+    const QJsonArray widgets = dumpedWidgets(dump);
+    EXPECT_EQ(widgetIn(widgets, QStringLiteral("savein"))[QStringLiteral("text")].toString(),
+              folder);
+    EXPECT_TRUE(widgetIn(widgets, QStringLiteral("keepdates"))[QStringLiteral("checked")].toBool());
+}
+
 // The same through a PDF mode: a TIFF and a PNG merged into one PDF of two pages.
 TEST(QrvnUi, MergesIntoOnePdfAsAUserWould)
 {
@@ -92,16 +211,10 @@ TEST(QrvnUi, MergesIntoOnePdfAsAUserWould)
     ASSERT_TRUE(QDir().mkpath(out));
     const QString a = test::makeTiff(dir.file(QStringLiteral("a.tif")));
     const QString b = test::makeImage(dir.file(QStringLiteral("b.png")), 40, 30, "PNG");
-    const QJsonArray steps{
-        QJsonObject{{"add_files", QJsonArray{a, b}}},
-        QJsonObject{{"set", QJsonObject{{"imageformat", "Merge All Documents to a Single PDF File"},
-                                        {"savein", out + QLatin1Char('/')}}}},
-        QJsonObject{{"action", "start"}},
-        QJsonObject{
-            {"wait",
-             QJsonObject{{"control", "statustext"}, {"contains", "All Done"}, {"seconds", 60}}}},
-    };
-    const UiRun r = runScript(dir, {{"steps", steps}});
+    const UiRun r =
+        runToAllDone(dir, {a, b},
+                     {{"imageformat", "Merge All Documents to a Single PDF File"},
+                      {"savein", out + QLatin1Char('/')}});
     EXPECT_EQ(r.exitCode, 0) << qPrintable(r.out);
     EXPECT_EQ(QDir(out).entryList(QDir::Files), QStringList{QStringLiteral("Combine.pdf")});
     EXPECT_EQ(test::pdfPageCount(QDir(out).filePath(QStringLiteral("Combine.pdf"))), 2);

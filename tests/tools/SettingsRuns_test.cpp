@@ -143,21 +143,16 @@ TEST(SettingsRuns, StartSavesWhatWasTypedAndTheRestoreBringsItBack)
                                                                 {"savein", dir.path()}}}},
                                       dir);
     ASSERT_EQ(saved.exitCode, 0) << qPrintable(saved.err);
-    // The settings are saved before the request is checked; the passwords cannot be.
-    EXPECT_EQ(saved.out, u"message: The password pdfuserpassword could not be saved in the "
-                         "credential store: qrvn-run keeps no passwords\n"
-                         "message: The password pdfmasterpassword could not be saved in the "
-                         "credential store: qrvn-run keeps no passwords\n"
-                         "message: There is no file to process\n"_s);
+    // The settings are saved before the request is checked; no password was set, so the
+    // missing credential store loses nothing and is not mentioned.
+    EXPECT_EQ(saved.out, u"message: There is no file to process\n"_s);
     EXPECT_TRUE(QFile::exists(folder + u"/Quorvane.conf"_s));
 
     const QString out = dir.file(u"restored.vlz"_s);
     const test::RunResult restored =
         run({{"settings", folder}, {"restore", true}, {"save_profile", out}}, dir);
     ASSERT_EQ(restored.exitCode, 0) << qPrintable(restored.err);
-    EXPECT_TRUE(
-        restored.out.startsWith(u"message: The password pdfuserpassword could not be read"_s))
-        << qPrintable(restored.out);
+    EXPECT_FALSE(restored.out.contains(u"password"_s)) << qPrintable(restored.out);
     EXPECT_EQ(profileValue(out, u"quality"_s), u"91"_s);
     EXPECT_EQ(profileValue(out, u"keepdates"_s), u"true"_s);
     EXPECT_EQ(profileValue(out, u"textcaption"_s), u"kept"_s);

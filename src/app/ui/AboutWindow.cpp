@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPixmap>
@@ -83,6 +84,16 @@ AboutWindow::AboutWindow(QWidget* parent)
     link->setCursor(Qt::PointingHandCursor);
     label(this, u"version"_s, {240, 222, 69, 20}, 12, true, true, Qt::AlignRight | Qt::AlignVCenter)
         ->setText(u"v"_s + platform::AppInfo::version());
+}
+
+QIcon AboutWindow::programIcon()
+{
+    QIcon icon;
+    const QDir resources(platform::AppInfo::resourcesFolder());
+    for (const QFileInfo& file :
+         resources.entryInfoList({u"quorvane-*.png"_s}, QDir::Files, QDir::Name))
+        icon.addFile(file.filePath());
+    return icon;
 }
 
 QString AboutWindow::webAddress()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QIcon>
 
 class QLabel;
 
@@ -17,6 +18,9 @@ public:
     explicit AboutWindow(QWidget* parent = nullptr);
 
     static QString webAddress();
+    // The program's icon from the resources folder, in every size shipped there; empty
+    // when none is.
+    static QIcon programIcon();
     // The main window's title: the product name, " v", the version, one space.
     static QString appname();
 

@@ -32,6 +32,7 @@
 
 #include <QAbstractItemView>
 #include <QAction>
+#include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
@@ -98,7 +99,7 @@ AppShell::AppShell(MainWindow& window, DialogService& dialogs, platform::Version
       m_preview(std::make_unique<PreviewPane>(window, *m_list, dialogs)),
       m_toolbar(new MainToolbar([this] { return jobsState(); }, &window)),
       m_menus(new MainMenuBar(&window)),
-      m_openUrl([](const QUrl& url) { QDesktopServices::openUrl(url); })
+      m_openUrl([](const QUrl& url) { return QDesktopServices::openUrl(url); })
 {
     m_openingSteps << u"menus"_s;
     m_window.setMenuBar(m_menus);
@@ -189,8 +190,11 @@ void AppShell::openFile(const QString& path)
 {
     // The desktop's viewer shows the file, when it is still there to be read.
     const QFileInfo file(path.trimmed());
-    if (!path.trimmed().isEmpty() && file.isFile() && file.isReadable())
-        m_openUrl(QUrl::fromLocalFile(file.absoluteFilePath()));
+    if (path.trimmed().isEmpty() || !file.isFile() || !file.isReadable())
+        return;
+    if (!m_openUrl(QUrl::fromLocalFile(file.absoluteFilePath())))
+        message(u"No program could open %1: the desktop has no program set for this kind of "
+                u"file."_s.arg(QDir::toNativeSeparators(file.absoluteFilePath())));
 }
 
 void AppShell::bindControlCenter()
@@ -280,6 +284,9 @@ void AppShell::opening(bool silentUpdateCheck)
     m_toolbar->rebuild(m_window.currentPage());
     m_openingSteps << u"toolbar"_s;
     m_window.setWindowTitle(AboutWindow::appname());
+    // Every window of the program takes the icon, the About window included.
+    QApplication::setWindowIcon(AboutWindow::programIcon());
+    m_window.setWindowIcon(QApplication::windowIcon());
     m_window.show();
 
     // The application's own opening: the idle state, the working folder, the report.
@@ -488,6 +495,10 @@ void AppShell::commandTriggered(const QString& name)
         savetoxml();
     else if (name == u"Checkforupdatesitem")
         CheckforUpdates(true);
+    else if (name == u"WindowMinimize")
+        m_window.showMinimized();
+    else if (name == u"WindowZoom")
+        m_window.isMaximized() ? m_window.showNormal() : m_window.showMaximized();
 }
 
 void AppShell::about()
@@ -502,9 +513,8 @@ void AppShell::about()
 
 void AppShell::help()
 {
-    const QString document = QDir(platform::AppInfo::resourcesFolder()).filePath(u"quorvane.pdf"_s);
-    if (QFileInfo::exists(document))
-        m_openUrl(QUrl::fromLocalFile(document));
+    // Nothing without the document; a message when no program opens it.
+    openFile(QDir(platform::AppInfo::resourcesFolder()).filePath(u"quorvane.pdf"_s));
 }
 
 void AppShell::CheckforUpdates(bool userinitiated)

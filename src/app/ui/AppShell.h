@@ -85,14 +85,16 @@ public:
     // The fetch runs on the thread pool; the messages come on the main thread.
     void CheckforUpdates(bool userinitiated);
     bool updateCheckRunning() const;
-    // How an address is opened in the browser (QDesktopServices by default).
-    void setUrlOpener(std::function<void(const QUrl&)> opener) { m_openUrl = std::move(opener); }
+    // How an address or a file is opened in the desktop's program for it (QDesktopServices
+    // by default); false when no program took it.
+    void setUrlOpener(std::function<bool(const QUrl&)> opener) { m_openUrl = std::move(opener); }
 
     // A message box of the window; `focus` names the control that gets the focus after it
     // ("" for none).
     void message(const QString& text, const QString& focus = {});
     // Shows a file in the desktop's viewer (the opener of setUrlOpener), when it is a
     // readable file; a blank, missing or unreadable path shows nothing and says nothing.
+    // When no program opens it, a message box says so with the file's path.
     void openFile(const QString& path);
 
     // `thefolder`: the folder the window's file and folder dialogs used last, shared by
@@ -171,7 +173,7 @@ private:
     QHash<QString, std::function<void()>> m_routines;
     QFutureWatcher<platform::FetchReply> m_update;
     bool m_updateUserInitiated = false;
-    std::function<void(const QUrl&)> m_openUrl;
+    std::function<bool(const QUrl&)> m_openUrl;
     QString m_loadReport;
     QString m_thefolder;
     QStringList m_openingSteps;

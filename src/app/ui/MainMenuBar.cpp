@@ -57,7 +57,10 @@ MainMenuBar::MainMenuBar(QWidget* parent) : QMenuBar(parent)
     addSeparator(edit, u"EditSeparator2"_s);
     addItem(edit, u"EditSelectAll"_s, u"Select &All"_s, QKeySequence::SelectAll);
 
-    addNamedMenu(u"WindowMenu"_s, u"Window"_s);
+    // The standard commands of a main window.
+    QMenu* window = addNamedMenu(u"WindowMenu"_s, u"Window"_s);
+    addItem(window, u"WindowMinimize"_s, u"Minimize"_s, QKeySequence(Qt::CTRL | Qt::Key_M));
+    addItem(window, u"WindowZoom"_s, u"Zoom"_s);
 
     QMenu* help = addNamedMenu(u"HelpMenu"_s, u"Help"_s);
     addItem(help, u"FileAbout"_s, u"About Quorvane"_s)->setMenuRole(QAction::AboutRole);

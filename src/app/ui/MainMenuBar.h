@@ -24,7 +24,8 @@ public:
 
 Q_SIGNALS:
     // One of the program's commands: "FileAbout", "HelpQuorvaneHelp",
-    // "FileLoadSettingsProfile", "FileSaveSettingsProfile", "Checkforupdatesitem".
+    // "FileLoadSettingsProfile", "FileSaveSettingsProfile", "Checkforupdatesitem",
+    // "WindowMinimize", "WindowZoom".
     void commandTriggered(const QString& name);
     // "FileQuit".
     void quitRequested();

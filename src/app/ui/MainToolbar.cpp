@@ -1,5 +1,7 @@
 #include "app/ui/MainToolbar.h"
 
+#include "mainwindow/ui/WidgetFactory.h"
+
 #include <QAction>
 #include <QIcon>
 #include <QStyle>
@@ -47,7 +49,7 @@ MainToolbar::MainToolbar(JobsState jobs, QWidget* parent)
             continue;
         const QIcon icon =
             QIcon::fromTheme(spec->themeIcon, style()->standardIcon(fallbackIcon(id)));
-        auto* action = new QAction(icon, spec->label, this);
+        auto* action = new QAction(icon, WidgetFactory::buttonCaption(spec->label), this);
         action->setObjectName(spec->identifier);
         action->setToolTip(spec->toolTip);
         const QString identifier = spec->identifier;

@@ -21,6 +21,7 @@
 #include "mainwindow/ui/DialogService.h"
 #include "mainwindow/ui/MainWindow.h"
 #include "mainwindow/ui/SelectionStyleDelegate.h"
+#include "mainwindow/ui/WidgetFactory.h"
 #include "merge/MergeController.h"
 #include "merge/MergeFileName.h"
 #include "merge/MergeList.h"
@@ -447,9 +448,11 @@ void ToolPages::bindAutomator()
     auto* button = qobject_cast<QAbstractButton*>(m_window.widget(cn::autoStartbtn));
     if (!button)
         return;
-    button->setText(m_automator->buttonCaption());
+    button->setText(WidgetFactory::buttonCaption(m_automator->buttonCaption()));
     connect(m_automator.get(), &AutomatorController::buttonCaptionChanged, button,
-            &QAbstractButton::setText);
+            [button](const QString& caption) {
+                button->setText(WidgetFactory::buttonCaption(caption));
+            });
 }
 
 void ToolPages::savepagecount()

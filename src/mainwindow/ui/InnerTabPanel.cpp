@@ -1,5 +1,7 @@
 #include "mainwindow/ui/InnerTabPanel.h"
 
+#include "mainwindow/ui/WidgetFactory.h"
+
 #include <QPainter>
 #include <QStyleOptionTabWidgetFrame>
 #include <QTabBar>
@@ -41,7 +43,7 @@ InnerTabPanel::InnerTabPanel(const QStringList& captions, QWidget* parent)
     m_tabs->setExpanding(false);
     m_tabs->setFocusPolicy(Qt::NoFocus);
     for (const QString& caption : captions) {
-        m_tabs->addTab(caption);
+        m_tabs->addTab(WidgetFactory::buttonCaption(caption));
         auto* p = new FramedPanel(m_tabs, this);
         p->setObjectName(QStringLiteral("panel%1").arg(m_panels.size()));
         m_panels.push_back(p);

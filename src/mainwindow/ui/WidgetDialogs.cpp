@@ -1,5 +1,7 @@
 #include "mainwindow/ui/WidgetDialogs.h"
 
+#include "mainwindow/ui/WidgetFactory.h"
+
 #include "mainwindow/ui/PasswordDialog.h"
 
 #include <QColorDialog>
@@ -61,7 +63,7 @@ QStringList WidgetDialogs::openFiles(QWidget* parent, const QString& title, cons
     dialog.setFileMode(QFileDialog::ExistingFiles);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     if (!accept.isEmpty())
-        dialog.setLabelText(QFileDialog::Accept, accept);
+        dialog.setLabelText(QFileDialog::Accept, WidgetFactory::buttonCaption(accept));
     if (dialog.exec() != QDialog::Accepted)
         return {};
     return dialog.selectedFiles();
@@ -89,15 +91,18 @@ std::optional<QString> WidgetDialogs::choose(QWidget* parent, const QStringList&
 {
     QMenu menu(parent);
     for (qsizetype i = 0; i < items.size(); ++i) {
-        if (items[i] == u"-")
+        if (items[i] == u"-") {
             menu.addSeparator();
-        else
-            menu.addAction(items[i])->setEnabled(enabled.value(i, true));
+            continue;
+        }
+        QAction* action = menu.addAction(WidgetFactory::buttonCaption(items[i]));
+        action->setEnabled(enabled.value(i, true));
+        action->setData(items[i]);
     }
     const QAction* chosen = menu.exec(QCursor::pos());
     if (!chosen)
         return std::nullopt;
-    return chosen->text();
+    return chosen->data().toString();
 }
 
 QString WidgetDialogs::openFile(QWidget* parent, const QString& title, const QString& filter,
@@ -106,7 +111,7 @@ QString WidgetDialogs::openFile(QWidget* parent, const QString& title, const QSt
     QFileDialog dialog(parent, title, startFolder, filter);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setLabelText(QFileDialog::Accept, title);
+    dialog.setLabelText(QFileDialog::Accept, WidgetFactory::buttonCaption(title));
     if (dialog.exec() != QDialog::Accepted)
         return QString();
     return dialog.selectedFiles().value(0);

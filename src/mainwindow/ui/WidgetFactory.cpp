@@ -98,7 +98,7 @@ QWidget* WidgetFactory::create(const LayoutEntry& e, QWidget* parent)
         tabs->setDrawBase(true);
         tabs->setFocusPolicy(Qt::NoFocus);
         for (const QString& caption : WindowLayout::pageCaptions())
-            tabs->addTab(caption);
+            tabs->addTab(buttonCaption(caption));
         w = tabs;
         break;
     }

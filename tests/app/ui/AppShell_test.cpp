@@ -18,11 +18,15 @@
 #include "support/FakeCredentialStore.h"
 #include "support/ListChecks.h"
 #include "support/MemoryPreferences.h"
+#include "support/PdfChecks.h"
 #include "support/TestSupport.h"
 
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QPixmap>
 #include <QDir>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -65,7 +69,10 @@ protected:
           m_shell(std::make_unique<AppShell>(*m_window, m_dialogs, m_fetcher))
     {
         m_window->setExitHandler([](int) {});
-        m_shell->setUrlOpener([this](const QUrl& url) { m_opened << url; });
+        m_shell->setUrlOpener([this](const QUrl& url) {
+            m_opened << url;
+            return m_viewerFound;
+        });
     }
 
     void open()
@@ -132,6 +139,8 @@ protected:
     std::unique_ptr<MainWindow> m_window;
     std::unique_ptr<AppShell> m_shell;
     QList<QUrl> m_opened;
+    // Whether the desktop has a program for the files opened.
+    bool m_viewerFound = true;
 };
 
 TEST_F(Shell, OpeningRunsItsStepsInOrder)
@@ -414,6 +423,23 @@ TEST_F(Shell, QuickPreviewOpensTheFileOnlyWhileItIsThere)
     m_dialogs.queue({u"Quick Preview"_s});
     Q_EMIT view->customContextMenuRequested(QPoint(-1, -1));
     EXPECT_EQ(m_opened.size(), 1) << "a deleted file opens nothing";
+}
+
+TEST_F(Shell, AFileNoProgramOpensIsSaidWithItsPath)
+{
+    test::TempDir dir;
+    open();
+    addConversionRows(dir, 1);
+    auto* view = qobject_cast<QAbstractItemView*>(m_window->widget(u"Listbox1"_s));
+    ASSERT_NE(view, nullptr);
+    m_viewerFound = false;
+    m_shell->list().setSelectedRow(0);
+    m_dialogs.queue({u"Quick Preview"_s});
+    Q_EMIT view->customContextMenuRequested(QPoint(-1, -1));
+    ASSERT_EQ(m_opened.size(), 1);
+    EXPECT_EQ(m_dialogs.shown().last(),
+              u"message: No program could open %1: the desktop has no program set for this "
+              u"kind of file."_s.arg(dir.file(u"in1.tif"_s)));
 }
 
 TEST_F(Shell, ThePreviewShowsTheChosenRowPageByPage)
@@ -747,6 +773,50 @@ TEST_F(Shell, TheUpdateCheckSpeaksAsItsOutcomeAsks)
     EXPECT_EQ(m_fetcher.asked.scheme(), u"https"_s);
 }
 
+// What the program ships beside itself: its picture in the About window and as the
+// window's icon, and the help document that Help opens.
+TEST_F(Shell, TheAboutPictureTheIconAndTheHelpAreShipped)
+{
+    open();
+    const QList<QSize> sizes = m_window->windowIcon().availableSizes();
+    EXPECT_TRUE(sizes.contains(QSize(16, 16))) << sizes.size();
+    EXPECT_TRUE(sizes.contains(QSize(256, 256))) << sizes.size();
+
+    ASSERT_TRUE(m_shell->trigger(u"FileAbout"_s, nullptr));
+    auto* about = m_window->findChild<QDialog*>(u"About"_s);
+    ASSERT_NE(about, nullptr);
+    auto* picture = about->findChild<QLabel*>(u"ImageMBS1"_s);
+    ASSERT_NE(picture, nullptr);
+    const QPixmap shown = picture->pixmap();
+    EXPECT_FALSE(shown.isNull());
+    EXPECT_LE(shown.width(), 200);
+    EXPECT_LE(shown.height(), 192);
+    const QString screens = QStringLiteral(QRVN_TEST_OUTPUT_DIR "/screens");
+    QDir().mkpath(screens);
+    about->grab().save(screens + u"/about.png"_s);
+    about->close();
+
+    ASSERT_TRUE(m_shell->trigger(u"HelpQuorvaneHelp"_s, nullptr));
+    ASSERT_EQ(m_opened.size(), 1);
+    const QString help = m_opened.first().toLocalFile();
+    EXPECT_TRUE(help.endsWith(u"/quorvane.pdf"_s)) << help.toStdString();
+    EXPECT_GE(test::pdfPageCount(help), 2);
+}
+
+// The Window menu has the main window's standard commands.
+TEST_F(Shell, TheWindowMenuMinimisesAndZooms)
+{
+    open();
+    ASSERT_TRUE(m_shell->trigger(u"WindowZoom"_s, nullptr));
+    EXPECT_TRUE(m_window->windowState() & Qt::WindowMaximized);
+    ASSERT_TRUE(m_shell->trigger(u"WindowZoom"_s, nullptr));
+    EXPECT_FALSE(m_window->windowState() & Qt::WindowMaximized);
+    ASSERT_TRUE(m_shell->trigger(u"WindowMinimize"_s, nullptr));
+    EXPECT_TRUE(m_window->windowState() & Qt::WindowMinimized);
+    EXPECT_EQ(m_shell->menus().command(u"WindowMinimize"_s)->shortcut(),
+              QKeySequence(Qt::CTRL | Qt::Key_M));
+}
+
 TEST_F(Shell, MenusCarryTheirCommands)
 {
     open();
@@ -759,6 +829,8 @@ TEST_F(Shell, MenusCarryTheirCommands)
                             u"EditPaste"_s,
                             u"EditClear"_s,
                             u"EditSelectAll"_s,
+                            u"WindowMinimize"_s,
+                            u"WindowZoom"_s,
                             u"FileAbout"_s,
                             u"HelpQuorvaneHelp"_s,
                             u"Checkforupdatesitem"_s};

@@ -104,7 +104,10 @@ protected:
           m_pages(std::make_unique<ToolPages>(*m_window, *m_shell, m_dialogs))
     {
         m_window->setExitHandler([this](int code) { m_exits << code; });
-        m_shell->setUrlOpener([this](const QUrl& url) { m_opened << url.toLocalFile(); });
+        m_shell->setUrlOpener([this](const QUrl& url) {
+            m_opened << url.toLocalFile();
+            return m_viewerFound;
+        });
         m_shell->opening(false);
         QApplication::processEvents();
     }
@@ -142,6 +145,8 @@ protected:
     std::unique_ptr<AppShell> m_shell;
     std::unique_ptr<ToolPages> m_pages;
     QStringList m_opened;
+    // Whether the desktop has a program for the files opened.
+    bool m_viewerFound = true;
     QList<int> m_exits;
 };
 
@@ -689,6 +694,15 @@ TEST_F(Pages, TheAuditWritesItsReportAndOpensIt)
     ASSERT_TRUE(test::waitUntil([&] { return !m_pages->anyRunning(); }, 60000));
     EXPECT_EQ(m_opened, QStringList{report + u".csv"_s});
     EXPECT_TRUE(test::fileBytes(report + u".csv"_s).startsWith("\"Name\",\"Pages\""));
+
+    // No program for CSV files: the user is told where the report is.
+    m_viewerFound = false;
+    m_dialogs.queue({report});
+    ASSERT_TRUE(m_shell->trigger(u"savepagecount"_s, nullptr));
+    ASSERT_TRUE(test::waitUntil([&] { return !m_pages->anyRunning(); }, 60000));
+    ASSERT_TRUE(test::waitUntil([&] { return m_opened.size() == 2; }, 10000));
+    EXPECT_EQ(lastShown(), u"message: No program could open %1.csv: the desktop has no program "
+                           u"set for this kind of file."_s.arg(report));
 }
 
 }  // namespace
