@@ -359,20 +359,8 @@ QString writeFile(const QString& path, const QByteArray& bytes)
     return path;
 }
 
-QString makeGrayImagePdf(const QString& path, int width, int height, const QByteArray& samples)
+QByteArray rawPdf(const QList<QByteArray>& objects)
 {
-    const QByteArray deflated = qCompress(samples, 9).mid(4);  // the zlib stream itself
-    QList<QByteArray> objects = {
-        "<< /Type /Catalog /Pages 2 0 R >>",
-        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents 4 0 R "
-        "/Resources << /XObject << /Im0 5 0 R >> >> >>",
-        "<< /Length 23 >>\nstream\nq 100 0 0 100 0 0 cm /Im0 Do Q\nendstream",
-        "<< /Type /XObject /Subtype /Image /Width " + QByteArray::number(width) + " /Height " +
-            QByteArray::number(height) +
-            " /ColorSpace /DeviceGray /BitsPerComponent 8 /Filter /FlateDecode /Length " +
-            QByteArray::number(deflated.size()) + " >>\nstream\n" + deflated + "\nendstream",
-    };
     QByteArray file = "%PDF-1.4\n";
     QList<qsizetype> offsets;
     for (qsizetype i = 0; i < objects.size(); ++i) {
@@ -385,7 +373,25 @@ QString makeGrayImagePdf(const QString& path, int width, int height, const QByte
         file += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
     file += "trailer << /Root 1 0 R /Size " + QByteArray::number(objects.size() + 1) +
             " >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
-    return writeFile(path, file);
+    return file;
+}
+
+QString makeGrayImagePdf(const QString& path, int width, int height, const QByteArray& samples)
+{
+    const QByteArray deflated = qCompress(samples, 9).mid(4);  // the zlib stream itself
+    return writeFile(
+        path,
+        rawPdf({
+            "<< /Type /Catalog /Pages 2 0 R >>",
+            "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents 4 0 R "
+            "/Resources << /XObject << /Im0 5 0 R >> >> >>",
+            "<< /Length 23 >>\nstream\nq 100 0 0 100 0 0 cm /Im0 Do Q\nendstream",
+            "<< /Type /XObject /Subtype /Image /Width " + QByteArray::number(width) +
+                " /Height " + QByteArray::number(height) +
+                " /ColorSpace /DeviceGray /BitsPerComponent 8 /Filter /FlateDecode /Length " +
+                QByteArray::number(deflated.size()) + " >>\nstream\n" + deflated + "\nendstream",
+        }));
 }
 
 QString RunResult::runLog() const

@@ -105,6 +105,9 @@ void runQpdf(const QStringList& arguments);
 QString makeLockedPdf(const QString& source, const QString& path, const QString& userPassword,
                       const QString& ownerPassword);
 QString writeFile(const QString& path, const QByteArray& bytes);
+// The bytes of a PDF file of `objects` (numbered from 1, the first the catalog) with its
+// cross-reference table.
+QByteArray rawPdf(const QList<QByteArray>& objects);
 // A one-page PDF of 100 x 100 points showing a `width` x `height` gray image whose Flate
 // stream holds `samples` (which may be more or less than the image declares).
 QString makeGrayImagePdf(const QString& path, int width, int height, const QByteArray& samples);

@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <memory>
@@ -181,6 +182,7 @@ private:
     bool buildPage(QpdfDocument& into, QpdfDocument* source, const QString& path, qint64 pageNumber,
                    qint64 n, bool last, JobStatus& log) const
     {
+        const QString name = QFileInfo(path).fileName();
         PageResult result;
         if (source) {
             // A page outside the input, or one that cannot be copied or redrawn (an entry of
@@ -201,11 +203,22 @@ private:
             log.addLine(result.error);
             return false;
         }
-        stamp(into, into.pageCount() - 1, n, last, log);
+        // A stamp that cannot be made leaves the page without it, and says so with the page.
+        const auto report = [&](const PageResult& stamped) {
+            if (stamped.ok())
+                return;
+            QString reason = stamped.error;
+            static const QRegularExpression pagePrefix(QStringLiteral("^page \\d+: "));
+            reason.remove(pagePrefix);
+            log.addLine(QStringLiteral("Unable to Stamp ") + name + QStringLiteral(" Page ") +
+                        QString::number(pageNumber) + QStringLiteral(": ") + reason);
+        };
+        stamp(into, into.pageCount() - 1, n, last, report);
         return true;
     }
 
-    void stamp(QpdfDocument& document, int index, qint64 n, bool last, JobStatus& log) const
+    template <class Report>
+    void stamp(QpdfDocument& document, int index, qint64 n, bool last, const Report& report) const
     {
         if (!m_snap.mtextcaption.trimmed().isEmpty() &&
             m_snap.mtextalignment.compare(QLatin1String("None"), Qt::CaseInsensitive) != 0 &&
@@ -219,7 +232,7 @@ private:
             caption.transparency = m_snap.mtexttransparencyp;
             caption.xpad = m_snap.mtextxpad;
             caption.ypad = m_snap.mtextypad;
-            report(PDFAddCaption(document, index, caption), log);
+            report(PDFAddCaption(document, index, caption));
         }
         if (m_snap.mwatermarkalignment.compare(QLatin1String("None"), Qt::CaseInsensitive) != 0 &&
             !m_env.watermark.isNull() && shouldshowon(m_snap.watermarkAppearOn, n, last)) {
@@ -230,14 +243,8 @@ private:
             picture.xpad = m_snap.mwaterxpad;
             picture.ypad = m_snap.mwaterypad;
             picture.sizeoption = m_snap.mwatermarksizep;
-            report(PDFAddPic(document, index, picture), log);
+            report(PDFAddPic(document, index, picture));
         }
-    }
-
-    static void report(const PageResult& result, JobStatus& log)
-    {
-        if (!result.ok())
-            log.addLine(result.error);
     }
 
     void pageLine(const PdfInput& input, qint64 pageNumber)
@@ -268,8 +275,9 @@ private:
         const bool last = isLast(input, k);
         pageLine(input, pageNumber);
         if (input.ispdf) {
-            m_pipeline.commitInOrder([this, target, source = input.document, pageNumber, n, last] {
-                buildPage(*target, source.get(), {}, pageNumber, n, last, m_status);
+            m_pipeline.commitInOrder([this, target, source = input.document, path = input.path,
+                                      pageNumber, n, last] {
+                buildPage(*target, source.get(), path, pageNumber, n, last, m_status);
             });
             return;
         }
@@ -279,11 +287,13 @@ private:
             [this, work, path = input.path, pageNumber, n, last] {
                 buildPage(*work->document, nullptr, path, pageNumber, n, last, work->journal);
             },
-            [this, work, target] {
+            [this, work, target, name = input.name, pageNumber] {
                 work->journal.replayInto(m_status);
                 if (work->document->pageCount() == 1 &&
                     target->appendPageFrom(*work->document, 0) != platform::QpdfError::None)
-                    m_status.addLine(target->errorString());
+                    m_status.addLine(QStringLiteral("Unable to Add ") + name +
+                                     QStringLiteral(" Page ") + QString::number(pageNumber) +
+                                     QStringLiteral(": ") + target->errorString());
                 m_pipeline.give();
             });
     }

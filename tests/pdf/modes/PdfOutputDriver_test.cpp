@@ -450,6 +450,38 @@ TEST(PdfOutputModes, StampsFollowTheirAppearOnRule)
     EXPECT_EQ(stampedPages, (QStringList{"1", "3"}));
 }
 
+TEST(PdfOutputModes, AStampThatCannotBeMadeNamesItsFileAndPage)
+{
+    TempDir in;
+    // Page 2's content claims Flate but is not.
+    test::writeFile(
+        in.file("broken.pdf"),
+        test::rawPdf({"<< /Type /Catalog /Pages 2 0 R >>",
+                      "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
+                      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 5 0 R >>",
+                      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 6 0 R >>",
+                      "<< /Length 11 >>\nstream\n0 0 m 9 9 l\nendstream",
+                      "<< /Length 12 /Filter /FlateDecode >>\nstream\nnot deflated\nendstream"}));
+    const QString modes[] = {QStringLiteral("Merge All Documents to a Single PDF File"),
+                             QStringLiteral("Extract One File to One PDF File"),
+                             QStringLiteral("Extract to Multiple Single Page PDF Files")};
+    for (const QString& mode : modes) {
+        SCOPED_TRACE(mode.toStdString());
+        TempDir out;
+        PdfRunHarness run(mode, out.path());
+        run.h.snapshot.mtextcaption = QStringLiteral("C");
+        run.h.snapshot.mtextalignment = QStringLiteral("Top Left");
+        run.h.snapshot.mtextappearon = QStringLiteral("Every Page");
+        run.h.snapshot.mtextsize = 12;
+        const QStringList log = run.run({test::jobRow("broken.pdf", 2, in.path())});
+        EXPECT_TRUE(log.contains(QStringLiteral(
+            "Unable to Stamp broken.pdf Page 2: the content stream does not decode")))
+            << qPrintable(log.join(QLatin1Char('\n')));
+        for (const QString& line : log)
+            EXPECT_FALSE(line.startsWith(QStringLiteral("page "))) << qPrintable(line);
+    }
+}
+
 TEST(PdfOutputModes, ShouldShowOnAnswersByRule)
 {
     const struct
