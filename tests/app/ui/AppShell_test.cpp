@@ -18,6 +18,7 @@
 #include "support/FakeCredentialStore.h"
 #include "support/ListChecks.h"
 #include "support/MemoryPreferences.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TestSupport.h"
 
 #include <QAbstractItemView>
@@ -37,6 +38,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace qrvn {
 namespace {
@@ -118,12 +120,13 @@ protected:
     }
 
     // The working folder inside `dir` for the rest of the test.
-    static void keepWorkingFolderIn(const test::TempDir& dir)
+    void keepWorkingFolderIn(const test::TempDir& dir)
     {
-        qputenv("XDG_DATA_HOME", QFile::encodeName(dir.file(u"data"_s)));
+        m_dataHome.emplace("XDG_DATA_HOME", QFile::encodeName(dir.file(u"data"_s)));
         ASSERT_TRUE(platform::WorkingFolder::path().startsWith(dir.path()));
     }
 
+    std::optional<test::ScopedEnvironment> m_dataHome;
     std::unique_ptr<ControlModel> m_controls;
     ScriptedDialogs m_dialogs;
     FakeFetcher m_fetcher;

@@ -9,12 +9,14 @@
 #include "platform/worker/WorkerLog.h"
 #include "platform/worker/WorkerProcess.h"
 
+#include "support/ScopedEnvironment.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -41,8 +43,10 @@ bool isGone(qint64 pid)
 class ScopedFault
 {
 public:
-    explicit ScopedFault(const QByteArray& fault) { qputenv("QRVN_WORKER_FAULT", fault); }
-    ~ScopedFault() { qunsetenv("QRVN_WORKER_FAULT"); }
+    explicit ScopedFault(const QByteArray& fault) : m_fault("QRVN_WORKER_FAULT", fault) {}
+
+private:
+    test::ScopedEnvironment m_fault;
 };
 
 // Short time limits, so a hung helper is given up after seconds, not minutes.
