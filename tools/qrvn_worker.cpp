@@ -9,7 +9,9 @@
 // is asked REQUEST (open, render (a page or a region of it), text, recognise) about the file named
 // FILE (any when left out or "*") and page PAGE (1-based; any when left out): KIND hang (never
 // answers), segv (crashes), exit (ends without an answer), alloc (takes memory until its limit
-// stops it), noise (writes a flood of lines to its error output, then answers as usual).
+// stops it), noise (writes a flood of lines to its error output, then answers as usual),
+// nobitmap (the page's bitmap cannot be allocated, as when memory runs out while drawing;
+// only where the helper has its own allocator).
 // For open, PAGE N means from the Nth opening of FILE on, counted over every helper that
 // shares the ledger file QRVN_WORKER_FAULT_LEDGER (a byte is appended per opening), so a
 // test can let the list's page count open a file and fail the run's opening of it; PAGE -N
@@ -26,6 +28,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -56,11 +59,19 @@ void __libc_free(void* pointer);
 void* __libc_calloc(size_t count, size_t size);
 void* __libc_realloc(void* pointer, size_t size);
 
+// Set by the nobitmap fault: the next allocation of at least this many bytes fails. 0: none.
+std::atomic<size_t> failingAllocation{0};
+
 // Every allocation passes here: what is not armed or claimed is told inline, without a
 // call, which a page's tens of thousands of small allocations would feel.
 void* malloc(size_t size) noexcept
 {
     using qrvn::platform::ClaimedAllocation;
+    if (const size_t failing = failingAllocation.load(std::memory_order_relaxed);
+        failing != 0 && size >= failing) [[unlikely]] {
+        failingAllocation.store(0, std::memory_order_relaxed);
+        return nullptr;
+    }
     if (ClaimedAllocation::anyArmed()) {
         if (void* claimed = ClaimedAllocation::claim(size))
             return claimed;
@@ -193,6 +204,10 @@ void misbehave(const Fault& fault, const WorkerServer::Request& request)
         _exit(3);
     if (fault.kind == QLatin1String("alloc"))
         takeAllMemory();
+#if QRVN_OWN_ALLOCATOR
+    if (fault.kind == QLatin1String("nobitmap"))
+        failingAllocation.store(size_t(1) << 20, std::memory_order_relaxed);
+#endif
     if (fault.kind == QLatin1String("noise")) {
         for (int i = 0; i < 4000; ++i)
             std::fprintf(stderr, "Syntax Error (%d): Illegal character in content stream\n", i);

@@ -9,6 +9,7 @@
 #include "support/FileChecks.h"
 #include "support/FileSizeLimit.h"
 #include "support/PdfChecks.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TestSupport.h"
 #include "support/TiffChecks.h"
 
@@ -551,9 +552,9 @@ TEST(AutomatorController, AStopEndsTheHelpersWorkInHand)
         c.controls->checkBox(cn::Autosplit).setChecked(k.split);
         test::makePdf(hot + u"slow.pdf"_s, 2);
         // Each helper would be given minutes before it is taken for hung.
-        qputenv("QRVN_WORKER_TIMEOUT_SCALE", "4");
-        qputenv("QRVN_WORKER_FAULT", k.fault);
-        qputenv("QRVN_WORKER_FAULT_LEDGER", QFile::encodeName(ledger));
+        test::ScopedEnvironment timeoutScale("QRVN_WORKER_TIMEOUT_SCALE", "4");
+        test::ScopedEnvironment fault("QRVN_WORKER_FAULT", k.fault);
+        test::ScopedEnvironment faultLedger("QRVN_WORKER_FAULT_LEDGER", QFile::encodeName(ledger));
         c.controller.autoStartbtn_Pressed();
         const bool inWork = test::waitUntil(
             [&] {
@@ -561,9 +562,9 @@ TEST(AutomatorController, AStopEndsTheHelpersWorkInHand)
                                 : QFileInfo::exists(ledger);
             },
             60000);
-        qunsetenv("QRVN_WORKER_FAULT");
-        qunsetenv("QRVN_WORKER_FAULT_LEDGER");
-        qunsetenv("QRVN_WORKER_TIMEOUT_SCALE");
+        fault.restore();
+        faultLedger.restore();
+        timeoutScale.restore();
         ASSERT_TRUE(inWork);
         c.controller.autoStartbtn_Pressed();
         EXPECT_TRUE(test::waitUntil([&] { return !c.controller.workerRunning(); }, 20000));
@@ -697,7 +698,7 @@ TEST(HotFolderWorker, AHelperFailingOnABandKeepsThePdf)
     } cases[] = {{"", true}, {"segv:render:huge.pdf:1", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fault);
-        qputenv("QRVN_WORKER_FAULT", c.fault);
+        test::ScopedEnvironment fault("QRVN_WORKER_FAULT", c.fault);
         Harness h;
         h.worker.setThreadCount(1);
         h.worker.setMemoryBudget(qint64(256) << 20);
@@ -706,7 +707,7 @@ TEST(HotFolderWorker, AHelperFailingOnABandKeepsThePdf)
             [](QPainter& p, int) { p.fillRect(QRectF(7000, 7000, 400, 400), Qt::black); },
             QPageSize(QSizeF(14400, 14400), QPageSize::Point));
         h.settle();
-        qunsetenv("QRVN_WORKER_FAULT");
+        fault.restore();
         EXPECT_EQ(QFileInfo::exists(pdf), !c.written);
         if (c.written) {
             const QList<test::TiffDirectory> pages =

@@ -8,6 +8,7 @@
 #include "platform/pdf/PageCounter.h"
 #include "platform/worker/WorkerProgram.h"
 #include "support/ListChecks.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -102,10 +103,10 @@ TEST_F(FileImportTest, NamesTheFilesWhoseReaderDiedTwice)
     const QString once = test::makePdf(dir.file(QStringLiteral("once.pdf")), 1);
     // Every helper dies on opening bad.pdf.
     platform::endCountingHelpers();
-    qputenv("QRVN_WORKER_FAULT", "segv:open:bad.pdf");
+    test::ScopedEnvironment fault("QRVN_WORKER_FAULT", "segv:open:bad.pdf");
     const QString before = log();
     const QString line = finish(import.dropFiles({good, bad, once}));
-    qunsetenv("QRVN_WORKER_FAULT");
+    fault.restore();
     platform::endCountingHelpers();
 
     EXPECT_EQ(line, QStringLiteral("2 Documents and Images added to the list"));

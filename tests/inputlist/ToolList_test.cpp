@@ -7,6 +7,7 @@
 #include "mainwindow/ControlNames.h"
 #include "mainwindow/ListModel.h"
 #include "platform/system/WorkingFolder.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -159,8 +160,8 @@ TEST(FolderField, ShowsTheDroppedOrChosenFolderWithASlash)
               dir.path() + QLatin1Char('/'));
     std::unique_ptr<ControlModel> controls(ControlModel::createMainWindow());
     // The working folder inside the test's own folder.
-    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
-    qputenv("XDG_DATA_HOME", QFile::encodeName(dir.file(QStringLiteral("data"))));
+    const test::ScopedEnvironment dataHome("XDG_DATA_HOME",
+                                           QFile::encodeName(dir.file(QStringLiteral("data"))));
     const QString bookmark =
         QDir(platform::WorkingFolder::path()).filePath(QStringLiteral("scopedbatesfolder.sf"));
     ASSERT_TRUE(bookmark.startsWith(dir.path()));
@@ -173,10 +174,6 @@ TEST(FolderField, ShowsTheDroppedOrChosenFolderWithASlash)
     QFile kept(bookmark);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), QFile::encodeName(dir.path()));
-    if (dataHome.isNull())
-        qunsetenv("XDG_DATA_HOME");
-    else
-        qputenv("XDG_DATA_HOME", dataHome);
 }
 
 }  // namespace

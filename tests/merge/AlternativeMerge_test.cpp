@@ -4,6 +4,7 @@
 #include "merge/MergeJob.h"
 #include "support/FileChecks.h"
 #include "support/PdfChecks.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -274,15 +275,14 @@ TEST(AlternativeMerge, KeepsItsWorkingFilesInAPrivateFolder)
     Fixture fixture({"f1", "f2"});
     // Files of the working files' names in the shared temporary folder are someone else's.
     TempDir shared;
-    const QByteArray tmpdir = qgetenv("TMPDIR");
-    qputenv("TMPDIR", QFile::encodeName(shared.path()));
+    test::ScopedEnvironment tmpdir("TMPDIR", QFile::encodeName(shared.path()));
     test::writeFile(shared.file(QStringLiteral("qvrpartfile.pdf")), "someone's part");
     test::writeFile(shared.file(QStringLiteral("qvrtempmerge.pdf")), "someone's merge");
     JobStatus status;
     processmerge(
         MergeSnapshot{QStringLiteral("Merge All"), 0, QStringLiteral("m.pdf"), fixture.out, false},
         fixture.table, status);
-    qputenv("TMPDIR", tmpdir);
+    tmpdir.restore();
     EXPECT_EQ(test::pdfPageCount(fixture.out + QStringLiteral("m.pdf")), 3);
     EXPECT_EQ(test::folderEntries(shared.path()),
               (QStringList{"qvrpartfile.pdf", "qvrtempmerge.pdf"}));

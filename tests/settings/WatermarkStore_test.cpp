@@ -1,5 +1,6 @@
 #include "platform/system/WorkingFolder.h"
 #include "settings/WatermarkStore.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
@@ -12,7 +13,7 @@ namespace {
 TEST(WatermarkStore, LoadsTheStoredPictureWithItsTransparency)
 {
     test::TempDir home;
-    qputenv("XDG_DATA_HOME", home.path().toUtf8());
+    const test::ScopedEnvironment dataHome("XDG_DATA_HOME", home.path().toUtf8());
     EXPECT_TRUE(WatermarkStore::load().isNull());
 
     ASSERT_FALSE(platform::WorkingFolder::ensure().isEmpty());
@@ -38,7 +39,7 @@ QByteArray bytesOf(const QString& path)
 TEST(WatermarkStore, OnlyAPictureThatDecodesReplacesTheStoredOne)
 {
     test::TempDir home;
-    qputenv("XDG_DATA_HOME", home.path().toUtf8());
+    const test::ScopedEnvironment dataHome("XDG_DATA_HOME", home.path().toUtf8());
     test::TempDir dir;
     QImage mark(8, 6, QImage::Format_ARGB32);
     mark.fill(qRgba(0, 0, 255, 64));

@@ -98,6 +98,9 @@ QList<qint64> startedHelpers(const QString& err)
 TEST_P(WorkerFaultRuns, OnlyTheFaultyPageOrFileIsLost)
 {
     const FaultRun& c = GetParam();
+    // The helper's own allocator, which fails the bitmap, gives way to the sanitizer's.
+    if (QByteArray(c.fault).startsWith("nobitmap") && !ProcessConfinement::limitsMemory())
+        GTEST_SKIP() << "the sanitizer's allocator draws every page";
     const test::RunResult r = run(c.mode, QString::fromLatin1(c.fault),
                                   QStringLiteral("qrvn.worker.debug=true"), c.budgetMiB, c.threads);
     ASSERT_EQ(r.exitCode, 0) << qPrintable(r.err);
@@ -163,6 +166,8 @@ INSTANTIATE_TEST_SUITE_P(
         // The helpers' memory follows the budget; a tiny one still holds a page.
         FaultRun{"a_rendering_runs_out_of_memory_on_a_tiny_budget", "alloc:render:faulty.pdf:3",
                  kPng, 3, "1"},
+        // Poppler draws the page into a 1 x 1 bitmap when the page's cannot be allocated.
+        FaultRun{"a_page_bitmap_cannot_be_allocated", "nobitmap:render:faulty.pdf:3", kPng, 3},
         // The list's page count opens the file first; the run's opening fails.
         FaultRun{"the_opening_crashes", "segv:open:faulty.pdf:2", kPng, 0},
         FaultRun{"the_opening_hangs", "hang:open:faulty.pdf:2", kPng, 0},

@@ -183,7 +183,9 @@ Acquisition acquirePdfPage(const RunContext& run, WorkerResources& resources,
     const qint64 dpi = rendering.pageDpi;
     const double renderDpi = rendering.dpi;
     QImage rendered = doc->render(index, renderDpi, rendering.options, &error);
-    if (error == platform::PdfError::ReaderFailed)
+    // A page within the limits that gives no picture of its size is lost like one whose
+    // reader failed: the helper ran out of memory drawing it.
+    if (error == platform::PdfError::ReaderFailed || error == platform::PdfError::RenderFailed)
         return readerFailed(run, input, page);
     if (rendered.isNull()) {
         run.status.addLine(unableLine(page.pageNumber));

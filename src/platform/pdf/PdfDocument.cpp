@@ -87,6 +87,12 @@ QImage PdfDocument::render(int index, double dotsPerInch, const PdfRenderOptions
     QImage image;
     if (reason == PdfError::None)
         image = m_backend->render(index, dotsPerInch, options, m_maxRenderPixels, &reason);
+    // A picture of another size is a rendering that failed on its way (poppler's answer to
+    // a page whose bitmap it cannot allocate is a 1 x 1 one), never the page.
+    if (!image.isNull() && image.size() != renderSize(index, dotsPerInch)) {
+        image = QImage();
+        reason = PdfError::RenderFailed;
+    }
     if (error)
         *error = image.isNull() ? reason : PdfError::None;
     return image;
@@ -102,8 +108,11 @@ QSize PdfDocument::pixelSize(const QSizeF& points, double dotsPerInch)
 {
     if (!points.isValid() || !std::isfinite(dotsPerInch) || dotsPerInch <= 0)
         return {};
-    const double width = std::round(points.width() * dotsPerInch / 72.0);
-    const double height = std::round(points.height() * dotsPerInch / 72.0);
+    // Computed as poppler sizes its bitmap, to the last bit: a rendering of another size
+    // is refused.
+    const double scale = dotsPerInch / 72.0;
+    const double width = std::floor(scale * points.width() + 0.5);
+    const double height = std::floor(scale * points.height() + 0.5);
     // Written so that a NaN fails too.
     if (!(width >= 1 && height >= 1 && width <= INT_MAX && height <= INT_MAX))
         return {};
@@ -131,6 +140,10 @@ QImage PdfDocument::renderRegion(int index, double dotsPerInch, const QRect& reg
     QImage image;
     if (reason == PdfError::None)
         image = m_backend->renderRegion(index, dotsPerInch, region, options, &reason);
+    if (!image.isNull() && image.size() != region.size()) {
+        image = QImage();
+        reason = PdfError::RenderFailed;
+    }
     if (error)
         *error = image.isNull() ? reason : PdfError::None;
     return image;

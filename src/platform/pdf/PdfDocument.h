@@ -20,7 +20,8 @@ enum class PdfError {
     Locked,        // encrypted and not (yet) unlocked
     NoSuchPage,    // page index outside 0 .. pageCount() - 1
     TooLarge,      // the rendering would exceed maxRenderPixels()
-    RenderFailed,  // the renderer gave no picture (or the resolution is not positive)
+    RenderFailed,  // the renderer gave no picture of the size asked for (or the resolution
+                   // is not positive)
     ReaderFailed,  // the helper process reading the file hung, crashed or ran out of memory
 };
 
@@ -111,7 +112,7 @@ public:
     QSizeF pageSize(int index) const;
 
     // Renders page `index` at `dotsPerInch` in both directions on a white background.
-    // The picture is the media box at round(points x dpi / 72) pixels each way, format
+    // The picture is the media box at renderSize() pixels, never another size, format
     // colourFormat() (RGB32 or Mono as the options say), with its resolution set to
     // `dotsPerInch`. Returns a null image on failure and puts the reason into *error when
     // given; nothing is allocated for a refused size.

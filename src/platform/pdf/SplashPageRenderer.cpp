@@ -79,6 +79,9 @@ public:
     void setRegion(const QRect& region) { m_region = region; }
     // Where the region lies in the last page's bitmap.
     QRect regionInBitmap() const { return m_inBitmap; }
+    // The size of bitmap the last page set out to draw into. Poppler draws into a 1 x 1
+    // bitmap when that one cannot be allocated: a bitmap of any other size is no page.
+    QSize bitmapSize() const { return m_bitmapSize; }
     // A 24-bit page is left with its coverage when it ends: the rasteriser would put the
     // whole page onto its paper a pixel at a time (Splash::compositeBackground, the largest
     // cost of a plain page after clearing it), where onPaper() of PaperComposite.h does it
@@ -96,11 +99,16 @@ public:
     {
         if (!state || m_region.isNull()) {
             SplashOutputDev::startPage(pageNum, state, xref);
-            m_inBitmap = QRect(0, 0, getBitmapWidth(), getBitmapHeight());
+            // The size poppler asks for: the page's, rounded as it rounds it.
+            m_bitmapSize =
+                state ? QSize(int(state->getPageWidth() + 0.5), int(state->getPageHeight() + 0.5))
+                      : QSize(getBitmapWidth(), getBitmapHeight());
+            m_inBitmap = QRect(QPoint(), m_bitmapSize);
             return;
         }
         const QRect page(0, 0, int(state->getPageWidth() + 0.5), int(state->getPageHeight() + 0.5));
         const QRect drawn = m_region.adjusted(-kMargin, -kMargin, kMargin, kMargin) & page;
+        m_bitmapSize = drawn.size();
         m_inBitmap = m_region.translated(-drawn.topLeft());
         // The bitmap and the screen take their size and resolution from this state only.
         const PDFRectangle box(0, 0, drawn.width() * 72.0 / state->getHDPI(),
@@ -115,6 +123,7 @@ public:
 private:
     QRect m_region;
     QRect m_inBitmap;
+    QSize m_bitmapSize;
     bool m_keepCoverage = false;
 };
 
@@ -299,6 +308,7 @@ QImage SplashPageRenderer::draw(int index, double dotsPerInch, const QRect& regi
     const std::unique_ptr<SplashBitmap> bitmap(device->takeBitmap());
     const QRect part = device->regionInBitmap();
     if (!bitmap || !bitmap->getDataPtr() ||
+        QSize(bitmap->getWidth(), bitmap->getHeight()) != device->bitmapSize() ||
         !QRect(0, 0, bitmap->getWidth(), bitmap->getHeight()).contains(part))
         return {};
     if (options.bilevel)

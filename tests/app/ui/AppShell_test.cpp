@@ -19,6 +19,7 @@
 #include "support/ListChecks.h"
 #include "support/MemoryPreferences.h"
 #include "support/PdfChecks.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TestSupport.h"
 
 #include <QAbstractItemView>
@@ -41,6 +42,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace qrvn {
 namespace {
@@ -125,12 +127,13 @@ protected:
     }
 
     // The working folder inside `dir` for the rest of the test.
-    static void keepWorkingFolderIn(const test::TempDir& dir)
+    void keepWorkingFolderIn(const test::TempDir& dir)
     {
-        qputenv("XDG_DATA_HOME", QFile::encodeName(dir.file(u"data"_s)));
+        m_dataHome.emplace("XDG_DATA_HOME", QFile::encodeName(dir.file(u"data"_s)));
         ASSERT_TRUE(platform::WorkingFolder::path().startsWith(dir.path()));
     }
 
+    std::optional<test::ScopedEnvironment> m_dataHome;
     std::unique_ptr<ControlModel> m_controls;
     ScriptedDialogs m_dialogs;
     FakeFetcher m_fetcher;

@@ -15,6 +15,7 @@
 #include "support/FakeCredentialStore.h"
 #include "support/MemoryPreferences.h"
 #include "support/NoFetcher.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -38,17 +39,15 @@ using namespace Qt::StringLiterals;
 class PreferencesPageTest : public ::testing::Test
 {
 protected:
-    PreferencesPageTest() : m_savedDataHome(qgetenv("XDG_DATA_HOME"))
+    PreferencesPageTest() : m_dataHome("XDG_DATA_HOME", m_home.path().toUtf8())
     {
         // A working folder of the test's own, so the stored watermark starts absent.
-        qputenv("XDG_DATA_HOME", m_home.path().toUtf8());
         rebuild();
     }
     ~PreferencesPageTest() override
     {
         m_shell.reset();
         m_window.reset();
-        qputenv("XDG_DATA_HOME", m_savedDataHome);
     }
 
     // A new window over new controls, as at a new start of the program.
@@ -111,8 +110,8 @@ protected:
         return path;
     }
 
-    QByteArray m_savedDataHome;
     test::TempDir m_home;
+    test::ScopedEnvironment m_dataHome;
     test::TempDir m_files;
     std::unique_ptr<ControlModel> m_controls;
     ScriptedDialogs m_dialogs;

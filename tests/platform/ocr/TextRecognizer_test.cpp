@@ -1,5 +1,6 @@
 #include "platform/ocr/TextRecognizer.h"
 
+#include "support/ScopedEnvironment.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
@@ -79,17 +80,15 @@ TEST_F(TextRecognizerTest, LinesInReadingOrder)
 TEST(TextRecognizer, WithoutEnglishDataNothingIsRecognised)
 {
     test::TempDir empty;
-    const QByteArray saved = qgetenv("TESSDATA_PREFIX");
-    const bool hadPrefix = qEnvironmentVariableIsSet("TESSDATA_PREFIX");
-    qputenv("TESSDATA_PREFIX", QFile::encodeName(empty.path() + QLatin1Char('/')));
-    TextRecognizer recognizer;
-    const bool available = recognizer.available();
-    const QString text =
-        recognizer.recognise(printed({QStringLiteral("Quick brown fox")}, 300, 48), 300);
-    if (hadPrefix)
-        qputenv("TESSDATA_PREFIX", saved);
-    else
-        qunsetenv("TESSDATA_PREFIX");
+    bool available = true;
+    QString text;
+    {
+        const test::ScopedEnvironment prefix("TESSDATA_PREFIX",
+                                             QFile::encodeName(empty.path() + QLatin1Char('/')));
+        TextRecognizer recognizer;
+        available = recognizer.available();
+        text = recognizer.recognise(printed({QStringLiteral("Quick brown fox")}, 300, 48), 300);
+    }
     EXPECT_FALSE(available);
     EXPECT_EQ(text, QString());
 }

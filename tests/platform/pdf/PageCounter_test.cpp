@@ -2,6 +2,7 @@
 
 #include "platform/image/TiffReader.h"
 #include "platform/worker/WorkerProgram.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
@@ -90,17 +91,17 @@ class CountingHelperFault
 {
 public:
     CountingHelperFault(const TempDir& dir, const QByteArray& fault)
+        : m_fault("QRVN_WORKER_FAULT", fault),
+          m_ledger("QRVN_WORKER_FAULT_LEDGER",
+                   QFile::encodeName(dir.file(QStringLiteral("ledger"))))
     {
         endCountingHelpers();
-        qputenv("QRVN_WORKER_FAULT", fault);
-        qputenv("QRVN_WORKER_FAULT_LEDGER", QFile::encodeName(dir.file(QStringLiteral("ledger"))));
     }
-    ~CountingHelperFault()
-    {
-        qunsetenv("QRVN_WORKER_FAULT");
-        qunsetenv("QRVN_WORKER_FAULT_LEDGER");
-        endCountingHelpers();
-    }
+    ~CountingHelperFault() { endCountingHelpers(); }
+
+private:
+    test::ScopedEnvironment m_fault;
+    test::ScopedEnvironment m_ledger;
 };
 
 TEST(PageCounter, CountsAgainOnAFreshHelperWhenItsHelperDies)

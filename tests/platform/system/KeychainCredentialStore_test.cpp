@@ -2,6 +2,8 @@
 // fails, and a failed read is never taken for "no such item".
 #include "platform/system/KeychainCredentialStore.h"
 
+#include "support/ScopedEnvironment.h"
+
 #include <gtest/gtest.h>
 
 namespace qrvn::platform {
@@ -9,7 +11,8 @@ namespace {
 
 TEST(KeychainCredentialStore, WithoutASecretServiceEveryCallFails)
 {
-    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/qrvn-test-bus");
+    const test::ScopedEnvironment bus("DBUS_SESSION_BUS_ADDRESS",
+                                      "unix:path=/nonexistent/qrvn-test-bus");
     KeychainCredentialStore store;
     const CredentialStore::ReadResult read = store.read(QStringLiteral("pdfuserpassword"));
     EXPECT_EQ(read.status, CredentialStore::ReadStatus::Failed);

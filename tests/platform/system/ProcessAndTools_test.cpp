@@ -2,6 +2,7 @@
 #include "platform/system/ProcessRunner.h"
 #include "platform/system/ToolLocator.h"
 #include "platform/system/WorkingFolder.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
@@ -45,8 +46,8 @@ TEST(ProcessRunner, FeedsStandardInputAndReportsFailures)
 TEST(ToolLocator, PrefersTheBundledToolAndNeverSearchesPath)
 {
     test::TempDir resources;
-    qputenv("QRVN_RESOURCES_DIR", resources.path().toUtf8());
-    qputenv("PATH", resources.path().toUtf8());
+    const test::ScopedEnvironment resourcesDir("QRVN_RESOURCES_DIR", resources.path().toUtf8());
+    const test::ScopedEnvironment path("PATH", resources.path().toUtf8());
     EXPECT_EQ(ToolLocator::exiftool(),
               QFileInfo::exists(QStringLiteral("/usr/bin/exiftool")) ? QStringLiteral("/usr/bin/exiftool")
                                                                     : QString());
@@ -57,13 +58,12 @@ TEST(ToolLocator, PrefersTheBundledToolAndNeverSearchesPath)
     EXPECT_NE(ToolLocator::exiftool(), bundled);
     QFile::setPermissions(bundled, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     EXPECT_EQ(ToolLocator::exiftool(), bundled);
-    qunsetenv("QRVN_RESOURCES_DIR");
 }
 
 TEST(WorkingFolder, LivesUnderTheDataFolderAndIsPrivate)
 {
     test::TempDir home;
-    qputenv("XDG_DATA_HOME", home.path().toUtf8());
+    const test::ScopedEnvironment dataHome("XDG_DATA_HOME", home.path().toUtf8());
     EXPECT_EQ(WorkingFolder::path(), home.path() + QLatin1Char('/') + AppInfo::bundleIdentifier());
     EXPECT_FALSE(QFileInfo::exists(WorkingFolder::path()));
     EXPECT_EQ(WorkingFolder::ensure(), WorkingFolder::path());

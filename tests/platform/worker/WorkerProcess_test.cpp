@@ -9,12 +9,14 @@
 #include "platform/worker/WorkerLog.h"
 #include "platform/worker/WorkerProcess.h"
 
+#include "support/ScopedEnvironment.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -41,8 +43,10 @@ bool isGone(qint64 pid)
 class ScopedFault
 {
 public:
-    explicit ScopedFault(const QByteArray& fault) { qputenv("QRVN_WORKER_FAULT", fault); }
-    ~ScopedFault() { qunsetenv("QRVN_WORKER_FAULT"); }
+    explicit ScopedFault(const QByteArray& fault) : m_fault("QRVN_WORKER_FAULT", fault) {}
+
+private:
+    test::ScopedEnvironment m_fault;
 };
 
 // Short time limits, so a hung helper is given up after seconds, not minutes.
@@ -162,6 +166,44 @@ INSTANTIATE_TEST_SUITE_P(
         name.replace(QLatin1Char(' '), QLatin1Char('_'));
         return name.toStdString();
     });
+
+// A page whose picture does not fit in the helper's memory is a failed rendering, never a
+// picture of another size: poppler draws into a 1 x 1 bitmap when the page's cannot be had.
+TEST(WorkerProcess, APageBeyondTheHelpersMemoryFailsToRender)
+{
+    if (!ProcessConfinement::limitsMemory())
+        GTEST_SKIP() << "no memory limit in this build";
+    ASSERT_FALSE(ToolLocator::worker().isEmpty());
+    TempDir dir;
+    // 14400 x 14400 pixels at 72 dpi: 600 MiB in 24-bit pixels.
+    const QString path = test::makePdf(
+        dir.file(QStringLiteral("huge.pdf")), 2,
+        [](QPainter& p, int) { p.fillRect(QRectF(7000, 7000, 400, 400), Qt::black); },
+        QPageSize(QSizeF(14400, 14400), QPageSize::Point));
+    WorkerProcess worker(ToolLocator::worker(), quickLimits(qint64(512) << 20));
+    const auto document = PdfDocument::open(path, worker);
+    ASSERT_TRUE(document);
+    document->setMaxRenderPixels(qint64(1) << 28);
+    const struct
+    {
+        const char* name;
+        QRect region;  // null: the whole page
+    } cases[] = {{"the page", QRect()}, {"a band of it", QRect(0, 0, 14400, 12000)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PdfError error = PdfError::None;
+        const QImage image = c.region.isNull()
+                                 ? document->render(0, 72, {}, &error)
+                                 : document->renderRegion(0, 72, c.region, {}, &error);
+        EXPECT_TRUE(image.isNull()) << image.width() << " x " << image.height();
+        EXPECT_NE(error, PdfError::None);
+    }
+    // A part that fits is drawn as usual.
+    PdfError error = PdfError::None;
+    EXPECT_EQ(document->renderRegion(1, 72, QRect(6900, 6900, 600, 600), {}, &error).size(),
+              QSize(600, 600));
+    EXPECT_EQ(error, PdfError::None);
+}
 
 // A page asked for ahead is the page render() would have drawn, for the same arguments only;
 // any other request waits for it and drops it, also when the helper died drawing it.
