@@ -56,6 +56,11 @@ struct PdfRunHarness
     }
 };
 
+// The three PDF output modes.
+const QString kPdfModes[] = {QStringLiteral("Merge All Documents to a Single PDF File"),
+                             QStringLiteral("Extract One File to One PDF File"),
+                             QStringLiteral("Extract to Multiple Single Page PDF Files")};
+
 // The files below `dir`, relative to it, sorted.
 QStringList filesUnder(const QString& dir)
 {
@@ -112,10 +117,7 @@ TEST(PdfOutputModes, ABrokenRowIsLoggedAndTheOthersAreWritten)
         options.userPassword = options.ownerPassword = QStringLiteral("secret");
         ASSERT_EQ(document->write(in.file("locked.pdf"), options), platform::QpdfError::None);
     }
-    const QString modes[] = {QStringLiteral("Merge All Documents to a Single PDF File"),
-                             QStringLiteral("Extract One File to One PDF File"),
-                             QStringLiteral("Extract to Multiple Single Page PDF Files")};
-    for (const QString& mode : modes) {
+    for (const QString& mode : kPdfModes) {
         SCOPED_TRACE(mode.toStdString());
         TempDir out;
         PdfRunHarness run(mode, out.path());
@@ -152,10 +154,7 @@ TEST(PdfOutputModes, APoolOfWorkersGivesTheLogAndPagesOfOne)
     const QVector<QStringList> rows = {
         test::jobRow("scan.tif", 3, in.path()), test::jobRow("doc.pdf", 4, in.path(), "4-2,9"),
         test::jobRow("gone.png", 1, in.path()), test::jobRow("photo.jpg", 1, in.path())};
-    const QString modes[] = {QStringLiteral("Merge All Documents to a Single PDF File"),
-                             QStringLiteral("Extract One File to One PDF File"),
-                             QStringLiteral("Extract to Multiple Single Page PDF Files")};
-    for (const QString& mode : modes) {
+    for (const QString& mode : kPdfModes) {
         SCOPED_TRACE(mode.toStdString());
         QStringList logs[2];
         QStringList pages[2];
@@ -462,10 +461,7 @@ TEST(PdfOutputModes, AStampThatCannotBeMadeNamesItsFileAndPage)
                       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 6 0 R >>",
                       "<< /Length 11 >>\nstream\n0 0 m 9 9 l\nendstream",
                       "<< /Length 12 /Filter /FlateDecode >>\nstream\nnot deflated\nendstream"}));
-    const QString modes[] = {QStringLiteral("Merge All Documents to a Single PDF File"),
-                             QStringLiteral("Extract One File to One PDF File"),
-                             QStringLiteral("Extract to Multiple Single Page PDF Files")};
-    for (const QString& mode : modes) {
+    for (const QString& mode : kPdfModes) {
         SCOPED_TRACE(mode.toStdString());
         TempDir out;
         PdfRunHarness run(mode, out.path());
