@@ -19,13 +19,6 @@ namespace qrvn {
 
 namespace {
 
-// Recognition of a scanned PDF page works on its own rendering at this resolution:
-// text recognition needs far more pixels than a 72 dpi rendering holds.
-constexpr double PdfRecognitionDpi = 300.0;
-// A page's own rendering is recognised when it lies within these; finer pixels add nothing
-// to its text but take the helper's memory.
-constexpr double MinOwnRecognitionDpi = 200.0;
-constexpr double MaxOwnRecognitionDpi = 400.0;
 // One pixel per point.
 constexpr qint64 PdfPointDpi = 72;
 
@@ -147,7 +140,8 @@ struct PdfRendering
     platform::PdfRenderOptions options;
 };
 
-PdfRendering pdfRendering(const RunContext& run, const platform::PdfDocument& doc, int index)
+PdfRendering pdfRendering(const RunContext& run, const WorkerResources& resources,
+                          const platform::PdfDocument& doc, int index)
 {
     // "As Is" renders PDF pages at 600 dpi, and that is then the resolution of this
     // input's pages; other inputs keep their own. The alternative form renders one pixel
@@ -162,6 +156,17 @@ PdfRendering pdfRendering(const RunContext& run, const platform::PdfDocument& do
     // A page beyond the page limit is rendered at the resolution that brings it within; it
     // keeps the run's resolution as its own, as a reduced TIFF page keeps its file's.
     rendering.dpi = doc.resolutionWithin(index, double(zoom * dpi), ConversionPageLimit);
+    // Only the text of a page is written in the text mode: it is drawn once, at the
+    // resolution recognition reads, within what the helper can hold.
+    if (textMode(run)) {
+        const double wanted = pdfRecognitionDpi(rendering.dpi);
+        if (wanted != rendering.dpi
+            || !recognisable(resources, doc.renderSize(index, rendering.dpi))) {
+            rendering.dpi = resolutionWithinPixels(doc, index, wanted,
+                                                   resources.limits().recognitionPixels());
+            rendering.pageDpi = std::max<qint64>(1, qint64(std::floor(rendering.dpi)));
+        }
+    }
     return rendering;
 }
 
@@ -179,7 +184,7 @@ Acquisition acquirePdfPage(const RunContext& run, WorkerResources& resources,
         return Acquisition::SkipPage;
     }
 
-    const PdfRendering rendering = pdfRendering(run, *doc, index);
+    const PdfRendering rendering = pdfRendering(run, resources, *doc, index);
     const qint64 dpi = rendering.pageDpi;
     const double renderDpi = rendering.dpi;
     QImage rendered = doc->render(index, renderDpi, rendering.options, &error);
@@ -212,22 +217,8 @@ Acquisition acquirePdfPage(const RunContext& run, WorkerResources& resources,
             page.text += text;
         } else if (resources.recognizer().available()) {
             run.status.addLine(QStringLiteral("Starting OCR .... "));
-            // The page's own rendering serves when its resolution suits recognition and the
-            // helper can hold it; otherwise it is drawn again at one that does.
             bool failed = false;
-            if (renderDpi >= MinOwnRecognitionDpi && renderDpi <= MaxOwnRecognitionDpi
-                && recognisable(resources, page.image.size())) {
-                page.text += resources.recognizer().recognise(page.image, int(renderDpi), &failed);
-            } else {
-                const double scanDpi = resolutionWithinPixels(
-                    *doc, index, PdfRecognitionDpi, resources.limits().recognitionPixels());
-                platform::PdfRenderOptions scanOptions;
-                scanOptions.rgb32 = true;
-                const QImage scan = doc->render(index, scanDpi, scanOptions, &error);
-                failed = error == platform::PdfError::ReaderFailed;
-                if (!failed)
-                    page.text += resources.recognizer().recognise(scan, int(scanDpi), &failed);
-            }
+            page.text += resources.recognizer().recognise(page.image, int(renderDpi), &failed);
             if (failed)
                 return readerFailed(run, input, page);
         } else {
@@ -248,7 +239,7 @@ void renderPageAhead(const RunContext& run, const InputState& input, qint64 page
     const int index = int(pageNumber - 1);
     if (!doc || doc->isLocked() || pageNumber < 1 || index >= doc->pageCount())
         return;
-    const PdfRendering rendering = pdfRendering(run, *doc, index);
+    const PdfRendering rendering = pdfRendering(run, *run.resources, *doc, index);
     doc->renderAhead(index, rendering.dpi, rendering.options);
 }
 

@@ -20,7 +20,19 @@ platform::TextRecognizer& recognizerFor(const RunContext& run,
     return *own;
 }
 
+// Recognition reads small print best at about this resolution.
+constexpr double RecognitionDpi = 300.0;
+constexpr double MinOwnRecognitionDpi = 200.0;
+constexpr double MaxOwnRecognitionDpi = 400.0;
+
 }  // namespace
+
+double pdfRecognitionDpi(double dotsPerInch)
+{
+    return dotsPerInch >= MinOwnRecognitionDpi && dotsPerInch <= MaxOwnRecognitionDpi
+               ? dotsPerInch
+               : RecognitionDpi;
+}
 
 bool textRecognitionAvailable(const RunContext& run)
 {

@@ -19,6 +19,12 @@ struct RunContext;
 // data). When false, ocrpage() returns "" at once.
 bool textRecognitionAvailable(const RunContext& run);
 
+// The resolution a PDF page is drawn at in the text mode, where only its text is written:
+// `dotsPerInch` (the run's, zoom included) when it suits recognition (200 to 400 dpi; finer
+// pixels add nothing to the text but take the helper's memory), else 300 dpi. The helper's
+// memory may lower it further.
+double pdfRecognitionDpi(double dotsPerInch);
+
 // The text recognised in `picture`, one line per recognised text line in reading order,
 // joined by "\n" with no line end after the last; "" when nothing is recognised or
 // recognition cannot run. `dotsPerInch` is the picture's resolution (72 for a PDF page

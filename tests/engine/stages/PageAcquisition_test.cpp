@@ -47,6 +47,18 @@ protected:
         return result;
     }
 
+    // The first page, in a run whose workers hold `resources`.
+    Acquisition acquireFirst(WorkerResources& resources)
+    {
+        page = PageState();
+        page.pageNumber = 1;
+        page.image = input.image;
+        page.dpi = input.dpi;
+        RunContext run = h.context();
+        run.resources = &resources;
+        return acquirePage(run, input, page);
+    }
+
     TempDir dir;
     test::StageHarness h;
     InputState input;
@@ -225,6 +237,17 @@ QImage scannedWords(QSize size, int dpi, const QString& words)
     return scan;
 }
 
+// A 6 x 4 inch PDF page holding `words` scanned at 240 dpi.
+QString makeScannedPdf(const QString& path, const QString& words)
+{
+    return test::makePdf(
+        path, 1,
+        [&](QPainter& p, int) {
+            p.drawImage(QRectF(20, 20, 390, 130), scannedWords(QSize(1300, 433), 240, words));
+        },
+        QPageSize(QSizeF(432, 288), QPageSize::Point));
+}
+
 // A large scanned page is recognised at a resolution whose picture the helper's memory
 // holds, not at a finer rendering of its own (a PDF page at "As Is" is drawn at 600 dpi),
 // which ends the recogniser: its text is read and the page is not lost. The helpers' memory
@@ -237,12 +260,7 @@ TEST_F(PageAcquisition, TextModeRecognisesALargeScanWithinTheHelpersMemory)
     const QString words = QStringLiteral("Quiet harbour lights");
     // A 6 x 4 inch page: 8.6 million pixels at 600 dpi, which a helper of this memory cannot
     // recognise; 2.2 million at 300 dpi.
-    const QString pdf = test::makePdf(
-        dir.file(QStringLiteral("scan.pdf")), 1,
-        [&](QPainter& p, int) {
-            p.drawImage(QRectF(20, 20, 390, 130), scannedWords(QSize(1300, 433), 240, words));
-        },
-        QPageSize(QSizeF(432, 288), QPageSize::Point));
+    const QString pdf = makeScannedPdf(dir.file(QStringLiteral("scan.pdf")), words);
     // Words scanned at 1000 dpi: 24 million pixels.
     const QString jpeg = dir.file(QStringLiteral("scan.jpg"));
     ASSERT_TRUE(scannedWords(QSize(6000, 4000), 1000, words).save(jpeg, "JPEG", 90));
@@ -255,16 +273,37 @@ TEST_F(PageAcquisition, TextModeRecognisesALargeScanWithinTheHelpersMemory)
         h.status.setTexttoadd(QString());
         open(path);
         WorkerResources resources(limits);
-        page = PageState();
-        page.pageNumber = 1;
-        page.image = input.image;
-        page.dpi = input.dpi;
-        RunContext run = h.context();
-        run.resources = &resources;
-        EXPECT_EQ(acquirePage(run, input, page), Acquisition::Ok);
+        EXPECT_EQ(acquireFirst(resources), Acquisition::Ok);
         EXPECT_FALSE(h.status.texttoadd().contains(QStringLiteral("Unable to Extract Page")))
             << qPrintable(h.status.texttoadd());
         EXPECT_TRUE(h.status.texttoadd().contains(QStringLiteral("Starting OCR .... ")));
+        EXPECT_TRUE(page.text.simplified().contains(words, Qt::CaseInsensitive))
+            << qPrintable(page.text);
+    }
+}
+
+// In the text mode a scanned PDF page is drawn once, at the resolution its text is read
+// at: the run's own when it suits recognition (200 to 400 dpi), else 300 dpi; a finer or
+// coarser rendering is not drawn first and then again.
+TEST_F(PageAcquisition, TextModeDrawsAScannedPageOnceAtTheResolutionItIsRead)
+{
+    h.snapshot.mimageformat = outputmode::TextFiles;
+    h.snapshot.mzoomfactor = 1;
+    const QString words = QStringLiteral("Quiet harbour lights");
+    const QString pdf = makeScannedPdf(dir.file(QStringLiteral("scan.pdf")), words);
+    const struct
+    {
+        int runDpi;  // 0: "As Is", which draws PDF pages at 600 dpi
+        int drawnDpi;
+    } cases[] = {{0, 300}, {150, 300}, {300, 300}, {400, 400}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.runDpi);
+        h.snapshot.mdotperinch = Resolution(c.runDpi);
+        h.status.setTexttoadd(QString());
+        open(pdf);
+        WorkerResources resources;
+        ASSERT_EQ(acquireFirst(resources), Acquisition::Ok);
+        EXPECT_EQ(page.image.size(), QSize(6 * c.drawnDpi, 4 * c.drawnDpi));
         EXPECT_TRUE(page.text.simplified().contains(words, Qt::CaseInsensitive))
             << qPrintable(page.text);
     }
