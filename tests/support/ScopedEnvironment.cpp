@@ -40,13 +40,20 @@ class EnvironmentWatch : public ::testing::EmptyTestEventListener
         const QProcessEnvironment after = QProcessEnvironment::systemEnvironment();
         if (after == m_before)
             return;
+        QStringList names;
         QStringList changed;
         for (const QString& name : after.keys() + m_before.keys()) {
             const bool same = after.contains(name) == m_before.contains(name) &&
                               after.value(name) == m_before.value(name);
-            if (same || changed.contains(name))
+            if (same || names.contains(name))
                 continue;
-            changed << name;
+            names << name;
+            const auto shown = [&name](const QProcessEnvironment& environment) {
+                return environment.contains(name) ? environment.value(name)
+                                                  : QStringLiteral("(unset)");
+            };
+            changed << name + QStringLiteral(": ") + shown(m_before) + QStringLiteral(" -> ") +
+                           shown(after);
             const QByteArray key = name.toLocal8Bit();
             if (m_before.contains(name))
                 qputenv(key.constData(), m_before.value(name).toLocal8Bit());

@@ -318,7 +318,7 @@ TEST(PdfOutputModes, PermissionsFollowTheirCheckBoxes)
             SCOPED_TRACE(mode.toStdString() + " copy " + std::to_string(c.copy) + " print " +
                          std::to_string(c.print) + " annotate " + std::to_string(c.annotate));
             TempDir out;
-            const auto controls = ControlModel::createMainWindow();
+            const std::unique_ptr<ControlModel> controls(ControlModel::createMainWindow());
             controls->popup(cn::imageformat).selectText(mode);
             controls->popup(cn::pdfpasswordoptions)
                 .selectText(QStringLiteral("Use Default Passwords"));
