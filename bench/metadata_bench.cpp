@@ -42,14 +42,15 @@ struct PictureSet
     bool makerNotes = false;
 };
 
-// A small maker-note directory of the camera maker the pictures name: four entries whose
-// values sit in the entries themselves, so the block holds no offsets.
+// A small maker-note directory of the camera maker the pictures name, in the byte order of
+// the EXIF block exiftool writes: four entries whose values sit in the entries themselves,
+// so the block holds no offsets.
 QByteArray makerNoteBlock()
 {
     QByteArray block;
     const auto put = [&](quint32 value, int bytes) {
         for (int i = 0; i < bytes; ++i)
-            block += char((value >> (8 * i)) & 0xFF);
+            block += char((value >> (8 * (bytes - 1 - i))) & 0xFF);
     };
     const struct
     {

@@ -7,6 +7,7 @@
 #include <QByteArrayView>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -300,6 +301,37 @@ bool gpsTimeStamp(const Exiv2::ExifData& exif, QString& time, QString& why)
     return true;
 }
 
+// The tags of a Canon maker note that exiftool keeps in the copied block alone, and the
+// one it also writes into the EXIF directory (the serial number, as ten digits on the
+// models that spell it so).
+bool makerNoteTag(const Exiv2::ExifData& exif, const Exiv2::Exifdatum& d,
+                  std::optional<QString>& serialNumber)
+{
+    const auto make = exif.findKey(Exiv2::ExifKey("Exif.Image.Make"));
+    if (make == exif.end() || make->toString() != "Canon")
+        return false;
+    const std::string name = d.tagName();
+    if (d.groupName() == "Photo" && name == "MakerNote") {
+        // The block as it stood, which Exiv2 writes anew from the tags it read out of it.
+        return std::any_of(exif.begin(), exif.end(),
+                           [](const Exiv2::Exifdatum& t) { return t.groupName() == "Canon"; });
+    }
+    if (d.groupName() == "MakerNote")
+        return name == "Offset" || name == "ByteOrder";  // where the block was; Exiv2 redoes it
+    if (d.groupName() != "Canon")
+        return false;
+    if (name != "SerialNumber")
+        return name == "ImageType" || name == "FileNumber" || name == "ModelID";
+    const auto model = exif.findKey(Exiv2::ExifKey("Exif.Image.Model"));
+    const QString modelName =
+        model == exif.end() ? QString() : QString::fromStdString(model->toString());
+    static const QRegularExpression otherForms(QStringLiteral("EOS D30\\b|EOS-1D"));
+    if (d.count() != 1 || modelName.contains(otherForms))
+        return false;
+    serialNumber = QStringLiteral("%1").arg(quint32(d.toLong(0)), 10, 10, QLatin1Char('0'));
+    return true;
+}
+
 // IFD1 of a JPEG thumbnail, as exiftool copies it: the thumbnail's bytes and resolution.
 struct Thumbnail
 {
@@ -492,6 +524,7 @@ std::optional<Blocks> blocksFor(const Exiv2::ExifData& exif, const Exiv2::IptcDa
     bool gpsVersion = false, gps = false;
     Thumbnail thumbnail;
     QString interopIndex;
+    std::optional<QString> serialNumber;
     for (const Exiv2::Exifdatum& d : exif) {
         const std::string group = d.groupName();
         const std::string name = d.tagName();
@@ -505,6 +538,9 @@ std::optional<Blocks> blocksFor(const Exiv2::ExifData& exif, const Exiv2::IptcDa
             interopIndex = QString::fromStdString(d.toString());
         } else if (group == "Thumbnail" && thumbnailTag(d, thumbnail)) {
             continue;
+        } else if (makerNoteTag(exif, d, serialNumber)) {
+            if (group == "Canon")
+                out.exif.add(d);
         } else if (group == "GPSInfo" && gpsTag(name)) {
             gps = true;
             gpsVersion = gpsVersion || name == "GPSVersionID";
@@ -521,6 +557,14 @@ std::optional<Blocks> blocksFor(const Exiv2::ExifData& exif, const Exiv2::IptcDa
             why = QStringLiteral("the source holds %1").arg(QString::fromStdString(d.key()));
             return std::nullopt;
         }
+    }
+    if (serialNumber) {
+        if (out.exif.findKey(Exiv2::ExifKey("Exif.Photo.BodySerialNumber")) != out.exif.end()) {
+            why = QStringLiteral("the source holds two serial numbers");
+            return std::nullopt;
+        }
+        out.exif["Exif.Photo.BodySerialNumber"] = serialNumber->toStdString();
+        exifDirectory = true;
     }
     if (gps && !gpsVersion) {
         why = QStringLiteral("the source's GPS directory has no version");

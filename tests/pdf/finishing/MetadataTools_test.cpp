@@ -94,14 +94,15 @@ QStringList tagSet(const QString& path, bool anyToolkit = false)
     return lines;
 }
 
-// A maker-note directory of the camera's maker: entries whose values sit in the entries, one
-// of them (the serial number) a tag exiftool also copies into the EXIF directory.
+// A maker-note directory of the camera's maker, in the byte order of the EXIF block exiftool
+// writes: entries whose values sit in the entries, one of them (the serial number) a tag
+// exiftool also copies into the EXIF directory.
 QByteArray cameraMakerNote()
 {
     QByteArray block;
     const auto put = [&](quint32 value, int bytes) {
         for (int i = 0; i < bytes; ++i)
-            block += char((value >> (8 * i)) & 0xFF);
+            block += char((value >> (8 * (bytes - 1 - i))) & 0xFF);
     };
     const quint32 entries[][3] = {{0x0008, 4, 123456}, {0x000C, 4, 987654321}};
     put(std::size(entries), 2);
@@ -177,7 +178,7 @@ TEST_F(MetadataToolsTest, CopyexifGivesTheTagsOfExiftoolsCopyForEveryOutputForma
         {"camera JPEG with maker notes",
          source(QStringLiteral("makernote.jpg"), "JPEG",
                 camera + extras + QStringList{QStringLiteral("-MakerNotes<=") + makerNote}),
-         false},
+         true},
         {"bare JPEG", source(QStringLiteral("bare.jpg"), "JPEG", {}), true},
         {"JPEG with a comment and flash",
          source(QStringLiteral("flash.jpg"), "JPEG",
