@@ -57,7 +57,7 @@ QByteArray makerNoteBlock()
         quint16 tag;
         quint16 type;
         quint32 value;
-    } entries[] = {{0x0006, 2, 0x00534F45}, {0x0008, 4, 123456}, {0x000C, 4, 987654321},
+    } entries[] = {{0x0006, 2, 0x454F5300}, {0x0008, 4, 123456}, {0x000C, 4, 987654321},
                    {0x0010, 4, 0x80000213}};
     put(std::size(entries), 2);
     for (const auto& e : entries) {
