@@ -1,14 +1,16 @@
 // What "Include metadata" costs a conversion run: qrvn-run converts the same small
 // pictures to single-page JPEG files with the option off and on, in turn, and the median
-// wall times of the two are compared. The pictures are 160 x 120 JPEG files, once bare
-// and once carrying the EXIF and XMP tags of a camera picture (added with exiftool); with
-// the option on every output gets the source's tags copied and the run's texts written
-// over them.
+// wall times of the two are compared. The pictures are 160 x 120 JPEG files: bare; with the
+// EXIF and XMP tags of a camera picture (added with exiftool); with those and what a camera
+// adds besides (a thumbnail, GPS, an interoperability index), with and without maker notes;
+// and the last two at a camera's full size (4000 x 3000). With the option on every output gets
+// the source's tags copied and the run's texts written over them.
 //
-//   ninja -C build bench qrvn-run && build/bin/metadata_bench [pictures [runs [threads]]]
+//   ninja -C build bench qrvn-run && build/bin/metadata_bench [pictures [runs [threads [sets]]]]
 //
-// Defaults: 500 pictures, 3 runs of each setting, qrvn-run's own thread count. qrvn-run
-// is taken from the folder of this program.
+// Defaults: 500 pictures, 3 runs of each setting, qrvn-run's own thread count, every set
+// ("sets" picks some by their first letters: b bare, c camera tags, g GPS and thumbnail,
+// m maker notes too, h and f full size without and with maker notes). qrvn-run is taken from the folder of this program.
 #include "BenchTiming.h"
 
 #include <QCoreApplication>
@@ -29,29 +31,98 @@ namespace {
 
 const QString Exiftool = QStringLiteral("/usr/bin/exiftool");
 
-// One picture, with a camera's tags when `tagged`, copied `count` times into `folder`.
-QStringList makePictures(const QString& folder, int count, bool tagged)
+struct PictureSet
 {
-    const QString first = folder + QStringLiteral("/picture-0001.jpg");
-    QImage image(160, 120, QImage::Format_RGB32);
+    char letter;
+    const char* name;
+    int width = 160;
+    int height = 120;
+    bool tagged = false;
+    bool cameraExtras = false;  // a thumbnail, GPS and an interoperability index
+    bool makerNotes = false;
+};
+
+// A small maker-note directory of the camera maker the pictures name, in the byte order of
+// the EXIF block exiftool writes: four entries whose values sit in the entries themselves,
+// so the block holds no offsets.
+QByteArray makerNoteBlock()
+{
+    QByteArray block;
+    const auto put = [&](quint32 value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            block += char((value >> (8 * (bytes - 1 - i))) & 0xFF);
+    };
+    const struct
+    {
+        quint16 tag;
+        quint16 type;
+        quint32 value;
+    } entries[] = {{0x0006, 2, 0x454F5300}, {0x0008, 4, 123456}, {0x000C, 4, 987654321},
+                   {0x0010, 4, 0x80000213}};
+    put(std::size(entries), 2);
+    for (const auto& e : entries) {
+        put(e.tag, 2);
+        put(e.type, 2);
+        put(e.type == 2 ? 4 : 1, 4);
+        put(e.value, 4);
+    }
+    put(0, 4);
+    return block;
+}
+
+QImage drawing(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
     image.fill(QColor(90, 140, 200));
     QPainter painter(&image);
-    painter.fillRect(20, 20, 60, 40, QColor(230, 200, 60));
+    painter.fillRect(width / 8, height / 6, width / 3, height / 3, QColor(230, 200, 60));
     painter.end();
-    if (!image.save(first, "JPEG", 90))
+    return image;
+}
+
+bool runExiftool(const QStringList& arguments)
+{
+    QProcess tag;
+    tag.start(Exiftool, QStringList{QStringLiteral("-q"), QStringLiteral("-overwrite_original")} +
+                            arguments);
+    return tag.waitForFinished(60000) && tag.exitCode() == 0;
+}
+
+// One picture of `set`, copied `count` times into `folder`.
+QStringList makePictures(const QString& folder, int count, const PictureSet& set)
+{
+    const QString first = folder + QStringLiteral("/picture-0001.jpg");
+    if (!drawing(set.width, set.height).save(first, "JPEG", 90))
         return {};
-    if (tagged) {
-        QProcess tag;
-        tag.start(Exiftool, {QStringLiteral("-q"), QStringLiteral("-overwrite_original"),
-                             QStringLiteral("-Make=Bench Camera"), QStringLiteral("-Model=Model 1"),
-                             QStringLiteral("-Artist=A Photographer"),
-                             QStringLiteral("-Copyright=(c) A Photographer"),
-                             QStringLiteral("-DateTimeOriginal=2024:05:06 07:08:09"),
-                             QStringLiteral("-ExposureTime=1/125"), QStringLiteral("-FNumber=5.6"),
-                             QStringLiteral("-ISO=200"), QStringLiteral("-XMP-dc:Title=A picture"),
-                             QStringLiteral("-XMP-dc:Subject=bench"), first});
-        if (!tag.waitForFinished(60000) || tag.exitCode() != 0)
+    if (set.tagged &&
+        !runExiftool({QStringLiteral("-Make=Canon"), QStringLiteral("-Model=Canon EOS 5D"),
+                      QStringLiteral("-Artist=A Photographer"),
+                      QStringLiteral("-Copyright=(c) A Photographer"),
+                      QStringLiteral("-DateTimeOriginal=2024:05:06 07:08:09"),
+                      QStringLiteral("-ExposureTime=1/125"), QStringLiteral("-FNumber=5.6"),
+                      QStringLiteral("-ISO=200"), QStringLiteral("-XMP-dc:Title=A picture"),
+                      QStringLiteral("-XMP-dc:Subject=bench"), first}))
+        return {};
+    if (set.cameraExtras) {
+        const QString thumbnail = folder + QStringLiteral("/thumbnail.jpeg");
+        if (!drawing(160, 120).save(thumbnail, "JPEG", 80) ||
+            !runExiftool({QStringLiteral("-ThumbnailImage<=") + thumbnail,
+                          QStringLiteral("-GPSLatitude=48.5"), QStringLiteral("-GPSLatitudeRef=N"),
+                          QStringLiteral("-GPSLongitude=2.25"),
+                          QStringLiteral("-GPSLongitudeRef=E"), QStringLiteral("-GPSAltitude=35"),
+                          QStringLiteral("-InteropIndex=R98"), first}))
             return {};
+        QFile::remove(thumbnail);
+    }
+    if (set.makerNotes) {
+        const QString block = folder + QStringLiteral("/makernotes.bin");
+        QFile file(block);
+        if (!file.open(QIODevice::WriteOnly) || file.write(makerNoteBlock()) < 0)
+            return {};
+        file.close();
+        if (!runExiftool({QStringLiteral("-MakerNotes<=") + block, first}))
+            return {};
+        QFile::remove(block);
     }
     QStringList files{first};
     for (int i = 2; i <= count; ++i) {
@@ -124,6 +195,7 @@ int main(int argc, char** argv)
     const int pictures = argc > 1 ? std::max(1, std::atoi(argv[1])) : 500;
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
     const int threads = argc > 3 ? std::max(0, std::atoi(argv[3])) : 0;
+    const QString chosen = argc > 4 ? QString::fromLatin1(argv[4]) : QStringLiteral("bcgmf");
     const QString qrvnRun = QCoreApplication::applicationDirPath() + QStringLiteral("/qrvn-run");
     if (!QFile::exists(qrvnRun) || !QFile::exists(Exiftool)) {
         std::fprintf(stderr, "metadata_bench needs %s and %s\n", qPrintable(qrvnRun),
@@ -132,12 +204,22 @@ int main(int argc, char** argv)
     }
     std::printf("%d pictures to JPEG, %s threads, median of %d runs\n", pictures,
                 threads > 0 ? qPrintable(QString::number(threads)) : "default", runs);
-    for (const bool tagged : {false, true}) {
+    const PictureSet sets[] = {
+        {'b', "bare"},
+        {'c', "camera tags", 160, 120, true},
+        {'g', "+GPS, thumb", 160, 120, true, true},
+        {'m', "+makernotes", 160, 120, true, true, true},
+        {'h', "full, +GPS", 4000, 3000, true, true},
+        {'f', "full size", 4000, 3000, true, true, true},
+    };
+    for (const PictureSet& set : sets) {
+        if (!chosen.contains(QLatin1Char(set.letter)))
+            continue;
         QTemporaryDir work;
         const QString in = work.filePath(QStringLiteral("in"));
         const QString out = work.filePath(QStringLiteral("out"));
         QDir().mkpath(in);
-        const QStringList files = makePictures(in, pictures, tagged);
+        const QStringList files = makePictures(in, pictures, set);
         if (files.size() != pictures) {
             std::fprintf(stderr, "metadata_bench: cannot make the pictures\n");
             return 2;
@@ -163,8 +245,9 @@ int main(int argc, char** argv)
         }
         const double offMs = qrvn::bench::medianMs(off);
         const double onMs = qrvn::bench::medianMs(on);
-        std::printf("  %-12s metadata off %7.0f ms, on %7.0f ms: %+5.0f%%\n",
-                    tagged ? "camera tags" : "bare", offMs, onMs, (onMs / offMs - 1) * 100);
+        std::printf("  %-12s metadata off %7.0f ms, on %7.0f ms: %5.2fx\n", set.name, offMs, onMs,
+                    onMs / offMs);
+        std::fflush(stdout);
     }
     return 0;
 }

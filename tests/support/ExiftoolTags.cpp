@@ -34,35 +34,46 @@ bool haveExiftool()
     return QFileInfo(SystemExiftool).isExecutable();
 }
 
-QJsonObject exiftoolTags(const QString& path)
+namespace {
+
+// exiftool's standard output for `arguments`; empty when it does not end.
+QByteArray exiftoolOutput(const QStringList& arguments)
 {
     QProcess process;
-    process.start(SystemExiftool,
-                  {QStringLiteral("-j"), QStringLiteral("-G1"), QStringLiteral("--"), path});
+    process.start(SystemExiftool, arguments);
     if (!process.waitForFinished(60000)) {
         process.kill();
         process.waitForFinished();
         return {};
     }
-    const QJsonArray files = QJsonDocument::fromJson(process.readAllStandardOutput()).array();
+    return process.readAllStandardOutput();
+}
+
+}  // namespace
+
+QJsonObject exiftoolTags(const QString& path)
+{
+    const QJsonArray files =
+        QJsonDocument::fromJson(exiftoolOutput({QStringLiteral("-j"), QStringLiteral("-G1"),
+                                                QStringLiteral("--"), path}))
+            .array();
     return files.isEmpty() ? QJsonObject() : files.first().toObject();
+}
+
+QByteArray exiftoolBinaryTag(const QString& path, const QString& tag)
+{
+    return exiftoolOutput({QStringLiteral("-b"), QLatin1Char('-') + tag, QStringLiteral("--"), path});
 }
 
 QStringList exiftoolTagLines(const QString& path)
 {
-    QProcess process;
-    process.start(SystemExiftool, {QStringLiteral("-a"), QStringLiteral("-G1"),
-                                   QStringLiteral("-s"), QStringLiteral("--"), path});
-    if (!process.waitForFinished(60000)) {
-        process.kill();
-        process.waitForFinished();
-        return {};
-    }
+    const QByteArray output = exiftoolOutput(
+        {QStringLiteral("-a"), QStringLiteral("-G1"), QStringLiteral("-s"), QStringLiteral("--"), path});
     static const QStringList fileGroups = {QStringLiteral("[System]"), QStringLiteral("[File]"),
                                            QStringLiteral("[ExifTool]"),
                                            QStringLiteral("[Composite]")};
     QStringList lines;
-    for (const QString& line : QString::fromUtf8(process.readAllStandardOutput()).split('\n')) {
+    for (const QString& line : QString::fromUtf8(output).split('\n')) {
         const QString tag = line.simplified();
         if (!tag.isEmpty() && !fileGroups.contains(tag.section(QLatin1Char(' '), 0, 0)))
             lines << tag;

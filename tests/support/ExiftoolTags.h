@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
@@ -18,6 +19,9 @@ QString tagText(const QJsonObject& tags, const QString& key);
 // each (blanks simplified), in exiftool's order, without the groups that describe the file
 // rather than its tags (System, File, ExifTool, Composite); empty when exiftool fails.
 QStringList exiftoolTagLines(const QString& path);
+
+// The value of one tag as exiftool extracts it ("-b"): a thumbnail's or a block's bytes.
+QByteArray exiftoolBinaryTag(const QString& path, const QString& tag);
 
 // True when /usr/bin/exiftool exists.
 bool haveExiftool();

@@ -7,6 +7,7 @@
 #include <QByteArrayView>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -261,6 +262,107 @@ bool copiedAsIs(const Exiv2::Exifdatum& d)
     return (group == "Image" && listed(image)) || (group == "Photo" && listed(photo));
 }
 
+// The GPS tags exiftool copies into the GPS directory as they are.
+bool gpsTag(const std::string& name)
+{
+    static const char* const gps[] = {
+        "GPSVersionID",    "GPSLatitudeRef", "GPSLatitude",  "GPSLongitudeRef",
+        "GPSLongitude",    "GPSAltitudeRef", "GPSAltitude",  "GPSTimeStamp",
+        "GPSDateStamp",    "GPSMapDatum",    "GPSImgDirectionRef", "GPSImgDirection"};
+    return std::any_of(std::begin(gps), std::end(gps), [&](const char* n) { return name == n; });
+}
+
+// The XMP time exiftool makes of the GPS date and time stamps (empty when there are none);
+// false when it is not a plain one: one without the other, or fractions of a second.
+bool gpsTimeStamp(const Exiv2::ExifData& exif, QString& time, QString& why)
+{
+    const auto date = exif.findKey(Exiv2::ExifKey("Exif.GPSInfo.GPSDateStamp"));
+    const auto clock = exif.findKey(Exiv2::ExifKey("Exif.GPSInfo.GPSTimeStamp"));
+    if (date == exif.end() && clock == exif.end())
+        return true;
+    why = QStringLiteral("the source's GPS time is not a plain one");
+    if (date == exif.end() || clock == exif.end() || clock->count() != 3)
+        return false;
+    const QString day = QString::fromStdString(date->toString());
+    if (day.size() != 10 || day[4] != QLatin1Char(':') || day[7] != QLatin1Char(':'))
+        return false;
+    int parts[3];
+    for (int i = 0; i < 3; ++i) {
+        const Exiv2::Rational r = clock->toRational(i);
+        if (r.second <= 0 || r.first < 0 || r.first % r.second != 0 || r.first / r.second > 60)
+            return false;
+        parts[i] = r.first / r.second;
+    }
+    time = QStringLiteral("%1-%2-%3T%4:%5:%6Z")
+               .arg(day.left(4), day.mid(5, 2), day.mid(8, 2))
+               .arg(parts[0], 2, 10, QLatin1Char('0'))
+               .arg(parts[1], 2, 10, QLatin1Char('0'))
+               .arg(parts[2], 2, 10, QLatin1Char('0'));
+    return true;
+}
+
+// The tags of a Canon maker note that exiftool keeps in the copied block alone, and the
+// one it also writes into the EXIF directory (the serial number, as ten digits on the
+// models that spell it so).
+bool makerNoteTag(const Exiv2::ExifData& exif, const Exiv2::Exifdatum& d,
+                  std::optional<QString>& serialNumber)
+{
+    const auto make = exif.findKey(Exiv2::ExifKey("Exif.Image.Make"));
+    if (make == exif.end() || make->toString() != "Canon")
+        return false;
+    const std::string name = d.tagName();
+    if (d.groupName() == "Photo" && name == "MakerNote") {
+        // The block as it stood, which Exiv2 writes anew from the tags it read out of it.
+        return std::any_of(exif.begin(), exif.end(),
+                           [](const Exiv2::Exifdatum& t) { return t.groupName() == "Canon"; });
+    }
+    if (d.groupName() == "MakerNote")
+        return name == "Offset" || name == "ByteOrder";  // where the block was; Exiv2 redoes it
+    if (d.groupName() != "Canon")
+        return false;
+    if (name != "SerialNumber")
+        return name == "ImageType" || name == "FileNumber" || name == "ModelID";
+    const auto model = exif.findKey(Exiv2::ExifKey("Exif.Image.Model"));
+    const QString modelName =
+        model == exif.end() ? QString() : QString::fromStdString(model->toString());
+    static const QRegularExpression otherForms(QStringLiteral("EOS D30\\b|EOS-1D"));
+    if (d.count() != 1 || modelName.contains(otherForms))
+        return false;
+    serialNumber = QStringLiteral("%1").arg(quint32(d.toLong(0)), 10, 10, QLatin1Char('0'));
+    return true;
+}
+
+// IFD1 of a JPEG thumbnail, as exiftool copies it: the thumbnail's bytes and resolution.
+struct Thumbnail
+{
+    int tags = 0;  // of the six that describe it
+    Exiv2::URational x{0, 0};
+    Exiv2::URational y{0, 0};
+    uint16_t unit = 0;
+};
+
+// Takes IFD1's tag `d` into `thumbnail`; false for a tag that is not one of a JPEG
+// thumbnail's.
+bool thumbnailTag(const Exiv2::Exifdatum& d, Thumbnail& thumbnail)
+{
+    const std::string name = d.tagName();
+    if (d.count() != 1)
+        return false;
+    if (name == "Compression" && d.toLong(0) != 6)
+        return false;
+    if (name == "XResolution")
+        thumbnail.x = d.toRational(0);
+    else if (name == "YResolution")
+        thumbnail.y = d.toRational(0);
+    else if (name == "ResolutionUnit")
+        thumbnail.unit = uint16_t(d.toLong(0));
+    else if (name != "Compression" && name != "JPEGInterchangeFormat" &&
+             name != "JPEGInterchangeFormatLength")
+        return false;
+    ++thumbnail.tags;
+    return true;
+}
+
 void addUndefined(Exiv2::ExifData& exif, const char* key, const char* bytes, long size)
 {
     Exiv2::DataValue value(Exiv2::undefined);
@@ -273,14 +375,17 @@ const QString RdfNs = QStringLiteral("http://www.w3.org/1999/02/22-rdf-syntax-ns
 const QString DcNs = QStringLiteral("http://purl.org/dc/elements/1.1/");
 const QString TiffNs = QStringLiteral("http://ns.adobe.com/tiff/1.0/");
 const QString ExifNs = QStringLiteral("http://ns.adobe.com/exif/1.0/");
+const QString ExifExNs = QStringLiteral("http://cipa.jp/exif/1.0/");
 
-// The XMP properties exiftool adds to what it copies: simple values and ordered arrays.
+// The XMP properties exiftool adds to what it copies: simple values, ordered arrays and
+// texts (a property with a text has no values).
 struct XmpProperty
 {
     QString ns;
     QString name;
     std::vector<long> values;
     bool array = false;
+    QString text{};
 };
 
 // Copies the Dublin Core properties of the source's packet (every property it holds must
@@ -357,11 +462,16 @@ std::optional<QByteArray> xmpPacket(QByteArrayView source, const std::vector<Xmp
     writer.writeNamespace(DcNs, QStringLiteral("dc"));
     writer.writeNamespace(TiffNs, QStringLiteral("tiff"));
     writer.writeNamespace(ExifNs, QStringLiteral("exif"));
+    writer.writeNamespace(ExifExNs, QStringLiteral("exifEX"));
     writer.writeStartElement(RdfNs, QStringLiteral("Description"));
     writer.writeAttribute(RdfNs, QStringLiteral("about"), QString());
     if (!source.isEmpty() && !copyDublinCore(source, writer, why))
         return std::nullopt;
     for (const XmpProperty& p : added) {
+        if (p.values.empty()) {
+            writer.writeTextElement(p.ns, p.name, p.text);
+            continue;
+        }
         if (!p.array) {
             writer.writeTextElement(p.ns, p.name, QString::number(p.values.front()));
             continue;
@@ -411,13 +521,31 @@ std::optional<Blocks> blocksFor(const Exiv2::ExifData& exif, const Exiv2::IptcDa
     std::optional<long> ycbcrPositioning;
     std::vector<long> components;
     bool exifDirectory = false;
+    bool gpsVersion = false, gps = false;
+    Thumbnail thumbnail;
+    QString interopIndex;
+    std::optional<QString> serialNumber;
     for (const Exiv2::Exifdatum& d : exif) {
         const std::string group = d.groupName();
         const std::string name = d.tagName();
-        if (group == "Image" && (name == "ExifTag" || name == "XResolution" ||
+        if (group == "Image" && (name == "ExifTag" || name == "GPSTag" || name == "XResolution" ||
                                  name == "YResolution" || name == "ResolutionUnit"))
             continue;
-        if (group == "Image" && name == "YCbCrPositioning" && d.count() == 1) {
+        if ((group == "Photo" && name == "InteroperabilityTag") ||
+            (group == "Iop" && name == "InteroperabilityVersion"))
+            continue;  // exiftool makes no interoperability directory
+        if (group == "Iop" && name == "InteroperabilityIndex") {
+            interopIndex = QString::fromStdString(d.toString());
+        } else if (group == "Thumbnail" && thumbnailTag(d, thumbnail)) {
+            continue;
+        } else if (makerNoteTag(exif, d, serialNumber)) {
+            if (group == "Canon")
+                out.exif.add(d);
+        } else if (group == "GPSInfo" && gpsTag(name)) {
+            gps = true;
+            gpsVersion = gpsVersion || name == "GPSVersionID";
+            out.exif.add(d);
+        } else if (group == "Image" && name == "YCbCrPositioning" && d.count() == 1) {
             ycbcrPositioning = d.toLong(0);
         } else if (group == "Photo" && name == "ComponentsConfiguration") {
             for (long i = 0; i < d.count(); ++i)
@@ -430,6 +558,33 @@ std::optional<Blocks> blocksFor(const Exiv2::ExifData& exif, const Exiv2::IptcDa
             return std::nullopt;
         }
     }
+    if (serialNumber) {
+        if (out.exif.findKey(Exiv2::ExifKey("Exif.Photo.BodySerialNumber")) != out.exif.end()) {
+            why = QStringLiteral("the source holds two serial numbers");
+            return std::nullopt;
+        }
+        out.exif["Exif.Photo.BodySerialNumber"] = serialNumber->toStdString();
+        exifDirectory = true;
+    }
+    if (gps && !gpsVersion) {
+        why = QStringLiteral("the source's GPS directory has no version");
+        return std::nullopt;
+    }
+    // exiftool joins the GPS date and time into one XMP time.
+    QString gpsTime;
+    if (!gpsTimeStamp(exif, gpsTime, why))
+        return std::nullopt;
+    if (thumbnail.tags != 0) {
+        const Exiv2::DataBuf bytes = Exiv2::ExifThumbC(exif).copy();
+        if (thumbnail.tags != 6 || bytes.size_ <= 0 || thumbnail.x.second == 0 ||
+            thumbnail.y.second == 0) {
+            why = QStringLiteral("the source's thumbnail is not a plain JPEG one");
+            return std::nullopt;
+        }
+        Exiv2::ExifThumb(out.exif)
+            .setJpegThumbnail(bytes.pData_, bytes.size_, thumbnail.x, thumbnail.y, thumbnail.unit);
+    }
+
     // What exiftool gives IFD0 and the EXIF directory when it makes them.
     Exiv2::URationalValue x, y;
     x.value_.push_back({out.density.x, 1});
@@ -474,6 +629,14 @@ std::optional<Blocks> blocksFor(const Exiv2::ExifData& exif, const Exiv2::IptcDa
         added.push_back({TiffNs, QStringLiteral("YCbCrPositioning"), {*ycbcrPositioning}});
     if (!components.empty())
         added.push_back({ExifNs, QStringLiteral("ComponentsConfiguration"), components, true});
+    // IFD0 has no compression of its own: exiftool takes the thumbnail's.
+    if (thumbnail.tags != 0)
+        added.push_back({TiffNs, QStringLiteral("Compression"), {6}});
+    if (!interopIndex.isEmpty())
+        added.push_back(
+            {ExifExNs, QStringLiteral("InteroperabilityIndex"), {}, false, interopIndex});
+    if (!gpsTime.isEmpty())
+        added.push_back({ExifNs, QStringLiteral("GPSTimeStamp"), {}, false, gpsTime});
     std::optional<QByteArray> packet = xmpPacket(sourceXmp, added, why);
     if (!packet)
         return std::nullopt;

@@ -12,15 +12,18 @@ namespace qrvn::platform {
 //
 // It takes only the cases whose result it knows to be exiftool's: a JPEG source whose
 // segments are JFIF, one EXIF block holding only common camera and picture tags of IFD0
-// and the EXIF directory (no maker notes, thumbnail, GPS or interoperability directory),
+// and the EXIF directory, common GPS tags (with the GPS version), a JPEG thumbnail in IFD1
+// and an interoperability index, a Canon maker note holding only tags exiftool keeps in
+// the block alone or the serial number (which it also writes into the EXIF directory),
 // IPTC in a Photoshop segment with only common text datasets in plain ASCII, and an XMP
 // packet with only Dublin Core properties; a resolution in whole dots per inch or
 // centimetre, in the JFIF header, in IFD0 or in both alike; and a target that is a JPEG
 // file with nothing but a JFIF header (of the source's JFIF version) before its picture,
 // as the JPEG writer makes them. Like exiftool, it puts the resolution into both the JFIF
 // header and IFD0, adds the tags exiftool adds when it creates IFD0 and the EXIF
-// directory, and records in XMP the picture's layout and the two tags exiftool keeps out
-// of EXIF (YCbCrPositioning, ComponentsConfiguration).
+// directory, and records in XMP the picture's layout, the two tags exiftool keeps out
+// of EXIF (YCbCrPositioning, ComponentsConfiguration), the thumbnail's compression, the
+// interoperability index (whose directory it drops) and the GPS date and time as one.
 // Anything else (other formats, other tags, comments, colour profiles, an unreadable
 // block) is NotCovered, and the caller leaves the copy to exiftool.
 //

@@ -17,9 +17,10 @@ namespace qrvn::platform {
 
 namespace {
 
-// Exempi's error code is one process-wide value, so each call and the reading of its
-// error are done under one lock; the lock also keeps the toolkit single-threaded.
-std::mutex& toolkitLock()
+// The toolkit locks each of its objects itself, and Exempi keeps its error code per
+// thread: objects on different threads update their files at the same time. Only the
+// observer tests set is shared.
+std::mutex& observerLock()
 {
     static std::mutex lock;
     return lock;
@@ -31,7 +32,7 @@ bool toolkitReady()
     return ready;
 }
 
-// Set by tests only; read and called with the toolkit lock held.
+// Set by tests only; read and called under observerLock().
 std::function<void(const QString&)>& copyObserver()
 {
     static std::function<void(const QString&)> observer;
@@ -40,6 +41,7 @@ std::function<void(const QString&)>& copyObserver()
 
 void observeCopy(const QString& copy)
 {
+    const std::lock_guard lock(observerLock());
     if (copyObserver())
         copyObserver()(copy);
 }
@@ -137,15 +139,12 @@ XmpFile::XmpFile(const QString& path) : m_path(QFileInfo(path).absoluteFilePath(
         m_error = QStringLiteral("%1 does not exist").arg(path);
         return;
     }
-    {
-        // A format the toolkit does not know (a BigTIFF among them) it cannot write either:
-        // no copy of it is made in vain.
-        const std::lock_guard lock(toolkitLock());
-        if (toolkitReady() && xmp_files_check_file_format(QFile::encodeName(m_path).constData()) ==
-                                  XMP_FT_UNKNOWN) {
-            m_error = QStringLiteral("the XMP toolkit does not know the format of %1").arg(path);
-            return;
-        }
+    // A format the toolkit does not know (a BigTIFF among them) it cannot write either:
+    // no copy of it is made in vain.
+    if (toolkitReady() &&
+        xmp_files_check_file_format(QFile::encodeName(m_path).constData()) == XMP_FT_UNKNOWN) {
+        m_error = QStringLiteral("the XMP toolkit does not know the format of %1").arg(path);
+        return;
     }
     if (const QString shortage = roomShortage(m_path); !shortage.isEmpty()) {
         m_lacksRoom = true;
@@ -157,7 +156,6 @@ XmpFile::XmpFile(const QString& path) : m_path(QFileInfo(path).absoluteFilePath(
         m_error = QStringLiteral("cannot copy %1 for updating").arg(path);
         return;
     }
-    const std::lock_guard lock(toolkitLock());
     observeCopy(m_copy->fileName());
     if (!toolkitReady()) {
         m_error = QStringLiteral("the XMP toolkit could not be initialised");
@@ -185,24 +183,20 @@ XmpFile::XmpFile(const QString& path) : m_path(QFileInfo(path).absoluteFilePath(
 
 QString XmpFile::roomShortage(const QString& path)
 {
-    bool tiff = false;
-    {
-        const std::lock_guard lock(toolkitLock());
-        tiff = toolkitReady() &&
-               xmp_files_check_file_format(QFile::encodeName(path).constData()) == XMP_FT_TIFF;
-    }
+    const bool tiff =
+        toolkitReady() &&
+        xmp_files_check_file_format(QFile::encodeName(path).constData()) == XMP_FT_TIFF;
     return platform::roomShortage(path, tiff ? 1 : 2);
 }
 
 void XmpFile::setCopyObserverForTesting(std::function<void(const QString& copy)> observer)
 {
-    const std::lock_guard lock(toolkitLock());
+    const std::lock_guard lock(observerLock());
     copyObserver() = std::move(observer);
 }
 
 XmpFile::~XmpFile()
 {
-    const std::lock_guard lock(toolkitLock());
     close();
 }
 
@@ -229,7 +223,6 @@ bool XmpFile::setProperty(Namespace ns, const QString& name, const QString& valu
 {
     if (!isOpen())
         return false;
-    const std::lock_guard lock(toolkitLock());
     if (!xmp_set_property(m_meta, namespaceUri(ns), name.toUtf8().constData(),
                           value.toUtf8().constData(), 0))
         return fail(QStringLiteral("cannot set %1").arg(name));
@@ -240,7 +233,6 @@ bool XmpFile::setArray(Namespace ns, const QString& name, const QStringList& ite
 {
     if (!isOpen())
         return false;
-    const std::lock_guard lock(toolkitLock());
     const QByteArray propName = name.toUtf8();
     const char* uri = namespaceUri(ns);
     xmp_delete_property(m_meta, uri, propName.constData());
@@ -258,7 +250,6 @@ bool XmpFile::setLocalizedText(Namespace ns, const QString& name, const QString&
 {
     if (!isOpen())
         return false;
-    const std::lock_guard lock(toolkitLock());
     const QByteArray propName = name.toUtf8();
     const QByteArray text = value.toUtf8();
     const char* uri = namespaceUri(ns);
@@ -278,7 +269,6 @@ bool XmpFile::commit()
 {
     if (!isOpen())
         return false;
-    const std::lock_guard lock(toolkitLock());
     bool ok = true;
     spellDatesInFull(m_meta);
     if (!xmp_files_can_put_xmp(m_file, m_meta))

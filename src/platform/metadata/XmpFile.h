@@ -25,8 +25,9 @@ namespace qrvn::platform {
 // which the toolkit rewrites through a temporary file of its own, two. When the disk
 // cannot hold that, the object does not open and lacksRoom() says so.
 //
-// The toolkit is initialised once per process and every call into it is serialised, so
-// objects on different threads are safe; one object belongs to one thread. A link is
+// The toolkit is initialised once per process; objects on different threads work at the
+// same time, without a lock of the process (the toolkit locks each of its objects, and
+// Exempi keeps its error per thread); one object belongs to one thread. A link is
 // refused (the object does not open): the file it points to is never updated.
 class XmpFile
 {
@@ -58,7 +59,7 @@ public:
 
     // For tests: `observer` is called with the private copy's path once it is made and
     // again once the toolkit has written it, just before it replaces the file; an empty
-    // function ends that. Called on the updating thread, with the toolkit locked.
+    // function ends that. Called on the updating thread, one call at a time.
     static void setCopyObserverForTesting(std::function<void(const QString& copy)> observer);
     // True when the toolkit found metadata in the file: an XMP packet, or for JPEG and
     // TIFF native tags that it reconciles into XMP. A freshly written PNG has none.

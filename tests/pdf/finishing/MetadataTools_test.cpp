@@ -6,6 +6,7 @@
 #include "support/FileChecks.h"
 #include "support/TestSupport.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -71,7 +72,8 @@ TEST_F(MetadataToolsTest, CopyexifCopiesTheSourcesOwnTagsWhateverTheNames)
     }
 }
 
-// The tags of a file as a set (the order of blocks in the file aside); with `anyToolkit` the
+// The tags of a file as a set (the order of blocks in the file aside, and so where in the
+// EXIF block the thumbnail sits: its bytes are compared instead); with `anyToolkit` the
 // XMP writer's name is left out too: the in-process copy cannot call itself exiftool.
 QStringList tagSet(const QString& path, bool anyToolkit = false)
 {
@@ -79,9 +81,39 @@ QStringList tagSet(const QString& path, bool anyToolkit = false)
     for (QString& line : lines) {
         if (anyToolkit && line.startsWith(QLatin1String("[XMP-x] XMPToolkit :")))
             line = QStringLiteral("[XMP-x] XMPToolkit");
+        if (line.startsWith(QLatin1String("[IFD1] ThumbnailOffset :")))
+            line = QStringLiteral("[IFD1] ThumbnailOffset");
+        if (line.startsWith(QLatin1String("[IFD1] ThumbnailImage :")))
+            line += QStringLiteral(" of bytes ") +
+                    QString::fromLatin1(QCryptographicHash::hash(
+                                            test::exiftoolBinaryTag(path, QStringLiteral("ThumbnailImage")),
+                                            QCryptographicHash::Md5)
+                                            .toHex());
     }
     lines.sort();
     return lines;
+}
+
+// A maker-note directory of the camera's maker, in the byte order of the EXIF block exiftool
+// writes: entries whose values sit in the entries, one of them (the serial number) a tag
+// exiftool also copies into the EXIF directory.
+QByteArray cameraMakerNote()
+{
+    QByteArray block;
+    const auto put = [&](quint32 value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            block += char((value >> (8 * (bytes - 1 - i))) & 0xFF);
+    };
+    const quint32 entries[][3] = {{0x0008, 4, 123456}, {0x000C, 4, 987654321}};
+    put(std::size(entries), 2);
+    for (const auto& e : entries) {
+        put(e[0], 2);
+        put(e[1], 2);
+        put(1, 4);
+        put(e[2], 4);
+    }
+    put(0, 4);
+    return block;
 }
 
 // copyexif makes the common copies between JPEG files in process and leaves the rest to
@@ -102,8 +134,8 @@ TEST_F(MetadataToolsTest, CopyexifGivesTheTagsOfExiftoolsCopyForEveryOutputForma
         }
         return path;
     };
-    const QStringList camera = {QStringLiteral("-Make=Bench Camera"),
-                                QStringLiteral("-Model=Model 1"),
+    const QStringList camera = {QStringLiteral("-Make=Canon"),
+                                QStringLiteral("-Model=Canon EOS 5D"),
                                 QStringLiteral("-Artist=A Photographer"),
                                 QStringLiteral("-Copyright=(c) A Photographer"),
                                 QStringLiteral("-DateTimeOriginal=2024:05:06 07:08:09"),
@@ -117,6 +149,23 @@ TEST_F(MetadataToolsTest, CopyexifGivesTheTagsOfExiftoolsCopyForEveryOutputForma
                                 QStringLiteral("-XMP-dc:Title=A picture"),
                                 QStringLiteral("-XMP-dc:Subject=bench"),
                                 QStringLiteral("-XMP-dc:Creator=XMP creator")};
+    // What a camera adds besides: a thumbnail in IFD1, GPS and an interoperability index.
+    const QString thumbnail = test::makeImage(m_dir.file(QStringLiteral("thumbnail.jpeg")), 40,
+                                              30, "JPEG", QColor(200, 90, 60));
+    const QStringList extras = {QStringLiteral("-ThumbnailImage<=") + thumbnail,
+                                QStringLiteral("-GPSLatitude=48.5"),
+                                QStringLiteral("-GPSLatitudeRef=N"),
+                                QStringLiteral("-GPSLongitude=2.25"),
+                                QStringLiteral("-GPSLongitudeRef=E"),
+                                QStringLiteral("-GPSAltitude=35"),
+                                QStringLiteral("-GPSAltitudeRef=0"),
+                                QStringLiteral("-GPSTimeStamp=07:08:09"),
+                                QStringLiteral("-GPSDateStamp=2024:05:06"),
+                                QStringLiteral("-GPSMapDatum=WGS-84"),
+                                QStringLiteral("-InteropIndex=R98")};
+    // A maker note of the camera's maker, written as a block.
+    const QString makerNote = test::writeFile(m_dir.file(QStringLiteral("makernote.bin")),
+                                              cameraMakerNote());
     const struct
     {
         const char* what;
@@ -124,6 +173,12 @@ TEST_F(MetadataToolsTest, CopyexifGivesTheTagsOfExiftoolsCopyForEveryOutputForma
         bool jpeg;  // copied in process into a JPEG output
     } sources[] = {
         {"camera JPEG", source(QStringLiteral("camera.jpg"), "JPEG", camera), true},
+        {"camera JPEG with a thumbnail, GPS and an interoperability index",
+         source(QStringLiteral("gps.jpg"), "JPEG", camera + extras), true},
+        {"camera JPEG with maker notes",
+         source(QStringLiteral("makernote.jpg"), "JPEG",
+                camera + extras + QStringList{QStringLiteral("-MakerNotes<=") + makerNote}),
+         true},
         {"bare JPEG", source(QStringLiteral("bare.jpg"), "JPEG", {}), true},
         {"JPEG with a comment and flash",
          source(QStringLiteral("flash.jpg"), "JPEG",

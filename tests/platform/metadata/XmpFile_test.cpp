@@ -16,7 +16,9 @@
 #include <sys/stat.h>
 #include <tiffio.h>
 
+#include <thread>
 #include <utility>
+#include <vector>
 
 namespace qrvn {
 namespace {
@@ -232,6 +234,63 @@ TEST(XmpFile, UpdatesTheFileAndKeepsItsPermissions)
 
     EXPECT_EQ(test::fileMode(path), 0640);
     EXPECT_TRUE(fileBytes(path).contains("someone"));
+}
+
+// Objects on several threads update their own files at the same time, and each file gets
+// its own values, whatever the format; a failure on one thread (a format the toolkit cannot
+// write) is reported on that thread only.
+TEST(XmpFile, ObjectsOnSeveralThreadsUpdateTheirFilesAtOnce)
+{
+    const test::TempDir dir;
+    constexpr int Threads = 8;
+    constexpr int Rounds = 6;
+    const char* const suffixes[] = {"jpg", "png", "tif", "txt"};
+    std::vector<QString> files;
+    for (int t = 0; t < Threads; ++t) {
+        const QString suffix = QLatin1String(suffixes[t % 4]);
+        const QString path = dir.file(QStringLiteral("file%1.").arg(t) + suffix);
+        if (suffix == QLatin1String("tif"))
+            test::makeTiff(path);
+        else if (suffix == QLatin1String("txt"))
+            test::writeFile(path, "no picture");
+        else
+            test::makeImage(path, 40, 30, suffix == QLatin1String("png") ? "PNG" : "JPEG");
+        files.push_back(path);
+    }
+    std::vector<int> written(Threads, 0);
+    std::vector<QString> errors(Threads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < Threads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < Rounds; ++round) {
+                XmpFile xmp(files[t]);
+                if (xmp.isOpen() &&
+                    xmp.setProperty(Ns::Tiff, QStringLiteral("Artist"),
+                                    QStringLiteral("artist %1 %2").arg(t).arg(round)) &&
+                    xmp.setArray(Ns::DublinCore, QStringLiteral("subject"),
+                                 {QStringLiteral("thread %1").arg(t)}) &&
+                    xmp.commit())
+                    ++written[t];
+                else
+                    errors[t] = xmp.errorString();
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    for (int t = 0; t < Threads; ++t) {
+        SCOPED_TRACE(files[t].toStdString());
+        if (files[t].endsWith(QLatin1String(".txt"))) {
+            EXPECT_EQ(written[t], 0);
+            EXPECT_FALSE(errors[t].isEmpty());
+            continue;
+        }
+        EXPECT_EQ(written[t], Rounds) << errors[t].toStdString();
+        const QJsonObject tags = test::exiftoolTags(files[t]);
+        EXPECT_EQ(tagText(tags, QStringLiteral("XMP-dc:Creator")),
+                  QStringLiteral("artist %1 %2").arg(t).arg(Rounds - 1));
+        EXPECT_EQ(tagText(tags, QStringLiteral("XMP-dc:Subject")), QStringLiteral("thread %1").arg(t));
+    }
 }
 
 // A link is not followed: the file it points to may be anyone's.
