@@ -127,6 +127,15 @@ private:
         m_pipeline.commitInOrder([this, line] { m_status.addLine(line); });
     }
 
+    // The stop test, before each row and each page; true (logged) when the run stops here.
+    bool stopped()
+    {
+        if (!m_profile.honoursStop || !m_status.pleasestop())
+            return false;
+        say(QStringLiteral("Processing Terminated by User "));
+        return true;
+    }
+
     // The stop test and the row's start; false when the run stops here.
     bool beginRow(qint64 row, PdfInput& input)
     {
@@ -134,10 +143,8 @@ private:
             m_pipeline.commitAll();
             m_rowStart(row);
         }
-        if (m_profile.honoursStop && m_status.pleasestop()) {
-            say(QStringLiteral("Processing Terminated by User "));
+        if (stopped())
             return false;
-        }
         m_pipeline.commitInOrder([this, row] { m_status.setNowvalue(row); });
         input.row = row;
         input.name = m_table.cell(row, JobTable::FileName);
@@ -338,8 +345,12 @@ private:
             if (row == 0 && opened && input.document && m_profile.keepsSourceDocumentDates)
                 m_pipeline.commitInOrder(
                     [merged, source = input.document] { keepDocumentDates(*merged, *source); });
-            for (qsizetype k = 0; opened && k < input.pages.size(); ++k)
+            // A stop between pages still writes the pages gathered so far.
+            bool stop = false;
+            for (qsizetype k = 0; opened && k < input.pages.size() && !(stop = stopped()); ++k)
                 addPage(merged, input, k);
+            if (stop)
+                break;
         }
         m_pipeline.commitInOrder(
             [=, this] { finish(*merged, output, 0, true, version, created, modified, m_status); });
@@ -357,8 +368,12 @@ private:
             if (!openInput(input))
                 continue;
             std::shared_ptr<QpdfDocument> document = QpdfDocument::create();
-            for (qsizetype k = 0; k < input.pages.size(); ++k)
+            bool stop = false;
+            for (qsizetype k = 0; k < input.pages.size() && !(stop = stopped()); ++k)
                 addPage(document, input, k);
+            // The input's file would lack pages: it is not written.
+            if (stop)
+                break;
             m_pipeline.commitInOrder([=, this] {
                 finish(*document, output, row, false, input.version, input.created, input.modified,
                        m_status);
@@ -377,7 +392,8 @@ private:
             say(QStringLiteral("Working On ") + input.name);
             if (!openInput(input))
                 continue;
-            for (qsizetype k = 0; k < input.pages.size(); ++k) {
+            bool stop = false;
+            for (qsizetype k = 0; k < input.pages.size() && !(stop = stopped()); ++k) {
                 const qint64 pageNumber = input.pages.at(k);
                 const qint64 n = ++m_totalpage;
                 const bool last = isLast(input, k);
@@ -413,6 +429,8 @@ private:
                         m_pipeline.give();
                     });
             }
+            if (stop)
+                break;
         }
     }
 

@@ -14,9 +14,10 @@ namespace qrvn {
 // snapshot, the job table and the environment, and reports through `status`: one status
 // line per row and page, the row counter, a line for every failure.
 //
-// Rows are taken in order; the stop request is tested before each row ("Processing
-// Terminated by User "), so the row in work is finished and, in the merge mode, the merged
-// file is still written with the pages gathered so far. A failing row or page (a missing
+// Rows are taken in order; the stop request is tested before each row and each page
+// ("Processing Terminated by User "). The merge mode still writes the merged file with the
+// pages gathered so far, the per-page mode keeps the page files made; a file of one input
+// whose pages were not all taken is not written. A failing row or page (a missing
 // or unreadable input, a PDF locked to its password, a page outside the input, a file of
 // another type, a folder or file that cannot be written) is logged and the run goes on with
 // the next one; an output that would replace an input of the run or an earlier output

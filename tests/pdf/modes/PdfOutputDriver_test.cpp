@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace qrvn {
 namespace {
 
@@ -516,6 +518,57 @@ TEST(PdfOutputModes, AStopBeforeARowStillWritesTheMergedPages)
     EXPECT_EQ(log, (QStringList{"Merging All PDF Files", "Processing Terminated by User ",
                                 "No page could be taken: " + out.file("Combined.pdf") +
                                     " was not written"}));
+}
+
+TEST(PdfOutputModes, AStopBetweenPagesWritesNoFileOfAnInputInPart)
+{
+    TempDir in;
+    // Long enough to be stopped in: one page listed over and over.
+    constexpr int kPages = 5000;
+    test::makePageTreePdf(in.file("long.pdf"), 1, kPages, true);
+    const struct
+    {
+        QString mode;
+        bool merged;   // the merged file holds the pages taken
+        bool perPage;  // each page taken has its file
+    } cases[] = {{kPdfModes[0], true, false}, {kPdfModes[1], false, false},
+                 {kPdfModes[2], false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode.toStdString());
+        TempDir out;
+        PdfRunHarness run(c.mode, out.path());
+        JobStatus& status = run.h.status;
+        std::atomic<bool> ended{false};
+        std::thread stopper([&] {
+            JobStatus::LogPosition seen;
+            while (!ended) {
+                JobStatus::LogChanges changes = status.logSince(seen);
+                seen = changes.position;
+                if (changes.lines.contains(QStringLiteral("long.pdf Page 3 is being Processed")))
+                    break;
+                std::this_thread::yield();
+            }
+            status.setPleasestop(true);
+        });
+        const QStringList log = run.run({test::jobRow("long.pdf", kPages, in.path())});
+        ended = true;
+        stopper.join();
+        EXPECT_TRUE(log.contains(QStringLiteral("Processing Terminated by User ")));
+        const QStringList files = filesUnder(out.path());
+        const QStringList hidden = QDir(out.path()).entryList(QDir::Files | QDir::Hidden);
+        if (c.merged) {
+            ASSERT_EQ(files, QStringList{"Combined.pdf"});
+            const int pages = test::pdfPageCount(out.file("Combined.pdf"));
+            EXPECT_GE(pages, 3);
+            EXPECT_LT(pages, kPages);
+        } else if (c.perPage) {
+            EXPECT_GE(files.size(), 3);
+            EXPECT_LT(files.size(), kPages);
+            EXPECT_EQ(hidden.size(), files.size());
+        } else {
+            EXPECT_EQ(hidden, QStringList());
+        }
+    }
 }
 
 const QString pdfModes[] = {QStringLiteral("Merge All Documents to a Single PDF File"),
