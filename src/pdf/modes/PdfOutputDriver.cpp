@@ -7,8 +7,10 @@
 #include "pdf/modes/PdfOutputNames.h"
 #include "pdf/pages/PageSources.h"
 #include "pdf/pages/PdfPageResizer.h"
+#include "pdf/pages/PageGeometry.h"
 #include "pdf/pages/PdfStamps.h"
 #include "platform/pdf/QpdfDocument.h"
+#include "platform/system/PhysicalMemory.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -93,10 +95,13 @@ class PdfRun
 public:
     PdfRun(const ConversionSnapshot& snapshot, const JobTable& table, JobStatus& status,
            const EngineEnvironment& env, int threads, const PdfOutputProfile& profile,
-           const std::function<void(qint64)>& rowStart)
+           const std::function<void(qint64)>& rowStart, PdfRunMemory& memory)
         : m_snap(snapshot), m_table(table), m_status(status), m_env(env), m_profile(profile),
-          m_rowStart(rowStart),
-          m_pipeline(std::max(1, threads), OrderedPipeline::countBudget(std::max(1, threads))),
+          m_rowStart(rowStart), m_memory(memory),
+          m_pipeline(std::max(1, threads),
+                     memory.budget > 0 ? memory.budget : platform::defaultWorkingMemory()),
+          m_leastCost(std::max<qint64>(
+              1, m_pipeline.budget() / OrderedPipeline::countBudget(std::max(1, threads)))),
           m_names(snapshot, table, [this](const QString& line) { say(line); }),
           m_finishing(finishingOf(snapshot, profile)), m_resize(resizeOf(snapshot))
     {
@@ -224,12 +229,23 @@ private:
         return true;
     }
 
+    bool captionOn(qint64 n, bool last) const
+    {
+        return !m_snap.mtextcaption.trimmed().isEmpty() &&
+               m_snap.mtextalignment.compare(QLatin1String("None"), Qt::CaseInsensitive) != 0 &&
+               shouldshowon(m_snap.captionAppearOn, n, last);
+    }
+    bool watermarkOn(qint64 n, bool last) const
+    {
+        return m_snap.mwatermarkalignment.compare(QLatin1String("None"), Qt::CaseInsensitive) !=
+                   0 &&
+               !m_env.watermark.isNull() && shouldshowon(m_snap.watermarkAppearOn, n, last);
+    }
+
     template <class Report>
     void stamp(QpdfDocument& document, int index, qint64 n, bool last, const Report& report) const
     {
-        if (!m_snap.mtextcaption.trimmed().isEmpty() &&
-            m_snap.mtextalignment.compare(QLatin1String("None"), Qt::CaseInsensitive) != 0 &&
-            shouldshowon(m_snap.captionAppearOn, n, last)) {
+        if (captionOn(n, last)) {
             PdfCaptionStamp caption;
             caption.alignment = m_snap.mtextalignment;
             caption.caption = m_snap.mtextcaption;
@@ -241,8 +257,7 @@ private:
             caption.ypad = m_snap.mtextypad;
             report(PDFAddCaption(document, index, caption));
         }
-        if (m_snap.mwatermarkalignment.compare(QLatin1String("None"), Qt::CaseInsensitive) != 0 &&
-            !m_env.watermark.isNull() && shouldshowon(m_snap.watermarkAppearOn, n, last)) {
+        if (watermarkOn(n, last)) {
             PdfPictureStamp picture;
             picture.alignment = m_snap.mwatermarkalignment;
             picture.picture = m_env.watermark;
@@ -265,11 +280,40 @@ private:
         return input.row == m_table.llistcount() && k == input.pages.size() - 1;
     }
 
-    // Waits for room in the window and takes it; the commit gives it back.
-    void admit()
+    // What the page counted `n` of `input` is counted at while it is made on a worker.
+    qint64 pageCost(const PdfInput& input, qint64 pageNumber, qint64 n, bool last) const
     {
-        m_pipeline.waitFor([this] { return m_pipeline.admits(); });
-        m_pipeline.take();
+        qint64 bytes = 0;
+        if (captionOn(n, last) || watermarkOn(n, last)) {
+            QSizeF shown;  // unknown: a picture page, or one resized
+            const int index = int(pageNumber - 1);
+            if (input.document && m_snap.resizeMethod == ResizeMethod::AsIs && pageNumber >= 1 &&
+                index < input.document->pageCount())
+                shown = displayedSize(input.document->mediaBox(index).size(),
+                                      input.document->rotation(index));
+            bytes = stampWorkingBytes(shown);
+        }
+        return std::max(m_leastCost, bytes);
+    }
+
+    // Waits for room in the window for a page of `cost` and takes it; release() gives it back
+    // when the page is committed.
+    void admit(qint64 cost)
+    {
+        m_pipeline.waitFor([this, cost] { return m_pipeline.admits(cost); });
+        m_pipeline.take(cost);
+        ++m_pagesAlive;
+        m_dearPages += int(cost > m_pipeline.budget());
+        m_memory.peakBytes = std::max(m_memory.peakBytes, m_pipeline.alive());
+        if (m_dearPages > 0)
+            m_memory.peakPagesBesideDearPage =
+                std::max(m_memory.peakPagesBesideDearPage, m_pagesAlive);
+    }
+    void release(qint64 cost)
+    {
+        m_pipeline.give(cost);
+        --m_pagesAlive;
+        m_dearPages -= int(cost > m_pipeline.budget());
     }
 
     // Adds page k of the input to `target` in page order: a picture page is made on a
@@ -288,21 +332,23 @@ private:
             });
             return;
         }
-        admit();
+        const qint64 cost = pageCost(input, pageNumber, n, last);
+        admit(cost);
         auto work = std::make_shared<PageWork>();
         m_pipeline.startInOrder(
             [this, work, path = input.path, pageNumber, n, last] {
                 buildPage(*work->document, nullptr, path, pageNumber, n, last, work->journal);
             },
-            [this, work, target, name = input.name, pageNumber] {
+            [this, work, target, name = input.name, pageNumber, cost] {
                 work->journal.replayInto(m_status);
                 if (work->document->pageCount() == 1 &&
                     target->appendPageFrom(*work->document, 0) != platform::QpdfError::None)
                     m_status.addLine(QStringLiteral("Unable to Add ") + name +
                                      QStringLiteral(" Page ") + QString::number(pageNumber) +
                                      QStringLiteral(": ") + target->errorString());
-                m_pipeline.give();
-            });
+                release(cost);
+            },
+            0, cost);
     }
 
     void finish(QpdfDocument& document, const QString& path, qint64 row, bool merged,
@@ -399,7 +445,8 @@ private:
                 const bool last = isLast(input, k);
                 pageLine(input, pageNumber);
                 const QString output = m_names.pageOutput(row, pageNumber, k + 1);
-                admit();
+                const qint64 cost = pageCost(input, pageNumber, n, last);
+                admit(cost);
                 auto work = std::make_shared<PageWork>();
                 // The worker opens the input itself: the driver's document stays here.
                 PdfInput own = input;
@@ -424,10 +471,11 @@ private:
                         finish(*work->document, output, input.row, false, input.version,
                                input.created, input.modified, work->journal);
                     },
-                    [this, work] {
+                    [this, work, cost] {
                         work->journal.replayInto(m_status);
-                        m_pipeline.give();
-                    });
+                        release(cost);
+                    },
+                    0, cost);
             }
             if (stop)
                 break;
@@ -440,7 +488,11 @@ private:
     const EngineEnvironment& m_env;
     const PdfOutputProfile m_profile;
     const std::function<void(qint64)>& m_rowStart;
+    PdfRunMemory& m_memory;
     OrderedPipeline m_pipeline;
+    const qint64 m_leastCost;
+    qint64 m_pagesAlive = 0;
+    int m_dearPages = 0;  // pages in flight that count more than the budget
     PdfOutputNames m_names;
     const PdfFinishingOptions m_finishing;
     const ResizeRequest m_resize;
@@ -476,7 +528,18 @@ void processallpdf(const ConversionSnapshot& snapshot, const JobTable& table, Jo
                    const EngineEnvironment& env, int threads,
                    const std::function<void(qint64)>& rowStart)
 {
-    PdfRun(snapshot, table, status, env, threads, PdfOutputProfile::live(), rowStart).run();
+    PdfRunMemory memory;
+    processallpdfwithin(snapshot, table, status, env, threads, rowStart, memory);
+}
+
+void processallpdfwithin(const ConversionSnapshot& snapshot, const JobTable& table,
+                         JobStatus& status, const EngineEnvironment& env, int threads,
+                         const std::function<void(qint64)>& rowStart, PdfRunMemory& memory)
+{
+    memory.peakBytes = 0;
+    memory.peakPagesBesideDearPage = 0;
+    PdfRun(snapshot, table, status, env, threads, PdfOutputProfile::live(), rowStart, memory)
+        .run();
 }
 
 void processallpdf1(const ConversionSnapshot& snapshot, const JobTable& table, JobStatus& status,
@@ -485,7 +548,10 @@ void processallpdf1(const ConversionSnapshot& snapshot, const JobTable& table, J
 {
     // A stop asked for before the run has no effect, and one asked for during it none either.
     status.setPleasestop(false);
-    PdfRun(snapshot, table, status, env, threads, PdfOutputProfile::alternative(), rowStart).run();
+    PdfRunMemory memory;
+    PdfRun(snapshot, table, status, env, threads, PdfOutputProfile::alternative(), rowStart,
+           memory)
+        .run();
 }
 
 }  // namespace qrvn

@@ -37,6 +37,24 @@ void processallpdf(const ConversionSnapshot& snapshot, const JobTable& table, Jo
                    const EngineEnvironment& env, int threads = 1,
                    const std::function<void(qint64)>& rowStart = {});
 
+// The memory a PDF run's pages made on the workers may take, and what they took. A page
+// counts what its stamps may take while they are made (stampWorkingBytes: its own size for
+// a PDF page taken as it is, else the largest overlay's), and never less than the budget's
+// share of a window of every worker busy and two pages ready, until it is committed. A page
+// is started while the pages in flight and it fit the budget, and always when none is.
+struct PdfRunMemory
+{
+    qint64 budget = 0;  // bytes; 0: the machine's default working memory
+    // Set by the run: the most bytes counted in flight at once, and the most pages in
+    // flight while one of them counted more than the budget.
+    qint64 peakBytes = 0;
+    qint64 peakPagesBesideDearPage = 0;
+};
+// processallpdf within `memory`'s budget.
+void processallpdfwithin(const ConversionSnapshot& snapshot, const JobTable& table,
+                         JobStatus& status, const EngineEnvironment& env, int threads,
+                         const std::function<void(qint64)>& rowStart, PdfRunMemory& memory);
+
 // `processallpdf1`: the alternative PDF output driver, the same run under
 // PdfOutputProfile::alternative(): the stop request is cleared when it starts and never
 // tested, "Keep Dates" is not followed, and each per-page file of a PDF input (and the

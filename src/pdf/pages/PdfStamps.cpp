@@ -170,6 +170,18 @@ QSize pictureSize(const QString& option, QSize picture, QSize page)
 
 }  // namespace
 
+qint64 stampWorkingBytes(QSizeF shown)
+{
+    // 4 bytes each for the overlay, its unpremultiplied copy and the scaled picture; 3 + 1
+    // for the samples and the mask.
+    constexpr qint64 kBytesPerPixel = 16;
+    qint64 pixels = kMaxStampPixels;
+    if (shown.isValid() && shown.width() * shown.height() < qreal(kMaxStampPixels))
+        pixels = std::max<qint64>(1, qint64(std::ceil(shown.width())) *
+                                         qint64(std::ceil(shown.height())));
+    return pixels * kBytesPerPixel;
+}
+
 PageResult PDFAddCaption(QpdfDocument& document, int index, const PdfCaptionStamp& stamp)
 {
     QString error;

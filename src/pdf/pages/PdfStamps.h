@@ -55,4 +55,10 @@ struct PdfPictureStamp
 // point from the top edge, centred on the middle column and row.
 PageResult PDFAddPic(platform::QpdfDocument& document, int index, const PdfPictureStamp& stamp);
 
+// The most memory a stamp (caption or picture) takes while it is made on a page shown at
+// `shown` points: its overlay within the pixel bound, in ARGB, the unpremultiplied copy, the
+// colour samples and mask, and the picture scaled for it. An invalid size: that of the
+// largest overlay.
+qint64 stampWorkingBytes(QSizeF shown);
+
 }  // namespace qrvn

@@ -4,6 +4,7 @@
 #include "mainwindow/ControlModel.h"
 #include "mainwindow/ControlNames.h"
 
+#include "pdf/pages/PdfStamps.h"
 #include "platform/pdf/QpdfDocument.h"
 #include "platform/system/FileDates.h"
 #include "support/FileChecks.h"
@@ -568,6 +569,62 @@ TEST(PdfOutputModes, AStopBetweenPagesWritesNoFileOfAnInputInPart)
         } else {
             EXPECT_EQ(hidden, QStringList());
         }
+    }
+}
+
+TEST(PdfOutputModes, PagesInFlightStayWithinTheMemoryBudget)
+{
+    TempDir in;
+    // 40 pages of 1000 x 1000 points: one page object listed over and over.
+    constexpr int kPages = 40;
+    QByteArray kids;
+    for (int i = 0; i < kPages; ++i)
+        kids += "3 0 R ";
+    test::writeFile(in.file("big.pdf"),
+                    test::rawPdf({"<< /Type /Catalog /Pages 2 0 R >>",
+                                  "<< /Type /Pages /Kids [" + kids + "] /Count 40 >>",
+                                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 1000 1000] >>"}));
+    for (int i = 0; i < 4; ++i)
+        test::makePng(in.file(QStringLiteral("p%1.png").arg(i)));
+    const qint64 page = stampWorkingBytes(QSizeF(1000, 1000));
+    QVector<QStringList> pictures;
+    for (int i = 0; i < 4; ++i)
+        pictures << test::jobRow(QStringLiteral("p%1.png").arg(i), 1, in.path());
+    const struct
+    {
+        QString mode;
+        QVector<QStringList> rows;
+        qint64 budget;
+        qint64 besideDearPage;  // the most pages in flight beside a page dearer than the budget
+    } cases[] = {
+        {kPdfModes[2], {test::jobRow("big.pdf", kPages, in.path())}, page * 7 / 2, 0},
+        {kPdfModes[2], {test::jobRow("big.pdf", kPages, in.path())}, page / 2, 1},
+        // A picture page's size is known only once it is made: it counts the largest overlay.
+        {kPdfModes[0], pictures, page * 7 / 2, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode.toStdString() + " " + std::to_string(c.budget));
+        TempDir out;
+        PdfRunHarness run(c.mode, out.path());
+        run.h.snapshot.mwatermarkalignment = QStringLiteral("Top Left");
+        run.h.snapshot.mwatermarkappearon = QStringLiteral("Every Page");
+        run.h.snapshot.mwatermarksizep = QStringLiteral("Same Size As Page");
+        run.h.env.watermark = QImage(40, 30, QImage::Format_ARGB32);
+        run.h.env.watermark.fill(Qt::red);
+        run.h.table = JobTable(c.rows);
+        PdfRunMemory memory;
+        memory.budget = c.budget;
+        processallpdfwithin(run.h.context().snapshot, run.h.table, run.h.status, run.h.env, 15,
+                            {}, memory);
+        EXPECT_EQ(memory.peakPagesBesideDearPage, c.besideDearPage);
+        if (c.besideDearPage == 0) {
+            EXPECT_LE(memory.peakBytes, c.budget);
+            EXPECT_GE(memory.peakBytes, 3 * page);  // the window still holds pages side by side
+        }
+        if (c.mode == kPdfModes[2])
+            EXPECT_EQ(filesUnder(out.path()).size(), kPages);
+        else
+            EXPECT_EQ(test::pdfPageCount(out.file("Combined.pdf")), 4);
     }
 }
 
