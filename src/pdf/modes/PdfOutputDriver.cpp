@@ -6,14 +6,16 @@
 #include "pdf/finishing/EncryptSavePdf.h"
 #include "pdf/modes/PdfOutputNames.h"
 #include "pdf/pages/PageSources.h"
-#include "pdf/pages/PdfPageResizer.h"
 #include "pdf/pages/PageGeometry.h"
+#include "pdf/pages/PdfPageResizer.h"
 #include "pdf/pages/PdfStamps.h"
+#include "platform/image/TiffReader.h"
 #include "platform/pdf/QpdfDocument.h"
 #include "platform/system/PhysicalMemory.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -280,19 +282,46 @@ private:
         return input.row == m_table.llistcount() && k == input.pages.size() - 1;
     }
 
-    // What the page counted `n` of `input` is counted at while it is made on a worker.
+    // The size in points of page `pageNumber` of `input` as the output shows it, read from
+    // the open PDF or the picture's header; invalid when it cannot be told.
+    QSizeF shownSize(const PdfInput& input, qint64 pageNumber) const
+    {
+        QSize source;
+        const int index = int(pageNumber - 1);
+        if (input.document) {
+            if (pageNumber < 1 || index >= input.document->pageCount())
+                return {};
+            const QSizeF shown = displayedSize(input.document->mediaBox(index).size(),
+                                               input.document->rotation(index));
+            if (m_snap.resizeMethod == ResizeMethod::AsIs)
+                return shown;
+            source = shown.toSize();
+        } else if (getfiletype(input.name) == QLatin1String("tif")) {
+            platform::TiffReader reader;
+            if (!reader.open(input.path) || !reader.setDirectory(std::max(0, index)))
+                return {};
+            source = QSize(reader.page().width, reader.page().height);
+        } else {
+            source = QImageReader(input.path).size();
+        }
+        if (!source.isValid())
+            return {};
+        QSize target = resizedSize(m_resize, source);
+        // A side of 0 keeps the source's, as the page is made.
+        if (target.width() == 0)
+            target.setWidth(source.width());
+        if (target.height() == 0)
+            target.setHeight(source.height());
+        return QSizeF(target);
+    }
+
+    // What the page counted `n` of `input` is counted at while it is made on a worker: its
+    // stamps' working memory, and never less than the window's share of the budget.
     qint64 pageCost(const PdfInput& input, qint64 pageNumber, qint64 n, bool last) const
     {
         qint64 bytes = 0;
-        if (captionOn(n, last) || watermarkOn(n, last)) {
-            QSizeF shown;  // unknown: a picture page, or one resized
-            const int index = int(pageNumber - 1);
-            if (input.document && m_snap.resizeMethod == ResizeMethod::AsIs && pageNumber >= 1 &&
-                index < input.document->pageCount())
-                shown = displayedSize(input.document->mediaBox(index).size(),
-                                      input.document->rotation(index));
-            bytes = stampWorkingBytes(shown);
-        }
+        if (captionOn(n, last) || watermarkOn(n, last))
+            bytes = stampWorkingBytes(shownSize(input, pageNumber));
         return std::max(m_leastCost, bytes);
     }
 

@@ -584,8 +584,10 @@ TEST(PdfOutputModes, PagesInFlightStayWithinTheMemoryBudget)
                     test::rawPdf({"<< /Type /Catalog /Pages 2 0 R >>",
                                   "<< /Type /Pages /Kids [" + kids + "] /Count 40 >>",
                                   "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 1000 1000] >>"}));
+    test::PngFixture square;
+    square.width = square.height = 1000;
     for (int i = 0; i < 4; ++i)
-        test::makePng(in.file(QStringLiteral("p%1.png").arg(i)));
+        test::makePng(in.file(QStringLiteral("p%1.png").arg(i)), square);
     const qint64 page = stampWorkingBytes(QSizeF(1000, 1000));
     QVector<QStringList> pictures;
     for (int i = 0; i < 4; ++i)
@@ -599,8 +601,8 @@ TEST(PdfOutputModes, PagesInFlightStayWithinTheMemoryBudget)
     } cases[] = {
         {kPdfModes[2], {test::jobRow("big.pdf", kPages, in.path())}, page * 7 / 2, 0},
         {kPdfModes[2], {test::jobRow("big.pdf", kPages, in.path())}, page / 2, 1},
-        // A picture page's size is known only once it is made: it counts the largest overlay.
-        {kPdfModes[0], pictures, page * 7 / 2, 1},
+        // A picture page counts the page its header gives.
+        {kPdfModes[0], pictures, page * 7 / 2, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode.toStdString() + " " + std::to_string(c.budget));
@@ -627,10 +629,6 @@ TEST(PdfOutputModes, PagesInFlightStayWithinTheMemoryBudget)
             EXPECT_EQ(test::pdfPageCount(out.file("Combined.pdf")), 4);
     }
 }
-
-const QString pdfModes[] = {QStringLiteral("Merge All Documents to a Single PDF File"),
-                            QStringLiteral("Extract One File to One PDF File"),
-                            QStringLiteral("Extract to Multiple Single Page PDF Files")};
 
 // What a reader sees of an output PDF but its document dates, which only the alternative
 // form keeps (and the file size they change): the information, and every page's text and
@@ -661,7 +659,7 @@ TEST(AlternativePdfOutput, WritesTheLiveFilesAndLog)
     const QVector<QStringList> rows = {test::jobRow("doc.pdf", 3, in.path(), "3,1"),
                                        test::jobRow("gone.png", 1, in.path()),
                                        test::jobRow("scan.tif", 2, in.path())};
-    for (const QString& mode : pdfModes) {
+    for (const QString& mode : kPdfModes) {
         SCOPED_TRACE(mode.toStdString());
         TempDir liveOut;
         TempDir alternativeOut;
@@ -703,7 +701,7 @@ TEST(AlternativePdfOutput, AStopEndsOnlyTheLiveRun)
     for (const auto& driver : drivers) {
         SCOPED_TRACE(driver.name);
         TempDir out;
-        PdfRunHarness run(pdfModes[1], out.path());
+        PdfRunHarness run(kPdfModes[1], out.path());
         run.h.status.setPleasestop(true);
         const QStringList log = run.run(rows, 1, driver.driver);
         EXPECT_EQ(filesUnder(out.path()), driver.files);
@@ -740,8 +738,8 @@ TEST(AlternativePdfOutput, DatesByProfile)
     {
         const QString& mode;
         QString output;
-    } outputs[] = {{pdfModes[2], QStringLiteral("a 2.pdf")},
-                   {pdfModes[0], QStringLiteral("Combined.pdf")}};
+    } outputs[] = {{kPdfModes[2], QStringLiteral("a 2.pdf")},
+                   {kPdfModes[0], QStringLiteral("Combined.pdf")}};
     for (const auto& driver : drivers) {
         for (const auto& output : outputs) {
             SCOPED_TRACE(std::string(driver.name) + " " + output.mode.toStdString());
