@@ -2,7 +2,7 @@
 
 #include "mainwindow/ControlModel.h"
 #include "mainwindow/ControlNames.h"
-#include "mainwindow/PageCounter.h"
+#include "mainwindow/ListCounter.h"
 
 namespace qrvn {
 

@@ -1,9 +1,9 @@
 #include "inputlist/ConversionList.h"
 
-#include "inputlist/ListCounter.h"
 #include "inputlist/PageRange.h"
 #include "mainwindow/ControlModel.h"
 #include "mainwindow/ControlNames.h"
+#include "mainwindow/ListCounter.h"
 
 #include <QDir>
 

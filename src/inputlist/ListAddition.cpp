@@ -1,7 +1,7 @@
 #include "inputlist/ListAddition.h"
 
 #include "inputlist/ConversionList.h"
-#include "inputlist/ListCounter.h"
+#include "mainwindow/ListCounter.h"
 #include "platform/pdf/PageCounter.h"
 
 #include <QThread>

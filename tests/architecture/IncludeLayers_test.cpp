@@ -41,7 +41,7 @@ const Layer Layers[] = {
     {"engine", {"engine"}, true}, // run, stages, outputs
     {"PDF modes", {"pdf/modes"}, true},
     {"tool subsystems",
-     {"app", "rename", "merge", "bates", "optimizer", "automator", "audit", "legacy"},
+     {"app", "rename", "merge", "bates", "optimizer", "automator", "audit"},
      false},
 };
 

@@ -1,8 +1,8 @@
 #include "inputlist/ConversionList.h"
 
 #include "inputlist/JobTable.h"
-#include "inputlist/ListCounter.h"
 #include "mainwindow/ControlModel.h"
+#include "mainwindow/ListCounter.h"
 #include "support/ListChecks.h"
 #include "support/TestSupport.h"
 

@@ -13,10 +13,10 @@
 #include "bates/BatesController.h"
 #include "bates/BatesList.h"
 #include "inputlist/FolderField.h"
-#include "inputlist/ListCounter.h"
 #include "inputlist/ToolList.h"
 #include "mainwindow/ControlModel.h"
 #include "mainwindow/ControlNames.h"
+#include "mainwindow/ListCounter.h"
 #include "mainwindow/ListModel.h"
 #include "mainwindow/ui/DialogService.h"
 #include "mainwindow/ui/MainWindow.h"
@@ -34,8 +34,8 @@
 #include <QDateTime>
 #include <QDir>
 #include <QEvent>
-#include <QKeyEvent>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QTimer>
 
 namespace qrvn {
@@ -99,8 +99,7 @@ ToolPages::ToolPages(MainWindow& window, AppShell& shell, DialogService& dialogs
       m_automator(std::make_unique<AutomatorController>(window.controls())),
       m_opener(std::make_unique<DesktopReportOpener>(shell)),
       m_audit(std::make_unique<AuditController>(window.controls(), shell.list())),
-      m_batesColour(
-          std::make_unique<BatesColourPicker>(
+      m_batesColour(std::make_unique<BatesColourPicker>(
           window, [&window, &dialogs](const QString& title, const QColor& initial) {
               return dialogs.colour(&window, title, initial);
           }))
@@ -256,8 +255,9 @@ void ToolPages::bindRenamePage()
                             [&rename](const QStringList& paths) { rename.dropFiles(paths); });
     const int page = StartAction::FilenameChanger;
     m_shell.setRoutine(u"loadfiles"_s, page, [this, &rename] {
-        const QStringList paths = m_dialogs.openFiles(&m_window, u"Add Files to List"_s, QString(),
-                                                      m_shell.startFolder(), u"Add Files to List"_s);
+        const QStringList paths =
+            m_dialogs.openFiles(&m_window, u"Add Files to List"_s, QString(), m_shell.startFolder(),
+                                u"Add Files to List"_s);
         // The next dialog, on any page, starts in the first chosen file's folder.
         if (!paths.isEmpty())
             m_shell.setThefolder(QFileInfo(paths.first()).absolutePath());

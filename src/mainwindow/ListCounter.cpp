@@ -1,4 +1,4 @@
-#include "inputlist/ListCounter.h"
+#include "mainwindow/ListCounter.h"
 
 #include "mainwindow/ControlModel.h"
 #include "mainwindow/ControlNames.h"
