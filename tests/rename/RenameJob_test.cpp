@@ -393,5 +393,18 @@ TEST_F(RenamePage, CsvExportThatMeetsAFullDiskIsReportedAndLeavesTheOldFile)
     }
 }
 
+TEST_F(RenamePage, CsvExportOverALinkReplacesTheLinkAndLeavesTheFileItNamed)
+{
+    const TempDir elsewhere;
+    const QString named = test::writeFile(elsewhere.file("kept.csv"), "kept");
+    const QString csv = dir.file("out.csv");
+    ASSERT_TRUE(QFile::link(named, csv));
+    list.loadfiles2({makeFile(dir, "a.pdf")});
+    EXPECT_EQ(list.savecsv(csv), "CSV Export Saved to " + csv);
+    EXPECT_FALSE(QFileInfo(csv).isSymLink());
+    EXPECT_EQ(contents(csv), "\"a.pdf\",\"a.pdf\"\n");
+    EXPECT_EQ(contents(named), "kept");
+}
+
 }  // namespace
 }  // namespace qrvn
