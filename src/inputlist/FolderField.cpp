@@ -1,11 +1,11 @@
 #include "inputlist/FolderField.h"
 
 #include "mainwindow/ControlModel.h"
+#include "platform/system/AtomicReplace.h"
 #include "platform/system/WorkingFolder.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace qrvn::folderfield {
 
@@ -43,11 +43,10 @@ void keepBookmark(const QString& fileName, const QString& folder)
     if (working.isEmpty() || !QDir().mkpath(working))
         return;
     // No security-scoped bookmarks here: the folder's path is its persistent reference.
-    QSaveFile file(QDir(working).filePath(fileName));
-    if (file.open(QIODevice::WriteOnly)) {
-        file.write(QFile::encodeName(QFileInfo(folder).absoluteFilePath()));
+    platform::AtomicReplace file(QDir(working).filePath(fileName));
+    const QByteArray path = QFile::encodeName(QFileInfo(folder).absoluteFilePath());
+    if (file.open() && file.file().write(path) == path.size())
         file.commit();
-    }
 }
 
 }  // namespace qrvn::folderfield

@@ -21,10 +21,10 @@ namespace qrvn {
 // quote inside doubled; any other value is written bare unless its text holds a double
 // quote, an apostrophe, a CR or a LF; a null value writes nothing between its commas.
 //
-// Three ways to make one: on a device its owner opened and keeps (a QSaveFile for a file
-// that must stay whole until the end); on a new file, which the writer creates and owns;
-// or empty, with `setup` handing over a device at the first line. A writer closes only the
-// file it created. One owner, one thread; every refusal is thrown before anything is
+// Three ways to make one: on a device its owner opened and keeps (an AtomicReplace's file
+// for one that must stay whole until the end); on a new file, which the writer creates and
+// owns; or empty, with `setup` handing over a device at the first line. A writer closes
+// only the file it created. One owner, one thread; every refusal is thrown before anything is
 // written.
 class CSVWriter
 {

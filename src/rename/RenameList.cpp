@@ -2,6 +2,7 @@
 
 #include "mainwindow/ControlModel.h"
 #include "mainwindow/ControlNames.h"
+#include "platform/system/AtomicReplace.h"
 #include "rename/CSVParser.h"
 #include "rename/CSVWriter.h"
 #include "rename/NamePattern.h"
@@ -9,7 +10,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace qrvn {
 
@@ -184,10 +184,10 @@ QString RenameList::savecsv(const QString& csvPath) const
     const ListControl& l = list();
     if (l.rowCount() == 0)
         return QStringLiteral("There is Nothing to Export");
-    QSaveFile file(csvPath);
-    bool ok = file.open(QIODevice::WriteOnly);
+    platform::AtomicReplace file(csvPath);
+    bool ok = file.open();
     if (ok) {
-        CSVWriter writer(file);
+        CSVWriter writer(file.file());
         for (int r = 0; r < l.rowCount() && ok; ++r)
             ok = writer.writeLine({l.cell(r, OldName), l.cell(r, NewName)});
         writer.close();

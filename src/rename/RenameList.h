@@ -55,8 +55,8 @@ public:
     // reported in the log with its line; rows before it are kept.
     void loadcsv(const QString& csvPath);
     // "Save As CSV File" once the file is chosen: old and new names, one line per row.
-    // Written through QSaveFile, so a failed export leaves an old file as it was. Returns
-    // the message to show.
+    // Written atomically, so a failed export (a full disk too) is reported and leaves an
+    // old file as it was. Returns the message to show.
     QString savecsv(const QString& csvPath) const;
     // `loadcsv1` and `savecsv1`: an earlier form of the two CSV commands, left empty: they
     // read and write no file and leave the list as it is.

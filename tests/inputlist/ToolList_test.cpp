@@ -7,6 +7,8 @@
 #include "mainwindow/ControlNames.h"
 #include "mainwindow/ListModel.h"
 #include "platform/system/WorkingFolder.h"
+#include "support/FileChecks.h"
+#include "support/FileSizeLimit.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TestSupport.h"
 
@@ -174,6 +176,37 @@ TEST(FolderField, ShowsTheDroppedOrChosenFolderWithASlash)
     QFile kept(bookmark);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), QFile::encodeName(dir.path()));
+}
+
+TEST(FolderField, ABookmarkThatMeetsAFullDiskLeavesTheOldOneAsItWas)
+{
+    TempDir dir;
+    const test::ScopedEnvironment dataHome("XDG_DATA_HOME",
+                                           QFile::encodeName(dir.file(QStringLiteral("data"))));
+    const QString working = platform::WorkingFolder::path();
+    ASSERT_TRUE(working.startsWith(dir.path()));
+    ASSERT_TRUE(QDir().mkpath(working));
+    const QString bookmark = QDir(working).filePath(QStringLiteral("scopedfolder.sf"));
+    const QByteArray old = QFile::encodeName(dir.file(QStringLiteral("old")));
+    const QString chosen = dir.file(QStringLiteral("a folder with a longer name"));
+    const struct
+    {
+        const char* name;
+        bool kept;  // a bookmark was there before
+    } cases[] = {{"replacing one", true}, {"the first one", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(bookmark);
+        if (c.kept)
+            test::writeFile(bookmark, old);
+        {
+            const test::FileSizeLimit limit(4);
+            folderfield::keepBookmark(QStringLiteral("scopedfolder.sf"), chosen);
+        }
+        EXPECT_EQ(test::fileBytes(bookmark), c.kept ? old : QByteArray());
+        EXPECT_EQ(test::folderEntries(working),
+                  c.kept ? QStringList{QStringLiteral("scopedfolder.sf")} : QStringList());
+    }
 }
 
 }  // namespace

@@ -366,5 +366,45 @@ TEST_F(RenamePage, CsvExportReadsBackAndAFailedOneLeavesTheOldFile)
     EXPECT_EQ(list.list().cell(1, RenameList::NewName), "renamed.pdf");
 }
 
+TEST_F(RenamePage, CsvExportThatMeetsAFullDiskIsReportedAndLeavesTheOldFile)
+{
+    const QString csv = dir.file("out.csv");
+    const QByteArray old = "\"an\",\"earlier export\"\n";
+    // A short export fits in a write buffer, so it reaches the disk only when the file is
+    // closed; a long one fails while it is written.
+    const struct
+    {
+        const char* name;
+        int rows;
+    } cases[] = {{"short", 2}, {"long", 200}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        list.list().removeAllRows();
+        for (int i = 0; i < c.rows; ++i)
+            list.list().addRow({QString(100, 'n'), QString(100, 'm'), dir.file("n"), QString()});
+        test::writeFile(csv, old);
+        {
+            test::FileSizeLimit limit(old.size());
+            EXPECT_EQ(list.savecsv(csv), "The CSV File could not be saved to " + csv + ": " +
+                                             test::FileSizeLimit::reason());
+        }
+        EXPECT_EQ(contents(csv), old);
+        EXPECT_EQ(entries(dir), QStringList{"out.csv"});
+    }
+}
+
+TEST_F(RenamePage, CsvExportOverALinkReplacesTheLinkAndLeavesTheFileItNamed)
+{
+    const TempDir elsewhere;
+    const QString named = test::writeFile(elsewhere.file("kept.csv"), "kept");
+    const QString csv = dir.file("out.csv");
+    ASSERT_TRUE(QFile::link(named, csv));
+    list.loadfiles2({makeFile(dir, "a.pdf")});
+    EXPECT_EQ(list.savecsv(csv), "CSV Export Saved to " + csv);
+    EXPECT_FALSE(QFileInfo(csv).isSymLink());
+    EXPECT_EQ(contents(csv), "\"a.pdf\",\"a.pdf\"\n");
+    EXPECT_EQ(contents(named), "kept");
+}
+
 }  // namespace
 }  // namespace qrvn

@@ -1,10 +1,10 @@
 #include "platform/metadata/Rgb48Rewriter.h"
 
 #include "platform/image/TiffWriter.h"
+#include "platform/system/AtomicReplace.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <Magick++.h>
 
@@ -109,11 +109,12 @@ Rgb48Rewriter::Result Rgb48Rewriter::rewrite(const QString& path)
     if (rewritten.length() == 0)
         return failed(QStringLiteral("cannot rewrite %1").arg(path));
 
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly))
+    AtomicReplace out(target);
+    if (!out.open())
         return failed(QStringLiteral("cannot write beside %1").arg(path));
     const auto length = static_cast<qint64>(rewritten.length());
-    if (out.write(static_cast<const char*>(rewritten.data()), length) != length || !out.commit())
+    if (out.file().write(static_cast<const char*>(rewritten.data()), length) != length ||
+        !out.commit())
         return failed(QStringLiteral("cannot write %1").arg(path));
     return {Outcome::Rewritten, QString()};
 }

@@ -1,6 +1,7 @@
 #include "platform/metadata/Rgb48Rewriter.h"
 
 #include "support/FileChecks.h"
+#include "support/FileSizeLimit.h"
 #include "support/TestSupport.h"
 #include "support/TiffChecks.h"
 #include "platform/image/TiffWriter.h"
@@ -208,6 +209,35 @@ TEST(Rgb48Rewriter, LeavesAMissingOrUnreadableFileAsItWas)
         const Rgb48Rewriter::Result result = Rgb48Rewriter::rewrite(c.path);
         EXPECT_EQ(result.outcome, c.outcome);
         EXPECT_EQ(fileBytes(c.path), before);
+        EXPECT_EQ(folderEntries(dir.path()), entries);
+    }
+}
+
+TEST(Rgb48Rewriter, ARewriteThatMeetsAFullDiskFailsAndLeavesTheFileAsItWas)
+{
+    const test::TempDir dir;
+    // A small rewrite fits in a write buffer, so it reaches the disk only when the file is
+    // closed; a large one fails while it is written.
+    const struct
+    {
+        const char* name;
+        int side;
+    } cases[] = {{"small", 8}, {"large", 96}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TiffOptions options = tiffOptions(1, 8, 1);
+        options.width = options.height = c.side;
+        const QString path = test::makeTiff(dir.file(QStringLiteral("%1.tif").arg(c.name)), options);
+        const QByteArray before = fileBytes(path);
+        const QStringList entries = folderEntries(dir.path());
+        Rgb48Rewriter::Result result;
+        {
+            const test::FileSizeLimit limit(before.size());
+            result = Rgb48Rewriter::rewrite(path);
+        }
+        EXPECT_EQ(result.outcome, Rgb48Rewriter::Outcome::Failed);
+        EXPECT_EQ(result.message, QStringLiteral("cannot write %1").arg(path));
+        EXPECT_EQ(fileBytes(path), before);
         EXPECT_EQ(folderEntries(dir.path()), entries);
     }
 }
