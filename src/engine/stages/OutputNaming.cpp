@@ -160,11 +160,12 @@ void nameOutput(const RunContext& run, const InputState& input, PageState& page,
     if (merge) {
         const QString prefix = state.collision ? QStringLiteral("n_") : QString();
         // An empty field names the file "Combine.tif"; any other is made safe first.
-        const QString typed = prefix + snap.mmultitiffilename;
+        const QString& typed = snap.mmultitiffilename;
         QString name = snap.musefirstname
                            ? safePathComponent(
                                  changeext(prefix + run.table.cell(0, JobTable::FileName), mode))
-                           : mergedTiffName(typed.isEmpty() ? typed : safePathComponent(typed));
+                           : prefix + mergedTiffName(typed.isEmpty() ? typed
+                                                                     : safePathComponent(typed));
         while (replacesInput(folder, name, inputs))
             name = withNewSuffix(name);
         page.outputName = name;

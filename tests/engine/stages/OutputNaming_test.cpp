@@ -251,6 +251,8 @@ TEST(OutputNaming, MergedFileName)
         {"a TIFF extension in capitals", false, false, "Scan.TIFF", "scan.tif", false,
          "Scan.TIFF"},
         {"no name", false, false, "", "scan.tif", false, "Combine.tif"},
+        {"no name beside an input named like it", true, false, "", "Combine.tif", false,
+         "n_Combine.tif"},
     };
     TempDir dir;
     for (const MergeCase& c : cases) {
