@@ -297,10 +297,12 @@ private:
                 return shown;
             source = shown.toSize();
         } else if (getfiletype(input.name) == QLatin1String("tif")) {
-            platform::TiffReader reader;
-            if (!reader.open(input.path) || !reader.setDirectory(std::max(0, index)))
+            // One reader for the pages of the input in work: opening counts every page.
+            if (m_sizeReader.path() != input.path && !m_sizeReader.open(input.path))
                 return {};
-            source = QSize(reader.page().width, reader.page().height);
+            if (!m_sizeReader.setDirectory(std::max(0, index)))
+                return {};
+            source = QSize(m_sizeReader.page().width, m_sizeReader.page().height);
         } else {
             source = QImageReader(input.path).size();
         }
@@ -518,6 +520,8 @@ private:
     const PdfOutputProfile m_profile;
     const std::function<void(qint64)>& m_rowStart;
     PdfRunMemory& m_memory;
+    // Reads the page sizes of a TIFF input for the pages' costs; driver's thread only.
+    mutable platform::TiffReader m_sizeReader;
     OrderedPipeline m_pipeline;
     const qint64 m_leastCost;
     qint64 m_pagesAlive = 0;

@@ -308,7 +308,10 @@ PageResult getresizedpagefrompic(QpdfDocument& into, const QString& file, int pa
         // The data goes in as it is only when it decodes whole: a reader would show the
         // rest of a picture whose scan runs out as grey, or nothing.
         if (source.jpeg) {
-            const platform::JpegReadResult check = platform::JpegReader::check(file);
+            // The very bytes that go in, read once already.
+            QBuffer data(&source.original->data);
+            data.open(QIODevice::ReadOnly);
+            const platform::JpegReadResult check = platform::JpegReader::check(data);
             if (!check.ok())
                 return {failure(file, check.message)};
         }

@@ -4,12 +4,12 @@ namespace qrvn {
 
 std::optional<QByteArray> deflated(const char* data, qsizetype size)
 {
-    const QByteArray zlib = qCompress(reinterpret_cast<const uchar*>(data), size);
-    // qCompress puts the length in 4 bytes before the zlib stream; the copy is of the
-    // stream's own size.
+    QByteArray zlib = qCompress(reinterpret_cast<const uchar*>(data), size);
+    // qCompress puts the length in 4 bytes before the zlib stream.
     if (zlib.size() <= 4)
         return std::nullopt;
-    return QByteArray(zlib.constData() + 4, zlib.size() - 4);
+    zlib.remove(0, 4);
+    return zlib;
 }
 
 }  // namespace qrvn

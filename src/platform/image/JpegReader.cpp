@@ -454,4 +454,9 @@ JpegReadResult JpegReader::check(const QString& path)
     return decodeFile(path, {}, DecodeStep::Check);
 }
 
+JpegReadResult JpegReader::check(QIODevice& device)
+{
+    return decode(device, {}, DecodeStep::Check);
+}
+
 } // namespace qrvn::platform

@@ -107,6 +107,7 @@ public:
     // time, into a row of its own; `image` stays null, `info` is filled. Far cheaper than
     // read() (no full-size inverse DCT, colour conversion or picture).
     static JpegReadResult check(const QString& path);
+    static JpegReadResult check(QIODevice& device);
 };
 
 } // namespace qrvn::platform

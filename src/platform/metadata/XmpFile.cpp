@@ -116,8 +116,8 @@ void spellDatesInFull(XmpPtr meta)
                 return m.captured(n).isEmpty() ? QStringLiteral("00") : m.captured(n);
             };
             if (m.hasMatch()) {
-                const QString full = m.captured(1) + QLatin1Char('T') + part(2) + QLatin1Char(':')
-                                     + part(3) + QLatin1Char(':') + part(4) + m.captured(5);
+                const QString full = m.captured(1) + QLatin1Char('T') + part(2) + QLatin1Char(':') +
+                                     part(3) + QLatin1Char(':') + part(4) + m.captured(5);
                 if (full != text)
                     xmp_set_property(meta, date.uri, date.name, full.toUtf8().constData(), 0);
             }
@@ -141,12 +141,15 @@ XmpFile::XmpFile(const QString& path) : m_path(QFileInfo(path).absoluteFilePath(
     }
     // A format the toolkit does not know (a BigTIFF among them) it cannot write either:
     // no copy of it is made in vain.
-    if (toolkitReady() &&
-        xmp_files_check_file_format(QFile::encodeName(m_path).constData()) == XMP_FT_UNKNOWN) {
+    const XmpFileType format =
+        toolkitReady() ? xmp_files_check_file_format(QFile::encodeName(m_path).constData())
+                       : XMP_FT_UNKNOWN;
+    if (toolkitReady() && format == XMP_FT_UNKNOWN) {
         m_error = QStringLiteral("the XMP toolkit does not know the format of %1").arg(path);
         return;
     }
-    if (const QString shortage = roomShortage(m_path); !shortage.isEmpty()) {
+    if (const QString shortage = platform::roomShortage(m_path, format == XMP_FT_TIFF ? 1 : 2);
+        !shortage.isEmpty()) {
         m_lacksRoom = true;
         m_error = QStringLiteral("%1: %2").arg(path, shortage);
         return;
@@ -183,9 +186,8 @@ XmpFile::XmpFile(const QString& path) : m_path(QFileInfo(path).absoluteFilePath(
 
 QString XmpFile::roomShortage(const QString& path)
 {
-    const bool tiff =
-        toolkitReady() &&
-        xmp_files_check_file_format(QFile::encodeName(path).constData()) == XMP_FT_TIFF;
+    const bool tiff = toolkitReady() && xmp_files_check_file_format(
+                                            QFile::encodeName(path).constData()) == XMP_FT_TIFF;
     return platform::roomShortage(path, tiff ? 1 : 2);
 }
 
