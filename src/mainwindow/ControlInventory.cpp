@@ -2,6 +2,7 @@
 
 #include "mainwindow/ControlNames.h"
 #include "mainwindow/ListModel.h"
+#include "mainwindow/OutputModes.h"
 
 namespace qrvn {
 
@@ -214,16 +215,7 @@ void addMainWindowControls(ControlModel& m)
     m.addLabel(cn::selectedFilename, u"Blah blah"_s);
     m.addProgressWheel(cn::ProgressWheel1).setVisible(false);
     m.addPopup(cn::viewpageno, {}, -1);
-    m.addPopup(
-        cn::imageformat,
-        {u"Merge All Documents to a Single Multipages TIFF"_s,
-         u"Extract One File to One Multipages TIFF"_s, u"Extract to Multiple Single Page TIFF"_s,
-         u"Merge All Documents to a Single PDF File"_s, u"Extract One File to One PDF File"_s,
-         u"Extract to Multiple Single Page PDF Files"_s, u"Extract to Multiple Single Page JPEG"_s,
-         u"Extract to Multiple Single Page PNG"_s,
-         u"Extract to Multiple Single Page (Custom Page Format)"_s,
-         u"Extract to Multiple Text Files"_s, u"Extract to Multiple Single Page HEIC"_s},
-        0);
+    m.addPopup(cn::imageformat, outputmode::all(), 0);
     m.addLabel(cn::Label24, u"Custom Color Page Format"_s);
     m.addPopup(cn::colorformat, pageFormats(), 0);
     m.addLabel(cn::Label44, u"Custom B&W Page Format"_s);

@@ -1,10 +1,10 @@
 // The folders of src/ depend on each other one way only: what a file may include follows
 // from the layer table below, read from the sources themselves.
 
+#include "SourceTree.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QLibraryInfo>
@@ -107,10 +107,7 @@ QStringList layerBreaches(const QString& root, const QSet<QString>& widgets)
         QStringLiteral(R"(^\s*#\s*include\s*([<"])([^>"]+)[>"])"));
     const QDir rootDir(root);
     QStringList breaches;
-    QDirIterator it(root, {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = rootDir.relativeFilePath(it.next());
+    for (const QString& file : test::sourceFiles(root)) {
         if (inUiFolder(file))
             continue;
         const Place from = placeOf(file);
@@ -118,12 +115,12 @@ QStringList layerBreaches(const QString& root, const QSet<QString>& widgets)
             breaches << file + QStringLiteral(" is in no layer");
             continue;
         }
-        QFile source(rootDir.filePath(file));
-        if (!source.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        const std::optional<QString> text = test::sourceText(root, file);
+        if (!text) {
             breaches << file + QStringLiteral(" cannot be read");
             continue;
         }
-        const QStringList lines = QString::fromUtf8(source.readAll()).split(QLatin1Char('\n'));
+        const QStringList lines = text->split(QLatin1Char('\n'));
         for (const QString& line : lines) {
             const QRegularExpressionMatch m = include.match(line);
             if (!m.hasMatch())

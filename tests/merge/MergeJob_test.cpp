@@ -2,6 +2,7 @@
 
 #include "jobs/JobStatus.h"
 #include "platform/system/ProcessRunner.h"
+#include "platform/system/ToolLocator.h"
 #include "support/FileSizeLimit.h"
 #include "support/PdfChecks.h"
 #include "support/TestSupport.h"
@@ -174,7 +175,7 @@ TEST(MergeJob, KeepsTheBookmarksOfTheFileTheOutputBeganWith)
     const QString merged =
         mergeAllInto(inputs, QStringLiteral("m.pdf"), tableOf({second, first}), status);
     const platform::ProcessRunner::Result json = platform::ProcessRunner::run(
-        QStringLiteral("qpdf"),
+        platform::ToolLocator::qpdf(),
         {QStringLiteral("--json=2"), QStringLiteral("--json-key=outlines"), merged});
     ASSERT_TRUE(json.ok());
     const QString text = QString::fromUtf8(json.standardOutput);
@@ -250,11 +251,11 @@ TEST(MergeJob, KeepsTheNamedDestinationsOfEveryFileRenamingThoseTwoFilesShare)
     EXPECT_EQ(bookmarksAndLinks(merged), (QStringList{"Intro:2", "Chapter:3", "Shared:1", "1:3",
                                                       "1:2", "4:5", "5:4", "6:8", "6:7"}));
     const platform::ProcessRunner::Result check =
-        platform::ProcessRunner::run(QStringLiteral("qpdf"), {QStringLiteral("--check"), merged});
+        platform::ProcessRunner::run(platform::ToolLocator::qpdf(), {QStringLiteral("--check"), merged});
     EXPECT_TRUE(check.ok()) << check.standardOutput.toStdString();
     // One name tree, a second and third use of a name numbered.
     const platform::ProcessRunner::Result dests =
-        platform::ProcessRunner::run(QStringLiteral("pdfinfo"), {QStringLiteral("-dests"), merged});
+        platform::ProcessRunner::run(QStringLiteral("/usr/bin/pdfinfo"), {QStringLiteral("-dests"), merged});
     ASSERT_TRUE(dests.ok());
     QStringList names;
     for (const QString& line : QString::fromUtf8(dests.standardOutput).split(u'\n'))

@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <stdexcept>
@@ -17,7 +18,10 @@ namespace {
 
 QByteArray toolOutput(const QString& program, const QStringList& arguments)
 {
-    const platform::ProcessRunner::Result run = platform::ProcessRunner::run(program, arguments);
+    const QString path = QStandardPaths::findExecutable(program);
+    if (path.isEmpty())
+        throw std::runtime_error(program.toStdString() + " is not installed");
+    const platform::ProcessRunner::Result run = platform::ProcessRunner::run(path, arguments);
     if (!run.ok())
         throw std::runtime_error(program.toStdString() + " " +
                                  arguments.join(QLatin1Char(' ')).toStdString() +

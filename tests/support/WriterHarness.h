@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/run/OutputModes.h"
+#include "mainwindow/OutputModes.h"
 #include "engine/stages/PageStages.h"
 #include "platform/system/FileDates.h"
 #include "support/StageHarness.h"

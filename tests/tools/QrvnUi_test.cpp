@@ -3,6 +3,7 @@
 // build's test output for a person to look at.
 #include "support/FileChecks.h"
 #include "support/PdfChecks.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -598,11 +599,11 @@ TEST(QrvnUi, QuittingDuringARunSaysTheFileInWorkIsFinished)
         QJsonObject{{"wait_jobs", 60}},
         QJsonObject{{"dump", dir.file(QStringLiteral("after.json"))}},
     };
-    qputenv("QRVN_WORKER_FAULT", "hang:render:b.pdf");
-    qputenv("QRVN_WORKER_TIMEOUT_SCALE", "0.25");
-    const UiRun r = runScript(dir, {{"steps", steps}});
-    qunsetenv("QRVN_WORKER_FAULT");
-    qunsetenv("QRVN_WORKER_TIMEOUT_SCALE");
+    const UiRun r = [&] {
+        const test::ScopedEnvironment fault("QRVN_WORKER_FAULT", "hang:render:b.pdf");
+        const test::ScopedEnvironment scale("QRVN_WORKER_TIMEOUT_SCALE", "0.25");
+        return runScript(dir, {{"steps", steps}});
+    }();
     ASSERT_EQ(r.exitCode, 0) << qPrintable(r.out);
     // The program ends after the run, not at the answer.
     const qsizetype ends = r.out.indexOf(QStringLiteral("  program ends with 0\n"));

@@ -2,6 +2,7 @@
 
 #include "app/ui/FullPageView.h"
 #include "inputlist/ConversionList.h"
+#include "inputlist/PageRange.h"
 #include "mainwindow/ControlModel.h"
 #include "mainwindow/ControlNames.h"
 #include "mainwindow/ui/DialogService.h"
@@ -77,7 +78,7 @@ void PreviewPane::goshow(int row)
                            .toString()
                            .compare(u"tiled~yes"_s, Qt::CaseInsensitive) == 0;
     const qint64 count =
-        tiled ? 1 : std::max<qint64>(1, model.cell(row, ConversionList::PageCount).toLongLong());
+        tiled ? 1 : std::max<qint64>(1, pageCountCell(model.cell(row, ConversionList::PageCount)));
     QStringList items;
     for (qint64 p = 1; p <= count; ++p)
         items << QString::number(p);

@@ -6,7 +6,7 @@
 #include "engine/outputs/MetadataWriter.h"
 #include "engine/outputs/PageWriter.h"
 #include "engine/outputs/Rgb48Rewrite.h"
-#include "mainwindow/LeadingNumber.h"
+#include "inputlist/PageRange.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -106,7 +106,7 @@ qint64 MultipageTiffOutput::expectedBytes(const RunContext& run, const InputStat
     qint64 pages = page.listedCount - page.position + 1;
     if (!perInputMode(run)) {
         for (qint64 r = input.row + 1; r <= run.table.llistcount(); ++r)
-            pages += std::max<qint64>(0, leadingNumber(run.table.cell(r, JobTable::PageCount)));
+            pages += std::max<qint64>(0, pageCountCell(run.table.cell(r, JobTable::PageCount)));
     }
     return qint64(page.image.width()) * page.image.height() * 3 * std::max<qint64>(1, pages);
 }

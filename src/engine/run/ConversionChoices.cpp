@@ -1,7 +1,7 @@
 #include "engine/run/ConversionChoices.h"
 
 #include "mainwindow/LeadingNumber.h"
-#include "engine/run/OutputModes.h"
+#include "mainwindow/OutputModes.h"
 #include "pdf/pages/ChoiceRows.h"
 
 namespace qrvn {

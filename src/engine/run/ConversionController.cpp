@@ -130,7 +130,7 @@ void ConversionController::startengine()
 {
     const QString exiftool = platform::ToolLocator::exiftool();
     if (!exiftool.isEmpty())
-        platform::ProcessRunner::startDetached(exiftool, {QStringLiteral("-ver")});
+        platform::ProcessRunner::startUnwaited(exiftool, {QStringLiteral("-ver")});
 }
 
 QString ConversionController::errorListFileName(const QDateTime& when)
@@ -143,7 +143,7 @@ void ConversionController::writeErrorList()
 {
     TextControl& log = m_host.logControl();
     const QString folder = m_snapshot->msavein;
-    const QString name = errorListFileName(QDateTime::currentDateTime());
+    const QString name = errorListFileName(m_clock());
     const QString content = status().errorlist() + QLatin1Char('\n');
 
     // Never replace an earlier list: two runs ending in the same second get "(2)", "(3)", ...

@@ -3,6 +3,7 @@
 #include "engine/run/ConversionContext.h"
 #include "jobs/JobHost.h"
 
+#include <QDateTime>
 #include <QImage>
 #include <QObject>
 #include <QTimer>
@@ -83,6 +84,8 @@ public:
 
     // "QRVN Error List " + YYYY-MM-DD HHMMSS + ".txt"
     static QString errorListFileName(const QDateTime& when);
+    // The clock that dates the error list (the local time unless set).
+    void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
 
 Q_SIGNALS:
     // A modal message of `dostart`; `focus` names the control that gets the focus ("" for none).
@@ -106,6 +109,7 @@ private:
     int m_threadCount = 0;
     qint64 m_memoryBudget = 0;
     QImage m_watermark;
+    std::function<QDateTime()> m_clock = [] { return QDateTime::currentDateTime(); };
 };
 
 }  // namespace qrvn

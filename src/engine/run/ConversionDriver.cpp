@@ -1,6 +1,5 @@
 #include "engine/run/ConversionDriver.h"
 
-#include "mainwindow/LeadingNumber.h"
 #include "engine/run/OutputModeHelpers.h"
 #include "engine/run/PageMemory.h"
 #include "engine/stages/InputLoader.h"
@@ -286,7 +285,7 @@ int ConversionDriver::PageFlow::helpersWanted(int threads) const
         if (!everyPage && inputKindOf(table.cell(row, JobTable::FileName)) != InputKind::Pdf)
             continue;
         wanted += 1 + threadgetpages(table.cell(row, JobTable::PageRange),
-                                     leadingNumber(table.cell(row, JobTable::PageCount)))
+                                     pageCountCell(table.cell(row, JobTable::PageCount)))
                           .size();
     }
     return int(std::min<qint64>(wanted, threads));
@@ -318,7 +317,7 @@ void ConversionDriver::PageFlow::startLoad(RowWork& work)
     job->input.tiledFlag = table.cell(work.row, JobTable::Tiled);
     work.load = job;
     work.pages = threadgetpages(table.cell(work.row, JobTable::PageRange),
-                                leadingNumber(table.cell(work.row, JobTable::PageCount)));
+                                pageCountCell(table.cell(work.row, JobTable::PageCount)));
     job->pages = work.pages;
     recount(job->cost, std::max<qint64>(0, m_loadEstimate));
     m_pipeline.start([this, job] {

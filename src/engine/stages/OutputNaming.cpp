@@ -1,10 +1,10 @@
 #include "engine/stages/PageStages.h"
 
-#include "mainwindow/LeadingNumber.h"
 #include "engine/stages/NamePattern.h"
 #include "engine/stages/OutputPathKeys.h"
 #include "engine/outputs/PageWriter.h"
 #include "engine/run/OutputModeHelpers.h"
+#include "inputlist/PageRange.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -170,7 +170,7 @@ void nameOutput(const RunContext& run, const InputState& input, PageState& page,
             name = withNewSuffix(name);
         page.outputName = name;
     } else {
-        const bool onePage = leadingNumber(run.table.cell(input.row, JobTable::PageCount)) <= 1;
+        const bool onePage = pageCountCell(run.table.cell(input.row, JobTable::PageCount)) <= 1;
         const QString stem =
             perInputFile || onePage
                 ? baseName

@@ -25,14 +25,18 @@ public:
 
     // Runs `program` with `arguments`, feeds `input` to its standard input (then closes
     // it), and waits until it ends or `timeoutMs` passes (then kills it). Secrets go in
-    // `input`, never in `arguments`.
+    // `input`, never in `arguments`. The input is written before the output is read, so it
+    // is meant to be short (a child that writes more than a socket buffer before it has
+    // read all of it times out). The child is started by ProcessLauncher and dies with
+    // this process.
     static Result run(const QString& program, const QStringList& arguments,
                       const QByteArray& input = {}, int timeoutMs = 120000,
                       const QString& workingDirectory = {});
 
-    // Launches `program` and returns at once; nothing waits for it or reads its output.
-    // Returns false when it could not be launched (callers may ignore that).
-    static bool startDetached(const QString& program, const QStringList& arguments);
+    // Starts `program` and returns at once; nothing reads its output or looks at how it
+    // ends (it is reaped in the background), and it dies with this process. Returns false
+    // when it could not be started (callers may ignore that).
+    static bool startUnwaited(const QString& program, const QStringList& arguments);
 };
 
 }  // namespace qrvn::platform

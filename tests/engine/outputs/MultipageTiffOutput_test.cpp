@@ -3,7 +3,7 @@
 #include "engine/outputs/MultipageTiffOutput.h"
 
 #include "engine/run/ConversionDriver.h"
-#include "engine/run/OutputModes.h"
+#include "mainwindow/OutputModes.h"
 #include "platform/image/TiffReader.h"
 #include "platform/system/FileDates.h"
 #include "support/ExiftoolTags.h"

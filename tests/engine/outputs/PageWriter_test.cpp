@@ -3,7 +3,7 @@
 #include "engine/outputs/PageWriter.h"
 
 #include "engine/run/ConversionDriver.h"
-#include "engine/run/OutputModes.h"
+#include "mainwindow/OutputModes.h"
 #include "engine/stages/PageStages.h"
 #include "platform/system/FileDates.h"
 #include "platform/image/HeicWriter.h"

@@ -2,7 +2,7 @@
 #include "engine/outputs/PageWriter.h"
 #include "engine/outputs/Rgb48Rewrite.h"
 #include "engine/run/ConversionDriver.h"
-#include "engine/run/OutputModes.h"
+#include "mainwindow/OutputModes.h"
 
 #include "platform/metadata/Exiftool.h"
 

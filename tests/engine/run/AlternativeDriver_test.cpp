@@ -1,6 +1,6 @@
 #include "engine/run/ConversionDriver.h"
 
-#include "engine/run/OutputModes.h"
+#include "mainwindow/OutputModes.h"
 #include "platform/system/FileDates.h"
 #include "support/FileChecks.h"
 #include "support/StageHarness.h"

@@ -2,7 +2,7 @@
 // texts no row holds give what they have always done.
 #include "engine/run/ConversionChoices.h"
 
-#include "engine/run/OutputModes.h"
+#include "mainwindow/OutputModes.h"
 #include "mainwindow/ControlModel.h"
 
 #include <gtest/gtest.h>

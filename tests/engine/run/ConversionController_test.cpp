@@ -1,6 +1,6 @@
 #include "engine/run/ConversionChoices.h"
 #include "engine/run/ConversionController.h"
-#include "engine/run/OutputModes.h"
+#include "mainwindow/OutputModes.h"
 #include "inputlist/ConversionList.h"
 #include "inputlist/JobTable.h"
 #include "mainwindow/ControlModel.h"
@@ -269,19 +269,24 @@ TEST_F(ControlCenterRun, ErrorListsOfTheSameSecondAreBothKept)
     controller.setRowStartObserver([status, &run](qint64) {
         status->appendError(QStringLiteral("\n/scans/run%1.tif").arg(run));
     });
+    // Three runs that end in the same second; none replaces another's list.
+    controller.setClock([] { return QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5)); });
     for (run = 1; run <= 3; ++run) {
         ended.clear();
         controller.dostart();
         ASSERT_TRUE(runToEnd());
     }
-    // Three runs end well within a few seconds; none replaced another's list.
     QByteArray all;
     for (const QString& name : errorLists()) {
         QFile file(QDir(out.path()).filePath(name));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         all += file.readAll();
     }
-    EXPECT_EQ(errorLists().size(), 3);
+    QStringList names = errorLists();
+    names.sort();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("QRVN Error List 2026-01-02 030405 (2).txt"),
+                                  QStringLiteral("QRVN Error List 2026-01-02 030405 (3).txt"),
+                                  QStringLiteral("QRVN Error List 2026-01-02 030405.txt")}));
     for (int r = 1; r <= 3; ++r)
         EXPECT_TRUE(all.contains(QStringLiteral("/scans/run%1.tif").arg(r).toUtf8()));
 }

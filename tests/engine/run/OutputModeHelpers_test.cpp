@@ -1,5 +1,5 @@
 #include "engine/run/OutputModeHelpers.h"
-#include "engine/run/OutputModes.h"
+#include "mainwindow/OutputModes.h"
 #include "mainwindow/ControlModel.h"
 
 #include <gtest/gtest.h>

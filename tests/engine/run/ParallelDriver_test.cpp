@@ -1,5 +1,5 @@
 #include "engine/run/ConversionDriver.h"
-#include "engine/run/OutputModes.h"
+#include "mainwindow/OutputModes.h"
 #include "engine/run/PageMemory.h"
 #include "engine/stages/PageStages.h"
 #include "support/StageHarness.h"

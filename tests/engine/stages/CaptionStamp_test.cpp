@@ -2,7 +2,7 @@
 
 #include "engine/stages/AppearanceRule.h"
 #include "pdf/pages/CaptionFont.h"
-#include "engine/run/OutputModes.h"
+#include "mainwindow/OutputModes.h"
 #include "support/StageHarness.h"
 
 #include <QCryptographicHash>

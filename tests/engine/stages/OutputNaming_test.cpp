@@ -1,7 +1,7 @@
 // Output naming: extension, name, folder and page ordinal of every page, and the rules that
 // keep outputs inside the save-in folder and off the run's own inputs.
 #include "engine/stages/NamePattern.h"
-#include "engine/run/OutputModes.h"
+#include "mainwindow/OutputModes.h"
 #include "engine/stages/PageStages.h"
 #include "support/TestSupport.h"
 

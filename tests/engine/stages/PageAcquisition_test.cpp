@@ -1,5 +1,5 @@
 #include "engine/stages/InputLoader.h"
-#include "engine/run/OutputModes.h"
+#include "mainwindow/OutputModes.h"
 #include "engine/stages/PageStages.h"
 #include "engine/run/WorkerResources.h"
 #include "platform/worker/WorkerLimits.h"

@@ -1,6 +1,6 @@
 #include "engine/stages/WatermarkStamp.h"
 
-#include "engine/run/OutputModes.h"
+#include "mainwindow/OutputModes.h"
 #include "engine/stages/PageStages.h"
 #include "support/StageHarness.h"
 

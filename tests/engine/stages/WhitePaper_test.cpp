@@ -2,7 +2,7 @@
 // acquired, so every output shows the drawing, not a black page.
 #include "pdf/pages/WhitePaper.h"
 
-#include "engine/run/OutputModes.h"
+#include "mainwindow/OutputModes.h"
 #include "engine/stages/PageStages.h"
 #include "platform/image/HeicWriter.h"
 #include "platform/image/TiffReader.h"

@@ -51,7 +51,7 @@ QByteArray extractedStream(const QString& pdf, const char* option, const QString
 {
     TempDir out;
     const QString root = out.file(QStringLiteral("img"));
-    const auto run = platform::ProcessRunner::run(QStringLiteral("pdfimages"),
+    const auto run = platform::ProcessRunner::run(QStringLiteral("/usr/bin/pdfimages"),
                                                   {QString::fromLatin1(option), pdf, root});
     EXPECT_TRUE(run.ok());
     const QStringList files = QDir(out.path()).entryList({QStringLiteral("*.") + suffix});

@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -36,11 +37,37 @@ TEST(ProcessRunner, FeedsStandardInputAndReportsFailures)
 
     const ProcessRunner::Result missing = ProcessRunner::run(QStringLiteral("/no/such/tool"), {});
     EXPECT_FALSE(missing.started);
+    // A bare name is never looked up on PATH.
+    EXPECT_FALSE(ProcessRunner::run(QStringLiteral("true"), {}).started);
+
+    const ProcessRunner::Result crashing = ProcessRunner::run(
+        QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("kill -SEGV $$")});
+    EXPECT_TRUE(crashing.crashed);
+    EXPECT_FALSE(crashing.ok());
 
     const ProcessRunner::Result slow =
         ProcessRunner::run(QStringLiteral("/bin/sleep"), {QStringLiteral("30")}, {}, 200);
     EXPECT_TRUE(slow.timedOut);
     EXPECT_FALSE(slow.ok());
+}
+
+TEST(ProcessRunner, StartsAProgramWithoutWaitingForIt)
+{
+    const test::TempDir dir;
+    const QString mark = dir.file(QStringLiteral("ran"));
+    // The child waits for the caller to have returned before it leaves its mark.
+    const QString gate = dir.file(QStringLiteral("gate"));
+    ASSERT_TRUE(ProcessRunner::startUnwaited(
+        QStringLiteral("/bin/sh"),
+        {QStringLiteral("-c"),
+         QStringLiteral("while [ ! -e \"$1\" ]; do sleep 0.01; done; : > \"$2\""),
+         QStringLiteral("sh"), gate, mark}));
+    EXPECT_FALSE(QFileInfo::exists(mark));
+    test::writeFile(gate, "");
+    for (int i = 0; i < 1000 && !QFileInfo::exists(mark); ++i)
+        QThread::msleep(10);
+    EXPECT_TRUE(QFileInfo::exists(mark));
+    EXPECT_FALSE(ProcessRunner::startUnwaited(QStringLiteral("/no/such/tool"), {}));
 }
 
 TEST(ToolLocator, PrefersTheBundledToolAndNeverSearchesPath)

@@ -5,9 +5,10 @@
 
 namespace qrvn::outputmode {
 
-// The captions of the output-mode popup `imageformat`, in its row order. The snapshot parses
-// the chosen one into an OutputMode (ConversionChoices.h), ignoring case; the settings store
-// keeps the row index.
+// The captions of the output-mode popup `imageformat`, in its row order: the control
+// inventory fills the popup from them. The snapshot parses the chosen one into an
+// OutputMode (engine/run/ConversionChoices.h), ignoring case; the settings store keeps the
+// row index.
 inline const QString MergeMultipageTiff = QStringLiteral("Merge All Documents to a Single Multipages TIFF");
 inline const QString OneFileOneMultipageTiff = QStringLiteral("Extract One File to One Multipages TIFF");
 inline const QString SinglePageTiff = QStringLiteral("Extract to Multiple Single Page TIFF");
