@@ -248,8 +248,9 @@ TEST_F(Pages, WidgetsStandWhereTheGeometrySaysAtEverySize)
         const LayoutEntry* e = m_window->content()->entry(widget);
         SCOPED_TRACE(widget->objectName().toStdString());
         EXPECT_EQ(inContent(widget), e->rect);
-        if (e->page >= 0)
+        if (e->page >= 0) {
             EXPECT_TRUE(pageArea.contains(e->rect));
+        }
     }
     const QSize larger(1600, 1000);
     m_window->resizeContent(larger);

@@ -82,7 +82,9 @@ TEST(PicturePage, EmbedsTheSourceDataWhenThePixelsStay)
 
     auto document = QpdfDocument::create();
     ASSERT_TRUE(getresizedpagefrompic(*document, jpeg, 1, {}).ok());
-    const ResizeRequest zero{.method = ResizeMethod::ByPercentage, .percentage = 0};
+    ResizeRequest zero;
+    zero.method = ResizeMethod::ByPercentage;
+    zero.percentage = 0;
     const PageResult tiff = getresizedpagefrompic(*document, g4, 1, zero);
     ASSERT_TRUE(tiff.ok()) << tiff.error.toStdString();
     const QString pdf = written(*document, dir, QStringLiteral("out.pdf"));
@@ -121,7 +123,8 @@ TEST(PicturePage, StoresChangedPixelsByTheirKind)
     grayOptions.samplesPerPixel = 1;
     const QString gray = test::makeTiff(dir.file(QStringLiteral("gray.tif")), grayOptions);
 
-    const ResizeRequest half{.method = ResizeMethod::TimesHalf};
+    ResizeRequest half;
+    half.method = ResizeMethod::TimesHalf;
     const struct
     {
         const char* name;
@@ -164,7 +167,8 @@ TEST(PicturePage, RefusesWhatItCannotRead)
     const QString notJpeg = test::writeFile(dir.file(QStringLiteral("text.jpg")), "hello");
     const QString tiff = test::makeTiff(dir.file(QStringLiteral("one.tif")));
     const QString pdf = test::makePdf(dir.file(QStringLiteral("doc.pdf")), 1);
-    const ResizeRequest half{.method = ResizeMethod::TimesHalf};
+    ResizeRequest half;
+    half.method = ResizeMethod::TimesHalf;
     const struct
     {
         const char* name;
@@ -251,7 +255,8 @@ TEST(PicturePage, RefusesAJpegWhoseDataDoesNotDecode)
         {"stated 640 x 480", test::withStatedSize(jpeg, 640, 480)},
         {"scan cut short, end marker kept", jpeg.left(scan + 40) + jpeg.right(2)},
     };
-    const ResizeRequest half{.method = ResizeMethod::TimesHalf};
+    ResizeRequest half;
+    half.method = ResizeMethod::TimesHalf;
     for (const auto& c : cases) {
         for (const ResizeRequest& request : {ResizeRequest(), half}) {
             SCOPED_TRACE(c.name);
