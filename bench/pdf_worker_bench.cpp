@@ -98,7 +98,7 @@ int main(int argc, char** argv)
 
     quint64 sum = 0;
     for (const Document& d : documents) {
-        const auto local = PdfDocument::open(d.path);
+        const auto local = PdfDocument::openInProcess(d.path);
         const auto helper = PdfDocument::open(d.path, worker);
         if (!local || !helper) {
             std::printf("cannot open %s\n", d.name);

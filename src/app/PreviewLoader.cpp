@@ -4,6 +4,8 @@
 #include "platform/image/JpegReader.h"
 #include "platform/image/PngReader.h"
 #include "platform/pdf/PdfDocument.h"
+#include "platform/worker/LentHelpers.h"
+#include "platform/worker/WorkerProcess.h"
 
 namespace qrvn {
 
@@ -42,9 +44,17 @@ PreviewLoader::Page PreviewLoader::load(const QString& path, int page, const QSt
         if (read.ok())
             out.image = std::move(read.image);
     } else if (endsWith(path, {u".pdf"})) {
-        const std::unique_ptr<platform::PdfDocument> document = platform::PdfDocument::open(path);
-        if (document && (!document->isLocked() || document->unlock(password)))
-            out.image = document->render(page - 1, sizes.pdfResolution);
+        // Drawn in a helper: a file on which poppler loops or crashes must not take the
+        // window with it.
+        std::unique_ptr<platform::WorkerProcess> helper = platform::LentHelpers::instance().take();
+        {
+            const std::unique_ptr<platform::PdfDocument> document =
+                platform::PdfDocument::open(path, helper.get());
+            if (document && (!document->isLocked() || document->unlock(password)))
+                out.image = document->render(page - 1, sizes.pdfResolution);
+        }
+        if (helper)
+            platform::LentHelpers::instance().give(std::move(helper));
     }
     if (!out.image.isNull())
         out.result = Result::Ok;

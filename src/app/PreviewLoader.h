@@ -8,8 +8,8 @@ namespace qrvn {
 // The picture the "Control Center" preview and the "Full Page View" window show for one
 // page of a listed file, chosen by the name's extension (ignoring case): a JPEG file (as a
 // thumbnail in the preview), a TIFF page reduced to a longest side, a PNG file whole, a
-// PDF page (unlocked with `password` when locked) rendered on white. Any thread; each call
-// opens the file itself.
+// PDF page (unlocked with `password` when locked) rendered on white in a lent helper
+// (LentHelpers). Any thread; each call opens the file itself.
 class PreviewLoader
 {
 public:

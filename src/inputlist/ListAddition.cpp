@@ -3,6 +3,7 @@
 #include "inputlist/ConversionList.h"
 #include "mainwindow/ListCounter.h"
 #include "platform/pdf/PageCounter.h"
+#include "platform/worker/LentHelpers.h"
 
 #include <QThread>
 
@@ -54,7 +55,7 @@ bool ListAddition::start(Gather gather, const RowAdder::Options& options)
             // A file that cannot be read ends the addition; the rows made before it stay.
         }
         // Every file is counted: the counting helpers end rather than wait idle.
-        platform::endCountingHelpers();
+        platform::LentHelpers::instance().end();
         post(std::move(batch), std::move(notCounted), true);
     }));
     m_thread->setObjectName(QStringLiteral("addtolist"));

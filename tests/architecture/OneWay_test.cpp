@@ -1,5 +1,6 @@
 // Some things are done one way only, in one place: a file is replaced through
-// AtomicReplace, a child process is started by ProcessLauncher. This test finds the other
+// AtomicReplace, a child process is started by ProcessLauncher, a PDF is opened in a helper
+// process. This test finds the other
 // ways in the sources, so a new writer or launcher cannot slip past them.
 
 #include "SourceTree.h"
@@ -28,6 +29,9 @@ const Rule Rules[] = {
     {"a process started by hand (use ProcessLauncher)",
      R"(\b(fork|vfork|posix_spawnp?|execv|execve|execvp|popen|system)\s*\()",
      {"platform/system/ProcessLauncher.cpp", "platform/system/ProcessEnvironment.cpp"}},
+    {"a PDF opened in this process (open it in a helper)", R"(\bopenInProcess\s*\()",
+     {"platform/pdf/PdfDocument.h", "platform/pdf/PdfDocument.cpp",
+      "platform/worker/WorkerServer.cpp"}},
 };
 
 // The code of `text` without its comments and string literals (each left as a space), so a
@@ -126,6 +130,8 @@ TEST(OneWay, EveryOtherWayIsFound)
         {"platform/system/Other.cpp", "if (::fork() == 0) {}\n"},
         {"platform/system/Shell.cpp", "std::system (\"ls\");\n"},
         {"platform/system/Names.cpp", "int systemFolders(); void forked();\n"},
+        {"app/Preview.cpp", "auto d = PdfDocument::openInProcess(path);\n"},
+        {"platform/worker/WorkerServer.cpp", "auto d = PdfDocument::openInProcess(path);\n"},
     };
     for (const File& f : files) {
         const QString path = dir.file(QString::fromLatin1(f.path));
@@ -133,6 +139,7 @@ TEST(OneWay, EveryOtherWayIsFound)
         test::writeFile(path, f.text);
     }
     const QStringList expected = {
+        "app/Preview.cpp: a PDF opened in this process (open it in a helper)",
         "audit/Report.cpp: QSaveFile (use AtomicReplace)",
         "engine/Tool.cpp: QProcess (use ProcessRunner, PipedProcess or ProcessLauncher)",
         "platform/system/Other.cpp: a process started by hand (use ProcessLauncher)",

@@ -657,7 +657,7 @@ TEST(HotFolderWorker, PagesAtTheHighestResolutionAreWrittenInBands)
                 // Rows across the first band's end, through the art and the text, and the
                 // page's last, decoded from the file, against the same rows drawn here.
                 const std::unique_ptr<platform::PdfDocument> document =
-                    platform::PdfDocument::open(reference);
+                    platform::PdfDocument::openInProcess(reference);
                 platform::PdfRenderOptions options;
                 options.bilevel = h.snapshot.compressionCode() == 4;
                 for (const int first : {1056, 2400, 13300, 26336}) {

@@ -6,6 +6,7 @@
 #include "inputlist/SubFolderQuestion.h"
 #include "mainwindow/ControlModel.h"
 #include "platform/pdf/PageCounter.h"
+#include "platform/worker/LentHelpers.h"
 #include "platform/worker/WorkerProgram.h"
 #include "support/ListChecks.h"
 #include "support/ScopedEnvironment.h"
@@ -102,12 +103,12 @@ TEST_F(FileImportTest, NamesTheFilesWhoseReaderDiedTwice)
     const QString bad = test::makePdf(dir.file(QStringLiteral("bad.pdf")), 1);
     const QString once = test::makePdf(dir.file(QStringLiteral("once.pdf")), 1);
     // Every helper dies on opening bad.pdf.
-    platform::endCountingHelpers();
+    platform::LentHelpers::instance().end();
     test::ScopedEnvironment fault("QRVN_WORKER_FAULT", "segv:open:bad.pdf");
     const QString before = log();
     const QString line = finish(import.dropFiles({good, bad, once}));
     fault.restore();
-    platform::endCountingHelpers();
+    platform::LentHelpers::instance().end();
 
     EXPECT_EQ(line, QStringLiteral("2 Documents and Images added to the list"));
     EXPECT_EQ(names(), (QStringList{"good.pdf", "once.pdf"}));

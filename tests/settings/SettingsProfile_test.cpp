@@ -122,8 +122,9 @@ TEST(SettingsProfile, TheWriterWritesEveryProfileSettingOnceInOrder)
         EXPECT_EQ(attributes.size(), key == u"textfonttype"_s ? 2 : 1) << key.toStdString();
         keys << key;
         values.insert(key, attributes.first().value().toString());
-        if (key == u"textfonttype"_s)
+        if (key == u"textfonttype"_s) {
             EXPECT_EQ(attributes.value(u"family"_s), u"Noto Serif"_s);
+        }
         xml.skipCurrentElement();
     }
     EXPECT_FALSE(xml.hasError());

@@ -180,9 +180,10 @@ TEST(QrvnRun, TheAlternativeDriversRunTheSameJob)
         const QString output = out.file(QString::fromLatin1(row.output));
         ASSERT_TRUE(QFileInfo::exists(output)) << qPrintable(r.out);
         EXPECT_EQ(QFileInfo(output).lastModified() == old, row.keepsDate);
-        if (row.fullPath)
+        if (row.fullPath) {
             EXPECT_TRUE(r.out.contains(output + QStringLiteral(" has been Saved")))
                 << qPrintable(r.out);
+        }
     }
 }
 

@@ -105,8 +105,9 @@ TEST_P(WorkerFaultRuns, OnlyTheFaultyPageOrFileIsLost)
                                   QStringLiteral("qrvn.worker.debug=true"), c.budgetMiB, c.threads);
     ASSERT_EQ(r.exitCode, 0) << qPrintable(r.err);
     // A helper that floods memory is stopped by its limit, not by running out of room.
-    if (ProcessConfinement::limitsMemory())
+    if (ProcessConfinement::limitsMemory()) {
         EXPECT_FALSE(r.err.contains(QStringLiteral("without reaching a limit")));
+    }
     EXPECT_TRUE(r.runLog().startsWith(QStringLiteral("\nAll Done\n"))) << qPrintable(r.out);
 
     // The text mode's log ends replaced by its closing text.

@@ -139,8 +139,7 @@ const platform::PdfDocument* WorkerResources::pdf(const QString& path, const QSt
     if (!s.pdf || !(s.pdfKey == key) || s.pdfPassword != password) {
         s.pdf.reset();
         platform::WorkerProcess* worker = helper(s);
-        s.pdf = worker ? platform::PdfDocument::open(path, *worker, error)
-                       : platform::PdfDocument::open(path, error);
+        s.pdf = platform::PdfDocument::open(path, worker, error);
         if (s.pdf && s.pdf->isLocked())
             s.pdf->unlock(password);
         s.pdfKey = key;

@@ -2,83 +2,18 @@
 
 #include "platform/image/TiffHandle.h"
 #include "platform/pdf/PdfDocument.h"
-#include "platform/worker/HelperReserve.h"
+#include "platform/worker/LentHelpers.h"
 #include "platform/worker/WorkerProcess.h"
-#include "platform/worker/WorkerProgram.h"
 
 #include <QFileInfo>
-#include <QThread>
 
 #include <tiffio.h>
 
-#include <algorithm>
 #include <memory>
-#include <mutex>
-#include <vector>
 
 namespace qrvn::platform {
 
 namespace {
-
-// The helpers that count pages, lent to one count at a time. Never destroyed: the helpers
-// it keeps end with the process (their lifeline), so nothing waits for them at its exit.
-class CountingHelpers
-{
-public:
-    static CountingHelpers& instance()
-    {
-        static CountingHelpers* const helpers = new CountingHelpers;
-        return *helpers;
-    }
-
-    // A kept helper, or a new one; null without the helper program.
-    std::unique_ptr<WorkerProcess> take()
-    {
-        {
-            const std::lock_guard lock(m_lock);
-            if (!m_idle.empty()) {
-                std::unique_ptr<WorkerProcess> helper = std::move(m_idle.back());
-                m_idle.pop_back();
-                return helper;
-            }
-        }
-        const QString program = workerProgram();
-        return program.isEmpty() ? nullptr : std::make_unique<WorkerProcess>(program);
-    }
-
-    // Keeps `helper` for the next count, unless enough are kept. A drop counts its files on
-    // the thread pool, so up to one a core is kept: fewer would start a helper for nearly
-    // every file.
-    void give(std::unique_ptr<WorkerProcess> helper)
-    {
-        const size_t kKept = size_t(std::max(2, QThread::idealThreadCount()));
-        {
-            const std::lock_guard lock(m_lock);
-            if (m_idle.size() < kKept) {
-                m_idle.push_back(std::move(helper));
-                return;
-            }
-        }
-        helper.reset();
-    }
-
-    // Hands the kept helpers to a run that is about to start (HelperReserve), or ends
-    // them, each reaped before this returns.
-    void end()
-    {
-        std::vector<std::unique_ptr<WorkerProcess>> idle;
-        {
-            const std::lock_guard lock(m_lock);
-            idle.swap(m_idle);
-        }
-        for (auto& helper : idle)
-            HelperReserve::instance().adopt(std::move(helper));
-    }
-
-private:
-    std::mutex m_lock;
-    std::vector<std::unique_ptr<WorkerProcess>> m_idle;
-};
 
 PageCount countPdf(std::unique_ptr<PdfDocument> doc, const QString& password)
 {
@@ -107,11 +42,6 @@ PageCount countPages(const QString& path, const QString& password, WorkerProcess
     return countPages(path, password);
 }
 
-void endCountingHelpers()
-{
-    CountingHelpers::instance().end();
-}
-
 PageCount countPages(const QString& path, const QString& password)
 {
     PageCount result;
@@ -120,12 +50,12 @@ PageCount countPages(const QString& path, const QString& password)
         // A helper that died under the count (killed, or crashed by something else than
         // this file) says nothing about the file: it is counted once more on a fresh one.
         for (int attempt = 1;; ++attempt) {
-            std::unique_ptr<WorkerProcess> helper = CountingHelpers::instance().take();
+            std::unique_ptr<WorkerProcess> helper = LentHelpers::instance().take();
             if (!helper)
-                return countPdf(PdfDocument::open(path), password);
+                return countPdf(PdfDocument::open(path, helper.get()), password);
             result = countPdf(PdfDocument::open(path, *helper), password);
             const WorkerProcess::Failure failure = helper->lastFailure();
-            CountingHelpers::instance().give(std::move(helper));
+            LentHelpers::instance().give(std::move(helper));
             if (failure == WorkerProcess::Failure::None)
                 return result;
             result = PageCount{};

@@ -17,8 +17,8 @@ class WorkerProcess;
 // ever on some files: one that does not open within the helper's time limit, or whose
 // opening crashes the helper even on a second helper, counts as a file that cannot be read
 // (-1) with `readerFailed` set. The helpers are
-// lent from those kept between counts (one a core at most), started on first
-// use and ended by endCountingHelpers() or with the process. Without the
+// lent (LentHelpers), started on first use and ended by LentHelpers::end() or with the
+// process. Without the
 // helper program (workerProgram()) PDF files are opened in this process.
 struct PageCount
 {
@@ -33,11 +33,5 @@ struct PageCount
 PageCount countPages(const QString& path, const QString& password = {});
 // The same, PDF files opened in `worker`'s helper, on the thread that uses `worker`.
 PageCount countPages(const QString& path, const QString& password, WorkerProcess& worker);
-
-// Ends the kept counting helpers and waits for them, so a program that exits leaves none
-// behind even for a moment; a later count starts new ones. While helpers are reserved for
-// a run that is about to start (HelperReserve::launch()), they go to that run instead. Any
-// thread, while no count runs.
-void endCountingHelpers();
 
 }  // namespace qrvn::platform

@@ -36,7 +36,7 @@ qint64 PdfDocument::renderedBytes(qint64 width, qint64 height, const PdfRenderOp
     return (width * bits + 31) / 32 * 4 * height;
 }
 
-std::unique_ptr<PdfDocument> PdfDocument::open(const QString& path, PdfError* error)
+std::unique_ptr<PdfDocument> PdfDocument::openInProcess(const QString& path, PdfError* error)
 {
     std::unique_ptr<PdfBackend> backend = PopplerPdfBackend::open(path, error);
     return backend ? std::unique_ptr<PdfDocument>(new PdfDocument(path, std::move(backend)))
@@ -49,6 +49,12 @@ std::unique_ptr<PdfDocument> PdfDocument::open(const QString& path, WorkerProces
     std::unique_ptr<PdfBackend> backend = WorkerPdfBackend::open(path, worker, error);
     return backend ? std::unique_ptr<PdfDocument>(new PdfDocument(path, std::move(backend)))
                    : nullptr;
+}
+
+std::unique_ptr<PdfDocument> PdfDocument::open(const QString& path, WorkerProcess* worker,
+                                               PdfError* error)
+{
+    return worker ? open(path, *worker, error) : openInProcess(path, error);
 }
 
 bool PdfDocument::isLocked() const

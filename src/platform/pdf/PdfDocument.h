@@ -81,14 +81,22 @@ public:
     // another way.
     static QSize pixelSize(const QSizeF& points, double dotsPerInch);
 
-    // Opens `path`. Returns nullptr on failure and puts the reason into *error when given.
-    // A file with a damaged cross-reference table is repaired on the fly and opens. An
-    // encrypted file that needs a password opens locked (see unlock()).
-    static std::unique_ptr<PdfDocument> open(const QString& path, PdfError* error = nullptr);
-    // The same, read in `worker`'s helper process; PdfError::ReaderFailed when the helper
-    // failed (or cannot be started).
+    // Opens `path`, read in `worker`'s helper process, so that a file on which poppler loops
+    // or crashes costs the helper, not this process: the way to open a PDF. Returns nullptr
+    // on failure and puts the reason into *error when given (PdfError::ReaderFailed when the
+    // helper failed or cannot be started). A file with a damaged cross-reference table is
+    // repaired on the fly and opens. An encrypted file that needs a password opens locked
+    // (see unlock()). The document uses `worker` until it is destroyed.
     static std::unique_ptr<PdfDocument> open(const QString& path, WorkerProcess& worker,
                                              PdfError* error = nullptr);
+    // The same in `worker`'s helper when there is one, else (no helper program, see
+    // workerProgram()) in this process.
+    static std::unique_ptr<PdfDocument> open(const QString& path, WorkerProcess* worker,
+                                             PdfError* error = nullptr);
+    // Opens `path` with poppler in this process, whose every fault is then this process's:
+    // for the helper itself, and for tests.
+    static std::unique_ptr<PdfDocument> openInProcess(const QString& path,
+                                                      PdfError* error = nullptr);
 
     ~PdfDocument();
     PdfDocument(const PdfDocument&) = delete;

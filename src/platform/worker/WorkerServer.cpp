@@ -111,7 +111,7 @@ WorkerMessage WorkerServer::answerDocument(const WorkerMessage& request)
         if (m_hook)
             m_hook({request.op, QFileInfo(path).fileName(), 0});
         PdfError error = PdfError::None;
-        std::unique_ptr<PdfDocument> document = PdfDocument::open(path, &error);
+        std::unique_ptr<PdfDocument> document = PdfDocument::openInProcess(path, &error);
         const bool locked = document && document->isLocked();
         const qint32 pages = document ? document->pageCount() : 0;
         if (document)

@@ -322,8 +322,9 @@ TEST_F(Shell, StartChecksEachPageAndSaysWhy)
         ASSERT_TRUE(m_shell->trigger(u"start"_s, nullptr));
         ASSERT_EQ(m_dialogs.shown().size(), before + 1);
         EXPECT_EQ(m_dialogs.shown().last(), u"message: "_s + c.message);
-        if (!c.focus.isEmpty())
+        if (!c.focus.isEmpty()) {
             EXPECT_EQ(m_controls->focused(), c.focus);
+        }
     }
     // Nothing runs after a refused optimizer start: the wheel is hidden again.
     EXPECT_FALSE(m_controls->control(u"ProgressWheel1"_s).isVisible());

@@ -44,7 +44,7 @@ protected:
 TEST_F(TextRecognitionTest, RenderedPdfPages)
 {
     test::TempDir dir;
-    const auto document = PdfDocument::open(makeWordsPdf(dir));
+    const auto document = PdfDocument::openInProcess(makeWordsPdf(dir));
     ASSERT_TRUE(document);
     struct Case
     {
@@ -76,7 +76,7 @@ TEST_F(TextRecognitionTest, EveryWorkerOfARunHasItsOwnEngine)
     std::thread threads[2];
     for (int t = 0; t < 2; ++t) {
         threads[t] = std::thread([&, t] {
-            const auto document = PdfDocument::open(path);
+            const auto document = PdfDocument::openInProcess(path);
             if (!document)
                 return;
             for (int page : {0, 1, 0})

@@ -66,7 +66,7 @@ TEST_P(PDFisColorPages, ColourOnlyWhenSomePixelIsTinted)
             if (page == 2)
                 GetParam().draw(painter);
         });
-    const auto document = PdfDocument::open(path);
+    const auto document = PdfDocument::openInProcess(path);
     ASSERT_TRUE(document);
     const PageColour result = PDFisColor(*document, 1);
     ASSERT_TRUE(result.ok());
@@ -84,7 +84,7 @@ TEST(PDFisColor, ColourOutsideTheCropBoxCounts)
     const QString path = test::makeCroppedPdf(dir.file(QStringLiteral("cropped.pdf")),
                                               QRectF(0, 0, 200, 200), QRectF(50, 50, 100, 100),
                                               "0 g 60 60 80 80 re f 0 0 1 rg 5 5 10 10 re f");
-    const auto document = PdfDocument::open(path);
+    const auto document = PdfDocument::openInProcess(path);
     ASSERT_TRUE(document);
     const PageColour result = PDFisColor(*document, 0);
     ASSERT_TRUE(result.ok());
@@ -97,8 +97,8 @@ TEST(PDFisColor, PageThatCannotBeRenderedIsAnError)
     const QString plain = test::makePdf(dir.file(QStringLiteral("plain.pdf")), 1);
     const QString locked = test::makeLockedPdf(plain, dir.file(QStringLiteral("locked.pdf")),
                                                QStringLiteral("pw"), QStringLiteral("owner"));
-    const auto open = PdfDocument::open(plain);
-    const auto closed = PdfDocument::open(locked);
+    const auto open = PdfDocument::openInProcess(plain);
+    const auto closed = PdfDocument::openInProcess(locked);
     ASSERT_TRUE(open && closed);
     EXPECT_EQ(PDFisColor(*open, 1).error, PdfError::NoSuchPage);
     EXPECT_EQ(PDFisColor(*closed, 0).error, PdfError::Locked);

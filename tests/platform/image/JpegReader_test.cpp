@@ -510,8 +510,9 @@ TEST(JpegReaderCheck, PassesWholeFilesOnly)
         const JpegReadResult checked = JpegReader::check(path);
         EXPECT_EQ(checked.ok(), c.whole) << checked.message.toStdString();
         EXPECT_TRUE(checked.image.isNull());
-        if (c.whole)
+        if (c.whole) {
             EXPECT_EQ(checked.info.width, 64);
+        }
         JpegReadOptions options;
         options.wholeData = true;
         EXPECT_EQ(JpegReader::read(path, options).ok(), c.whole);

@@ -95,8 +95,9 @@ TEST_F(ExiftoolSessionTest, EveryValueArrivesAsOnTheCommandLine)
         EXPECT_EQ(got.contains(title), !c.value.isEmpty());
         EXPECT_EQ(got.contains(title), expected.contains(title));
         EXPECT_EQ(test::tagText(got, title), test::tagText(expected, title));
-        if (!c.value.isEmpty())
+        if (!c.value.isEmpty()) {
             EXPECT_EQ(test::tagText(got, title), c.value);
+        }
         EXPECT_FALSE(got.contains(QStringLiteral("XMP-dc:Rights")));
     }
     EXPECT_EQ(pool.sessionCount(), 1);

@@ -1,6 +1,7 @@
 #include "platform/pdf/PageCounter.h"
 
 #include "platform/image/TiffReader.h"
+#include "platform/worker/LentHelpers.h"
 #include "platform/worker/WorkerProgram.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TestSupport.h"
@@ -95,9 +96,9 @@ public:
           m_ledger("QRVN_WORKER_FAULT_LEDGER",
                    QFile::encodeName(dir.file(QStringLiteral("ledger"))))
     {
-        endCountingHelpers();
+        LentHelpers::instance().end();
     }
-    ~CountingHelperFault() { endCountingHelpers(); }
+    ~CountingHelperFault() { LentHelpers::instance().end(); }
 
 private:
     test::ScopedEnvironment m_fault;

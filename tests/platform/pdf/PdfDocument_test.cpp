@@ -38,7 +38,7 @@ QString makeCropped(const TempDir& dir, bool inherited = false)
 std::unique_ptr<PdfDocument> openOrFail(const QString& path)
 {
     PdfError error = PdfError::None;
-    std::unique_ptr<PdfDocument> document = PdfDocument::open(path, &error);
+    std::unique_ptr<PdfDocument> document = PdfDocument::openInProcess(path, &error);
     EXPECT_TRUE(document) << "error " << int(error);
     EXPECT_EQ(error, PdfError::None);
     return document;
@@ -70,7 +70,7 @@ TEST(PdfDocumentOpen, BrokenInputsGiveAnErrorResult)
         if (!c.missing)
             test::writeFile(path, c.bytes);
         PdfError error = PdfError::None;
-        EXPECT_EQ(PdfDocument::open(path, &error), nullptr);
+        EXPECT_EQ(PdfDocument::openInProcess(path, &error), nullptr);
         EXPECT_EQ(error, c.expected);
     }
 }
@@ -371,10 +371,12 @@ TEST(PdfDocumentRender, ResolutionWithinBoundsFitsThePageOrKeepsTheResolution)
         ASSERT_EQ(error, PdfError::None);
         const qint64 pixels = qint64(image.width()) * image.height();
         EXPECT_LE(pixels, c.maxPixels);
-        if (c.maxSide > 0)
+        if (c.maxSide > 0) {
             EXPECT_LE(std::max(image.width(), image.height()), c.maxSide);
-        if (!c.size.isEmpty())
+        }
+        if (!c.size.isEmpty()) {
             EXPECT_EQ(image.size(), c.size);
+        }
         EXPECT_GE(pixels, c.atLeast);
     }
 }
@@ -415,7 +417,7 @@ TEST(PdfDocumentThreads, DocumentsInSeveralThreadsRenderAlike)
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([&, t] {
             for (int round = 0; round < 3; ++round) {
-                const auto document = PdfDocument::open(path);
+                const auto document = PdfDocument::openInProcess(path);
                 for (int page = 0; page < 4; ++page)
                     mismatches[t] += !document || document->render(page, 100) != expected[page];
             }

@@ -33,7 +33,7 @@ protected:
             m_worker = std::make_unique<WorkerProcess>(ToolLocator::worker());
             document = PdfDocument::open(path, *m_worker, &error);
         } else {
-            document = PdfDocument::open(path, &error);
+            document = PdfDocument::openInProcess(path, &error);
         }
         EXPECT_EQ(error, PdfError::None);
         return document;

@@ -95,7 +95,7 @@ TEST_F(WorkerPdfDocument, PagesTextsAndRenderingsMatchThisProcess)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto local = PdfDocument::open(c.path);
+        const auto local = PdfDocument::openInProcess(c.path);
         PdfError error = PdfError::Unreadable;
         const auto helper = PdfDocument::open(c.path, worker, &error);
         ASSERT_TRUE(local);
@@ -122,12 +122,12 @@ TEST_F(WorkerPdfDocument, RefusalsMatchThisProcess)
     for (const QString& path : {missing, empty, text}) {
         SCOPED_TRACE(path.toStdString());
         PdfError ours = PdfError::None, theirs = PdfError::None;
-        EXPECT_EQ(PdfDocument::open(path, &ours), nullptr);
+        EXPECT_EQ(PdfDocument::openInProcess(path, &ours), nullptr);
         EXPECT_EQ(PdfDocument::open(path, worker, &theirs), nullptr);
         EXPECT_EQ(theirs, ours);
     }
 
-    const auto local = PdfDocument::open(good);
+    const auto local = PdfDocument::openInProcess(good);
     const auto helper = PdfDocument::open(good, worker);
     ASSERT_TRUE(local);
     ASSERT_TRUE(helper);
@@ -174,7 +174,7 @@ TEST_F(WorkerPdfDocument, PagesOfAbsurdSizeAreRefusedAsTooLarge)
             dir.file(QStringLiteral("huge.pdf")),
             {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
              "<< /Type /Page /Parent 2 0 R /MediaBox " + c.mediaBox + " /Resources << >> >>"});
-        const auto local = PdfDocument::open(path);
+        const auto local = PdfDocument::openInProcess(path);
         const auto helper = PdfDocument::open(path, worker);
         ASSERT_TRUE(local);
         ASSERT_TRUE(helper);

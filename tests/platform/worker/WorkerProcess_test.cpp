@@ -82,7 +82,7 @@ TEST_P(WorkerFaults, TheFaultyRequestFailsAndAFreshHelperServesTheNext)
     ASSERT_FALSE(ToolLocator::worker().isEmpty());
     TempDir dir;
     const QString path = test::makePdf(dir.file(QStringLiteral("faulty.pdf")), 3);
-    const auto local = PdfDocument::open(path);
+    const auto local = PdfDocument::openInProcess(path);
     ASSERT_TRUE(local);
 
     std::set<qint64> pids;
@@ -129,7 +129,7 @@ TEST_P(WorkerFaults, APageDrawnAheadFailsWhenItIsTaken)
     ASSERT_FALSE(ToolLocator::worker().isEmpty());
     TempDir dir;
     const QString path = test::makePdf(dir.file(QStringLiteral("faulty.pdf")), 3);
-    const auto local = PdfDocument::open(path);
+    const auto local = PdfDocument::openInProcess(path);
     ASSERT_TRUE(local);
     const ScopedFault fault(c.fault);
     WorkerProcess worker(ToolLocator::worker(), quickLimits(c.memoryBytes));
@@ -212,7 +212,7 @@ TEST(WorkerProcess, APageDrawnAheadIsTakenOnlyByItsOwnRendering)
     ASSERT_FALSE(ToolLocator::worker().isEmpty());
     TempDir dir;
     const QString path = test::makePdf(dir.file(QStringLiteral("pages.pdf")), 3);
-    const auto local = PdfDocument::open(path);
+    const auto local = PdfDocument::openInProcess(path);
     ASSERT_TRUE(local);
     PdfRenderOptions bilevel;
     bilevel.bilevel = true;
@@ -242,8 +242,9 @@ TEST(WorkerProcess, APageDrawnAheadIsTakenOnlyByItsOwnRendering)
         ASSERT_TRUE(document);
         const quint64 generation = worker.generation();
         document->renderAhead(c.ahead, c.aheadDpi, bilevel);
-        if (c.textFirst)
+        if (c.textFirst) {
             EXPECT_EQ(document->text(1), local->text(1));
+        }
         PdfError error = PdfError::Unreadable;
         EXPECT_TRUE(document->render(c.next, 150, bilevel, &error) ==
                     local->render(c.next, 150, bilevel));
@@ -259,7 +260,7 @@ TEST(WorkerProcess, TheCancelFlagEndsTheRequestInWork)
     ASSERT_FALSE(ToolLocator::worker().isEmpty());
     TempDir dir;
     const QString path = test::makePdf(dir.file(QStringLiteral("faulty.pdf")), 3);
-    const auto local = PdfDocument::open(path);
+    const auto local = PdfDocument::openInProcess(path);
     ASSERT_TRUE(local);
     const ScopedFault fault("hang:render:faulty.pdf:2");
     WorkerLimits limits;
@@ -413,7 +414,7 @@ TEST(WorkerProcess, TheHelpersErrorOutputGoesToTheDebugLog)
 {
     TempDir dir;
     const QString path = test::makePdf(dir.file(QStringLiteral("noisy.pdf")), 1);
-    const auto local = PdfDocument::open(path);
+    const auto local = PdfDocument::openInProcess(path);
     ASSERT_TRUE(local);
     const ScopedFault fault("noise:render:noisy.pdf");
     const QtMessageHandler previous = qInstallMessageHandler(capture);
