@@ -68,20 +68,6 @@ void keepPageBuffers()
 #endif
 }
 
-std::string hugePageHeapEntry()
-{
-#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 35)) &&          \
-    !defined(__SANITIZE_ADDRESS__)
-    const char* current = getenv("GLIBC_TUNABLES");
-    const std::string tunables = current ? current : "";
-    if (tunables.find("glibc.malloc.hugetlb=") != std::string::npos)
-        return {};
-    return "GLIBC_TUNABLES=" + tunables + (tunables.empty() ? "" : ":") + "glibc.malloc.hugetlb=1";
-#else
-    return {};
-#endif
-}
-
 void releaseFreeMemory()
 {
 #if defined(__GLIBC__)

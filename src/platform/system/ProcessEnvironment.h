@@ -27,14 +27,6 @@ std::string siblingProgram(const char* name);
 // thread starts. Does nothing where the C library has no such control.
 void keepPageBuffers();
 
-// The environment entry ("NAME=value") that a helper drawing pages starts with: the C
-// library's allocator asks the system for transparent huge pages for its heap and its large
-// blocks (glibc 2.35 and later read it from GLIBC_TUNABLES), so a page's bitmap (34 MB at
-// 300 dpi) is faulted in and walked 2 MiB at a time, not 4 KiB. The user's own tunables
-// are kept, and one that already says how to use huge pages wins. "" where the C library
-// has no such setting.
-std::string hugePageHeapEntry();
-
 // Hands memory that the C library keeps after freeing back to the system; called when a
 // run ends, so a long-lived window does not hold a run's peak. Does nothing where the C
 // library has no such control.

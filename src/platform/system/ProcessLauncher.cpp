@@ -2,14 +2,12 @@
 
 #include <QFile>
 
-#include <algorithm>
 #include <cerrno>
 #include <condition_variable>
 #include <deque>
 #include <future>
 #include <mutex>
 #include <string>
-#include <string_view>
 #include <thread>
 
 #include <fcntl.h>
@@ -44,8 +42,7 @@ struct StartRequest
     std::vector<int> descriptors;
     std::string workingDirectory;
     bool dieWithParent = false;
-    std::vector<std::string> environment;  // over this process's
-    int error = 0;                         // why the start failed
+    int error = 0;  // why the start failed
     std::promise<pid_t> started;
 };
 
@@ -72,7 +69,6 @@ struct ChildSetup
 {
     const char* program;
     char* const* argv;
-    char* const* envp;
     const char* workingDirectory;
     const int* sources;
     int count;
@@ -111,12 +107,11 @@ struct ChildSetup
     sigaction(SIGPIPE, &byDefault, nullptr);
     if (s.workingDirectory[0] != '\0' && chdir(s.workingDirectory) != 0)
         failChild(s.report);
-    execve(s.program, s.argv, s.envp);
+    execve(s.program, s.argv, environ);
     failChild(s.report);
 }
 
-pid_t forkNow(StartRequest& request, const std::vector<UniqueFd>& sources, std::vector<char*>& argv,
-              char* const* envp)
+pid_t forkNow(StartRequest& request, const std::vector<UniqueFd>& sources, std::vector<char*>& argv)
 {
     UniqueFd reportRead, reportEnd;
     if (!ProcessLauncher::makePipe(reportRead, reportEnd)) {
@@ -134,7 +129,6 @@ pid_t forkNow(StartRequest& request, const std::vector<UniqueFd>& sources, std::
         numbers.push_back(source.get());
     const ChildSetup setup{request.program.c_str(),
                            argv.data(),
-                           envp,
                            request.workingDirectory.c_str(),
                            numbers.data(),
                            int(numbers.size()),
@@ -166,7 +160,7 @@ pid_t forkNow(StartRequest& request, const std::vector<UniqueFd>& sources, std::
 }
 
 pid_t spawnNow(StartRequest& request, const std::vector<UniqueFd>& sources,
-               std::vector<char*>& argv, char* const* envp)
+               std::vector<char*>& argv)
 {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -193,7 +187,7 @@ pid_t spawnNow(StartRequest& request, const std::vector<UniqueFd>& sources,
 
     pid_t pid = -1;
     const int failed =
-        posix_spawn(&pid, request.program.c_str(), &actions, &attributes, argv.data(), envp);
+        posix_spawn(&pid, request.program.c_str(), &actions, &attributes, argv.data(), environ);
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     request.error = failed;
@@ -218,28 +212,11 @@ pid_t launchNow(StartRequest& request)
     for (std::string& argument : request.arguments)
         argv.push_back(argument.data());
     argv.push_back(nullptr);
-    // This process's environment, less the entries the request sets, then the request's.
-    std::vector<char*> envp;
-    for (char** entry = environ; entry && *entry; ++entry) {
-        const std::string_view text(*entry);
-        const std::string_view name = text.substr(0, text.find('='));
-        const bool replaced = std::any_of(
-            request.environment.begin(), request.environment.end(), [name](const std::string& set) {
-                return set.size() > name.size() && set.compare(0, name.size(), name) == 0 &&
-                       set[name.size()] == '=';
-            });
-        if (!replaced)
-            envp.push_back(*entry);
-    }
-    for (std::string& entry : request.environment)
-        envp.push_back(entry.data());
-    envp.push_back(nullptr);
     bool fork = !QRVN_SPAWN_CHDIR && !request.workingDirectory.empty();
 #if defined(__linux__)
     fork = fork || request.dieWithParent;
 #endif
-    return fork ? forkNow(request, sources, argv, envp.data())
-                : spawnNow(request, sources, argv, envp.data());
+    return fork ? forkNow(request, sources, argv) : spawnNow(request, sources, argv);
 }
 
 // The one thread that starts children. Made on first use and never ended: it must outlive
@@ -301,8 +278,6 @@ qint64 ProcessLauncher::start(const QString& program, const QStringList& argumen
     request.descriptors = descriptors;
     request.workingDirectory = QFile::encodeName(options.workingDirectory).toStdString();
     request.dieWithParent = options.dieWithParent;
-    for (const QString& entry : options.environment)
-        request.environment.push_back(entry.toLocal8Bit().toStdString());
     const pid_t pid = launcher().start(request);
     if (error)
         *error = pid > 0 ? 0 : request.error;

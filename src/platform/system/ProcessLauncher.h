@@ -19,9 +19,6 @@ struct LaunchOptions
     // ProcessConfinement). Elsewhere, where no such signal exists, nothing: the child
     // then sees its pipes close when this process ends.
     bool dieWithParent = false;
-    // Entries "NAME=value" the child's environment has in place of, or beside, this
-    // process's own entries of those names.
-    QStringList environment;
 };
 
 // Starts the programs this program runs beside it (helpers, exiftool), with the descriptors
@@ -34,8 +31,7 @@ struct LaunchOptions
 class ProcessLauncher
 {
 public:
-    // Starts `program` (an absolute path) with `arguments` and this process's environment
-    // (with options.environment over it).
+    // Starts `program` (an absolute path) with `arguments` and this process's environment.
     // The new process's descriptors 0, 1, 2, ... are those of `descriptors` in order (-1:
     // /dev/null); of the others it keeps only those not marked close-on-exec (all of ours
     // are; other libraries' may not be, which the helper then closes). Its signal mask is

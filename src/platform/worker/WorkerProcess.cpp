@@ -1,6 +1,5 @@
 #include "platform/worker/WorkerProcess.h"
 
-#include "platform/system/ProcessEnvironment.h"
 #include "platform/system/ProcessLauncher.h"
 #include "platform/worker/WorkerLog.h"
 
@@ -43,7 +42,8 @@ int remainingMs(const QDeadlineTimer& deadline)
 }  // namespace
 
 WorkerProcess::WorkerProcess(const QString& program, const WorkerLimits& limits)
-    : m_program(program), m_limits(limits),
+    : m_program(program),
+      m_limits(limits),
       m_blocks(SharedBlockPool::create(limits.keptBlockBytes()))
 {
 }
@@ -111,14 +111,11 @@ bool WorkerProcess::launch()
         !ProcessLauncher::makePipe(lifeRead, lifeWrite) ||
         !ProcessLauncher::makePipe(errorRead, errorWrite))
         return refuse(QStringLiteral("cannot be started: no descriptors left"));
-    LaunchOptions options;
-    if (const std::string heap = hugePageHeapEntry(); !heap.empty())
-        options.environment << QString::fromStdString(heap);
     const qint64 pid = ProcessLauncher::start(
         m_program,
         {QStringLiteral("--serve"), QStringLiteral("--memory-limit"),
          QString::number(m_limits.memoryBytes)},
-        {-1, errorWrite.get(), errorWrite.get(), theirs.get(), lifeRead.get()}, options);
+        {-1, errorWrite.get(), errorWrite.get(), theirs.get(), lifeRead.get()});
     if (pid <= 0)
         return refuse(QStringLiteral("cannot be started"));
     fcntl(errorRead.get(), F_SETFL, fcntl(errorRead.get(), F_GETFL) | O_NONBLOCK);
