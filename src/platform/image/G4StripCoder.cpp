@@ -109,32 +109,17 @@ inline bool pixel(const unsigned char* row, int x)
     return (row[x >> 3] >> (7 - (x & 7))) & 1;
 }
 
-// The first position from `x` up to `end` whose pixel is not `black`; `end` when there is
-// none. Reads whole words from the byte of `x` on: the row has a word of slack at its end.
-inline int nextChange(const unsigned char* row, int x, int end, bool black)
-{
-    const uint64_t flip = black ? ~uint64_t(0) : 0;
-    while (x < end) {
-        uint64_t word;
-        std::memcpy(&word, row + (x >> 3), sizeof word);
-        // Bits shifted in at the bottom match the colour: they never read as a change.
-        const uint64_t changes = ((qFromBigEndian(word) ^ flip) << (x & 7));
-        if (changes)
-            return std::min(end, x + std::countl_zero(changes));
-        x += 64 - (x & 7);
-    }
-    return end;
-}
-
 }  // namespace
 
 G4StripCoder::G4StripCoder(int width)
-    : m_width(std::max(width, 0)), m_rowBytes((size_t(m_width) + 7) / 8)
+    : m_width(std::max(width, 0)), m_rowBytes((size_t(m_width) + 7) / 8),
+      m_row(m_rowBytes + sizeof(uint64_t), 0)
 {
-    const size_t line = m_rowBytes + sizeof(uint64_t);
-    m_lines.assign(2 * line, 0);
-    m_reference = m_lines.data();
-    m_current = m_lines.data() + line;
+    // At most a change a pixel, and the ends after them.
+    for (std::vector<int>& changes : m_changes)
+        changes.assign(size_t(m_width) + 3, m_width);
+    m_reference = m_changes[0].data();
+    m_current = m_changes[1].data();
 }
 
 void G4StripCoder::beginStrip()
@@ -142,15 +127,18 @@ void G4StripCoder::beginStrip()
     m_used = 0;
     m_bits = 0;
     m_pending = 0;
-    std::memset(m_reference, 0, m_rowBytes);
+    // The line above the strip is white: no changes.
+    m_reference[0] = m_reference[1] = m_reference[2] = m_width;
 }
 
 void G4StripCoder::add(const unsigned char* row)
 {
-    // A row's codes take less than a byte a pixel; a few words more are always at hand.
-    reserve(m_used + size_t(m_width) + 64);
-    std::memcpy(m_current, row, m_rowBytes);
-    codeRow(m_current, m_reference);
+    // A row's codes take well under two bytes a pixel (a horizontal code and two runs of
+    // one pixel: 12 bits for 2 pixels); a few words more are always at hand.
+    reserve(m_used + 2 * size_t(m_width) + 64);
+    std::memcpy(m_row.data(), row, m_rowBytes);
+    findChanges();
+    codeRow();
     std::swap(m_current, m_reference);
 }
 
@@ -169,19 +157,50 @@ void G4StripCoder::endStrip()
     }
 }
 
-void G4StripCoder::codeRow(const unsigned char* row, const unsigned char* reference)
+void G4StripCoder::findChanges()
 {
-    // Changing elements as libtiff finds them, so that every mode chosen is libtiff's.
+    // A change is a pixel unlike the one before it, the first pixel following a white one;
+    // a word of pixels at a time, each change found by its leading zeros.
+    int* out = m_current;
+    uint64_t before = 0;  // the last pixel of the previous word, as the top bit
+    for (size_t byte = 0; byte < m_rowBytes; byte += sizeof(uint64_t)) {
+        uint64_t word;
+        std::memcpy(&word, m_row.data() + byte, sizeof word);
+        word = qFromBigEndian(word);
+        uint64_t changes = word ^ ((word >> 1) | before);
+        before = word << 63;
+        const int first = int(byte * 8);
+        while (changes) {
+            const int at = first + std::countl_zero(changes);
+            if (at >= m_width)
+                break;
+            *out++ = at;
+            changes ^= (uint64_t(1) << 63) >> (at - first);
+        }
+    }
+    out[0] = out[1] = out[2] = m_width;
+}
+
+void G4StripCoder::codeRow()
+{
+    // The changing elements a1, a2, b1 and b2 are libtiff's, so that every mode chosen is
+    // libtiff's. A change's index tells its colour: the first turns the row black.
+    const unsigned char* row = m_row.data();
+    const int* a = m_current;
+    const int* b = m_reference;
     const int end = m_width;
     int a0 = 0;
-    int a1 = nextChange(row, 0, end, false);
-    int b1 = nextChange(reference, 0, end, false);
+    size_t ia = 0;     // a1 = a[ia]
+    size_t after = 0;  // the reference's first change after a0
+    size_t ib = 0;     // b1 = b[ib]: that one or the next, by colour
     for (;;) {
-        const int b2 = b1 < end ? nextChange(reference, b1, end, pixel(reference, b1)) : end;
+        const int a1 = a[ia];
+        const int b1 = b[ib];
+        const int b2 = b[ib + 1];
         if (b2 >= a1) {
             const int d = b1 - a1;
             if (d < -3 || d > 3) {
-                const int a2 = a1 < end ? nextChange(row, a1, end, pixel(row, a1)) : end;
+                const int a2 = a[ia + 1];
                 put(kHorizontal.bits, kHorizontal.length);
                 const bool black = a0 + a1 != 0 && pixel(row, a0);
                 putRun(a1 - a0, black);
@@ -198,9 +217,13 @@ void G4StripCoder::codeRow(const unsigned char* row, const unsigned char* refere
         if (a0 >= end)
             break;
         const bool colour = pixel(row, a0);
-        a1 = nextChange(row, a0, end, colour);
-        b1 = nextChange(reference, a0, end, !colour);
-        b1 = nextChange(reference, b1, end, colour);
+        // a1: the row's first change after a0; b1: the reference's first change after a0
+        // to the colour opposite a0's.
+        while (a[ia] <= a0)
+            ++ia;
+        while (b[after] <= a0)
+            ++after;
+        ib = after + (bool(after & 1) != colour ? 1 : 0);
     }
 }
 

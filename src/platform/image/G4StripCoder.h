@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -9,8 +10,9 @@ namespace qrvn::platform {
 // Codes the strips of a bilevel TIFF page with CCITT group 4 (T.6, Compression 4), bit for
 // bit as libtiff's coder writes them: every strip coded against an all-white line above its
 // first row, ended by EOFB and padded with zero bits to a whole byte, most significant bit
-// first. Where libtiff finds each changing element a byte at a time, this finds it a 64-bit
-// word at a time; the choice of pass, vertical and horizontal codes is libtiff's.
+// first. Where libtiff looks for each changing element a byte at a time, this lists a row's
+// changes once, a 64-bit word at a time; the choice of pass, vertical and horizontal codes is
+// libtiff's.
 //
 // Rows are (width + 7) / 8 bytes, 1 = black, most significant bit first; bits past the width
 // are ignored. The coder reads a row only during add(). The coded strip stays in
@@ -35,18 +37,23 @@ public:
     size_t size() const { return m_used; }
 
 private:
-    void codeRow(const unsigned char* row, const unsigned char* reference);
+    // The changes of the row in m_row, into m_current.
+    void findChanges();
+    // Codes the row in m_row against the reference row.
+    void codeRow();
     void put(uint32_t code, int length);
     void putRun(int run, bool black);
     void reserve(size_t bytes);
 
     int m_width;
     size_t m_rowBytes;
-    // The row being coded and the one above it, each with a word of slack after it, so a
-    // row is read a whole word at a time to its end.
-    std::vector<unsigned char> m_lines;
-    unsigned char* m_reference = nullptr;
-    unsigned char* m_current = nullptr;
+    // The row being coded, with a word of slack after it, so it is read a word at a time.
+    std::vector<unsigned char> m_row;
+    // The positions where the row and the one above it change colour, in order, then the
+    // width three times.
+    std::array<std::vector<int>, 2> m_changes;
+    int* m_current = nullptr;
+    int* m_reference = nullptr;
 
     std::vector<unsigned char> m_out;
     size_t m_used = 0;
