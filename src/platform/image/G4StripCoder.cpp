@@ -159,8 +159,8 @@ void G4StripCoder::endStrip()
 
 void G4StripCoder::findChanges()
 {
-    // A change is a pixel unlike the one before it, the first pixel following a white one;
-    // a word of pixels at a time, each change found by its leading zeros.
+    // A change is a pixel unlike the one before it, an imaginary white pixel standing before
+    // the first; a word of pixels at a time, each change found by its leading zeros.
     int* out = m_current;
     uint64_t before = 0;  // the last pixel of the previous word, as the top bit
     for (size_t byte = 0; byte < m_rowBytes; byte += sizeof(uint64_t)) {
