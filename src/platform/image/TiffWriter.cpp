@@ -1,6 +1,7 @@
 #include "platform/image/TiffWriter.h"
 
 #include "platform/image/BilevelConversion.h"
+#include "platform/image/G4StripCoder.h"
 #include "platform/image/GrayConversion.h"
 #include "platform/image/LzwStripCoder.h"
 #include "platform/image/TiffHandle.h"
@@ -429,6 +430,7 @@ bool TiffWriter::beginPage(const QSize& size, const TiffPageOptions& options)
     m_pageSize = size;
     m_kind = layout.kind;
     m_lzwPage = layout.compression == COMPRESSION_LZW;
+    m_g4Page = layout.compression == COMPRESSION_CCITTFAX4;
     m_rows = std::make_unique<PageRows>();
     return true;
 }
@@ -558,30 +560,42 @@ bool TiffWriter::writeRows(const QImage& image)
     };
     const QString noMemory = QStringLiteral("Not enough memory to encode the page");
 
-    if (m_lzwPage) {
-        if (!m_lzw)
-            m_lzw = std::make_unique<LzwStripCoder>();
-        // A strip may span the rows of several calls: the coder keeps it open between them.
+    // Our own coders code whole strips, which libtiff stores as they are. A strip may span
+    // the rows of several calls: the coder keeps it open between them.
+    auto codeStrips = [&](auto& coder, int rowsPerStrip, auto&& add) {
         for (int y = 0; y < height; ++y) {
             const int pageRow = page.next + y;
-            if (pageRow % kLzwRowsPerStrip == 0)
-                m_lzw->beginStrip();
+            if (pageRow % rowsPerStrip == 0)
+                coder.beginStrip();
             const unsigned char* line = storedRow(y);
             if (!line)
                 return fail(noMemory);
-            m_lzw->add(line, rowBytes);
-            if ((pageRow + 1) % kLzwRowsPerStrip != 0 && pageRow + 1 != pageHeight)
+            add(line);
+            if ((pageRow + 1) % rowsPerStrip != 0 && pageRow + 1 != pageHeight)
                 continue;
-            m_lzw->endStrip();
+            coder.endStrip();
             // libtiff only reads the strip, though its interface takes it as mutable.
-            if (TIFFWriteRawStrip(tif, uint32_t(pageRow / kLzwRowsPerStrip),
-                                  const_cast<unsigned char*>(m_lzw->data()),
-                                  tmsize_t(m_lzw->size())) < 0)
-                return fail(m_handle->errorText(QStringLiteral("Cannot write row %1")
-                                                    .arg(pageRow - pageRow % kLzwRowsPerStrip)));
+            if (TIFFWriteRawStrip(tif, uint32_t(pageRow / rowsPerStrip),
+                                  const_cast<unsigned char*>(coder.data()),
+                                  tmsize_t(coder.size())) < 0)
+                return fail(m_handle->errorText(
+                    QStringLiteral("Cannot write row %1").arg(pageRow - pageRow % rowsPerStrip)));
         }
         page.next += height;
         return true;
+    };
+    if (m_lzwPage) {
+        if (!m_lzw)
+            m_lzw = std::make_unique<LzwStripCoder>();
+        LzwStripCoder& lzw = *m_lzw;
+        return codeStrips(lzw, kLzwRowsPerStrip,
+                          [&lzw, rowBytes](const unsigned char* line) { lzw.add(line, rowBytes); });
+    }
+    if (m_g4Page) {
+        if (!m_g4 || m_g4->width() != width)
+            m_g4 = std::make_unique<G4StripCoder>(width);
+        G4StripCoder& g4 = *m_g4;
+        return codeStrips(g4, m_rowsPerStrip, [&g4](const unsigned char* line) { g4.add(line); });
     }
 
     for (int y = 0; y < height; ++y) {

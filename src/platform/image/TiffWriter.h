@@ -11,6 +11,7 @@ namespace qrvn::platform {
 
 class AtomicReplace;
 class LzwStripCoder;
+class G4StripCoder;
 class TiffHandle;
 
 // How one page is stored.
@@ -156,6 +157,7 @@ private:
 
     std::unique_ptr<TiffHandle> m_handle;
     std::unique_ptr<LzwStripCoder> m_lzw;     // made at the first LZW page, kept for the next
+    std::unique_ptr<G4StripCoder> m_g4;       // made at the first G4 page, kept while as wide
     std::unique_ptr<AtomicReplace> m_output;  // the unfinished file
     QString m_target;
     QString m_error;
@@ -163,6 +165,7 @@ private:
     QSize m_pageSize;
     int m_kind = 0;  // the page's pixel layout
     bool m_lzwPage = false;
+    bool m_g4Page = false;
     int m_rowsPerStrip = 0;
     bool m_multipage = true;
     bool m_big = false;
