@@ -207,15 +207,25 @@ void writePage(const RunContext& run, InputState& input, PageState& page, RunSta
 
     const ConversionSnapshot& snap = run.snapshot;
     const qint64 dpi = snap.mdotperinch.forPage(page.dpi);
+    const QString path = QDir(page.outputFolder).filePath(page.outputName);
     QString error;
     bool tagsCopied = false;
-    if (!writeSinglePage(run, input, page, kind, dpi, error, tagsCopied)) {
+    bool written = false;
+    if (kind == PageWriterKind::Tiff && page.bandBytes > 0) {
+        const BandedWrite banded = writePdfPageInBands(
+            run, input, page, path, tiffPageOptions(run, input.fileName, page.image, dpi), error);
+        if (banded == BandedWrite::ReadFailed)
+            return;
+        written = banded == BandedWrite::Written;
+    } else {
+        written = writeSinglePage(run, input, page, kind, dpi, error, tagsCopied);
+    }
+    if (!written) {
         run.status.addLine(unableToSaveLine(page.outputName, error));
         run.status.appendErrorOnce(errorListEntry(input));
         return;
     }
 
-    const QString path = QDir(page.outputFolder).filePath(page.outputName);
     metadataStep(run, outputSourceOf(input), page.outputFolder, page.outputName, formatWord(kind),
                  dpi, tagsCopied);
     if (kind == PageWriterKind::Tiff && snap.mcolordepth48

@@ -87,6 +87,10 @@ struct PageState
     bool ispdfcolor = false;
     qint64 dpi = 150;
     QString text;  // text mode: the page's text, added to the input's document text
+    // Above 0: a PDF page that no stage changes before its TIFF file is written, drawn by
+    // the writer a band of at most these bytes at a time (writePdfPageInBands): `image`
+    // stays null. Set by the driver before acquisition, which may clear it.
+    qint64 bandBytes = 0;
 
     // Set by naming.
     QString outputFolder;

@@ -183,6 +183,7 @@ public:
           m_rowsAhead(OrderedPipeline::countBudget(threads)),
           m_renderAhead(threads == 1),
           m_leastPageCost(std::max<qint64>(1, budget / pageWindow(threads))),
+          m_bandBytes(bandBytes(threads, budget)),
           m_resources(budget),
           m_pipeline(threads, budget)
     {
@@ -203,6 +204,16 @@ private:
     {
         const qint64 base = OrderedPipeline::countBudget(threads);
         return threads == 1 ? base + 1 : base + threads;
+    }
+
+    // What a page drawn in bands by its writer (PageState::bandBytes) may draw at once: half
+    // the budget shared by the workers, so the helpers' own memory has the rest. 0: pages
+    // are drawn whole, on one worker, whose helper draws the next page ahead instead.
+    static qint64 bandBytes(int threads, qint64 budget)
+    {
+        constexpr qint64 least = qint64(1) << 20;
+        constexpr qint64 most = qint64(64) << 20;
+        return threads == 1 ? 0 : std::clamp(budget / (2 * qint64(threads)), least, most);
     }
 
     RunContext liveContext() const
@@ -228,7 +239,8 @@ private:
     // The sizes of a loaded PDF's listed pages, read on the loading worker.
     std::vector<QSizeF> listedPageSizes(const InputState& input,
                                         const QVector<qint64>& pages) const;
-    void startPage(RowWork& work, qint64 cost);
+    // `bands`: the page is drawn by its writer in bands of m_bandBytes.
+    void startPage(RowWork& work, qint64 cost, bool bands);
 
     // The window's accounts, all on the driver's thread: `held` is made to count `cost`,
     // and a page gives back what it counts.
@@ -264,6 +276,8 @@ private:
     const bool m_renderAhead;
     // The budget's share of the count window.
     const qint64 m_leastPageCost;
+    const qint64 m_bandBytes;
+    bool m_bandsDrawn = false;  // some page has gone to its writer to be drawn
     mutable WorkerResources m_resources;  // outlives the pool: freed only after every worker stopped
     OrderedPipeline m_pipeline;  // the bytes of the pages alive and of the inputs loaded ahead
     qint64 m_pagesAlive = 0;     // started and not yet committed or dropped and ended
@@ -334,7 +348,7 @@ void ConversionDriver::PageFlow::startLoad(RowWork& work)
     });
 }
 
-void ConversionDriver::PageFlow::startPage(RowWork& work, qint64 cost)
+void ConversionDriver::PageFlow::startPage(RowWork& work, qint64 cost, bool bands)
 {
     auto job = std::make_shared<PageJob>();
     job->input = work.load->input;
@@ -346,6 +360,8 @@ void ConversionDriver::PageFlow::startPage(RowWork& work, qint64 cost)
     page.toosmall = job->input.toosmall;
     page.ispdfcolor = job->input.ispdfcolor;
     page.dpi = job->input.dpi;
+    page.bandBytes = bands ? m_bandBytes : 0;
+    m_bandsDrawn = m_bandsDrawn || bands;
     ++work.nextPosition;
     ++m_pagesAlive;
     recount(job->cost, cost);
@@ -367,7 +383,7 @@ void ConversionDriver::PageFlow::startPage(RowWork& work, qint64 cost)
                 }
                 run.status.addLine(QStringLiteral("Page ") + QString::number(page.pageNumber)
                                    + QStringLiteral(" is being Processed"));
-                if (page.image.isNull()) {
+                if (page.image.isNull() && page.bandBytes == 0) {
                     run.status.addLine(loadErrorLine(job->input.fileName));
                     job->pictureLost = true;
                 }
@@ -410,6 +426,9 @@ void ConversionDriver::PageFlow::settlePage(PageJob& job)
     if (!job.estimated || !job.computed)
         return;
     job.estimated = false;
+    // A page its writer draws keeps counting the band it draws.
+    if (job.page.bandBytes > 0)
+        return;
     // The picture and the copy that stamping and writing may make of it; a picture still
     // shared with the input is counted with the input, so only the copy is left.
     const QImage& picture = std::as_const(job.page.image);
@@ -445,14 +464,17 @@ void ConversionDriver::PageFlow::handOutPages()
         if (!work.load->loaded)
             continue;
         const std::vector<QSizeF>& sizes = work.load->pageSizes;
+        const bool bands = m_bandBytes > 0 && drawnInBands(liveContext(), work.load->input);
         while (work.nextPosition <= work.pages.size()) {
             const qint64 index = work.nextPosition - 1;
             const QSizeF points = index < qint64(sizes.size()) ? sizes[index] : QSizeF();
-            const qint64 cost =
-                pageCost(estimatedPageBytes(m_driver.m_snapshot, work.load->input, points));
+            // The estimate holds the picture twice; a page drawn in bands holds one band.
+            const qint64 estimate =
+                estimatedPageBytes(m_driver.m_snapshot, work.load->input, points);
+            const qint64 cost = pageCost(bands ? std::min(estimate / 2, m_bandBytes) : estimate);
             if (m_pagesAlive > 0 && !m_pipeline.admits(cost))
                 return;
-            startPage(work, cost);
+            startPage(work, cost, bands);
         }
     }
 }
@@ -658,8 +680,9 @@ void ConversionDriver::PageFlow::run(RunState& state)
         if (!input.textName.isEmpty() || state.mergedOutput)
             m_pipeline.commitAll();
         finishInput(live, input, state);
-        // Every page has been read: the helpers end while the last ones are written.
-        if (r == m_last && m_dropped.empty())
+        // Every page has been read: the helpers end while the last ones are written (unless
+        // the writers draw them).
+        if (r == m_last && m_dropped.empty() && !m_bandsDrawn)
             m_resources.letHelpersGo();
 
         report([r](JobStatus& status) { status.setNowvalue(r + 1); });

@@ -9,9 +9,11 @@
 #include "platform/pdf/PdfDocument.h"
 #include "platform/ocr/TextRecognizer.h"
 #include "platform/image/TiffReader.h"
+#include "platform/image/TiffWriter.h"
 
 #include <QDir>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -56,6 +58,50 @@ Acquisition readerFailed(const RunContext& run, const InputState& input, const P
     run.status.addLine(unableLine(page.pageNumber));
     listUnreadableInput(run, input);
     return Acquisition::SkipPage;
+}
+
+// Whether a drawing that gave `picture` with `error` failed: logged as acquisition logs it.
+bool drawingFailed(const RunContext& run, const InputState& input, const PageState& page,
+                   const QImage& picture, platform::PdfError error)
+{
+    if (error == platform::PdfError::ReaderFailed || error == platform::PdfError::RenderFailed) {
+        readerFailed(run, input, page);
+        return true;
+    }
+    if (picture.isNull()) {
+        run.status.addLine(unableLine(page.pageNumber));
+        return true;
+    }
+    return false;
+}
+
+// The run's readers; outside a run's workers (a single page on its own) readers that live
+// in `own`, for the caller's call.
+WorkerResources& resourcesOf(const RunContext& run, std::unique_ptr<WorkerResources>& own)
+{
+    if (run.resources)
+        return *run.resources;
+    own = std::make_unique<WorkerResources>();
+    return *own;
+}
+
+// The calling thread's document of `input` when it holds the page; else null, logged as a
+// page that cannot be read.
+const platform::PdfDocument* documentOfPage(const RunContext& run, WorkerResources& resources,
+                                            const InputState& input, const PageState& page)
+{
+    platform::PdfError error = platform::PdfError::None;
+    const platform::PdfDocument* doc =
+        resources.pdf(QDir(input.folderPath).filePath(input.fileName), input.password, &error);
+    if (error == platform::PdfError::ReaderFailed) {
+        readerFailed(run, input, page);
+        return nullptr;
+    }
+    if (!doc || doc->isLocked() || page.pageNumber < 1 || page.pageNumber > doc->pageCount()) {
+        run.status.addLine(unableLine(page.pageNumber));
+        return nullptr;
+    }
+    return doc;
 }
 
 // Whether a picture of `size` is one the helpers may be given to recognise.
@@ -173,29 +219,29 @@ PdfRendering pdfRendering(const RunContext& run, const WorkerResources& resource
 Acquisition acquirePdfPage(const RunContext& run, WorkerResources& resources,
                            const InputState& input, PageState& page)
 {
-    platform::PdfError error = platform::PdfError::None;
-    const platform::PdfDocument* doc =
-        resources.pdf(QDir(input.folderPath).filePath(input.fileName), input.password, &error);
-    const int index = int(page.pageNumber - 1);
-    if (error == platform::PdfError::ReaderFailed)
-        return readerFailed(run, input, page);
-    if (!doc || doc->isLocked() || page.pageNumber < 1 || index >= doc->pageCount()) {
-        run.status.addLine(unableLine(page.pageNumber));
+    const platform::PdfDocument* doc = documentOfPage(run, resources, input, page);
+    if (!doc)
         return Acquisition::SkipPage;
-    }
+    const int index = int(page.pageNumber - 1);
+    platform::PdfError error = platform::PdfError::None;
 
     const PdfRendering rendering = pdfRendering(run, resources, *doc, index);
     const qint64 dpi = rendering.pageDpi;
     const double renderDpi = rendering.dpi;
+    // A page the writer draws in bands is only measured here; one that cannot be measured
+    // is drawn whole, which says why it fails.
+    if (page.bandBytes > 0) {
+        if (!doc->renderSize(index, renderDpi).isEmpty()) {
+            page.dpi = dpi;
+            return Acquisition::Ok;
+        }
+        page.bandBytes = 0;
+    }
     QImage rendered = doc->render(index, renderDpi, rendering.options, &error);
     // A page within the limits that gives no picture of its size is lost like one whose
     // reader failed: the helper ran out of memory drawing it.
-    if (error == platform::PdfError::ReaderFailed || error == platform::PdfError::RenderFailed)
-        return readerFailed(run, input, page);
-    if (rendered.isNull()) {
-        run.status.addLine(unableLine(page.pageNumber));
+    if (drawingFailed(run, input, page, rendered, error))
         return Acquisition::SkipPage;
-    }
     // A fax-coded page keeps only black and white: it comes as bits, so a waiting page is
     // 1 MiB instead of 25 MiB at 300 dpi, and the writer's result is the same.
     page.image = std::move(rendered);
@@ -228,7 +274,80 @@ Acquisition acquirePdfPage(const RunContext& run, WorkerResources& resources,
     return Acquisition::Ok;
 }
 
+// The rows of each band of a page of `size` drawn in bands of at most `bandBytes`, a row
+// taking `rowBytes`: whole strips of `strip` rows where a strip fits, the bands as even as
+// that allows (the helper's block for one band then serves the next).
+int bandRowsOf(QSize size, qint64 rowBytes, qint64 bandBytes, int strip)
+{
+    const qint64 height = size.height();
+    qint64 fit = std::max<qint64>(1, bandBytes / std::max<qint64>(1, rowBytes));
+    if (fit >= strip)
+        fit -= fit % strip;
+    const qint64 bands = (height + fit - 1) / fit;
+    qint64 rows = (height + bands - 1) / bands;
+    if (fit >= strip)
+        rows = (rows + strip - 1) / strip * strip;
+    return int(std::clamp<qint64>(rows, 1, height));
+}
+
 }  // namespace
+
+bool drawnInBands(const RunContext& run, const InputState& input)
+{
+    const ConversionSnapshot& s = run.snapshot;
+    if (inputKindOf(input.fileName) != InputKind::Pdf ||
+        s.outputMode != OutputMode::SinglePageTiff || isFaxCoded(s.mtiffcompression))
+        return false;
+    // What resizing, the colour stage and the stamps would change needs the whole picture.
+    const bool colourChanged = run.profile.convertsColour && (s.mgrayscale || s.mcolorinversion);
+    const bool caption =
+        s.captionPosition != StampPosition::None && !s.mtextcaption.trimmed().isEmpty();
+    const bool watermark =
+        s.watermarkPosition != StampPosition::None && !run.env.watermark.isNull();
+    return s.resizeMethod == ResizeMethod::AsIs && !colourChanged && !caption && !watermark;
+}
+
+BandedWrite writePdfPageInBands(const RunContext& run, const InputState& input,
+                                const PageState& page, const QString& path,
+                                const platform::TiffPageOptions& options, QString& error)
+{
+    std::unique_ptr<WorkerResources> own;
+    WorkerResources& resources = resourcesOf(run, own);
+    const platform::PdfDocument* doc = documentOfPage(run, resources, input, page);
+    if (!doc)
+        return BandedWrite::ReadFailed;
+    const int index = int(page.pageNumber - 1);
+    platform::PdfError pdfError = platform::PdfError::None;
+    const PdfRendering rendering = pdfRendering(run, resources, *doc, index);
+    const QSize size = doc->renderSize(index, rendering.dpi);
+    platform::TiffWriter writer;
+    if (!writer.open(path, false) || !writer.beginPage(size, options)) {
+        error = writer.errorString();
+        return BandedWrite::WriteFailed;
+    }
+    const int bandRows =
+        bandRowsOf(size, platform::PdfDocument::renderedBytes(size.width(), 1, rendering.options),
+                   page.bandBytes, std::max(1, writer.rowsPerStrip()));
+    for (int y = 0; y < size.height(); y += bandRows) {
+        // A page of one band is drawn as acquisition draws it.
+        const QRect band(0, y, size.width(), std::min(bandRows, size.height() - y));
+        const QImage rows =
+            band.size() == size
+                ? doc->render(index, rendering.dpi, rendering.options, &pdfError)
+                : doc->renderRegion(index, rendering.dpi, band, rendering.options, &pdfError);
+        if (drawingFailed(run, input, page, rows, pdfError))
+            return BandedWrite::ReadFailed;
+        if (!writer.appendRows(rows)) {
+            error = writer.errorString();
+            return BandedWrite::WriteFailed;
+        }
+    }
+    if (!writer.endPage() || !writer.close()) {
+        error = writer.errorString();
+        return BandedWrite::WriteFailed;
+    }
+    return BandedWrite::Written;
+}
 
 void renderPageAhead(const RunContext& run, const InputState& input, qint64 pageNumber)
 {
@@ -245,11 +364,8 @@ void renderPageAhead(const RunContext& run, const InputState& input, qint64 page
 
 Acquisition acquirePage(const RunContext& run, const InputState& input, PageState& page)
 {
-    // Outside a run's workers (a single page on its own) the readers live for this call.
     std::unique_ptr<WorkerResources> own;
-    if (!run.resources)
-        own = std::make_unique<WorkerResources>();
-    WorkerResources& resources = run.resources ? *run.resources : *own;
+    WorkerResources& resources = resourcesOf(run, own);
     switch (inputKindOf(input.fileName)) {
     case InputKind::Tiff:
         return acquireTiffPage(run, resources, input, page);

@@ -4,6 +4,10 @@
 
 namespace qrvn {
 
+namespace platform {
+struct TiffPageOptions;
+}
+
 // The stages a listed page passes through, in the driver's order. Each is a function of
 // the run context, the input and the page; only the writer stage touches RunState (it
 // commits pages, so it runs in page order). Each stage is defined in its own file.
@@ -24,6 +28,20 @@ Acquisition acquirePage(const RunContext& run, const InputState& input, PageStat
 // caller counts its memory. Call after the thread has acquired a page of the input (its
 // document is open); nothing for other inputs, nor outside a run's workers.
 void renderPageAhead(const RunContext& run, const InputState& input, qint64 pageNumber);
+
+// Whether the pages of `input` may be drawn by the writer a band at a time instead of whole
+// by acquisition (PageState::bandBytes): PDF pages into single-page TIFF files in colour or
+// gray (fax-coded pages come as bits already) that no stage before the writer changes (no
+// resizing, colour change, caption or watermark).
+bool drawnInBands(const RunContext& run, const InputState& input);
+enum class BandedWrite { Written, ReadFailed, WriteFailed };
+// Draws the acquired page a band of whole strips at a time (PdfDocument::renderRegion),
+// each band written out before the next is drawn, into the single-page TIFF file at `path`;
+// a page within one band is drawn whole, as acquisition draws it. ReadFailed: the page could not be drawn, logged as acquisition logs
+// it, and nothing is written; WriteFailed: nothing is written, `error` says why.
+BandedWrite writePdfPageInBands(const RunContext& run, const InputState& input,
+                                const PageState& page, const QString& path,
+                                const platform::TiffPageOptions& options, QString& error);
 
 void resizePage(const RunContext& run, const InputState& input, PageState& page);
 void convertColour(const RunContext& run, PageState& page);

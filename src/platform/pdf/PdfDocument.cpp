@@ -110,6 +110,13 @@ void PdfDocument::renderAhead(int index, double dotsPerInch, const PdfRenderOpti
         m_backend->renderAhead(index, dotsPerInch, options, m_maxRenderPixels);
 }
 
+QRect PdfDocument::drawnRegion(const QRect& region, const QSize& pageSize)
+{
+    const QRect drawn =
+        region.adjusted(-kRegionMargin, -kRegionMargin, kRegionMargin, kRegionMargin);
+    return pageSize.isEmpty() ? drawn : drawn & QRect(QPoint(), pageSize);
+}
+
 QSize PdfDocument::pixelSize(const QSizeF& points, double dotsPerInch)
 {
     if (!points.isValid() || !std::isfinite(dotsPerInch) || dotsPerInch <= 0)

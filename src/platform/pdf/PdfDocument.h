@@ -80,6 +80,11 @@ public:
     // (a side of 1e20 points is a valid PDF); no caller should turn one into integers
     // another way.
     static QSize pixelSize(const QSizeF& points, double dotsPerInch);
+    // What the renderer draws for `region` of a page of `pageSize` pixels: the region with
+    // a margin of kRegionMargin pixels where the page goes on (an edge cut there would
+    // cover its pixels otherwise); an empty `pageSize`: the margin all round.
+    static constexpr int kRegionMargin = 4;
+    static QRect drawnRegion(const QRect& region, const QSize& pageSize = {});
 
     // Opens `path`, read in `worker`'s helper process, so that a file on which poppler loops
     // or crashes costs the helper, not this process: the way to open a PDF. Returns nullptr

@@ -66,13 +66,10 @@ SplashColorMode modeOf(Kind kind)
 // moved so that the drawn part's corner is the origin, into a bitmap of that part's size:
 // poppler's own slices instead work out the page's state from the slice, which moves edges,
 // glyphs and shading steps by a rounding here and there. The drawn part is the region with
-// a margin of kMargin pixels where the page goes on: a smooth fill that the bitmap's edge
-// cuts has its edge pixels there covered differently.
+// its margin (PdfDocument::drawnRegion).
 class RegionOutputDev final : public SplashOutputDev
 {
 public:
-    static constexpr int kMargin = 4;
-
     using SplashOutputDev::SplashOutputDev;
 
     // The region of the pages drawn next, in pixels of the whole page; null: whole pages.
@@ -107,7 +104,7 @@ public:
             return;
         }
         const QRect page(0, 0, int(state->getPageWidth() + 0.5), int(state->getPageHeight() + 0.5));
-        const QRect drawn = m_region.adjusted(-kMargin, -kMargin, kMargin, kMargin) & page;
+        const QRect drawn = PdfDocument::drawnRegion(m_region, page.size());
         m_bitmapSize = drawn.size();
         m_inBitmap = m_region.translated(-drawn.topLeft());
         // The bitmap and the screen take their size and resolution from this state only.

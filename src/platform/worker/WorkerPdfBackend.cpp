@@ -165,7 +165,9 @@ QImage WorkerPdfBackend::renderRegion(int index, double dotsPerInch, const QRect
         worker::Op::RenderRegion,
         worker::pack(qint32(index), dotsPerInch, options.antialias, options.bilevel, options.rgb32,
                      region),
-        PdfDocument::renderedBytes(region.width(), region.height(), options),
+        // Room for the margin drawn around the region too: the helper draws straight in.
+        PdfDocument::renderedBytes(PdfDocument::drawnRegion(region).width(),
+                                   PdfDocument::drawnRegion(region).height(), options),
         qint64(region.width()) * region.height());
     const std::optional<WorkerMessage> reply = m_worker.call(request.message, request.timeoutMs);
     return rendered(reply, std::move(request.block), error);

@@ -213,7 +213,13 @@ WorkerMessage WorkerServer::answerRenderRegion(PdfDocument& document, const QStr
     // The engine has checked the region against its own limit; pages too large to render
     // whole are asked for in regions.
     document.setMaxRenderPixels(std::max<qint64>(1, qint64(region.width()) * region.height()));
-    const qint64 bytes = PdfDocument::renderedBytes(region.width(), region.height(), options);
+    // Poppler's bitmap holds the region with its margin, in colour (a fax page's bits come
+    // after): that is the allocation that can go into the block.
+    const QRect drawn = options.bilevel
+                            ? region
+                            : PdfDocument::drawnRegion(
+                                  region, PdfDocument::pixelSize(document.pageSize(index), dpi));
+    const qint64 bytes = PdfDocument::renderedBytes(drawn.width(), drawn.height(), options);
     return rendered(Op::RenderRegion, blockId, engineBlock, bytes, [&](PdfError* error) {
         return document.renderRegion(index, dpi, region, options, error);
     });
@@ -238,7 +244,13 @@ WorkerMessage WorkerServer::rendered(Op op, quint32 blockId, const UniqueFd& eng
         const ClaimedAllocation::Outcome claim =
             armed ? ClaimedAllocation::disarm() : ClaimedAllocation::Outcome::Unused;
         const bool drawn = !image.isNull();
-        if (drawn && target && image.constBits() == target->address) {
+        const auto* start = static_cast<const uchar*>(target ? target->address : nullptr);
+        if (drawn && target && image.constBits() == start) {
+            inBlock = true;
+        } else if (drawn && target && image.constBits() > start &&
+                   image.constBits() + image.sizeInBytes() <= start + target->size) {
+            // A region drawn with its margin starts a few rows into the block.
+            std::memmove(target->address, image.constBits(), size_t(image.sizeInBytes()));
             inBlock = true;
         } else if (drawn && target && claim != ClaimedAllocation::Outcome::Held &&
                    image.sizeInBytes() <= target->size) {

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,7 @@ struct RunOutcome
     QString errors;
     qint64 nowvalue = 0;
     std::map<QString, QByteArray> files;  // relative path -> fingerprint of the content
+    std::map<QString, QByteArray> bytes;  // relative path -> content, TIFF dates blanked
     ConversionDriver::InFlightPeak peak;
 };
 
@@ -95,6 +97,16 @@ protected:
         outcome.nowvalue = status.nowvalue();
         outcome.peak = driver.inFlightPeak();
         outcome.files = test::folderFingerprints(out.path());
+        // The time a TIFF file was written (its tag, its XMP) differs from run to run.
+        static const QRegularExpression stamp(
+            QStringLiteral("\\d{4}[-:]\\d\\d[-:]\\d\\d[ T]\\d\\d:\\d\\d:\\d\\d"));
+        for (const auto& [name, fingerprint] : outcome.files) {
+            QFile file(QDir(out.path()).filePath(name));
+            file.open(QIODevice::ReadOnly);
+            outcome.bytes[name] = QString::fromLatin1(file.readAll())
+                                      .replace(stamp, QStringLiteral("date"))
+                                      .toLatin1();
+        }
         return outcome;
     }
 
@@ -106,14 +118,15 @@ protected:
         EXPECT_EQ(many.files, one.files);
     }
 
-    // The pages `range` of the five-page PDF `name` as single-page PNG files at 150 dpi on
-    // eight workers, within a `budget` of three pages the size of its first; checked to be
-    // the same as a run on one worker.
-    RunOutcome runWithinThreePages(const QString& name, const QString& range, qint64& budget)
+    // The pages `range` of the five-page PDF `name` as single-page files of `mode` at 150 dpi
+    // on eight workers, within a `budget` of three pages the size of its first; checked to
+    // be the same as a run on one worker.
+    RunOutcome runWithinThreePages(const QString& name, const QString& range, qint64& budget,
+                                   const QString& mode = outputmode::SinglePagePng)
     {
         table = JobTable();
         addRow(name, QStringLiteral("5"), range);
-        snapshot.mimageformat = outputmode::SinglePagePng;
+        snapshot.mimageformat = mode;
         snapshot.mdotperinch = Resolution(150);
         ConversionSnapshot parsed = snapshot;
         parseChoices(parsed);
@@ -127,6 +140,7 @@ protected:
         const RunOutcome one = run(1);
         RunOutcome bounded = run(8, -1, budget);
         expectSame(bounded, one);
+        EXPECT_EQ(bounded.bytes, one.bytes);
         return bounded;
     }
 
@@ -249,6 +263,29 @@ TEST_F(ParallelDriver, TheBudgetBoundsThePagesInFlightByTheirBytes)
     EXPECT_GE(bounded.peak.pages, 2);
     EXPECT_LE(bounded.peak.pages, 3);
     EXPECT_LE(bounded.peak.bytes, budget);
+}
+
+// PDF pages into single-page TIFF files that no stage changes are drawn by their writers a
+// band at a time: within a budget of three whole pages eight workers have more pages than
+// that in work, and each file is, byte for byte, the one a one-worker run writes of the
+// whole page, an unreadable page (9) logged alike.
+TEST_F(ParallelDriver, PdfPagesIntoTiffFilesAreDrawnInBandsWithinTheBudget)
+{
+    const TiffCompression compressions[] = {
+        TiffCompression::Lzw,      TiffCompression::None, TiffCompression::Deflate,
+        TiffCompression::Packbits, TiffCompression::Jpeg, TiffCompression::LzwGrayscale};
+    for (const TiffCompression compression : compressions) {
+        SCOPED_TRACE(tiffCompressionCode(compression));
+        snapshot.mtiffcompression = compression;
+        qint64 budget = 0;
+        const RunOutcome bounded =
+            runWithinThreePages(QStringLiteral("report.pdf"), QStringLiteral("1-3,9,5-1,2-4"),
+                                budget, outputmode::SinglePageTiff);
+        EXPECT_EQ(bounded.files.size(), 5u) << qPrintable(bounded.log);
+        EXPECT_EQ(bounded.log.count(QStringLiteral("Unable to Extract Page 9\n")), 1);
+        EXPECT_GT(bounded.peak.pages, 3);
+        EXPECT_LE(bounded.peak.bytes, budget);
+    }
 }
 
 // A page larger than the budget, behind a small first page of its document, runs alone:

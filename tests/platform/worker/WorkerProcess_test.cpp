@@ -205,6 +205,37 @@ TEST(WorkerProcess, APageBeyondTheHelpersMemoryFailsToRender)
     EXPECT_EQ(error, PdfError::None);
 }
 
+// A band is drawn straight into the engine's block, the margin drawn around it included:
+// within a helper of 512 MiB, a band of 206 MiB is drawn, where a bitmap beside the block
+// would not fit, and its pixels are those this process draws.
+TEST(WorkerProcess, ABandIsDrawnInTheEnginesBlock)
+{
+    if (!ProcessConfinement::limitsMemory())
+        GTEST_SKIP() << "no memory limit in this build";
+    ASSERT_FALSE(ToolLocator::worker().isEmpty());
+    TempDir dir;
+    const QString path = test::makePdf(
+        dir.file(QStringLiteral("huge.pdf")), 1,
+        [](QPainter& p, int) {
+            p.fillRect(QRectF(7000, 3990, 400, 400), Qt::black);
+            p.fillRect(QRectF(100, 8900, 14000, 300), QColor(200, 30, 30));
+        },
+        QPageSize(QSizeF(14400, 14400), QPageSize::Point));
+    WorkerProcess worker(ToolLocator::worker(), quickLimits(qint64(512) << 20));
+    const auto document = PdfDocument::open(path, worker);
+    const auto local = PdfDocument::open(path);
+    ASSERT_TRUE(document);
+    ASSERT_TRUE(local);
+    document->setMaxRenderPixels(qint64(1) << 28);
+    local->setMaxRenderPixels(qint64(1) << 28);
+    const QRect band(0, 4000, 14400, 5000);
+    PdfError error = PdfError::None;
+    const QImage theirs = document->renderRegion(0, 72, band, {}, &error);
+    EXPECT_EQ(error, PdfError::None);
+    ASSERT_EQ(theirs.size(), band.size());
+    EXPECT_TRUE(theirs == local->renderRegion(0, 72, band));
+}
+
 // A page asked for ahead is the page render() would have drawn, for the same arguments only;
 // any other request waits for it and drops it, also when the helper died drawing it.
 TEST(WorkerProcess, APageDrawnAheadIsTakenOnlyByItsOwnRendering)
