@@ -223,7 +223,7 @@ TEST(WorkerProcess, ABandIsDrawnInTheEnginesBlock)
         QPageSize(QSizeF(14400, 14400), QPageSize::Point));
     WorkerProcess worker(ToolLocator::worker(), quickLimits(qint64(512) << 20));
     const auto document = PdfDocument::open(path, worker);
-    const auto local = PdfDocument::open(path);
+    const auto local = PdfDocument::openInProcess(path);
     ASSERT_TRUE(document);
     ASSERT_TRUE(local);
     document->setMaxRenderPixels(qint64(1) << 28);
