@@ -23,7 +23,8 @@ bool PageJobController::beginStart(const QString& busyText)
 {
     // A second Start would change what the running job reads: refuse it.
     if (runActive()) {
-        refuse(busyText, QString());
+        if (!busyText.isEmpty())
+            refuse(busyText, QString());
         return false;
     }
     if (m_beforeStart)

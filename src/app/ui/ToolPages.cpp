@@ -135,39 +135,38 @@ ToolPages::ToolPages(MainWindow& window, AppShell& shell, DialogService& dialogs
     bindFolderFields();
     bindAutomator();
     m_audit->setReportOpener(m_opener.get());
-    connect(m_audit.get(), &AuditController::messageBox, &m_shell, &AppShell::message);
-    connect(m_audit.get(), &AuditController::runEnded, &m_shell, &AppShell::jobStateChanged);
+    connect(m_audit.get(), &PageJobController::messageBox, &m_shell, &AppShell::message);
+    connect(m_audit.get(), &PageJobController::runEnded, &m_shell, &AppShell::jobStateChanged);
     m_shell.setRoutine(u"savepagecount"_s, -1, [this] { savepagecount(); });
 
     m_window.setOtherJobs([this] { return anyRunning(); }, [this] { stopJobs(); });
     const auto ended = [this] { m_window.otherJobEnded(); };
     for (PageJobController* job : pageJobs())
         connect(job, &PageJobController::runEnded, this, ended);
-    connect(m_renamer.get(), &RenameController::runEnded, this, ended);
-    connect(m_audit.get(), &AuditController::runEnded, this, ended);
 }
 
 void ToolPages::stopJobs()
 {
     for (PageJobController* job : pageJobs())
         job->status().setPleasestop(true);
-    m_renamer->status().setPleasestop(true);
-    m_audit->host().stop();
     m_automator->stopEngine();
     m_automator->waitForWorker();
 }
 
 ToolPages::~ToolPages() = default;
 
-std::array<PageJobController*, 3> ToolPages::pageJobs() const
+std::array<PageJobController*, 5> ToolPages::pageJobs() const
 {
-    return {m_merger.get(), m_bates.get(), m_optimizer.get()};
+    return {m_merger.get(), m_bates.get(), m_optimizer.get(), m_renamer.get(), m_audit.get()};
 }
 
 bool ToolPages::anyRunning() const
 {
-    return m_merger->runActive() || m_bates->runActive() || m_optimizer->runActive() ||
-           m_renamer->runActive() || m_audit->runActive() || m_automator->workerRunning();
+    for (const PageJobController* job : pageJobs()) {
+        if (job->runActive())
+            return true;
+    }
+    return m_automator->workerRunning();
 }
 
 void ToolPages::updateCount()

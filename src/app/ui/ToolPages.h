@@ -107,8 +107,8 @@ private:
     void bindAutomator();
     // Asks every running job to stop; the automator's worker has ended on return.
     void stopJobs();
-    // The controllers behind Start that share PageJobController.
-    std::array<PageJobController*, 3> pageJobs() const;
+    // The pages' controllers on their own JobHost (all but the automator's).
+    std::array<PageJobController*, 5> pageJobs() const;
     void savepagecount();
     void savecsv();
     void addDropped(ToolList* list);
