@@ -92,24 +92,29 @@ void RenameController::previewNewFilenames()
         Q_EMIT messageBox(QStringLiteral("Nothing to Process"), QString());
 }
 
+bool renameStartAllowed(ControlModel& controls, const StartRefusal& refuse)
+{
+    if (controls.list(cn::Listbox3).rowCount() == 0) {
+        refuse(QStringLiteral("There is Nothing to Process"), QString());
+        return false;
+    }
+    if (!controls.checkBox(cn::dontmesswiththelist).isChecked() &&
+        !NamePattern::namesFilesApart(controls.text(cn::filenameformat).text().trimmed())) {
+        refuse(QStringLiteral("The Filenames would need to be unique or else they will be "
+                              "overwritten by the last file"),
+               QString());
+        controls.text(cn::statustext2)
+            .prependLines({QStringLiteral("The Filename Format need to contain unique strings "
+                                          "such as the Filename, Running No or Date")});
+        return false;
+    }
+    return true;
+}
+
 void RenameController::start()
 {
-    if (!beginStart())
-        return;
-    if (m_list.list().rowCount() == 0) {
-        refuse(QStringLiteral("There is Nothing to Process"), QString());
-        return;
-    }
-    if (!controls().checkBox(cn::dontmesswiththelist).isChecked() &&
-        !NamePattern::namesFilesApart(controls().text(cn::filenameformat).text().trimmed())) {
-        Q_EMIT messageBox(QStringLiteral("The Filenames would need to be unique or else they "
-                                         "will be overwritten by the last file"),
-                          QString());
-        m_list.log({QStringLiteral("The Filename Format need to contain unique strings such as "
-                                   "the Filename, Running No or Date")});
-        return;
-    }
-    processnamechange();
+    if (beginStart(QString(), renameStartAllowed))
+        processnamechange();
 }
 
 void RenameController::processnamechange()

@@ -61,4 +61,9 @@ private:
     qint64 m_therunningno = 0;
 };
 
+// The "Filename Changer" page's Start checks, for the toolbar and the controller alike: an
+// empty list; unless the list's names are kept, a pattern that does not tell the files
+// apart (its line also put in front of "statustext2"). False after `refuse`.
+bool renameStartAllowed(ControlModel& controls, const StartRefusal& refuse);
+
 }  // namespace qrvn
