@@ -29,11 +29,7 @@ JobTable batesJobTable(const ControlModel& controls)
 
 bool batesStartAllowed(ControlModel& controls, const StartRefusal& refuse)
 {
-    if (controls.list(cn::bateslist).rowCount() == 0) {
-        refuse(QStringLiteral("There is Nothing to Process"), QString());
-        return false;
-    }
-    return true;
+    return listHasRows(controls, cn::bateslist, refuse);
 }
 
 void BatesController::dostart()

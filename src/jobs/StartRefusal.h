@@ -16,4 +16,8 @@ using StartRefusal = std::function<void(const QString& text, const QString& focu
 // reporting the first that fails to `refuse`.
 using StartChecks = bool (*)(ControlModel& controls, const StartRefusal& refuse);
 
+// The first check of every page: false after refusing with "There is Nothing to Process"
+// while the list control `list` has no rows.
+bool listHasRows(const ControlModel& controls, const QString& list, const StartRefusal& refuse);
+
 }  // namespace qrvn

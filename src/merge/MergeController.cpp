@@ -37,10 +37,8 @@ bool mergeStartAllowed(ControlModel& controls, const StartRefusal& refuse)
         refuse(QStringLiteral("Please Select the Save In Folder"), cn::mergeselectfolderbtn);
         return false;
     }
-    if (controls.list(cn::mergelist).rowCount() == 0) {
-        refuse(QStringLiteral("There is Nothing to Process"), QString());
+    if (!listHasRows(controls, cn::mergelist, refuse))
         return false;
-    }
     if (controls.popup(cn::mergemethod).selectedIndex() == 0) {
         mergecheckext(controls);
         if (controls.text(cn::mergefilename).text().trimmed().isEmpty()) {

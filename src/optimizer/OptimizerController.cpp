@@ -35,10 +35,8 @@ JobTable optimizerJobTable(const ControlModel& controls)
 
 bool optimizerStartAllowed(ControlModel& controls, const StartRefusal& refuse)
 {
-    if (controls.list(cn::Listbox2).rowCount() == 0) {
-        refuse(QStringLiteral("There is Nothing to Process"), QString());
+    if (!listHasRows(controls, cn::Listbox2, refuse))
         return false;
-    }
     if (controls.text(cn::savein1).text().trimmed().isEmpty()) {
         refuse(QStringLiteral("Please Select A Folder to Save the PDFs In"), cn::selectfolderbtm);
         return false;

@@ -94,10 +94,8 @@ void RenameController::previewNewFilenames()
 
 bool renameStartAllowed(ControlModel& controls, const StartRefusal& refuse)
 {
-    if (controls.list(cn::Listbox3).rowCount() == 0) {
-        refuse(QStringLiteral("There is Nothing to Process"), QString());
+    if (!listHasRows(controls, cn::Listbox3, refuse))
         return false;
-    }
     if (!controls.checkBox(cn::dontmesswiththelist).isChecked() &&
         !NamePattern::namesFilesApart(controls.text(cn::filenameformat).text().trimmed())) {
         refuse(QStringLiteral("The Filenames would need to be unique or else they will be "
