@@ -24,12 +24,17 @@ StartAction::StartAction(ControlModel& controls, ConversionController& conversio
 {
 }
 
-void StartAction::setPageJob(Page page, PageJob job)
+void StartAction::setPageChecks(Page page, StartChecks checks)
 {
-    this->job(page) = std::move(job);
+    toolPage(page).checks = checks;
 }
 
-PageJob& StartAction::job(Page page)
+void StartAction::setPageJob(Page page, PageJob job)
+{
+    toolPage(page).job = std::move(job);
+}
+
+StartAction::ToolPage& StartAction::toolPage(Page page)
 {
     switch (page) {
     case Optimizer:
@@ -44,7 +49,7 @@ PageJob& StartAction::job(Page page)
     return m_merger;
 }
 
-const PageJob* StartAction::jobOf(int page) const
+const StartAction::ToolPage* StartAction::toolPageOf(int page) const
 {
     switch (page) {
     case Optimizer:
@@ -62,13 +67,13 @@ const PageJob* StartAction::jobOf(int page) const
 
 bool StartAction::jobRunning(int page) const
 {
-    const PageJob* job = jobOf(page);
-    return job ? job->isRunning() : m_conversion.runActive();
+    const ToolPage* tool = toolPageOf(page);
+    return tool ? tool->job.isRunning() : m_conversion.runActive();
 }
 
 bool StartAction::isrunning() const
 {
-    return m_conversion.runActive() || m_optimizer.isRunning();
+    return m_conversion.runActive() || m_optimizer.job.isRunning();
 }
 
 void StartAction::save()
@@ -81,26 +86,11 @@ void StartAction::start(int page)
 {
     if (isrunning())
         return;
-    switch (page) {
-    case Optimizer:
+    if (toolPageOf(page)) {
         save();
-        startOptimizer();
-        break;
-    case FilenameChanger:
-        save();
-        startRenaming();
-        break;
-    case Bates:
-        save();
-        startBates();
-        break;
-    case Merger:
-        save();
-        startMerger();
-        break;
-    default:
+        startToolPage(Page(page));
+    } else {
         startConversion();
-        break;
     }
 }
 
@@ -124,83 +114,31 @@ void StartAction::startConversion()
         Q_EMIT jobStarted(0);
 }
 
-void StartAction::startOptimizer()
+void StartAction::startToolPage(Page page)
 {
-    if (m_controls.list(cn::Listbox2).rowCount() == 0) {
-        Q_EMIT messageBox(u"There is Nothing to Process"_s, QString());
+    const StartChecks checks = toolPage(page).checks;
+    const StartRefusal refuse = [this](const QString& text, const QString& focus) {
+        Q_EMIT messageBox(text, focus);
+    };
+    if (checks && !checks(m_controls, refuse))
+        return;
+    if (page != Optimizer) {
+        runJob(page);
         return;
     }
-    if (blank(m_controls.text(cn::savein1).text())) {
-        Q_EMIT messageBox(u"Please Select A Folder to Save the PDFs In"_s, cn::selectfolderbtm);
-        return;
-    }
-    if (m_optimizer.isRunning())
+    if (m_optimizer.job.isRunning())
         return;
     m_controls.text(cn::statustext1).setText(u"Starting the Compression Engine ...."_s);
     m_controls.control(cn::ProgressWheel1).setVisible(true);
     runJob(Optimizer);
     // Nothing runs after a refusal: the wheel goes again.
-    if (!m_optimizer.isRunning())
+    if (!m_optimizer.job.isRunning())
         m_controls.control(cn::ProgressWheel1).setVisible(false);
-}
-
-void StartAction::startRenaming()
-{
-    if (m_controls.list(cn::Listbox3).rowCount() == 0) {
-        Q_EMIT messageBox(u"There is Nothing to Process"_s, QString());
-        return;
-    }
-    if (!m_controls.checkBox(cn::dontmesswiththelist).isChecked()) {
-        const QString pattern = m_controls.text(cn::filenameformat).text().trimmed();
-        bool unique = false;
-        for (QStringView token : {u"{Filename}", u"{RunningNo}", u"{Date1}", u"{Date2}"})
-            unique = unique || pattern.contains(token, Qt::CaseInsensitive);
-        if (!unique) {
-            Q_EMIT messageBox(u"The Filenames would need to be unique or else they will be "
-                              u"overwritten by the last file"_s,
-                              QString());
-            m_controls.text(cn::statustext2)
-                .prependLines({u"The Filename Format need to contain unique strings such as "
-                               u"the Filename, Running No or Date"_s});
-            return;
-        }
-    }
-    runJob(FilenameChanger);
-}
-
-void StartAction::startBates()
-{
-    if (m_controls.list(cn::bateslist).rowCount() == 0) {
-        Q_EMIT messageBox(u"There is Nothing to Process"_s, QString());
-        return;
-    }
-    runJob(Bates);
-}
-
-void StartAction::startMerger()
-{
-    if (blank(m_controls.text(cn::mergesavein).text())) {
-        Q_EMIT messageBox(u"Please Select the Save In Folder"_s, cn::mergeselectfolderbtn);
-        return;
-    }
-    if (m_controls.list(cn::mergelist).rowCount() == 0) {
-        Q_EMIT messageBox(u"There is Nothing to Process"_s, QString());
-        return;
-    }
-    if (m_controls.popup(cn::mergemethod).selectedIndex() == 0) {
-        if (m_mergecheckext)
-            m_mergecheckext();
-        if (blank(m_controls.text(cn::mergefilename).text())) {
-            Q_EMIT messageBox(u"Please Enter the Merge All Filename"_s, cn::mergefilename);
-            return;
-        }
-    }
-    runJob(Merger);
 }
 
 void StartAction::runJob(Page page)
 {
-    PageJob& pageJob = job(page);
+    PageJob& pageJob = toolPage(page).job;
     // A run under way keeps its job table and worker: a second start is refused.
     if (pageJob.isRunning())
         return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/PageJob.h"
+#include "jobs/StartRefusal.h"
 
 #include <QObject>
 #include <QString>
@@ -12,11 +13,12 @@ namespace qrvn {
 class ControlModel;
 class ConversionController;
 
-// The toolbar's "Start": saves the settings, checks the selected page's list, folders and
-// names, reports the first failed check in a message box (and moves the focus), and
-// otherwise starts the page's job. The "Control Center", "Preferences" and automator pages
-// start the conversion. A press while the conversion or the optimizer runs does nothing at
-// all, and no job is ever started a second time while its run is under way. Main thread.
+// The toolbar's "Start": saves the settings, runs the selected page's checks (its list,
+// folders and names: the checks its controller makes too), reports the first failed check
+// in a message box (and moves the focus), and otherwise starts the page's job. The "Control
+// Center", "Preferences" and automator pages start the conversion. A press while the
+// conversion or the optimizer runs does nothing at all, and no job is ever started a second
+// time while its run is under way. Main thread.
 class StartAction : public QObject
 {
     Q_OBJECT
@@ -32,12 +34,9 @@ public:
     // conversion's pages the conversion's before-start step runs it when the checks pass,
     // so the settings are saved once either way.
     void setSaveSettings(std::function<void()> save) { m_save = std::move(save); }
-    // Normalises the merged-output name before the "Merge All" check (the merger's
-    // `mergecheckext`).
-    void setMergeCheck(std::function<void()> mergecheckext)
-    {
-        m_mergecheckext = std::move(mergecheckext);
-    }
+    // Plugs a tool page's checks in (run on the controls given above); a page without them
+    // starts its job unchecked.
+    void setPageChecks(Page page, StartChecks checks);
     // Plugs a tool page's job in.
     void setPageJob(Page page, PageJob job);
 
@@ -56,25 +55,29 @@ Q_SIGNALS:
     void jobStarted(int page);
 
 private:
+    // What Start runs on a tool page.
+    struct ToolPage
+    {
+        StartChecks checks = nullptr;
+        PageJob job;
+    };
+
     void startConversion();
-    void startOptimizer();
-    void startRenaming();
-    void startBates();
-    void startMerger();
+    // The page's checks, then its job.
+    void startToolPage(Page page);
     // Hands over to the page's job, or refuses when it is not built yet or still runs.
     void runJob(Page page);
     void save();
-    PageJob& job(Page page);
-    const PageJob* jobOf(int page) const;
+    ToolPage& toolPage(Page page);
+    const ToolPage* toolPageOf(int page) const;
 
     ControlModel& m_controls;
     ConversionController& m_conversion;
     std::function<void()> m_save;
-    std::function<void()> m_mergecheckext;
-    PageJob m_optimizer;
-    PageJob m_renaming;
-    PageJob m_bates;
-    PageJob m_merger;
+    ToolPage m_optimizer;
+    ToolPage m_renaming;
+    ToolPage m_bates;
+    ToolPage m_merger;
 };
 
 }  // namespace qrvn

@@ -1,25 +1,22 @@
 #pragma once
 
-#include "jobs/JobHost.h"
+#include "jobs/PageJobController.h"
 
 #include <QLocale>
-#include <QObject>
 
 namespace qrvn {
 
-class ControlModel;
 class ConversionList;
 class ReportOpener;
 
 // The start and end of the page-count audit, on the main thread. The shell asks for the
 // report's path (offering AuditReport::defaultFileName) and then calls dopagecountaudit;
-// the audit runs on its own JobHost, which mirrors its lines on top of "statustext" and
-// its progress into "ProgressBar1", with "ProgressWheel1" shown while it runs. At the end
+// the audit runs on the controller's JobHost, which mirrors its lines on top of "statustext"
+// and its progress into "ProgressBar1", with "ProgressWheel1" shown while it runs. At the end
 // the wheel is hidden and, when the report was written and an opener is set, the report
 // is opened.
-class AuditController : public QObject
+class AuditController : public PageJobController
 {
-    Q_OBJECT
 public:
     AuditController(ControlModel& controls, const ConversionList& list, QObject* parent = nullptr);
 
@@ -33,19 +30,8 @@ public:
     // The locale of the report's date-time texts; the system's by default.
     void setLocale(const QLocale& locale) { m_locale = locale; }
 
-    bool runActive() const { return m_host.runActive(); }
-    JobHost& host() { return m_host; }
-
-Q_SIGNALS:
-    // A modal message; `focus` names the control that gets the focus ("" for none).
-    void messageBox(const QString& text, const QString& focus);
-    // The end steps of a run have run.
-    void runEnded();
-
 private:
-    ControlModel& m_controls;
     const ConversionList& m_list;
-    JobHost m_host;
     ReportOpener* m_opener = nullptr;
     QLocale m_locale;
 };

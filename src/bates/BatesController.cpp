@@ -27,16 +27,18 @@ JobTable batesJobTable(const ControlModel& controls)
     return table;
 }
 
+bool batesStartAllowed(ControlModel& controls, const StartRefusal& refuse)
+{
+    return listHasRows(controls, cn::bateslist, refuse);
+}
+
 void BatesController::dostart()
 {
     if (!beginStart(
-            QStringLiteral("The Bates Numbering is still running. Please wait until it is done")))
+            QStringLiteral("The Bates Numbering is still running. Please wait until it is done"),
+            batesStartAllowed))
         return;
     const ListControl& list = controls().list(cn::bateslist);
-    if (list.rowCount() == 0) {
-        refuse(QStringLiteral("There is Nothing to Process"), QString());
-        return;
-    }
     // Never the working folder of the process: a folder must be chosen.
     if (controls().text(cn::batessavein).text().trimmed().isEmpty()) {
         refuse(QStringLiteral("Please Select the Save In Folder"), cn::Button2);

@@ -19,14 +19,18 @@ class BatesController : public PageJobController
 public:
     explicit BatesController(ControlModel& controls, QObject* parent = nullptr);
 
-    // Starts a job, or refuses with a message box: a job still running, an empty list, a
-    // blank save-in folder.
+    // Starts a job, or refuses with a message box: a job still running, batesStartAllowed's
+    // checks, a blank save-in folder.
     void dostart();
     const BatesSnapshot& snapshot() const { return *m_snapshot; }
 
 private:
     std::shared_ptr<const BatesSnapshot> m_snapshot;
 };
+
+// The "Bates Numbering" page's Start checks, for the toolbar and the controller alike: an
+// empty list. False after `refuse`.
+bool batesStartAllowed(ControlModel& controls, const StartRefusal& refuse);
 
 // `batespopulatelist`'s table: full path, listed name and unlock password of every
 // "bateslist" row, in list order. Main thread.

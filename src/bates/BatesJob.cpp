@@ -95,15 +95,12 @@ void stampFile(const BatesSnapshot& snapshot, const JobTable& table, qint64 row,
 
 void batesprocessall(const BatesSnapshot& snapshot, const JobTable& table, JobStatus& status)
 {
-    // Never the process's working folder.
-    if (snapshot.mbsavein.trimmed().isEmpty()) {
-        status.addLine(QStringLiteral("Please Select the Save In Folder"));
+    std::optional<OutputClaims> claimed =
+        claimOutputs(snapshot.mbsavein, QStringLiteral("Please Select the Save In Folder"), table,
+                     BatesPath, status);
+    if (!claimed)
         return;
-    }
-    QStringList inputs;
-    for (qint64 row = 0; row <= table.llistcount(); ++row)
-        inputs << table.cell(row, BatesPath);
-    OutputClaims claims(inputs);
+    OutputClaims& claims = *claimed;
     qint64 counter = snapshot.mbstartingno;
     for (qint64 row = 0; row <= table.llistcount() && !status.pleasestop(); ++row) {
         status.setNowvalue(row + 1);

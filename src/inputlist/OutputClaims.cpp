@@ -1,5 +1,8 @@
 #include "inputlist/OutputClaims.h"
 
+#include "inputlist/JobTable.h"
+#include "jobs/JobStatus.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -40,6 +43,22 @@ QString OutputClaims::unclaimed(const QString& path) const
         candidate = info.dir().filePath(renamed);
     }
     return candidate;
+}
+
+std::optional<OutputClaims> claimOutputs(const QString& saveIn, const QString& refusal,
+                                         const JobTable& table, int pathColumn, JobStatus& status,
+                                         PathCells cells)
+{
+    if (saveIn.trimmed().isEmpty()) {
+        status.addLine(refusal);
+        return std::nullopt;
+    }
+    QStringList inputs;
+    for (qint64 row = 0; row <= table.llistcount(); ++row) {
+        const QString path = table.cell(row, pathColumn);
+        inputs << (cells == PathCells::Trimmed ? path.trimmed() : path);
+    }
+    return OutputClaims(inputs);
 }
 
 }  // namespace qrvn

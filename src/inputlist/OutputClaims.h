@@ -4,7 +4,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace qrvn {
+
+class JobStatus;
+class JobTable;
 
 // The outputs a tool job (merger, Bates) has written and the inputs it must never replace.
 // One job's own, on its worker thread.
@@ -28,5 +33,15 @@ private:
     QSet<QString> m_inputs;
     QSet<QString> m_written;
 };
+
+// How a job reads its table's path cells: as listed, or trimmed of surrounding blanks.
+enum class PathCells { AsListed, Trimmed };
+
+// The prologue of a tool job: a blank `saveIn` is refused with the line `refusal` on the
+// job's log and no claims (a job never writes into the process's working folder); else the
+// claims with column `pathColumn` of every row of `table` as the inputs.
+std::optional<OutputClaims> claimOutputs(const QString& saveIn, const QString& refusal,
+                                         const JobTable& table, int pathColumn, JobStatus& status,
+                                         PathCells cells = PathCells::AsListed);
 
 }  // namespace qrvn

@@ -19,16 +19,19 @@ void PageJobController::refuse(const QString& text, const QString& focus)
         m_controls.setFocus(focus);
 }
 
-bool PageJobController::beginStart(const QString& busyText)
+bool PageJobController::beginStart(const QString& busyText, StartChecks checks)
 {
     // A second Start would change what the running job reads: refuse it.
     if (runActive()) {
-        refuse(busyText, QString());
+        if (!busyText.isEmpty())
+            refuse(busyText, QString());
         return false;
     }
     if (m_beforeStart)
         m_beforeStart();
-    return true;
+    return !checks || checks(m_controls, [this](const QString& text, const QString& focus) {
+        refuse(text, focus);
+    });
 }
 
 }  // namespace qrvn

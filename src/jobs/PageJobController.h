@@ -1,6 +1,7 @@
 #pragma once
 
 #include "jobs/JobHost.h"
+#include "jobs/StartRefusal.h"
 
 #include <QObject>
 
@@ -38,9 +39,10 @@ Q_SIGNALS:
     void runEnded();
 
 protected:
-    // The start of every Start: false (with `busyText` in a message box) while the job
-    // runs, else runs the before-start step and returns true.
-    bool beginStart(const QString& busyText);
+    // The start of every Start: false while the job runs (with `busyText` in a message box,
+    // or silently when it is empty), else runs the before-start step and then the page's
+    // `checks` (none: true), refused as message boxes.
+    bool beginStart(const QString& busyText = QString(), StartChecks checks = nullptr);
     void refuse(const QString& text, const QString& focus);
 
     JobHost& host() { return m_host; }

@@ -31,33 +31,36 @@ JobTable mergeJobTable(const ControlModel& controls)
     return table;
 }
 
-void MergeController::dostart()
+bool mergeStartAllowed(ControlModel& controls, const StartRefusal& refuse)
 {
-    if (!beginStart(
-            QStringLiteral("The PDF Merger is still running. Please wait until it is done")))
-        return;
-    if (controls().text(cn::mergesavein).text().trimmed().isEmpty()) {
+    if (controls.text(cn::mergesavein).text().trimmed().isEmpty()) {
         refuse(QStringLiteral("Please Select the Save In Folder"), cn::mergeselectfolderbtn);
-        return;
+        return false;
     }
-    const ListControl& list = controls().list(cn::mergelist);
-    if (list.rowCount() == 0) {
-        refuse(QStringLiteral("There is Nothing to Process"), QString());
-        return;
-    }
-    if (controls().popup(cn::mergemethod).selectedIndex() == 0) {
-        mergecheckext(controls());
-        if (controls().text(cn::mergefilename).text().trimmed().isEmpty()) {
+    if (!listHasRows(controls, cn::mergelist, refuse))
+        return false;
+    if (controls.popup(cn::mergemethod).selectedIndex() == 0) {
+        mergecheckext(controls);
+        if (controls.text(cn::mergefilename).text().trimmed().isEmpty()) {
             refuse(QStringLiteral("Please Enter the Merge All Filename"), cn::mergefilename);
-            return;
+            return false;
         }
-        if (!isMergeFileName(controls().text(cn::mergefilename).text().trimmed())) {
+        if (!isMergeFileName(controls.text(cn::mergefilename).text().trimmed())) {
             refuse(QStringLiteral(
                        "Please Enter the Merge All Filename without a Folder (no \"/\" or \"..\")"),
                    cn::mergefilename);
-            return;
+            return false;
         }
     }
+    return true;
+}
+
+void MergeController::dostart()
+{
+    if (!beginStart(QStringLiteral("The PDF Merger is still running. Please wait until it is done"),
+                    mergeStartAllowed))
+        return;
+    const ListControl& list = controls().list(cn::mergelist);
     auto snapshot = std::make_shared<const MergeSnapshot>(mergeSnapshotOf(controls()));
     if (!snapshot->mergeAll() && snapshot->bmergeinterval < 2) {
         refuse(QStringLiteral("Please Choose a Group Size of 2 or More"), cn::mergeinterval);

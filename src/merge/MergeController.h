@@ -25,9 +25,8 @@ class MergeController : public PageJobController
 public:
     explicit MergeController(ControlModel& controls, QObject* parent = nullptr);
 
-    // Starts a merge, or refuses with a message box: a merge still running, a blank
-    // save-in folder, an empty list, a blank "Merge All" name (after mergecheckext) or one
-    // that is not a file name in the save-in folder, a group size below 2.
+    // Starts a merge, or refuses with a message box: a merge still running,
+    // mergeStartAllowed's checks, a group size below 2.
     void dostart();
     const MergeSnapshot& snapshot() const { return *m_snapshot; }
     // The driver the next Start runs; the live job unless set.
@@ -37,6 +36,11 @@ private:
     std::shared_ptr<const MergeSnapshot> m_snapshot;
     MergeDriver m_driver;
 };
+
+// The "PDF Merger" page's Start checks, for the toolbar and the controller alike: a blank
+// save-in folder, an empty list, a blank "Merge All" name (after mergecheckext) or one that
+// is not a file name in the save-in folder. False after `refuse`.
+bool mergeStartAllowed(ControlModel& controls, const StartRefusal& refuse);
 
 // `mergepopulatelist`'s table: name, full path and unlock password of every "mergelist"
 // row, in list order. Main thread.

@@ -205,15 +205,12 @@ void processmergepdfkit(const MergeSnapshot& snapshot, const JobTable& table, Jo
 void processmergepdfkit(const MergeSnapshot& snapshot, const JobTable& table, JobStatus& status,
                         const MergeProfile& profile)
 {
-    // Never the process's working folder.
-    if (snapshot.bmergesavein.trimmed().isEmpty()) {
-        status.addLine(QStringLiteral("Please Select the Save In Folder"));
+    std::optional<OutputClaims> claimed =
+        claimOutputs(snapshot.bmergesavein, QStringLiteral("Please Select the Save In Folder"),
+                     table, MergePath, status, PathCells::Trimmed);
+    if (!claimed)
         return;
-    }
-    QStringList inputs;
-    for (qint64 row = 0; row <= table.llistcount(); ++row)
-        inputs << table.cell(row, MergePath).trimmed();
-    OutputClaims claims(inputs);
+    OutputClaims& claims = *claimed;
     const MergeTool tool = snapshot.mergeAll() ? profile.mergeAllTool : profile.groupsTool;
     std::unique_ptr<PartFileMerge> part;
     if (tool != MergeTool::InProcess && table.rowCount() > 0) {

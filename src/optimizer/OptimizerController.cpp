@@ -33,20 +33,24 @@ JobTable optimizerJobTable(const ControlModel& controls)
     return table;
 }
 
+bool optimizerStartAllowed(ControlModel& controls, const StartRefusal& refuse)
+{
+    if (!listHasRows(controls, cn::Listbox2, refuse))
+        return false;
+    if (controls.text(cn::savein1).text().trimmed().isEmpty()) {
+        refuse(QStringLiteral("Please Select A Folder to Save the PDFs In"), cn::selectfolderbtm);
+        return false;
+    }
+    return true;
+}
+
 void OptimizerController::dostart()
 {
     if (!beginStart(
-            QStringLiteral("The PDF Optimizer is still running. Please wait until it is done")))
+            QStringLiteral("The PDF Optimizer is still running. Please wait until it is done"),
+            optimizerStartAllowed))
         return;
     ListModel& model = *controls().list(cn::Listbox2).model();
-    if (model.rowCount() == 0) {
-        refuse(QStringLiteral("There is Nothing to Process"), QString());
-        return;
-    }
-    if (controls().text(cn::savein1).text().trimmed().isEmpty()) {
-        refuse(QStringLiteral("Please Select A Folder to Save the PDFs In"), cn::selectfolderbtm);
-        return;
-    }
     auto snapshot = std::make_shared<const OptimizerSnapshot>(optimizerSnapshotOf(controls()));
     m_snapshot = snapshot;
     auto table = std::make_shared<const JobTable>(optimizerJobTable(controls()));

@@ -28,8 +28,8 @@ public:
     explicit OptimizerController(ControlModel& controls, QObject* parent = nullptr);
     ~OptimizerController() override;
 
-    // Starts a job, or refuses with a message box: a job still running, an empty list, a
-    // blank save-in folder (focus to "selectfolderbtm").
+    // Starts a job, or refuses with a message box: a job still running, or
+    // optimizerStartAllowed's checks.
     void dostart();
     const OptimizerSnapshot& snapshot() const { return *m_snapshot; }
 
@@ -44,6 +44,10 @@ private:
     std::shared_ptr<OptimizerProgress> m_progress;
     std::vector<QPersistentModelIndex> m_rows;  // the run's list rows, by job-table row
 };
+
+// The "PDF Optimizer" page's Start checks, for the toolbar and the controller alike: an
+// empty list, a blank save-in folder (focus to "selectfolderbtm"). False after `refuse`.
+bool optimizerStartAllowed(ControlModel& controls, const StartRefusal& refuse);
 
 // `populatelist1`'s table: full path and unlock password of every "Listbox2" row, in list
 // order. Main thread.

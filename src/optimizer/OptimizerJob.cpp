@@ -203,15 +203,12 @@ private:
 void processall1(const OptimizerSnapshot& snapshot, const JobTable& table, JobStatus& status,
                  OptimizerProgress& progress)
 {
-    // Never the process's working folder.
-    if (snapshot.msavein.trimmed().isEmpty()) {
-        status.addLine(QStringLiteral("Please Select A Folder to Save the PDFs In"));
+    std::optional<OutputClaims> claimed =
+        claimOutputs(snapshot.msavein, QStringLiteral("Please Select A Folder to Save the PDFs In"),
+                     table, OptimizerPath, status);
+    if (!claimed)
         return;
-    }
-    QStringList inputs;
-    for (qint64 row = 0; row <= table.llistcount(); ++row)
-        inputs << table.cell(row, OptimizerPath);
-    OutputClaims claims(inputs);
+    OutputClaims& claims = *claimed;
     for (qint64 row = 0; row <= table.llistcount(); ++row) {
         if (status.pleasestop())
             break;

@@ -16,8 +16,7 @@ namespace qrvn {
 namespace cn = controlname;
 
 RenameController::RenameController(ControlModel& controls, QObject* parent)
-    : QObject(parent), m_controls(controls), m_list(controls),
-      m_host(controls, cn::statustext2, cn::ProgressBar1),
+    : PageJobController(controls, cn::statustext2, parent), m_list(controls),
       m_thelist(std::make_shared<std::vector<RenameJobRow>>())
 {
     connect(&controls.checkBox(cn::dontmesswiththelist), &CheckBoxControl::checkedChanged, this,
@@ -37,13 +36,12 @@ RenameController::RenameController(ControlModel& controls, QObject* parent)
     };
     preset(cn::preformatdate, cn::dateformat);
     preset(cn::preformatdate2, cn::dateformat2);
-    connect(&m_host, &JobHost::runEnded, this, &RenameController::runEnded);
 }
 
 void RenameController::dopreview()
 {
     ListControl& list = m_list.list();
-    const NamePattern pattern(NamePattern::fromControls(m_controls));
+    const NamePattern pattern(NamePattern::fromControls(controls()));
     // Consecutive rows of one folder share its descriptor.
     std::unique_ptr<platform::RenameFolder> folder;
     QString openFolder;
@@ -64,7 +62,7 @@ void RenameController::dopreview()
 void RenameController::changecaseonly()
 {
     ListControl& list = m_list.list();
-    const QString option = m_controls.popup(cn::filecase).selectedText();
+    const QString option = controls().popup(cn::filecase).selectedText();
     for (int r = 0; r < list.rowCount(); ++r) {
         QString name = list.cell(r, RenameList::NewName);
         if (m_list.isdirty())
@@ -83,8 +81,8 @@ void RenameController::changecaseonly()
 
 void RenameController::previewNewFilenames()
 {
-    const bool keep = m_controls.checkBox(cn::dontmesswiththelist).isChecked();
-    if (keep && m_controls.checkBox(cn::justcheckthefilecase).isChecked())
+    const bool keep = controls().checkBox(cn::dontmesswiththelist).isChecked();
+    if (keep && controls().checkBox(cn::justcheckthefilecase).isChecked())
         changecaseonly();
     else if (keep)
         Q_EMIT messageBox(QStringLiteral("All Done"), QString());
@@ -94,38 +92,39 @@ void RenameController::previewNewFilenames()
         Q_EMIT messageBox(QStringLiteral("Nothing to Process"), QString());
 }
 
+bool renameStartAllowed(ControlModel& controls, const StartRefusal& refuse)
+{
+    if (!listHasRows(controls, cn::Listbox3, refuse))
+        return false;
+    if (!controls.checkBox(cn::dontmesswiththelist).isChecked() &&
+        !NamePattern::namesFilesApart(controls.text(cn::filenameformat).text().trimmed())) {
+        refuse(QStringLiteral("The Filenames would need to be unique or else they will be "
+                              "overwritten by the last file"),
+               QString());
+        controls.text(cn::statustext2)
+            .prependLines({QStringLiteral("The Filename Format need to contain unique strings "
+                                          "such as the Filename, Running No or Date")});
+        return false;
+    }
+    return true;
+}
+
 void RenameController::start()
 {
-    if (runActive())
-        return;
-    if (m_beforeStart)
-        m_beforeStart();
-    if (m_list.list().rowCount() == 0) {
-        Q_EMIT messageBox(QStringLiteral("There is Nothing to Process"), QString());
-        return;
-    }
-    if (!m_controls.checkBox(cn::dontmesswiththelist).isChecked() &&
-        !NamePattern::namesFilesApart(m_controls.text(cn::filenameformat).text().trimmed())) {
-        Q_EMIT messageBox(QStringLiteral("The Filenames would need to be unique or else they "
-                                         "will be overwritten by the last file"),
-                          QString());
-        m_list.log({QStringLiteral("The Filename Format need to contain unique strings such as "
-                                   "the Filename, Running No or Date")});
-        return;
-    }
-    processnamechange();
+    if (beginStart(QString(), renameStartAllowed))
+        processnamechange();
 }
 
 void RenameController::processnamechange()
 {
     if (runActive())
         return;
-    const bool keep = m_controls.checkBox(cn::dontmesswiththelist).isChecked();
+    const bool keep = controls().checkBox(cn::dontmesswiththelist).isChecked();
     if (!keep)
         dopreview();
-    else if (m_controls.checkBox(cn::justcheckthefilecase).isChecked())
+    else if (controls().checkBox(cn::justcheckthefilecase).isChecked())
         changecaseonly();
-    m_therunningno = leadingNumber(m_controls.text(cn::startno).text());
+    m_therunningno = leadingNumber(controls().text(cn::startno).text());
 
     const ListControl& list = m_list.list();
     auto table = std::make_shared<std::vector<RenameJobRow>>();
@@ -136,11 +135,11 @@ void RenameController::processnamechange()
     m_thelist = table;
 
     // The run's log starts from the page's log as it stands.
-    JobStatus& status = m_host.status();
-    status.setTexttoadd(m_controls.text(cn::statustext2).text());
+    JobStatus& status = host().status();
+    status.setTexttoadd(controls().text(cn::statustext2).text());
     status.setNowvalue(0);
     status.addLine(QStringLiteral("Starting the Name Changing Engine"));
-    m_controls.control(cn::ProgressWheel1).setVisible(true);
+    controls().control(cn::ProgressWheel1).setVisible(true);
 
     auto notRenamed = std::make_shared<std::atomic<qint64>>(0);
     const qint64 rows = qint64(table->size());
@@ -153,15 +152,15 @@ void RenameController::processnamechange()
     run.progressMaximum = rows;
     run.endStep = [this, rows, notRenamed] { endOfRun(rows, notRenamed->load()); };
     Q_EMIT runStarted();
-    m_host.start(std::move(run));
+    host().start(std::move(run));
 }
 
 void RenameController::endOfRun(qint64 rows, qint64 notRenamed)
 {
-    m_controls.control(cn::ProgressWheel1).setVisible(false);
+    controls().control(cn::ProgressWheel1).setVisible(false);
     m_therunningno += rows;
-    if (m_controls.checkBox(cn::restartnumber).isChecked())
-        m_controls.text(cn::startno).setText(QString::number(m_therunningno));
+    if (controls().checkBox(cn::restartnumber).isChecked())
+        controls().text(cn::startno).setText(QString::number(m_therunningno));
     // The closing line, then an empty line before the older log.
     m_list.log({RenameJob::closingLine(notRenamed) + QLatin1Char('\n')});
 }

@@ -1,22 +1,17 @@
 #pragma once
 
-#include "jobs/JobHost.h"
+#include "jobs/PageJobController.h"
 #include "rename/RenameJob.h"
 #include "rename/RenameList.h"
 
-#include <QObject>
-
-#include <functional>
 #include <memory>
 #include <vector>
 
 namespace qrvn {
 
-class ControlModel;
-
 // The "Filename Changer" page without its widgets, on the main thread: the new-name
 // preview and case change, the toolbar's "Preview New Filenames" and "Start", and the
-// renaming run on the page's JobHost (a fresh worker thread per run, the log mirrored into
+// renaming run on the controller's JobHost (a fresh worker thread per run, the log mirrored into
 // "statustext2", the rows into "ProgressBar1").
 //
 // Also the page's own couplings: ticking "Keep the New Filenames As They Are" enables
@@ -24,7 +19,7 @@ class ControlModel;
 // preset writes it into its date format. The window keeps the widget-only parts (the
 // caret rule of the pattern fields, the start number's key filter) and disables its
 // toolbar items and tabs between runStarted and runEnded.
-class RenameController : public QObject
+class RenameController : public PageJobController
 {
     Q_OBJECT
 public:
@@ -44,39 +39,31 @@ public:
     // processnamechange. Ignored while a run is active, so a second start never rewrites
     // the job table under a running worker.
     void start();
-    // Runs at every start that is not ignored, first: the window saves its settings there.
-    void setBeforeStart(std::function<void()> beforeStart)
-    {
-        m_beforeStart = std::move(beforeStart);
-    }
     // Computes the names, copies the list into the job table and starts the run.
     void processnamechange();
 
-    bool runActive() const { return m_host.runActive(); }
-    JobStatus& status() { return m_host.status(); }
     // The running number carried from run to run.
     qint64 therunningno() const { return m_therunningno; }
     const std::vector<RenameJobRow>& thelist() const { return *m_thelist; }
     // The 10 ms tick. Public so tests can step it.
-    void progresstimer_Action() { m_host.updatetimer_Action(); }
+    void progresstimer_Action() { host().updatetimer_Action(); }
 
 Q_SIGNALS:
-    // A modal message; `focus` names the control that gets the focus ("" for none).
-    void messageBox(const QString& text, const QString& focus);
     // A run started: the window disables "loadfiles", "loadfolders", "preview", "start",
     // "clearlist" and the page tabs, and stops the caret timers, until runEnded.
     void runStarted();
-    void runEnded();
 
 private:
     void endOfRun(qint64 rows, qint64 notRenamed);
 
-    ControlModel& m_controls;
     RenameList m_list;
-    JobHost m_host;
     std::shared_ptr<const std::vector<RenameJobRow>> m_thelist;
-    std::function<void()> m_beforeStart;
     qint64 m_therunningno = 0;
 };
+
+// The "Filename Changer" page's Start checks, for the toolbar and the controller alike: an
+// empty list; unless the list's names are kept, a pattern that does not tell the files
+// apart (its line also put in front of "statustext2"). False after `refuse`.
+bool renameStartAllowed(ControlModel& controls, const StartRefusal& refuse);
 
 }  // namespace qrvn

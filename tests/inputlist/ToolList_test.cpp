@@ -1,8 +1,10 @@
 #include "inputlist/ToolList.h"
 
 #include "inputlist/FolderField.h"
+#include "inputlist/JobTable.h"
 #include "inputlist/OutputClaims.h"
 #include "inputlist/ScriptedPasswordPrompt.h"
+#include "jobs/JobStatus.h"
 #include "mainwindow/ControlModel.h"
 #include "mainwindow/ControlNames.h"
 #include "mainwindow/ListModel.h"
@@ -147,6 +149,39 @@ TEST(OutputClaims, NamesASecondOutputNewAndKnowsTheInputs)
     EXPECT_EQ(claims.unclaimed(out), dir.file(QStringLiteral("out_new.pdf")));
     claims.claim(dir.file(QStringLiteral("out_new.pdf")));
     EXPECT_EQ(claims.unclaimed(out), dir.file(QStringLiteral("out_new_new.pdf")));
+}
+
+// Every tool job starts here: no save-in folder, no claims and the job's own line; else the
+// table's path cells are the inputs, read as the job reads them.
+TEST(OutputClaims, AToolJobsPrologueRefusesABlankFolderAndClaimsTheListedInputs)
+{
+    TempDir dir;
+    const QString input = test::makePdf(dir.file(QStringLiteral("in.pdf")), 1);
+    JobTable table;
+    table.appendRow({QStringLiteral("in.pdf"), QStringLiteral("  ") + input + QStringLiteral(" ")});
+    const struct
+    {
+        const char* name;
+        QString saveIn;
+        PathCells cells;
+        bool claimed;
+        bool inputKnown;
+    } cases[] = {
+        {"blank folder", QStringLiteral("  "), PathCells::Trimmed, false, false},
+        {"paths trimmed", dir.path(), PathCells::Trimmed, true, true},
+        {"paths as listed", dir.path(), PathCells::AsListed, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        JobStatus status;
+        const std::optional<OutputClaims> claims =
+            claimOutputs(c.saveIn, QStringLiteral("Pick a folder"), table, 1, status, c.cells);
+        ASSERT_EQ(claims.has_value(), c.claimed);
+        EXPECT_EQ(status.texttoadd(), c.claimed ? QString() : QStringLiteral("Pick a folder\n"));
+        if (claims) {
+            EXPECT_EQ(claims->isInput(input), c.inputKnown);
+        }
+    }
 }
 
 TEST(FolderField, ShowsTheDroppedOrChosenFolderWithASlash)

@@ -11,6 +11,7 @@
 #include "app/ui/PreferencesPage.h"
 #include "app/ui/PreviewPane.h"
 #include "app/ui/WindowPasswordPrompt.h"
+#include "bates/BatesController.h"
 #include "engine/run/OutputModeHelpers.h"
 #include "inputlist/ConversionList.h"
 #include "inputlist/FileImport.h"
@@ -22,10 +23,13 @@
 #include "mainwindow/ui/CellEditDelegate.h"
 #include "mainwindow/ui/DialogService.h"
 #include "mainwindow/ui/MainWindow.h"
+#include "merge/MergeController.h"
 #include "merge/MergeFileName.h"
+#include "optimizer/OptimizerController.h"
 #include "platform/system/AppInfo.h"
 #include "platform/system/VersionFetcher.h"
 #include "platform/system/WorkingFolder.h"
+#include "rename/RenameController.h"
 #include "settings/PreferencesBehaviour.h"
 #include "settings/SettingsProfile.h"
 #include "settings/SettingsStore.h"
@@ -122,7 +126,11 @@ AppShell::AppShell(MainWindow& window, DialogService& dialogs, platform::Version
     bindListEditing();
     m_clear->setPreviewReset([this] { m_preview->reset(); });
     m_start->setSaveSettings([this] { saveSettings(); });
-    m_start->setMergeCheck([this] { mergecheckext(m_window.controls()); });
+    // The toolbar checks each tool page with its controller's own checks.
+    m_start->setPageChecks(StartAction::Optimizer, optimizerStartAllowed);
+    m_start->setPageChecks(StartAction::FilenameChanger, renameStartAllowed);
+    m_start->setPageChecks(StartAction::Bates, batesStartAllowed);
+    m_start->setPageChecks(StartAction::Merger, mergeStartAllowed);
     m_window.conversion().setBeforeStart([this] { saveSettings(); });
     m_window.setSettingsStore({}, [this] { saveSettings(); });
     connect(&m_update, &QFutureWatcher<platform::FetchReply>::finished, this,

@@ -226,6 +226,69 @@ TEST_P(ClosingPages, QuittingStopsTheRunningJobAndEndsOnceItHasEnded)
 
 INSTANTIATE_TEST_SUITE_P(EveryJobPage, ClosingPages, ::testing::Range(0, 4));
 
+// The toolbar and the page's controller make one set of checks: a refused Start says why
+// once, whichever of them refuses, and moves the focus.
+TEST_F(Pages, ARefusedStartSaysWhyOnceOnEveryToolPage)
+{
+    test::TempDir dir;
+    const QString pdf = test::makePdf(dir.file(u"a.pdf"_s), 1);
+    const struct
+    {
+        const char* name;
+        int page;
+        QString list;
+        QHash<QString, QString> fields;
+        QString message;
+        QString focus;
+    } cases[] = {
+        {"optimizer folder",
+         2,
+         u"Listbox2"_s,
+         {{u"savein1"_s, u" "_s}},
+         u"Please Select A Folder to Save the PDFs In"_s,
+         u"selectfolderbtm"_s},
+        {"Bates folder",
+         4,
+         u"bateslist"_s,
+         {{u"batessavein"_s, u" "_s}},
+         u"Please Select the Save In Folder"_s,
+         u"Button2"_s},
+        {"merge name with a folder",
+         6,
+         u"mergelist"_s,
+         {{u"mergesavein"_s, dir.path()}, {u"mergefilename"_s, u"../all.pdf"_s}},
+         u"Please Enter the Merge All Filename without a Folder (no \"/\" or \"..\")"_s,
+         u"mergefilename"_s},
+        {"rename pattern",
+         3,
+         u"Listbox3"_s,
+         {{u"filenameformat"_s, u"{Prefix}"_s}},
+         u"The Filenames would need to be unique or else they will be overwritten by the last "
+         u"file"_s,
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_window->selectPage(c.page);
+        if (c.page == 6)
+            m_controls->popup(u"mergemethod"_s).setSelectedIndex(0);
+        ASSERT_TRUE(m_window->dropFiles(c.list, {pdf}, nullptr));
+        ASSERT_TRUE(test::waitUntil([&] { return rows(c.list) == 1; }));
+        for (auto it = c.fields.begin(); it != c.fields.end(); ++it)
+            m_controls->text(it.key()).setText(it.value());
+        m_controls->setFocus(QString());
+        const qsizetype before = m_dialogs.shown().size();
+        ASSERT_TRUE(m_shell->trigger(u"start"_s, nullptr));
+        ASSERT_EQ(m_dialogs.shown().size(), before + 1)
+            << qPrintable(m_dialogs.shown().join(u'\n'));
+        EXPECT_EQ(lastShown(), u"message: "_s + c.message);
+        if (!c.focus.isEmpty()) {
+            EXPECT_EQ(m_controls->focused(), c.focus);
+        }
+        EXPECT_FALSE(m_pages->anyRunning());
+    }
+}
+
 TEST_F(Pages, QuittingStopsTheAutomatorsEngineFirst)
 {
     test::TempDir dir;
