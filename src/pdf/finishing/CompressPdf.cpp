@@ -121,6 +121,7 @@ std::optional<PdfImage> recodedCmyk(const QpdfDocument::ImageSamples& samples,
     options.quality = jpegQuality(level.quality);
     options.optimizeCoding =
         platform::jpegOptimizeFits(cmyk.size(), platform::defaultWorkingMemory());
+    options.ycck = true;
     // Written as the samples are stored: the image's decode array still applies.
     if (!platform::JpegWriter::writeSamples(cmyk, width, height, 4, buffer, options).ok())
         return std::nullopt;
