@@ -383,7 +383,8 @@ QString makeGrayImagePdf(const QString& path, int width, int height, const QByte
 }
 
 QString makeImagePdf(const QString& path, int width, int height, const QByteArray& entries,
-                     const QByteArray& samples, const QByteArray& softMask)
+                     const QByteArray& samples, const QByteArray& softMask,
+                     const QByteArray& softMaskEntries)
 {
     const auto flateStream = [](const QByteArray& dict, const QByteArray& data) {
         const QByteArray deflated = qCompress(data, 9).mid(4);  // the zlib stream itself
@@ -404,7 +405,8 @@ QString makeImagePdf(const QString& path, int width, int height, const QByteArra
     };
     if (!softMask.isEmpty())
         objects << flateStream("/Type /XObject /Subtype /Image " + size +
-                                   " /ColorSpace /DeviceGray /BitsPerComponent 8",
+                                   " /ColorSpace /DeviceGray /BitsPerComponent 8 " +
+                                   softMaskEntries,
                                softMask);
     return writeFile(path, rawPdf(objects));
 }

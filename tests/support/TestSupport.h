@@ -114,9 +114,10 @@ QString makeGrayImagePdf(const QString& path, int width, int height, const QByte
 // The same page filled by an image of any kind: `entries` are its dictionary's entries
 // beyond type, size and data ("/ColorSpace /DeviceCMYK /BitsPerComponent 8 /Decode [1 0 1 0
 // 1 0 1 0]"), `samples` its data, Flate compressed; a non-empty `softMask` is the data of
-// an 8-bit gray soft mask of the same size.
+// an 8-bit gray soft mask of the same size, with `softMaskEntries` in its dictionary.
 QString makeImagePdf(const QString& path, int width, int height, const QByteArray& entries,
-                     const QByteArray& samples, const QByteArray& softMask = {});
+                     const QByteArray& samples, const QByteArray& softMask = {},
+                     const QByteArray& softMaskEntries = {});
 
 // Runs build/bin/qrvn-run on a job; the job file goes into `dir`.
 struct RunResult

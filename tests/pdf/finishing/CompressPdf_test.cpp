@@ -198,20 +198,39 @@ TEST(CompressPdf, EveryLevelsJpegQualityReachesCmykIndexedAndSixteenBitImages)
     }
 }
 
-TEST(CompressPdf, AnImageWhoseJpegIsNotSmallerStaysAsItIs)
+TEST(CompressPdf, PicturesThatWouldComeOutWrongOrLargerStayAsTheyAre)
 {
     // Two flat halves of a two-colour palette: a few bytes as stored, far more as JPEG.
     QByteArray halves;
     for (int y = 0; y < PictureSide; ++y)
         halves += QByteArray(PictureSide / 16, '\0') + QByteArray(PictureSide / 16, '\xff');
+    const QByteArray palette =
+        "/ColorSpace [/Indexed /DeviceRGB 255 " + hexPalette(256, 3) + "] /BitsPerComponent 8";
+    const struct
+    {
+        const char* name;
+        QByteArray entries;
+        QByteArray samples;
+        QByteArray softMask = {};
+        QByteArray softMaskEntries = {};
+    } cases[] = {
+        {"JPEG larger", "/ColorSpace [/Indexed /DeviceRGB 1 <ff0000 0000ff>] /BitsPerComponent 1",
+         halves},
+        // The matte colour is given as an index, which would not survive the palette.
+        {"indexed under a matted soft mask", palette, grainy(1, smooth),
+         grainy(1, [](int x, int, int) { return 80 + x; }), "/Matte [0]"},
+    };
     TempDir dir;
-    const QString source = test::makeImagePdf(
-        dir.file("halves.pdf"), PictureSide, PictureSide,
-        "/ColorSpace [/Indexed /DeviceRGB 1 <ff0000 0000ff>] /BitsPerComponent 1", halves);
-    const QString out = dir.file("out.pdf");
-    EXPECT_EQ(compresspdf(source, out, QStringLiteral("9"), {}, {}, true).result,
-              CompressResult::NoGain);
-    EXPECT_FALSE(QFileInfo::exists(out));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString source =
+            test::makeImagePdf(dir.file("source.pdf"), PictureSide, PictureSide, c.entries,
+                               c.samples, c.softMask, c.softMaskEntries);
+        const QString out = dir.file("out.pdf");
+        EXPECT_EQ(compresspdf(source, out, QStringLiteral("9"), {}, {}, true).result,
+                  CompressResult::NoGain);
+        EXPECT_FALSE(QFileInfo::exists(out));
+    }
 }
 
 TEST(CompressPdf, ReducesAPictureTooLargeToScaleInMemoryWhileDecodingIt)
