@@ -87,12 +87,11 @@ QByteArray cmykSamples(const QpdfDocument::ImageSamples& samples, int width, int
     constexpr int channels = 4;
     const qsizetype rowBytes = qsizetype(width) * channels;
     QByteArray reduced(rowBytes * height, Qt::Uninitialized);
-    platform::BoxReducer reducer(samples.width, samples.height, width, height, channels,
-                                 [&](int y, const quint16* values) {
-                                     uchar* row =
-                                         reinterpret_cast<uchar*>(reduced.data()) + y * rowBytes;
-                                     std::copy(values, values + rowBytes, row);
-                                 });
+    platform::BoxReducer reducer(
+        samples.width, samples.height, width, height, channels, [&](int y, const quint16* values) {
+            uchar* row = reinterpret_cast<uchar*>(reduced.data()) + y * rowBytes;
+            std::copy(values, values + rowBytes, row);
+        });
     std::vector<quint16> values(size_t(samples.width) * channels);
     const bool decoded = samples.decodeRows([&](const uchar* row) {
         std::copy(row, row + values.size(), values.begin());
@@ -101,8 +100,8 @@ QByteArray cmykSamples(const QpdfDocument::ImageSamples& samples, int width, int
     return decoded ? reduced : QByteArray();
 }
 
-std::optional<PdfImage> recodedCmyk(const QpdfDocument::ImageSamples& samples,
-                                    const Level& level, int width, int height)
+std::optional<PdfImage> recodedCmyk(const QpdfDocument::ImageSamples& samples, const Level& level,
+                                    int width, int height)
 {
     PdfImage image;
     image.width = width;
@@ -130,8 +129,7 @@ std::optional<PdfImage> recodedCmyk(const QpdfDocument::ImageSamples& samples,
 }
 
 std::optional<PdfImage> recodedGrayOrRgb(const QpdfDocument::ImageSamples& samples,
-                                         const Level& level, bool downsample, int width,
-                                         int height)
+                                         const Level& level, bool downsample, int width, int height)
 {
     QImage picture;
     if (downsample) {
@@ -183,8 +181,7 @@ std::optional<PdfImage> recoded(const QpdfDocument::ImageSamples& samples, const
     const bool downsample = level.resolution > 0 && samples.resolution > level.resolution;
     // Nothing to gain without loss from an image of its own size; indices and 16-bit
     // samples only stay exact as they are.
-    if (level.lossless &&
-        (!downsample || samples.indexed || samples.bitsPerComponent != 8))
+    if (level.lossless && (!downsample || samples.indexed || samples.bitsPerComponent != 8))
         return std::nullopt;
     int width = samples.width;
     int height = samples.height;
@@ -193,9 +190,9 @@ std::optional<PdfImage> recoded(const QpdfDocument::ImageSamples& samples, const
         width = std::max(1, int(std::lround(samples.width * factor)));
         height = std::max(1, int(std::lround(samples.height * factor)));
     }
-    std::optional<PdfImage> image = samples.components == 4
-                                        ? recodedCmyk(samples, level, width, height)
-                                        : recodedGrayOrRgb(samples, level, downsample, width, height);
+    std::optional<PdfImage> image =
+        samples.components == 4 ? recodedCmyk(samples, level, width, height)
+                                : recodedGrayOrRgb(samples, level, downsample, width, height);
     if (image && image->filter == PdfImage::Filter::Dct &&
         image->data.size() >= samples.encodedLength)
         return std::nullopt;

@@ -1119,7 +1119,8 @@ struct SampleLayout
 std::optional<SampleLayout> indexedLayout(QPDFObjectHandle space, int bits, QPDFObjectHandle decode)
 {
     if (!space.isArray() || space.getArrayNItems() != 4 || !space.getArrayItem(0).isName() ||
-        (space.getArrayItem(0).getName() != "/Indexed" && space.getArrayItem(0).getName() != "/I") ||
+        (space.getArrayItem(0).getName() != "/Indexed" &&
+         space.getArrayItem(0).getName() != "/I") ||
         !space.getArrayItem(2).isInteger() || (bits != 1 && bits != 2 && bits != 4 && bits != 8))
         return std::nullopt;
     SampleLayout layout;
@@ -1130,15 +1131,14 @@ std::optional<SampleLayout> indexedLayout(QPDFObjectHandle space, int bits, QPDF
         return std::nullopt;
     QPDFObjectHandle lookup = space.getArrayItem(3);
     std::string colours;
-    if (lookup.isString())
+    if (lookup.isString()) {
         colours = lookup.getStringValue();
-    else if (lookup.isStream())
-    {
+    } else if (lookup.isStream()) {
         const std::shared_ptr<Buffer> data = lookup.getStreamData(qpdf_dl_generalized);
         colours.assign(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
-    }
-    else
+    } else {
         return std::nullopt;
+    }
     const size_t entries = size_t(highest) + 1;
     if (colours.size() < entries * size_t(base.components))
         return std::nullopt;

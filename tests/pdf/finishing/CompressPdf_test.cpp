@@ -149,17 +149,17 @@ TEST(CompressPdf, EveryLevelsJpegQualityReachesCmykIndexedAndSixteenBitImages)
     } cases[] = {
         {"CMYK", "/ColorSpace /DeviceCMYK /BitsPerComponent 8", cmyk, "cmyk"},
         {"CMYK stored inverted",
-         "/ColorSpace /DeviceCMYK /BitsPerComponent 8 /Decode [1 0 1 0 1 0 1 0]",
-         inverted(cmyk), "cmyk"},
-        {"indexed RGB", "/ColorSpace [/Indexed /DeviceRGB 255 " + hexPalette(256, 3) +
-                            "] /BitsPerComponent 8",
+         "/ColorSpace /DeviceCMYK /BitsPerComponent 8 /Decode [1 0 1 0 1 0 1 0]", inverted(cmyk),
+         "cmyk"},
+        {"indexed RGB",
+         "/ColorSpace [/Indexed /DeviceRGB 255 " + hexPalette(256, 3) + "] /BitsPerComponent 8",
          indices, "rgb"},
         {"indexed CMYK, decode array",
          "/ColorSpace [/Indexed /DeviceCMYK 255 " + hexPalette(256, 4) +
              "] /BitsPerComponent 8 /Decode [255 0]",
          inverted(indices), "cmyk"},
-        {"indexed RGB, soft mask", "/ColorSpace [/Indexed /DeviceRGB 255 " + hexPalette(256, 3) +
-                                       "] /BitsPerComponent 8",
+        {"indexed RGB, soft mask",
+         "/ColorSpace [/Indexed /DeviceRGB 255 " + hexPalette(256, 3) + "] /BitsPerComponent 8",
          indices, "rgb", alpha},
         {"16-bit RGB", "/ColorSpace /DeviceRGB /BitsPerComponent 16", grainy(3, smooth, 2), "rgb"},
         {"16-bit gray, decode array", "/ColorSpace /DeviceGray /BitsPerComponent 16 /Decode [1 0]",
@@ -170,8 +170,8 @@ TEST(CompressPdf, EveryLevelsJpegQualityReachesCmykIndexedAndSixteenBitImages)
     TempDir dir;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString source = test::makeImagePdf(dir.file("source.pdf"), PictureSide,
-                                                  PictureSide, c.entries, c.samples, c.softMask);
+        const QString source = test::makeImagePdf(dir.file("source.pdf"), PictureSide, PictureSide,
+                                                  c.entries, c.samples, c.softMask);
         qint64 size[10] = {};
         for (const int level : {5, 9}) {
             SCOPED_TRACE(level);
