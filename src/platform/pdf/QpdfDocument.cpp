@@ -1156,6 +1156,8 @@ std::optional<SampleLayout> indexedLayout(QPDFObjectHandle space, int bits, QPDF
     } else if (!decode.isNull()) {
         return std::nullopt;
     }
+    if (!std::isfinite(low) || !std::isfinite(high))
+        return std::nullopt;
     for (int value = 0; value <= top; ++value) {
         const double index = std::floor(low + value * (high - low) / top + 0.5);
         layout.entry.push_back(uchar(std::clamp(index, 0.0, double(highest))));
@@ -1277,8 +1279,8 @@ std::optional<QSize> declaredSize(QPDFObjectHandle dict)
     return QSize(int(width), int(height));
 }
 
-// Decodes `image` as `layout` says into `rows` rows `stride` bytes apart from `into`; true
-// when every row came.
+// Decodes `image` as `layout` says into its `size.height()` rows, `stride` bytes apart from
+// `into`; true when every row came.
 bool decodeConverted(QPDFObjectHandle& image, const SampleLayout& layout, uchar* into,
                      size_t stride, QSize size)
 {
