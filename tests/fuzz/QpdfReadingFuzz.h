@@ -47,6 +47,7 @@ inline int readWithQpdf(const QByteArray& data)
     const int rewritten = source->rewriteImages(
         [](const QpdfDocument::ImageSamples& samples) -> std::optional<PdfImage> {
             samples.decode();
+            samples.decodeRows([](const uchar*) {});
             PdfImage image;
             image.data = samples.decodeSamples();
             if (image.data.isEmpty())
@@ -58,7 +59,7 @@ inline int readWithQpdf(const QByteArray& data)
                                                           : PdfImage::ColourSpace::Rgb;
             return image;
         },
-        QpdfDocument::ImageSelection::GrayRgbOrCmyk);
+        QpdfDocument::ImageSelection::Every);
     platform::QpdfWriteOptions options;
     options.recompressFlate = true;
     options.objectStreams = true;

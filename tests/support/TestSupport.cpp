@@ -378,20 +378,37 @@ QByteArray rawPdf(const QList<QByteArray>& objects)
 
 QString makeGrayImagePdf(const QString& path, int width, int height, const QByteArray& samples)
 {
-    const QByteArray deflated = qCompress(samples, 9).mid(4);  // the zlib stream itself
-    return writeFile(
-        path,
-        rawPdf({
-            "<< /Type /Catalog /Pages 2 0 R >>",
-            "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents 4 0 R "
-            "/Resources << /XObject << /Im0 5 0 R >> >> >>",
-            "<< /Length 23 >>\nstream\nq 100 0 0 100 0 0 cm /Im0 Do Q\nendstream",
-            "<< /Type /XObject /Subtype /Image /Width " + QByteArray::number(width) +
-                " /Height " + QByteArray::number(height) +
-                " /ColorSpace /DeviceGray /BitsPerComponent 8 /Filter /FlateDecode /Length " +
-                QByteArray::number(deflated.size()) + " >>\nstream\n" + deflated + "\nendstream",
-        }));
+    return makeImagePdf(path, width, height, "/ColorSpace /DeviceGray /BitsPerComponent 8",
+                        samples);
+}
+
+QString makeImagePdf(const QString& path, int width, int height, const QByteArray& entries,
+                     const QByteArray& samples, const QByteArray& softMask,
+                     const QByteArray& softMaskEntries)
+{
+    const auto flateStream = [](const QByteArray& dict, const QByteArray& data) {
+        const QByteArray deflated = qCompress(data, 9).mid(4);  // the zlib stream itself
+        return "<< " + dict + " /Filter /FlateDecode /Length " +
+               QByteArray::number(deflated.size()) + " >>\nstream\n" + deflated + "\nendstream";
+    };
+    const QByteArray size =
+        "/Width " + QByteArray::number(width) + " /Height " + QByteArray::number(height);
+    QList<QByteArray> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents 4 0 R "
+        "/Resources << /XObject << /Im0 5 0 R >> >> >>",
+        "<< /Length 23 >>\nstream\nq 100 0 0 100 0 0 cm /Im0 Do Q\nendstream",
+        flateStream("/Type /XObject /Subtype /Image " + size + " " + entries +
+                        (softMask.isEmpty() ? QByteArray() : QByteArray(" /SMask 6 0 R")),
+                    samples),
+    };
+    if (!softMask.isEmpty())
+        objects << flateStream("/Type /XObject /Subtype /Image " + size +
+                                   " /ColorSpace /DeviceGray /BitsPerComponent 8 " +
+                                   softMaskEntries,
+                               softMask);
+    return writeFile(path, rawPdf(objects));
 }
 
 QString RunResult::runLog() const

@@ -111,6 +111,13 @@ QByteArray rawPdf(const QList<QByteArray>& objects);
 // A one-page PDF of 100 x 100 points showing a `width` x `height` gray image whose Flate
 // stream holds `samples` (which may be more or less than the image declares).
 QString makeGrayImagePdf(const QString& path, int width, int height, const QByteArray& samples);
+// The same page filled by an image of any kind: `entries` are its dictionary's entries
+// beyond type, size and data ("/ColorSpace /DeviceCMYK /BitsPerComponent 8 /Decode [1 0 1 0
+// 1 0 1 0]"), `samples` its data, Flate compressed; a non-empty `softMask` is the data of
+// an 8-bit gray soft mask of the same size, with `softMaskEntries` in its dictionary.
+QString makeImagePdf(const QString& path, int width, int height, const QByteArray& entries,
+                     const QByteArray& samples, const QByteArray& softMask = {},
+                     const QByteArray& softMaskEntries = {});
 
 // Runs build/bin/qrvn-run on a job; the job file goes into `dir`.
 struct RunResult

@@ -78,17 +78,61 @@ QImage reducedWhileDecoding(const QpdfDocument::ImageSamples& samples, int width
     return decoded ? reduced : QImage();
 }
 
-std::optional<PdfImage> recoded(const QpdfDocument::ImageSamples& samples, const Level& level)
+// A CMYK image's samples, reduced to `width` x `height` by area averaging while they are
+// decoded when that is smaller than the image; empty when they do not decode.
+QByteArray cmykSamples(const QpdfDocument::ImageSamples& samples, int width, int height)
 {
-    const bool downsample = level.resolution > 0 && samples.resolution > level.resolution;
-    // Nothing to gain without loss from an image of its own size.
-    if (level.lossless && !downsample)
+    if (width == samples.width && height == samples.height)
+        return samples.decodeSamples();
+    constexpr int channels = 4;
+    const qsizetype rowBytes = qsizetype(width) * channels;
+    QByteArray reduced(rowBytes * height, Qt::Uninitialized);
+    platform::BoxReducer reducer(
+        samples.width, samples.height, width, height, channels, [&](int y, const quint16* values) {
+            uchar* row = reinterpret_cast<uchar*>(reduced.data()) + y * rowBytes;
+            std::copy(values, values + rowBytes, row);
+        });
+    std::vector<quint16> values(size_t(samples.width) * channels);
+    const bool decoded = samples.decodeRows([&](const uchar* row) {
+        std::copy(row, row + values.size(), values.begin());
+        reducer.addRow(values.data());
+    });
+    return decoded ? reduced : QByteArray();
+}
+
+std::optional<PdfImage> recodedCmyk(const QpdfDocument::ImageSamples& samples, const Level& level,
+                                    int width, int height)
+{
+    PdfImage image;
+    image.width = width;
+    image.height = height;
+    image.colourSpace = PdfImage::ColourSpace::Cmyk;
+    const QByteArray cmyk = cmykSamples(samples, width, height);
+    if (cmyk.isEmpty())
         return std::nullopt;
+    if (level.lossless) {
+        image.data = cmyk;
+        return image;
+    }
+    QBuffer buffer(&image.data);
+    buffer.open(QIODevice::WriteOnly);
+    platform::JpegWriteOptions options;
+    options.quality = jpegQuality(level.quality);
+    options.optimizeCoding =
+        platform::jpegOptimizeFits(cmyk.size(), platform::defaultWorkingMemory());
+    options.ycck = true;
+    // Written as the samples are stored: the image's decode array still applies.
+    if (!platform::JpegWriter::writeSamples(cmyk, width, height, 4, buffer, options).ok())
+        return std::nullopt;
+    image.filter = PdfImage::Filter::Dct;
+    return image;
+}
+
+std::optional<PdfImage> recodedGrayOrRgb(const QpdfDocument::ImageSamples& samples,
+                                         const Level& level, bool downsample, int width, int height)
+{
     QImage picture;
     if (downsample) {
-        const double factor = level.resolution / samples.resolution;
-        const int width = std::max(1, int(std::lround(samples.width * factor)));
-        const int height = std::max(1, int(std::lround(samples.height * factor)));
         if (smoothScaleFits(qint64(samples.width) * samples.height)) {
             picture = samples.decode();
             if (picture.isNull())
@@ -127,6 +171,31 @@ std::optional<PdfImage> recoded(const QpdfDocument::ImageSamples& samples, const
     if (!platform::JpegWriter::write(picture, buffer, options).ok())
         return std::nullopt;
     image.filter = PdfImage::Filter::Dct;
+    return image;
+}
+
+// The image re-encoded as `level` says, or nothing when that gains nothing: a JPEG is
+// kept only when smaller than the image as stored.
+std::optional<PdfImage> recoded(const QpdfDocument::ImageSamples& samples, const Level& level)
+{
+    const bool downsample = level.resolution > 0 && samples.resolution > level.resolution;
+    // Nothing to gain without loss from an image of its own size; indices and 16-bit
+    // samples only stay exact as they are.
+    if (level.lossless && (!downsample || samples.indexed || samples.bitsPerComponent != 8))
+        return std::nullopt;
+    int width = samples.width;
+    int height = samples.height;
+    if (downsample) {
+        const double factor = level.resolution / samples.resolution;
+        width = std::max(1, int(std::lround(samples.width * factor)));
+        height = std::max(1, int(std::lround(samples.height * factor)));
+    }
+    std::optional<PdfImage> image =
+        samples.components == 4 ? recodedCmyk(samples, level, width, height)
+                                : recodedGrayOrRgb(samples, level, downsample, width, height);
+    if (image && image->filter == PdfImage::Filter::Dct &&
+        image->data.size() >= samples.encodedLength)
+        return std::nullopt;
     return image;
 }
 
@@ -173,7 +242,8 @@ CompressOutcome compresspdf(const QString& source, const QString& destination, c
 
     const Level chosen = levelOf(level);
     const int replaced = document->rewriteImages(
-        [&](const QpdfDocument::ImageSamples& samples) { return recoded(samples, chosen); });
+        [&](const QpdfDocument::ImageSamples& samples) { return recoded(samples, chosen); },
+        QpdfDocument::ImageSelection::Every);
     if (replaced < 0)
         return settle(CompressResult::Failed, document->errorString(), source, destination, keep);
     if (replaced == 0)

@@ -62,6 +62,7 @@ struct Layout
     int quality = 75;
     int dpi = 0;
     bool optimizeCoding = true;
+    bool ycck = false;
 };
 
 // One compression. The methods that call into libjpeg each arm the jump buffer and return
@@ -99,6 +100,8 @@ public:
         jpeg_set_defaults(&m_cinfo);
         if (layout.grayOutput)
             jpeg_set_colorspace(&m_cinfo, JCS_GRAYSCALE);
+        else if (layout.ycck && layout.inSpace == JCS_CMYK)
+            jpeg_set_colorspace(&m_cinfo, JCS_YCCK);
         // force_baseline keeps every quantisation value within 8 bits, so the frame is SOF0.
         jpeg_set_quality(&m_cinfo, layout.quality, TRUE);
         m_cinfo.optimize_coding = layout.optimizeCoding ? TRUE : FALSE;
@@ -237,6 +240,7 @@ ImageWriteResult JpegWriter::writeSamples(const QByteArray& samples, int width, 
     layout.components = components;
     layout.inSpace = components == 1 ? JCS_GRAYSCALE : components == 3 ? JCS_RGB : JCS_CMYK;
     layout.grayOutput = options.grayscale && components == 3;
+    layout.ycck = options.ycck;
     layout.quality = std::clamp(options.quality, 0, 100);
     layout.dpi = options.dpi > 0 ? std::min(options.dpi, 65535) : 0;
     layout.optimizeCoding = options.optimizeCoding;

@@ -20,6 +20,10 @@ struct JpegWriteOptions
     // the whole picture's coefficients (two bytes a sample) until the end. Off, the
     // standard tables are used and rows are encoded as they come.
     bool optimizeCoding = true;
+    // CMYK samples (writeSamples with 4 components) stored as YCCK, the colour channels at
+    // half resolution as for RGB, under Adobe's marker saying so (transform 2): a good
+    // deal smaller; any JPEG reader gives back the CMYK samples.
+    bool ycck = false;
 };
 
 // Whether a picture of `sampleBytes` can be encoded with optimised tables while it and the

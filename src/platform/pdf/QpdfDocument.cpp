@@ -1077,6 +1077,94 @@ ImageSpace imageSpaceOf(QPDFObjectHandle space, bool cmyk)
     return {};
 }
 
+// How an image's stored samples become the 8-bit samples of a colour space that
+// rewriteImages() hands over: stored as they are, 16-bit values cut to their high byte (as
+// poppler draws them), or palette indices looked up.
+struct SampleLayout
+{
+    int storedComponents = 0;  // 1 for indices
+    int bits = 8;              // stored per component
+    int components = 0;        // handed over
+    QByteArray palette;        // indexed: the colours, `components` bytes each
+    std::vector<uchar> entry;  // indexed: the palette entry of each stored value
+    QPDFObjectHandle base;     // indexed: the palette's colour space
+
+    bool asStored() const { return bits == 8 && palette.isEmpty(); }
+    size_t storedRowBytes(size_t width) const
+    {
+        return (width * size_t(storedComponents) * size_t(bits) + 7) / 8;
+    }
+    void convert(const uchar* stored, uchar* out, size_t width) const
+    {
+        const size_t values = width * size_t(storedComponents);
+        if (bits == 16) {
+            for (size_t i = 0; i < values; ++i)
+                out[i] = stored[2 * i];
+            return;
+        }
+        const int mask = (1 << bits) - 1;
+        for (size_t i = 0; i < width; ++i) {
+            const size_t bit = i * size_t(bits);
+            const int value = (stored[bit / 8] >> (8 - bits - int(bit % 8))) & mask;
+            std::memcpy(out + i * size_t(components),
+                        palette.constData() + size_t(entry[size_t(value)]) * size_t(components),
+                        size_t(components));
+        }
+    }
+};
+
+// The layout of an indexed image of `bits` per index whose colour space is `space`, with
+// `decode` its decode array (null when it has none); nothing when the palette's colours
+// are none of the gray, RGB and CMYK spaces or it holds fewer than it says.
+std::optional<SampleLayout> indexedLayout(QPDFObjectHandle space, int bits, QPDFObjectHandle decode)
+{
+    if (!space.isArray() || space.getArrayNItems() != 4 || !space.getArrayItem(0).isName() ||
+        (space.getArrayItem(0).getName() != "/Indexed" &&
+         space.getArrayItem(0).getName() != "/I") ||
+        !space.getArrayItem(2).isInteger() || (bits != 1 && bits != 2 && bits != 4 && bits != 8))
+        return std::nullopt;
+    SampleLayout layout;
+    layout.base = space.getArrayItem(1);
+    const ImageSpace base = imageSpaceOf(layout.base, true);
+    const long long highest = space.getArrayItem(2).getIntValue();
+    if (base.components == 0 || highest < 0 || highest > 255)
+        return std::nullopt;
+    QPDFObjectHandle lookup = space.getArrayItem(3);
+    std::string colours;
+    if (lookup.isString()) {
+        colours = lookup.getStringValue();
+    } else if (lookup.isStream()) {
+        const std::shared_ptr<Buffer> data = lookup.getStreamData(qpdf_dl_generalized);
+        colours.assign(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
+    } else {
+        return std::nullopt;
+    }
+    const size_t entries = size_t(highest) + 1;
+    if (colours.size() < entries * size_t(base.components))
+        return std::nullopt;
+    layout.storedComponents = 1;
+    layout.bits = bits;
+    layout.components = base.components;
+    layout.palette = QByteArray(colours.data(), qsizetype(entries * size_t(base.components)));
+    const int top = (1 << bits) - 1;
+    double low = 0;
+    double high = top;
+    if (decode.isArray() && decode.getArrayNItems() == 2 && decode.getArrayItem(0).isNumber() &&
+        decode.getArrayItem(1).isNumber()) {
+        low = decode.getArrayItem(0).getNumericValue();
+        high = decode.getArrayItem(1).getNumericValue();
+    } else if (!decode.isNull()) {
+        return std::nullopt;
+    }
+    if (!std::isfinite(low) || !std::isfinite(high))
+        return std::nullopt;
+    for (int value = 0; value <= top; ++value) {
+        const double index = std::floor(low + value * (high - low) / top + 0.5);
+        layout.entry.push_back(uchar(std::clamp(index, 0.0, double(highest))));
+    }
+    return layout;
+}
+
 // The names of a stream's filters, in order, without the slash.
 QStringList filtersOf(QPDFObjectHandle dict)
 {
@@ -1191,35 +1279,54 @@ std::optional<QSize> declaredSize(QPDFObjectHandle dict)
     return QSize(int(width), int(height));
 }
 
-// The decoded samples of an image, `components` bytes a pixel, rows unpadded; empty when
-// they are not what its dictionary says.
-QByteArray rawSamplesOf(QPDFObjectHandle& image, int components)
+// Decodes `image` as `layout` says into its `size.height()` rows, `stride` bytes apart from
+// `into`; true when every row came.
+bool decodeConverted(QPDFObjectHandle& image, const SampleLayout& layout, uchar* into,
+                     size_t stride, QSize size)
+{
+    const size_t width = size_t(size.width());
+    if (layout.asStored()) {
+        SampleSink sink(into, width * size_t(layout.components), stride, size_t(size.height()));
+        return decodeInto(image, sink);
+    }
+    size_t y = 0;
+    const QpdfDocument::ImageSamples::RowTaker take = [&](const uchar* row) {
+        layout.convert(row, into + y++ * stride, width);
+    };
+    RowSink sink(layout.storedRowBytes(width), size_t(size.height()), take);
+    return decodeInto(image, sink);
+}
+
+// The decoded samples of an image, `layout.components` bytes a pixel, rows unpadded;
+// empty when they are not what its dictionary says.
+QByteArray rawSamplesOf(QPDFObjectHandle& image, const SampleLayout& layout)
 {
     const std::optional<QSize> size = declaredSize(image.getDict());
     if (!size)
         return {};
-    const size_t rowBytes = size_t(size->width()) * size_t(components);
+    const size_t rowBytes = size_t(size->width()) * size_t(layout.components);
     QByteArray data(qsizetype(rowBytes * size_t(size->height())), Qt::Uninitialized);
-    SampleSink sink(reinterpret_cast<unsigned char*>(data.data()), rowBytes, rowBytes,
-                    size_t(size->height()));
-    return decodeInto(image, sink) ? data : QByteArray();
+    return decodeConverted(image, layout, reinterpret_cast<uchar*>(data.data()), rowBytes, *size)
+               ? data
+               : QByteArray();
 }
 
 // The samples of a gray or RGB image as a picture; null when they are not what its
 // dictionary says.
-QImage samplesOf(QPDFObjectHandle& image, int components)
+QImage samplesOf(QPDFObjectHandle& image, const SampleLayout& layout)
 {
-    if (components != 1 && components != 3)
+    if (layout.components != 1 && layout.components != 3)
         return {};
     const std::optional<QSize> size = declaredSize(image.getDict());
     if (!size)
         return {};
-    QImage picture(*size, components == 1 ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
+    QImage picture(*size,
+                   layout.components == 1 ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
     if (picture.isNull())
         return {};
-    SampleSink sink(picture.bits(), size_t(picture.width()) * size_t(components),
-                    size_t(picture.bytesPerLine()), size_t(picture.height()));
-    return decodeInto(image, sink) ? picture : QImage();
+    return decodeConverted(image, layout, picture.bits(), size_t(picture.bytesPerLine()), *size)
+               ? picture
+               : QImage();
 }
 
 // The bytes of the pictures being decoded for rewriting, over the whole process: a decode
@@ -1315,14 +1422,31 @@ int QpdfDocument::rewriteImages(const ImageRewrite& rewrite, ImageSelection sele
         // An image that does not decode or does not fit stays as it is.
         try {
             QPDFObjectHandle dict = image.getDict();
-            const bool wide = selection == ImageSelection::GrayRgbOrCmyk;
-            const ImageSpace space = imageSpaceOf(dict.getKey("/ColorSpace"), wide);
-            const int components = space.components;
+            const bool every = selection == ImageSelection::Every;
+            const bool wide = selection == ImageSelection::GrayRgbOrCmyk || every;
             QPDFObjectHandle bits = dict.getKey("/BitsPerComponent");
-            if (components == 0 || !bits.isInteger() || bits.getIntValue() != 8 ||
-                (dict.hasKey("/Decode") && !wide) ||
+            if (!bits.isInteger() || (dict.hasKey("/Decode") && !wide) ||
                 (dict.getKey("/ImageMask").isBool() && dict.getKey("/ImageMask").getBoolValue()) ||
                 dict.getKey("/Mask").isArray())
+                continue;
+            ImageSpace space = imageSpaceOf(dict.getKey("/ColorSpace"), wide);
+            SampleLayout layout;
+            if (space.components > 0 &&
+                (bits.getIntValue() == 8 || (every && bits.getIntValue() == 16))) {
+                layout.storedComponents = layout.components = space.components;
+                layout.bits = int(bits.getIntValue());
+            } else if (every) {
+                // A soft mask's matte colour is one of the indices, which would go.
+                const std::optional<SampleLayout> indexed = indexedLayout(
+                    dict.getKey("/ColorSpace"), int(bits.getIntValue()), dict.getKey("/Decode"));
+                QPDFObjectHandle softMask = dict.getKey("/SMask");
+                if (!indexed || (softMask.isStream() && softMask.getDict().hasKey("/Matte")))
+                    continue;
+                layout = *indexed;
+                space = imageSpaceOf(layout.base, true);
+            }
+            const int components = layout.components;
+            if (components == 0)
                 continue;
             const std::optional<QSize> size = declaredSize(dict);
             const qint64 sampleBytes =
@@ -1334,9 +1458,9 @@ int QpdfDocument::rewriteImages(const ImageRewrite& rewrite, ImageSelection sele
             samples.width = size->width();
             samples.height = size->height();
             samples.resolution = resolution[image.getObjGen()];
-            samples.decode = [&image, &share, components] {
+            samples.decode = [&image, &share, &layout] {
                 share.take();
-                return samplesOf(image, components);
+                return samplesOf(image, layout);
             };
             samples.filters = filtersOf(dict);
             samples.encodedLength = qint64(image.getRawStreamData()->getSize());
@@ -1344,14 +1468,23 @@ int QpdfDocument::rewriteImages(const ImageRewrite& rewrite, ImageSelection sele
             samples.colourSpace = space.family;
             samples.components = components;
             samples.softMask = dict.getKey("/SMask").isStream();
-            samples.decodeSamples = [&image, &share, components] {
+            samples.indexed = !layout.palette.isEmpty();
+            samples.decodeSamples = [&image, &share, &layout] {
                 share.take();
-                return rawSamplesOf(image, components);
+                return rawSamplesOf(image, layout);
             };
-            samples.decodeRows = [&image, &samples, components](
-                                     const ImageSamples::RowTaker& take) {
-                RowSink sink(size_t(samples.width) * size_t(components), size_t(samples.height),
-                             take);
+            samples.decodeRows = [&image, &samples, &layout](const ImageSamples::RowTaker& take) {
+                const size_t width = size_t(samples.width);
+                if (layout.asStored()) {
+                    RowSink sink(width * size_t(layout.components), size_t(samples.height), take);
+                    return decodeInto(image, sink);
+                }
+                std::vector<uchar> converted(width * size_t(layout.components));
+                const ImageSamples::RowTaker convert = [&](const uchar* row) {
+                    layout.convert(row, converted.data(), width);
+                    take(converted.data());
+                };
+                RowSink sink(layout.storedRowBytes(width), size_t(samples.height), convert);
                 return decodeInto(image, sink);
             };
             const std::optional<PdfImage> result = rewrite(samples);
@@ -1367,6 +1500,12 @@ int QpdfDocument::rewriteImages(const ImageRewrite& rewrite, ImageSelection sele
                                     QPDFObjectHandle::newNull());
             dict.replaceKey("/Width", QPDFObjectHandle::newInteger(result->width));
             dict.replaceKey("/Height", QPDFObjectHandle::newInteger(result->height));
+            if (!layout.asStored())
+                dict.replaceKey("/BitsPerComponent", QPDFObjectHandle::newInteger(8));
+            if (samples.indexed) {
+                dict.replaceKey("/ColorSpace", layout.base);
+                dict.removeKey("/Decode");
+            }
             ++replaced;
         } catch (const std::exception&) {
             continue;

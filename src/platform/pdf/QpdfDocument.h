@@ -173,7 +173,9 @@ public:
     // use it (the image filling the page's longer side; 0 when no page shows it), and its
     // samples decoded on demand to 8-bit gray (Format_Grayscale8) or RGB (Format_RGB888),
     // a null picture when they do not decode (always for CMYK). `decode` and
-    // `decodeSamples` are valid during the callback only.
+    // `decodeSamples` are valid during the callback only. An indexed image's samples are
+    // its palette's colours (its decode array applied), a 16-bit image's their high bytes:
+    // always 8 bits in `colourSpace`.
     struct ImageSamples
     {
         int width = 0;
@@ -184,13 +186,15 @@ public:
         // "DCTDecode", ...; none when unfiltered), the stream's length as stored (decrypted,
         // still filtered), its bits per component, its colour space's family
         // ("DeviceGray", "DeviceRGB", "DeviceCMYK", "ICCBased") and components, and
-        // whether it has a soft mask.
+        // whether it has a soft mask. For an indexed image, `colourSpace` and `components`
+        // are those of its palette's colours, `bitsPerComponent` those of its indices.
         QStringList filters;
         qint64 encodedLength = 0;
         int bitsPerComponent = 8;
         QString colourSpace;
         int components = 0;
         bool softMask = false;
+        bool indexed = false;
         // The decoded samples, `width` x `components` bytes a row, rows top down; empty
         // when they do not decode.
         std::function<QByteArray()> decodeSamples;
@@ -205,13 +209,18 @@ public:
     enum class ImageSelection {
         GrayOrRgb,      // gray and RGB ones without a decode array
         GrayRgbOrCmyk,  // gray, RGB and CMYK ones, with or without a decode array
+        // the same of 8 or 16 bits, and indexed ones (1 to 8 bits) whose palette holds
+        // colours of those spaces
+        Every,
     };
     // Calls `rewrite` once for every image XObject of 8 bits per component in a colour
     // space of `selection` (device or ICC based) and without a colour-key mask, whose data
     // qpdf decodes; other images, masks and everything else stay as they are. The samples
     // are handed over as stored, before any decode array. An image returned (filter None
     // or Dct, same number of components, 8 bits) replaces the image's samples and size;
-    // its colour space, decode array and soft mask stay. Returns the count replaced, -1 when
+    // its colour space, decode array and soft mask stay, but an indexed image takes its
+    // palette's colour space and loses its decode array (both were applied to the samples
+    // handed over) and a 16-bit one becomes 8-bit. Returns the count replaced, -1 when
     // the document's pages cannot be read (errorString() says why).
     //
     // Memory: an image whose samples would take more than `maxSampleBytes` (0: the default

@@ -9,6 +9,10 @@
 #include <QPainter>
 #include <QRandomGenerator>
 
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace qrvn {
@@ -66,6 +70,166 @@ TEST(CompressPdf, LevelsDownsampleAndReencodeImages)
         EXPECT_EQ(images[0][3].toInt(), c.width);
         EXPECT_EQ(images[0][8], QString::fromLatin1(c.encoding));
         EXPECT_EQ(test::pdfPageInfo(out).size, QSizeF(100, 75));
+    }
+}
+
+// Photo-like samples of a 192 x 192 image: smooth fields under fine grain, `channels`
+// values a pixel, each made by `value(x, y, channel)` (0 .. 255 before the grain).
+constexpr int PictureSide = 192;
+QByteArray grainy(int channels, const std::function<double(int x, int y, int c)>& value,
+                  int bytesPerValue = 1)
+{
+    QRandomGenerator noise(11);
+    QByteArray samples;
+    for (int y = 0; y < PictureSide; ++y)
+        for (int x = 0; x < PictureSide; ++x)
+            for (int c = 0; c < channels; ++c) {
+                const int v = std::clamp(int(value(x, y, c)) + int(noise.bounded(11)) - 5, 0, 255);
+                samples += char(v);
+                if (bytesPerValue == 2)
+                    samples += char(noise.bounded(256));  // the low byte, below what shows
+            }
+    return samples;
+}
+
+double smooth(int x, int y, int c)
+{
+    return 128 + 90 * std::sin((x + 2 * c * y) / (23.0 + 7 * c)) * std::cos(y / 31.0);
+}
+
+// A palette of `entries` smooth colours of `components` each, as a PDF hex string.
+QByteArray hexPalette(int entries, int components)
+{
+    QByteArray colours;
+    for (int i = 0; i < entries; ++i)
+        for (int c = 0; c < components; ++c)
+            colours += char(c == 0 ? i : c == 1 ? 255 - i : c == 2 ? 64 + i / 2 : 30);
+    return "<" + colours.toHex() + ">";
+}
+
+// The peak signal-to-noise ratio of page 1 of `a` against page 1 of `b`, both drawn by
+// pdftoppm at 144 dpi, in dB.
+double pagePsnr(const QString& a, const QString& b)
+{
+    const QImage first = test::renderPdfPage(a, 1, 144);
+    const QImage second = test::renderPdfPage(b, 1, 144);
+    if (first.isNull() || first.size() != second.size())
+        return 0;
+    double squares = 0;
+    for (int y = 0; y < first.height(); ++y)
+        for (int x = 0; x < first.width(); ++x) {
+            const QRgb p = first.pixel(x, y);
+            const QRgb q = second.pixel(x, y);
+            for (const int d : {qRed(p) - qRed(q), qGreen(p) - qGreen(q), qBlue(p) - qBlue(q)})
+                squares += double(d) * d;
+        }
+    const double mean = squares / (3.0 * first.width() * first.height());
+    return mean == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mean);
+}
+
+TEST(CompressPdf, EveryLevelsJpegQualityReachesCmykIndexedAndSixteenBitImages)
+{
+    const auto inverted = [](QByteArray samples) {
+        for (char& v : samples)
+            v = char(255 - uchar(v));
+        return samples;
+    };
+    const QByteArray cmyk = grainy(4, [](int x, int y, int c) {
+        return c == 3 ? 20 + 30 * std::cos(x / 30.0) : 0.7 * smooth(x, y, c);
+    });
+    const QByteArray indices = grainy(1, smooth);
+    const QByteArray alpha = grainy(1, [](int x, int, int) { return 80 + x; });
+    const struct
+    {
+        const char* name;
+        QByteArray entries;
+        QByteArray samples;
+        const char* colour;  // as pdfimages names the compressed image's
+        QByteArray softMask = {};
+    } cases[] = {
+        {"CMYK", "/ColorSpace /DeviceCMYK /BitsPerComponent 8", cmyk, "cmyk"},
+        {"CMYK stored inverted",
+         "/ColorSpace /DeviceCMYK /BitsPerComponent 8 /Decode [1 0 1 0 1 0 1 0]", inverted(cmyk),
+         "cmyk"},
+        {"indexed RGB",
+         "/ColorSpace [/Indexed /DeviceRGB 255 " + hexPalette(256, 3) + "] /BitsPerComponent 8",
+         indices, "rgb"},
+        {"indexed CMYK, decode array",
+         "/ColorSpace [/Indexed /DeviceCMYK 255 " + hexPalette(256, 4) +
+             "] /BitsPerComponent 8 /Decode [255 0]",
+         inverted(indices), "cmyk"},
+        {"indexed RGB, soft mask",
+         "/ColorSpace [/Indexed /DeviceRGB 255 " + hexPalette(256, 3) + "] /BitsPerComponent 8",
+         indices, "rgb", alpha},
+        {"16-bit RGB", "/ColorSpace /DeviceRGB /BitsPerComponent 16", grainy(3, smooth, 2), "rgb"},
+        {"16-bit gray, decode array", "/ColorSpace /DeviceGray /BitsPerComponent 16 /Decode [1 0]",
+         grainy(1, smooth, 2), "gray"},
+        {"RGB, decode array", "/ColorSpace /DeviceRGB /BitsPerComponent 8 /Decode [1 0 1 0 1 0]",
+         grainy(3, smooth), "rgb"},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString source = test::makeImagePdf(dir.file("source.pdf"), PictureSide, PictureSide,
+                                                  c.entries, c.samples, c.softMask);
+        qint64 size[10] = {};
+        for (const int level : {5, 9}) {
+            SCOPED_TRACE(level);
+            const QString out = dir.file(QStringLiteral("level%1.pdf").arg(level));
+            QFile::remove(out);
+            const CompressOutcome outcome =
+                compresspdf(source, out, QString::number(level), {}, {}, true);
+            ASSERT_EQ(outcome.result, CompressResult::Compressed) << outcome.error.toStdString();
+            size[level] = QFileInfo(out).size();
+            const QList<QStringList> images = test::pdfImageList(out);
+            ASSERT_EQ(images.size(), c.softMask.isEmpty() ? 1 : 2);
+            EXPECT_EQ(images[0][5], QString::fromLatin1(c.colour));
+            EXPECT_EQ(images[0][7], QStringLiteral("8"));
+            EXPECT_EQ(images[0][8], QStringLiteral("jpeg"));
+            if (!c.softMask.isEmpty()) {
+                EXPECT_EQ(images[1][2], QStringLiteral("smask"));
+                EXPECT_EQ(images[1][3], QString::number(PictureSide));
+            }
+            // Drawn as the source is: colours, inversions and the mask as they were.
+            EXPECT_GT(pagePsnr(out, source), level == 5 ? 32 : 26);
+        }
+        EXPECT_LT(size[5], QFileInfo(source).size());
+        EXPECT_LT(size[9], size[5]);
+    }
+}
+
+TEST(CompressPdf, PicturesThatWouldComeOutWrongOrLargerStayAsTheyAre)
+{
+    // Two flat halves of a two-colour palette: a few bytes as stored, far more as JPEG.
+    QByteArray halves;
+    for (int y = 0; y < PictureSide; ++y)
+        halves += QByteArray(PictureSide / 16, '\0') + QByteArray(PictureSide / 16, '\xff');
+    const QByteArray palette =
+        "/ColorSpace [/Indexed /DeviceRGB 255 " + hexPalette(256, 3) + "] /BitsPerComponent 8";
+    const struct
+    {
+        const char* name;
+        QByteArray entries;
+        QByteArray samples;
+        QByteArray softMask = {};
+        QByteArray softMaskEntries = {};
+    } cases[] = {
+        {"JPEG larger", "/ColorSpace [/Indexed /DeviceRGB 1 <ff0000 0000ff>] /BitsPerComponent 1",
+         halves},
+        // The matte colour is given as an index, which would not survive the palette.
+        {"indexed under a matted soft mask", palette, grainy(1, smooth),
+         grainy(1, [](int x, int, int) { return 80 + x; }), "/Matte [0]"},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString source =
+            test::makeImagePdf(dir.file("source.pdf"), PictureSide, PictureSide, c.entries,
+                               c.samples, c.softMask, c.softMaskEntries);
+        const QString out = dir.file("out.pdf");
+        EXPECT_EQ(compresspdf(source, out, QStringLiteral("9"), {}, {}, true).result,
+                  CompressResult::NoGain);
+        EXPECT_FALSE(QFileInfo::exists(out));
     }
 }
 

@@ -784,12 +784,15 @@ TEST(JpegWriterSamples, EncodesGrayRgbAndCmykRowsAsTheyAre)
         bool grayscale;
         JpegInfo::ColourSpace space;
         int jpegComponents;
+        bool ycck = false;
     };
     const Row rows[] = {
         {"gray", 1, false, JpegInfo::ColourSpace::Gray, 1},
         {"RGB", 3, false, JpegInfo::ColourSpace::YCbCr, 3},
         {"RGB as gray", 3, true, JpegInfo::ColourSpace::Gray, 1},
         {"CMYK", 4, false, JpegInfo::ColourSpace::Cmyk, 4},
+        {"CMYK as YCCK", 4, false, JpegInfo::ColourSpace::Ycck, 4, true},
+        {"RGB, YCCK asked", 3, false, JpegInfo::ColourSpace::YCbCr, 3, true},
     };
     const int width = 40;
     const int height = 24;
@@ -804,6 +807,7 @@ TEST(JpegWriterSamples, EncodesGrayRgbAndCmykRowsAsTheyAre)
         buffer.open(QIODevice::ReadWrite);
         JpegWriteOptions options;
         options.grayscale = row.grayscale;
+        options.ycck = row.ycck;
         ASSERT_TRUE(
             JpegWriter::writeSamples(samples, width, height, row.components, buffer, options).ok());
         buffer.seek(0);
