@@ -79,13 +79,15 @@ namespace {
 
 // Splash sizes a font's glyph cache by its bounding box: 8 or 16 glyphs of running text at
 // 150 to 300 dpi, each fraction of a pixel a glyph of its own, so nearly every glyph drawn
-// goes through FreeType again. A font that draws gets a cache of up to kGlyphCacheBytes
-// (allocated as poppler allocates it, freed by the font), the glyphs the same.
+// goes through FreeType again. A font that draws gets a cache of up to kMostSets sets (1024
+// glyphs) within kGlyphCacheBytes (allocated as poppler allocates it, freed by the font), the
+// glyphs the same. Half a MiB holds a text font at 150 dpi as well as twice as much does,
+// and keeps a 300 dpi fax run's helpers as large as before.
 class GlyphCacheGrowth : public SplashFont
 {
 public:
-    static constexpr int kGlyphCacheBytes = 1 << 20;
-    static constexpr int kMostSets = 256;
+    static constexpr int kGlyphCacheBytes = 1 << 19;
+    static constexpr int kMostSets = 128;
 
     static void grow(SplashFont* font)
     {
