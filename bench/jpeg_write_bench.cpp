@@ -1,6 +1,7 @@
-// Writes a Letter page at 300 dpi (2550 x 3300 RGB) as JPEG quality 80 with JpegWriter and
-// with libjpeg-turbo's cjpeg (-quality 80 -optimize) from the same raster saved as PPM,
-// and prints the times, sizes and the fidelity of both.
+// Writes a Letter page at 300 dpi (2550 x 3300 RGB) as JPEG quality 80 with JpegWriter (with
+// optimised Huffman tables, and with the standard ones as page files are written) and with
+// libjpeg-turbo's cjpeg (-quality 80 -optimize) from the same raster saved as PPM, and
+// prints the times, sizes and the fidelity of both.
 //
 //   jpeg_write_bench [runs]      (default 5 runs; the median is printed)
 #include "BenchTiming.h"
@@ -122,6 +123,20 @@ int main(int argc, char** argv)
     std::printf("JpegWriter q80, file (atomic):   %8.1f ms  %9lld bytes\n", medianMs(fileRuns),
                 static_cast<long long>(ourBytes.size()));
     std::printf("JpegWriter q80, memory:          %8.1f ms\n", medianMs(memoryRuns));
+    // As the page writer codes pages: the standard Huffman tables, in one pass.
+    JpegWriteOptions onePass = options;
+    onePass.optimizeCoding = false;
+    QByteArray onePassBytes;
+    const auto onePassRuns = timeRuns(runs, [&] {
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        const bool ok = JpegWriter::write(page, buffer, onePass).ok();
+        onePassBytes = buffer.data();
+        return ok;
+    });
+    if (!onePassRuns.empty())
+        std::printf("JpegWriter q80, standard tables: %8.1f ms  %9lld bytes  (memory)\n",
+                    medianMs(onePassRuns), static_cast<long long>(onePassBytes.size()));
 
     const QString cjpeg = ToolLocator::firstExecutable({QStringLiteral("/usr/bin/cjpeg")});
     if (cjpeg.isEmpty()) {

@@ -148,6 +148,9 @@ bool writeSinglePage(const RunContext& run, const InputState& input, const PageS
         options.quality = int(snap.mquality);
         options.grayscale = grayscaleOutput(snap);
         options.dpi = int(std::clamp<qint64>(dpi, 0, 65535));
+        // Standard tables, coded as the rows come: optimised ones cost a second pass over the
+        // page's coefficients, as long as the rest of the coding, for 9% of the file.
+        options.optimizeCoding = false;
         result = snap.mincludeexif && !page.image.isNull()
                      ? writeJpegWithTags(run, input, page.image, path, options, tagsCopied)
                      : platform::JpegWriter::write(page.image, path, options);

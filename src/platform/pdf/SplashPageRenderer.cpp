@@ -27,6 +27,7 @@
 #include <goo/GooString.h>
 #include <goo/gmem.h>
 #include <splash/SplashBitmap.h>
+#include <splash/SplashFont.h>
 #endif
 
 namespace qrvn::platform {
@@ -61,6 +62,64 @@ SplashColorMode modeOf(Kind kind)
     }
 }
 
+}  // namespace
+}  // namespace qrvn::platform
+
+// A glyph cache entry as poppler's SplashFont.cc lays it out; its header only names it.
+struct SplashFontCacheTag
+{
+    int c;
+    short xFrac, yFrac;
+    int mru;
+    int x, y, w, h;
+};
+
+namespace qrvn::platform {
+namespace {
+
+// Splash sizes a font's glyph cache by its bounding box: 8 or 16 glyphs of running text at
+// 150 to 300 dpi, each fraction of a pixel a glyph of its own, so nearly every glyph drawn
+// goes through FreeType again. A font that draws gets a cache of up to kMostSets sets (1024
+// glyphs) within kGlyphCacheBytes (allocated as poppler allocates it, freed by the font), the
+// glyphs the same. Half a MiB holds a text font at 150 dpi as well as twice as much does,
+// and keeps a 300 dpi fax run's helpers as large as before.
+class GlyphCacheGrowth : public SplashFont
+{
+public:
+    static constexpr int kGlyphCacheBytes = 1 << 19;
+    static constexpr int kMostSets = 128;
+
+    static void grow(SplashFont* font)
+    {
+        const int assoc = font->*(&GlyphCacheGrowth::cacheAssoc);
+        const int size = font->*(&GlyphCacheGrowth::glyphSize);
+        int& sets = font->*(&GlyphCacheGrowth::cacheSets);
+        if (assoc <= 0 || size <= 0 || sets >= kMostSets)
+            return;
+        int wanted = sets;
+        while (wanted < kMostSets && qint64(wanted) * 2 * assoc * size <= kGlyphCacheBytes)
+            wanted *= 2;
+        if (wanted == sets)
+            return;
+        auto* cache =
+            static_cast<unsigned char*>(gmallocn_checkoverflow(wanted * assoc, size));
+        auto* tags = static_cast<SplashFontCacheTag*>(
+            gmallocn_checkoverflow(wanted * assoc, sizeof(SplashFontCacheTag)));
+        if (!cache || !tags) {
+            gfree(cache);
+            gfree(tags);
+            return;
+        }
+        for (int i = 0; i < wanted * assoc; ++i)
+            tags[i].mru = i & (assoc - 1);  // empty, in the order poppler fills a set
+        gfree(font->*(&GlyphCacheGrowth::cache));
+        gfree(font->*(&GlyphCacheGrowth::cacheTags));
+        font->*(&GlyphCacheGrowth::cache) = cache;
+        font->*(&GlyphCacheGrowth::cacheTags) = tags;
+        sets = wanted;
+    }
+};
+
 // Poppler's rasteriser, able to draw one region of a page alone. The page is interpreted as
 // for the whole page (its state, clip and shadings' extents are the whole page's), only
 // moved so that the drawn part's corner is the origin, into a bitmap of that part's size:
@@ -85,6 +144,15 @@ public:
     // eight pixels at a time, or, for a fax page, the threshold reads the coverage and skips
     // the paper.
     void setKeepCoverage(bool keep) { m_keepCoverage = keep; }
+
+    void drawChar(GfxState* state, double x, double y, double dx, double dy, double originX,
+                  double originY, CharCode code, int nBytes, const Unicode* u, int uLen) override
+    {
+        SplashOutputDev::drawChar(state, x, y, dx, dy, originX, originY, code, nBytes, u, uLen);
+        // The font is settled by the first glyph it draws; its cache starts empty again.
+        if (SplashFont* font = getCurrentFont())
+            GlyphCacheGrowth::grow(font);
+    }
 
     void endPage() override
     {

@@ -7,6 +7,8 @@
 #include "engine/stages/PageStages.h"
 #include "platform/system/FileDates.h"
 #include "platform/image/HeicWriter.h"
+#include "platform/image/JpegReader.h"
+#include "platform/image/JpegWriter.h"
 #include "platform/image/TiffReader.h"
 #include "support/FileChecks.h"
 #include "support/ImageFixtures.h"
@@ -16,6 +18,7 @@
 #include "support/TiffChecks.h"
 #include "support/WriterHarness.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -321,6 +324,55 @@ TEST(SinglePageJpeg, BaselineWithTheRunsQualityColourAndDensity)
         EXPECT_EQ(unit, 1);
         EXPECT_EQ(density, c.density);
         EXPECT_EQ(w.log(), QStringLiteral("photo.JPG has been Saved\n"));
+    }
+}
+
+// A page is coded as its rows come, with the standard Huffman tables: no second pass over
+// the page's coefficients to make tables of its own. The pixels are those the optimised
+// tables give, at the same quality.
+TEST(SinglePageJpeg, IsCodedInOnePassWithTheStandardTables)
+{
+    // The DC luminance code lengths of the example tables in the JPEG standard.
+    const QByteArray standardDcBits(
+        "\x00\x01\x05\x01\x01\x01\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00", 16);
+    QImage page(160, 120, QImage::Format_RGB32);
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            page.setPixel(x, y, qRgb(x * 255 / 159, y * 2, (x * y) % 256));
+    for (const char* colourSpace : {"Color", "Grayscale"}) {
+        SCOPED_TRACE(colourSpace);
+        WriterRun w;
+        w.h.snapshot.mimageformat = outputmode::SinglePageJpeg;
+        w.h.snapshot.mjpegcolorspace = QString::fromLatin1(colourSpace);
+        w.h.snapshot.mquality = 80;
+        InputState input = w.addInput(QStringLiteral("photo.png"));
+        w.write(input, page, 150);
+
+        const QByteArray jpeg = test::fileBytes(w.output("photo.JPG"));
+        int dcTables = 0;
+        for (const test::JpegSegment& s : test::jpegSegments(jpeg))
+            if (s.marker == 0xC4 && !s.data.isEmpty() && uchar(s.data[0]) == 0x00) {
+                ++dcTables;
+                EXPECT_EQ(s.data.mid(1, 16), standardDcBits);
+            }
+        EXPECT_EQ(dcTables, 1);
+
+        platform::JpegWriteOptions optimised;
+        optimised.quality = 80;
+        optimised.grayscale = QByteArray(colourSpace) == "Grayscale";
+        QBuffer reference;
+        reference.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(platform::JpegWriter::write(page, reference, optimised).ok());
+        reference.close();
+        reference.open(QIODevice::ReadOnly);
+        QBuffer written;
+        written.setData(jpeg);
+        written.open(QIODevice::ReadOnly);
+        const auto ours = platform::JpegReader::read(written);
+        const auto theirs = platform::JpegReader::read(reference);
+        ASSERT_TRUE(ours.ok() && theirs.ok());
+        EXPECT_EQ(ours.image, theirs.image);
+        EXPECT_NE(jpeg, reference.data());
     }
 }
 

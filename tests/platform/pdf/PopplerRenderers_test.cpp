@@ -86,6 +86,63 @@ TEST_F(PopplerRenderers, ColourPagesArePixelIdentical)
     }
 }
 
+// Pages of running text: every printable character of three fonts at several sizes and at
+// fractions of a pixel apart, far more glyphs than poppler keeps of a font, so that the
+// core renderer's fonts keep them over pages and documents. The same pixels as poppler-qt6's
+// in both edges, on every pass.
+TEST_F(PopplerRenderers, RunningTextIsPixelIdenticalOverPages)
+{
+    QByteArray text;
+    for (char c = 33; c < 127; ++c) {
+        if (c == '(' || c == ')' || c == '\\')
+            text += '\\';
+        text += c;
+    }
+    const auto page = [](int number) {
+        return "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << "
+               "/F1 4 0 R /F2 5 0 R /F3 6 0 R >> >> /Contents " +
+               QByteArray::number(number) + " 0 R >>";
+    };
+    const auto content = [&](double shift) {
+        QByteArray lines = "BT";
+        int line = 0;
+        for (const char* font : {"/F1", "/F2", "/F3"})
+            for (const int size : {7, 9, 11, 14})
+                for (int repeat = 0; repeat < 3; ++repeat, ++line)
+                    lines += QByteArray(" ") + font + " " + QByteArray::number(size) + " Tf 1 0 0 1 " +
+                             QByteArray::number(10 + 0.37 * line + shift) + " " +
+                             QByteArray::number(770 - 21 * line) + " Tm (" + text + ") Tj";
+        lines += " ET";
+        return "<< /Length " + QByteArray::number(lines.size()) + " >>\nstream\n" + lines +
+               "\nendstream";
+    };
+    const QString path = test::makeRawPdf(
+        m_dir.file(QStringLiteral("text.pdf")),
+        {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 7 0 R] /Count 2 >>",
+         page(8), "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+         "<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman >>",
+         "<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>", page(9), content(0),
+         content(0.61)});
+    const auto core = openWith(path, PopplerPdfBackend::Renderer::Core);
+    const auto qt = openWith(path, PopplerPdfBackend::Renderer::QtInterface);
+    ASSERT_TRUE(core && qt);
+    const qint64 noLimit = qint64(1) << 40;
+    for (const double dpi : {150.0, 300.0}) {
+        for (const int number : {0, 1, 0}) {
+            for (const bool smooth : {true, false}) {
+                SCOPED_TRACE("page " + std::to_string(number + 1) + " at " + std::to_string(dpi) +
+                             " dpi" + (smooth ? "" : ", hard edges"));
+                PdfRenderOptions options;
+                options.antialias = smooth;
+                const QImage ours = core->render(number, dpi, options, noLimit, nullptr);
+                const QImage theirs = qt->render(number, dpi, options, noLimit, nullptr);
+                ASSERT_FALSE(ours.isNull());
+                EXPECT_TRUE(ours.convertToFormat(QImage::Format_RGB32) == theirs);
+            }
+        }
+    }
+}
+
 // Fax pages of colour art (pictures, vector art, text) and of gray art: both renderers
 // threshold the same hard-edged colour pixels by the one luminance rule.
 class PopplerBilevelRenderers : public PopplerRenderers, public ::testing::WithParamInterface<bool>
