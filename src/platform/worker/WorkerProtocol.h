@@ -15,7 +15,7 @@
 // The engine opens with Hello; a helper that answers with another version is not used.
 namespace qrvn::platform::worker {
 
-constexpr quint32 kProtocolVersion = 3;
+constexpr quint32 kProtocolVersion = 4;
 constexpr quint32 kHelloMagic = 0x5152564E;  // "QRVN"
 
 enum class Op : quint16 {
@@ -24,7 +24,7 @@ enum class Op : quint16 {
     Unlock = 3,    // quint32 document, QString password -> bool unlocked, qint32 pages
     PageSize = 4,  // quint32 document, qint32 index -> QSizeF points
     // quint32 document, qint32 index, double dpi, bool antialias, bool bilevel, bool rgb32,
-    // qint64 maximum pixels,
+    // bool for recognition, qint64 maximum pixels,
     // quint32 block, QList<quint32> gone blocks, with the block (when its number is not 0)
     // to render into; the helper keeps its mapping of a block by number until told it is
     // gone -> qint32 PdfError, ImageHeader, bool in the block; when the error is None and

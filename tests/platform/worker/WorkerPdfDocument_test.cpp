@@ -42,13 +42,15 @@ void expectSameDocument(const PdfDocument& local, const PdfDocument& helper)
             const PdfRenderOptions kinds[] = {{true, false, false},
                                               {false, false, false},
                                               {true, true, false},
-                                              {true, false, true}};
+                                              {true, false, true},
+                                              {true, false, true, true}};
             for (const PdfRenderOptions& options : kinds) {
                 SCOPED_TRACE(std::to_string(dpi) +
                              (options.bilevel     ? " bilevel"
                               : options.antialias ? " smooth"
                                                   : " hard") +
-                             (options.rgb32 ? " 32-bit" : ""));
+                             (options.rgb32 ? " 32-bit" : "") +
+                             (options.forRecognition ? " for recognition" : ""));
                 PdfError error = PdfError::Unreadable;
                 const QImage theirs = helper.render(page, dpi, options, &error);
                 EXPECT_EQ(error, PdfError::None);
