@@ -33,7 +33,10 @@ enum class Op : quint16 {
     Text = 6,                 // quint32 document, qint32 index -> QString text
     Close = 7,                // quint32 document -> nothing
     RecognizerAvailable = 8,  // nothing -> bool
-    Recognise = 9,            // qint32 dpi, ImageHeader, with the picture's block -> QString text
+    // qint32 dpi, ImageHeader, quint32 block, with the picture's block: a block of its own
+    // (number 0), or one of the engine's blocks that a rendering came in, whose mapping the
+    // helper keeps by its number as for Render -> QString text
+    Recognise = 9,
     // quint32 document, qint32 index, double dpi, bool antialias, bool bilevel, bool rgb32,
     // QRect region (pixels of the page at dpi), quint32 block, QList<quint32> gone blocks,
     // with the block as for Render -> the answer of Render, of the region's picture alone

@@ -278,11 +278,17 @@ WorkerMessage WorkerServer::answerPicture(const WorkerMessage& request)
     }
     qint32 dpi = 0;
     ImageHeader header;
-    if (!unpack(request.body, dpi, header) || !request.block.valid())
+    quint32 blockId = 0;
+    if (!unpack(request.body, dpi, header, blockId) || !request.block.valid())
         return refused(QStringLiteral("bad recognition"));
     if (m_hook)
         m_hook({request.op, {}, 0});
-    const QImage picture = SharedImage::adopt(request.block.get(), header);
+    // A page drawn into one of the engine's blocks is read in the mapping kept of it.
+    const MappedBlock* drawn = blockId != 0 ? block(blockId, request.block.get()) : nullptr;
+    const QImage picture =
+        drawn && SharedImage::fits(header, drawn->size)
+            ? SharedImage::over(static_cast<uchar*>(drawn->address), header, [](void*) {}, nullptr)
+            : SharedImage::adopt(request.block.get(), header);
     if (picture.isNull())
         return refused(QStringLiteral("picture not readable"));
     return reply(Op::Recognise, pack(recognizer().recognise(picture, dpi)));

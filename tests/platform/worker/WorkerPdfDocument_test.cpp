@@ -226,5 +226,33 @@ TEST_F(WorkerPdfDocument, TextRecognitionMatchesThisProcess)
     EXPECT_EQ(helper.recognise(QImage(), 300), QString());
 }
 
+// A page the helper drew is recognised in the block it was drawn into, with the text the
+// same picture gives in this process.
+TEST_F(WorkerPdfDocument, APageTheHelperDrewIsRecognisedAsItsCopy)
+{
+    TextRecognizer local;
+    if (!local.available())
+        GTEST_SKIP() << "tesseract has no English data here";
+    const QString path =
+        test::makePdf(dir.file(QStringLiteral("words.pdf")), 1, [](QPainter& painter, int) {
+            painter.setFont(QFont(QStringLiteral("Helvetica"), 28));
+            painter.drawText(QPointF(72, 144), QStringLiteral("Quick brown fox"));
+        });
+    const std::unique_ptr<PdfDocument> document = PdfDocument::open(path, worker);
+    ASSERT_TRUE(document);
+    PdfRenderOptions options;
+    options.rgb32 = true;
+    options.forRecognition = true;
+    const QImage page = document->render(0, 150, options);
+    ASSERT_FALSE(page.isNull());
+    ASSERT_NE(worker.blocks().holding(page.constBits()).first, 0u);
+    TextRecognizer helper(worker);
+    bool failed = true;
+    const QString text = helper.recognise(page, 150, &failed);
+    EXPECT_FALSE(failed);
+    EXPECT_EQ(text, local.recognise(page.copy(), 150));
+    EXPECT_EQ(text, QStringLiteral("Quick brown fox"));
+}
+
 }  // namespace
 }  // namespace qrvn::platform
