@@ -64,7 +64,7 @@ void WorkerResources::startHelpers(int count)
         return;
     // Helpers the program launched ahead come first; only the rest are launched here.
     std::vector<std::unique_ptr<platform::WorkerProcess>> reserved =
-        platform::HelperReserve::instance().take(m_limits);
+        platform::HelperReserve::instance().take(m_limits, count);
     const int toLaunch = std::max(0, count - int(reserved.size()));
     {
         const std::lock_guard lock(m_lock);

@@ -49,7 +49,8 @@ public:
     // Starts `count` helpers on a thread of its own, for the first threads that need one,
     // so that the first pages of a run do not wait for helpers to start (each takes tens
     // of milliseconds). Helpers of the run's limits that the program launched ahead
-    // (platform::HelperReserve) are taken first, all of them, and only the rest started.
+    // (platform::HelperReserve) are taken first, up to `count` (the others end), and only
+    // the rest started.
     // Called at most once, before the workers need helpers; nothing without the helper
     // program.
     void startHelpers(int count);

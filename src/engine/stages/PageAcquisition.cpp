@@ -205,6 +205,7 @@ PdfRendering pdfRendering(const RunContext& run, const WorkerResources& resource
     // Only the text of a page is written in the text mode: it is drawn once, at the
     // resolution recognition reads, within what the helper can hold.
     if (textMode(run)) {
+        rendering.options.forRecognition = true;
         const double wanted = pdfRecognitionDpi(rendering.dpi);
         if (wanted != rendering.dpi
             || !recognisable(resources, doc.renderSize(index, rendering.dpi))) {

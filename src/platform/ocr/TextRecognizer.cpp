@@ -1,6 +1,7 @@
 #include "platform/ocr/TextRecognizer.h"
 
 #include "platform/ocr/TesseractRecognizer.h"
+#include "platform/worker/SharedBlockPool.h"
 #include "platform/worker/SharedImage.h"
 #include "platform/worker/WorkerProcess.h"
 
@@ -36,9 +37,16 @@ QString TextRecognizer::recognise(const QImage& picture, int dotsPerInch, bool* 
         return m_local->recognise(picture, dotsPerInch);
     if (picture.isNull() || !available())
         return {};
+    // A page the helper drew is read where it lies, in the block the helper drew it into;
+    // any other picture goes in a block of its own.
     ImageHeader header;
-    WorkerMessage request{worker::Op::Recognise, {}, SharedImage::share(picture, &header)};
-    request.body = worker::pack(qint32(dotsPerInch), header);
+    auto [blockId, block] = m_worker->blocks().holding(picture.constBits());
+    if (blockId != 0)
+        SharedImage::describe(picture, &header);
+    else
+        block = SharedImage::share(picture, &header);
+    WorkerMessage request{worker::Op::Recognise, {}, std::move(block)};
+    request.body = worker::pack(qint32(dotsPerInch), header, blockId);
     const qint64 pixels = qint64(picture.width()) * picture.height();
     const std::optional<WorkerMessage> reply =
         request.block.valid() ? m_worker->call(request, m_worker->limits().recogniseMs(pixels))

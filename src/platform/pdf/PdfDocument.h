@@ -36,6 +36,12 @@ struct PdfRenderOptions
     // Colour pages in Format_RGB32 whatever colourFormat() is: for a picture that is made
     // 8-bit gray later, which Qt does differently from 24-bit pixels.
     bool rgb32 = false;
+    // The picture is read for text when the page has no text of its own: a helper that
+    // draws it starts its text recogniser meanwhile if the page has none, so that starting
+    // it costs no time of its own. Changes no pixel.
+    bool forRecognition = false;
+
+    bool operator==(const PdfRenderOptions&) const = default;
 };
 
 // One PDF file opened for reading, rendering and text extraction (poppler).

@@ -3,6 +3,8 @@
 #include "platform/worker/WorkerProcess.h"
 #include "platform/worker/WorkerProgram.h"
 
+#include <algorithm>
+
 namespace qrvn::platform {
 
 HelperReserve& HelperReserve::instance()
@@ -49,7 +51,8 @@ void HelperReserve::adopt(std::unique_ptr<WorkerProcess> helper)
     helper.reset();
 }
 
-std::vector<std::unique_ptr<WorkerProcess>> HelperReserve::take(const WorkerLimits& limits)
+std::vector<std::unique_ptr<WorkerProcess>> HelperReserve::take(const WorkerLimits& limits,
+                                                               int most)
 {
     std::vector<std::unique_ptr<WorkerProcess>> helpers;
     bool sameLimits = false;
@@ -69,6 +72,15 @@ std::vector<std::unique_ptr<WorkerProcess>> HelperReserve::take(const WorkerLimi
             helper->letGo();
         helpers.clear();
     }
+    const size_t kept = size_t(std::max(0, most));
+    if (helpers.size() > kept) {
+        const std::lock_guard lock(m_lock);
+        for (auto it = helpers.begin() + qsizetype(kept); it != helpers.end(); ++it) {
+            (*it)->letGo();
+            m_surplus.push_back(std::move(*it));
+        }
+        helpers.resize(kept);
+    }
     return helpers;
 }
 
@@ -83,6 +95,9 @@ void HelperReserve::release()
         for (auto& helper : m_helpers)
             helpers.push_back(std::move(helper));
         m_helpers.clear();
+        for (auto& helper : m_surplus)
+            helpers.push_back(std::move(helper));
+        m_surplus.clear();
     }
     // Told to end first, so that they end together.
     for (const auto& helper : helpers)

@@ -3,6 +3,7 @@
 #include "platform/worker/WorkerLimits.h"
 
 #include <atomic>
+#include <climits>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -35,9 +36,11 @@ public:
     // otherwise `helper` is let go and reaped.
     void adopt(std::unique_ptr<WorkerProcess> helper);
     // The adopted helpers, then the launched ones once every launch is done, when they have
-    // `limits`; helpers with other limits are let go and reaped. Empty when none were
-    // launched.
-    std::vector<std::unique_ptr<WorkerProcess>> take(const WorkerLimits& limits);
+    // `limits`, at most `most` of them; helpers with other limits are let go and reaped.
+    // Those beyond `most` are let go at once, so that they do not idle through the run, and
+    // reaped by release(). Empty when none were launched.
+    std::vector<std::unique_ptr<WorkerProcess>> take(const WorkerLimits& limits,
+                                                     int most = INT_MAX);
     // Stops launching, lets every reserved helper go and reaps them.
     void release();
 
@@ -53,6 +56,7 @@ private:
     WorkerLimits m_limits;
     std::vector<std::unique_ptr<WorkerProcess>> m_adopted;
     std::vector<std::unique_ptr<WorkerProcess>> m_helpers;  // the launcher's until it stops
+    std::vector<std::unique_ptr<WorkerProcess>> m_surplus;  // let go by take(), to be reaped
 };
 
 }  // namespace qrvn::platform

@@ -4,6 +4,8 @@
 
 #include <thread>
 
+#include <fcntl.h>
+
 namespace qrvn::platform {
 
 namespace {
@@ -75,6 +77,7 @@ void SharedBlockPool::give(std::unique_ptr<Block> block)
         return;
     std::unique_ptr<Block> evicted;  // unmapped after the lock is let go
     const std::lock_guard lock(m_lock);
+    std::erase(m_lent, block.get());
     if (m_keptBytes > 0 && block->size > m_keptBytes) {
         m_retired.append(block->id);
         evicted = std::move(block);
@@ -104,8 +107,22 @@ QImage SharedBlockPool::wrap(std::unique_ptr<Block> block, const ImageHeader& he
         return {};
     }
     uchar* bits = static_cast<uchar*>(block->address);
+    {
+        const std::lock_guard lock(m_lock);
+        m_lent.push_back(block.get());
+    }
     auto* loan = new Loan{shared_from_this(), std::move(block)};
     return SharedImage::over(bits, header, giveBack, loan);
+}
+
+std::pair<quint32, UniqueFd> SharedBlockPool::holding(const uchar* bits)
+{
+    const std::lock_guard lock(m_lock);
+    for (const Block* block : m_lent) {
+        if (block->address == bits)
+            return {block->id, UniqueFd(fcntl(block->fd.get(), F_DUPFD_CLOEXEC, 0))};
+    }
+    return {0, UniqueFd()};
 }
 
 QList<quint32> SharedBlockPool::retired()

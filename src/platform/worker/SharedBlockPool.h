@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace qrvn::platform {
@@ -49,6 +50,10 @@ public:
     QImage wrap(std::unique_ptr<Block> block, const ImageHeader& header);
     // Numbers of the blocks unmapped since the last call.
     QList<quint32> retired();
+    // The number of the block holding a picture wrap() gave whose bits start at `bits`, and
+    // a new descriptor of it, so that the helper can read the picture where it is; 0 and
+    // none when no such picture is alive.
+    std::pair<quint32, UniqueFd> holding(const uchar* bits);
 
 private:
     explicit SharedBlockPool(qint64 keptBytes) : m_keptBytes(keptBytes) {}
@@ -56,6 +61,7 @@ private:
     const qint64 m_keptBytes;
     std::mutex m_lock;
     std::vector<std::unique_ptr<Block>> m_free;
+    std::vector<const Block*> m_lent;  // holding pictures wrap() gave
     QList<quint32> m_retired;
     quint32 m_nextId = 1;
 };

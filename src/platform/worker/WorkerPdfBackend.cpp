@@ -129,7 +129,8 @@ WorkerPdfBackend::RenderRequest WorkerPdfBackend::renderRequest(int index, doubl
     const bool sized = !size.isEmpty() && width * height <= maxPixels;
     return blockRequest(worker::Op::Render,
                         worker::pack(qint32(index), dotsPerInch, options.antialias,
-                                     options.bilevel, options.rgb32, maxPixels),
+                                     options.bilevel, options.rgb32, options.forRecognition,
+                                     maxPixels),
                         sized && width > 0 && height > 0
                             ? PdfDocument::renderedBytes(width, height, options)
                             : 0,
@@ -207,9 +208,7 @@ QImage WorkerPdfBackend::render(int index, double dotsPerInch, const PdfRenderOp
     if (m_ahead) {
         const Ahead& ahead = *m_ahead;
         const bool same = ahead.index == index && ahead.dotsPerInch == dotsPerInch &&
-                          ahead.options.antialias == options.antialias &&
-                          ahead.options.bilevel == options.bilevel &&
-                          ahead.options.rgb32 == options.rgb32 && ahead.maxPixels == maxPixels;
+                          ahead.options == options && ahead.maxPixels == maxPixels;
         if (same && m_worker.posted(ahead.ticket)) {
             std::unique_ptr<Ahead> taken = std::move(m_ahead);
             return rendered(m_worker.collect(), std::move(taken->block), error);

@@ -15,7 +15,7 @@
 // The engine opens with Hello; a helper that answers with another version is not used.
 namespace qrvn::platform::worker {
 
-constexpr quint32 kProtocolVersion = 3;
+constexpr quint32 kProtocolVersion = 4;
 constexpr quint32 kHelloMagic = 0x5152564E;  // "QRVN"
 
 enum class Op : quint16 {
@@ -24,7 +24,7 @@ enum class Op : quint16 {
     Unlock = 3,    // quint32 document, QString password -> bool unlocked, qint32 pages
     PageSize = 4,  // quint32 document, qint32 index -> QSizeF points
     // quint32 document, qint32 index, double dpi, bool antialias, bool bilevel, bool rgb32,
-    // qint64 maximum pixels,
+    // bool for recognition, qint64 maximum pixels,
     // quint32 block, QList<quint32> gone blocks, with the block (when its number is not 0)
     // to render into; the helper keeps its mapping of a block by number until told it is
     // gone -> qint32 PdfError, ImageHeader, bool in the block; when the error is None and
@@ -33,7 +33,10 @@ enum class Op : quint16 {
     Text = 6,                 // quint32 document, qint32 index -> QString text
     Close = 7,                // quint32 document -> nothing
     RecognizerAvailable = 8,  // nothing -> bool
-    Recognise = 9,            // qint32 dpi, ImageHeader, with the picture's block -> QString text
+    // qint32 dpi, ImageHeader, quint32 block, with the picture's block: a block of its own
+    // (number 0), or one of the engine's blocks that a rendering came in, whose mapping the
+    // helper keeps by its number as for Render -> QString text
+    Recognise = 9,
     // quint32 document, qint32 index, double dpi, bool antialias, bool bilevel, bool rgb32,
     // QRect region (pixels of the page at dpi), quint32 block, QList<quint32> gone blocks,
     // with the block as for Render -> the answer of Render, of the region's picture alone

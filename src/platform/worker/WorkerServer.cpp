@@ -51,7 +51,11 @@ WorkerServer::WorkerServer(UniqueFd channel, Hook beforeEachRequest)
 {
 }
 
-WorkerServer::~WorkerServer() = default;
+WorkerServer::~WorkerServer()
+{
+    if (m_recognizerStart.joinable())
+        m_recognizerStart.join();
+}
 
 int WorkerServer::run()
 {
@@ -110,6 +114,7 @@ WorkerMessage WorkerServer::answerDocument(const WorkerMessage& request)
             return refused(QStringLiteral("bad open"));
         if (m_hook)
             m_hook({request.op, QFileInfo(path).fileName(), 0});
+        m_keptText.reset();
         PdfError error = PdfError::None;
         std::unique_ptr<PdfDocument> document = PdfDocument::openInProcess(path, &error);
         const bool locked = document && document->isLocked();
@@ -136,6 +141,7 @@ WorkerMessage WorkerServer::answerDocument(const WorkerMessage& request)
             break;
         if (m_hook)
             m_hook({request.op, fileName, 0});
+        m_keptText.reset();
         const bool unlocked = document.unlock(password);
         return reply(Op::Unlock, pack(unlocked, qint32(document.pageCount())));
     }
@@ -154,13 +160,15 @@ WorkerMessage WorkerServer::answerDocument(const WorkerMessage& request)
         qint64 maxPixels = 0;
         quint32 blockId = 0;
         QList<quint32> gone;
-        if (!unpack(rest, index, dpi, options.antialias, options.bilevel, options.rgb32, maxPixels,
-                    blockId, gone))
+        if (!unpack(rest, index, dpi, options.antialias, options.bilevel, options.rgb32,
+                    options.forRecognition, maxPixels, blockId, gone))
             break;
         for (const quint32 id : gone)
             forgetBlock(id, false);
         if (m_hook)
             m_hook({request.op, fileName, index + 1});
+        if (options.forRecognition)
+            startRecognizerFor(id, document, index);
         document.setMaxRenderPixels(maxPixels);
         // A page too large to draw gets no block; render() refuses it.
         const QSize size = PdfDocument::pixelSize(document.pageSize(index), dpi);
@@ -180,11 +188,12 @@ WorkerMessage WorkerServer::answerDocument(const WorkerMessage& request)
             break;
         if (m_hook)
             m_hook({request.op, fileName, index + 1});
-        return reply(Op::Text, pack(document.text(index)));
+        return reply(Op::Text, pack(pageText(id, document, index)));
     }
     case Op::Close:
         if (!rest.isEmpty())
             break;
+        m_keptText.reset();
         m_documents.erase(found);
         return reply(Op::Close);
     default:
@@ -281,11 +290,17 @@ WorkerMessage WorkerServer::answerPicture(const WorkerMessage& request)
     }
     qint32 dpi = 0;
     ImageHeader header;
-    if (!unpack(request.body, dpi, header) || !request.block.valid())
+    quint32 blockId = 0;
+    if (!unpack(request.body, dpi, header, blockId) || !request.block.valid())
         return refused(QStringLiteral("bad recognition"));
     if (m_hook)
         m_hook({request.op, {}, 0});
-    const QImage picture = SharedImage::adopt(request.block.get(), header);
+    // A page drawn into one of the engine's blocks is read in the mapping kept of it.
+    const MappedBlock* drawn = blockId != 0 ? block(blockId, request.block.get()) : nullptr;
+    const QImage picture =
+        drawn && SharedImage::fits(header, drawn->size)
+            ? SharedImage::over(static_cast<uchar*>(drawn->address), header, [](void*) {}, nullptr)
+            : SharedImage::adopt(request.block.get(), header);
     if (picture.isNull())
         return refused(QStringLiteral("picture not readable"));
     return reply(Op::Recognise, pack(recognizer().recognise(picture, dpi)));
@@ -326,8 +341,46 @@ void WorkerServer::forgetBlock(quint32 id, bool keepMapped)
     m_blocks.erase(kept);
 }
 
+void WorkerServer::startRecognizerFor(quint32 id, const PdfDocument& document, int index)
+{
+    // The text is read now, before the drawing, and kept for the text request that follows.
+    QString text = document.text(index);
+    const bool textless = text.trimmed().isEmpty();
+    m_keptText = KeptText{id, index, std::move(text)};
+    if (m_recognizer || !textless)
+        return;
+    if (m_hook)
+        m_hook({Op::RecognizerAvailable, QFileInfo(document.path()).fileName(), index + 1});
+    m_recognizer = std::make_unique<TextRecognizer>();
+    // Only this thread uses the recogniser until recognizer() has joined it.
+    m_recognizerStart = std::thread([recognizer = m_recognizer.get()] {
+        try {
+            recognizer->available();
+        } catch (...) {
+            // Out of memory beside the drawing: recognizer() starts it again.
+        }
+    });
+}
+
+QString WorkerServer::pageText(quint32 id, const PdfDocument& document, int index)
+{
+    if (m_keptText && m_keptText->document == id && m_keptText->index == index) {
+        QString text = std::move(m_keptText->text);
+        m_keptText.reset();
+        return text;
+    }
+    return document.text(index);
+}
+
 TextRecognizer& WorkerServer::recognizer()
 {
+    if (m_recognizerStart.joinable()) {
+        m_recognizerStart.join();
+        // A start beside the drawing may have lacked the memory the drawing took: one more
+        // try, alone, as without it.
+        if (!m_recognizer->available())
+            m_recognizer.reset();
+    }
     if (!m_recognizer)
         m_recognizer = std::make_unique<TextRecognizer>();
     return *m_recognizer;

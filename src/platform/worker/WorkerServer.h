@@ -9,7 +9,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -54,7 +56,14 @@ private:
     // engine's block `blockId` (passed as `engineBlock`) where it fits, else into a new block.
     WorkerMessage rendered(worker::Op op, quint32 blockId, const UniqueFd& engineBlock,
                            qint64 bytes, const std::function<QImage(PdfError*)>& draw);
+    // The recogniser, started (waiting for a start begun ahead to end).
     TextRecognizer& recognizer();
+    // Before page `index` of document `id` is drawn for text recognition: reads its text,
+    // kept for the text request that follows, and when it has none and no recogniser has
+    // been made yet, starts one on a thread of its own while the page is drawn.
+    void startRecognizerFor(quint32 id, const PdfDocument& document, int index);
+    // The text of page `index` of document `id`: the one kept from its drawing, or read now.
+    QString pageText(quint32 id, const PdfDocument& document, int index);
     // The engine's block `id`, passed as `fd`, mapped here: kept from an earlier request or
     // mapped now. Null when it cannot be mapped.
     MappedBlock* block(quint32 id, int fd);
@@ -66,6 +75,14 @@ private:
     Hook m_hook;
     std::map<quint32, std::unique_ptr<PdfDocument>> m_documents;  // by the engine's number
     std::unique_ptr<TextRecognizer> m_recognizer;
+    std::thread m_recognizerStart;  // starting m_recognizer while a page is drawn
+    struct KeptText
+    {
+        quint32 document = 0;
+        int index = 0;
+        QString text;
+    };
+    std::optional<KeptText> m_keptText;  // of the page drawn last for recognition
     // The engine's blocks mapped here, the last used first; a few at most.
     std::vector<std::pair<quint32, std::unique_ptr<MappedBlock>>> m_blocks;
     std::set<quint32> m_spoiled;  // blocks something else of this process took: never used

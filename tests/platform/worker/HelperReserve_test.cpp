@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace qrvn::platform {
@@ -41,6 +42,31 @@ TEST(HelperReserve, HandsOverItsHelpersOnlyForTheirLimits)
         }
         EXPECT_EQ(pids.size(), c.helpers);
         EXPECT_TRUE(HelperReserve::instance().take(launched).empty());
+    }
+}
+
+// A run takes no more helpers than it wants; the others are let go, and the reserve holds
+// none for a later run.
+TEST(HelperReserve, HandsOverNoMoreThanTheRunWants)
+{
+    const WorkerLimits limits = WorkerLimits::fromEnvironment();
+    struct Case
+    {
+        int launched;
+        int most;
+        size_t taken;
+    };
+    for (const Case& c : {Case{3, 1, 1}, Case{3, 3, 3}, Case{2, 5, 2}, Case{2, 0, 0}}) {
+        SCOPED_TRACE(std::to_string(c.launched) + " launched, " + std::to_string(c.most) +
+                     " wanted");
+        HelperReserve::instance().launch(c.launched, limits);
+        const std::vector<std::unique_ptr<WorkerProcess>> helpers =
+            HelperReserve::instance().take(limits, c.most);
+        EXPECT_EQ(helpers.size(), c.taken);
+        for (const auto& helper : helpers)
+            EXPECT_TRUE(helper->ensureStarted());
+        EXPECT_TRUE(HelperReserve::instance().take(limits).empty());
+        HelperReserve::instance().release();
     }
 }
 

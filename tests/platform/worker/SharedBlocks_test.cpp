@@ -62,6 +62,44 @@ TEST(SharedBlockPool, APictureGivesItsBlockBackForTheNextRendering)
 
 // A block larger than the pool keeps goes as soon as it is given back, and the helper is
 // told; one within the bound stays for the next rendering.
+// A picture drawn into a block can be handed back to the helper where it lies: the pool
+// finds its block by the picture's bits while the picture lives, and only then.
+TEST(SharedBlockPool, APictureInABlockIsFoundByItsBits)
+{
+    const std::shared_ptr<SharedBlockPool> pool = SharedBlockPool::create();
+    const ImageHeader header{64, 32, QImage::Format_RGB32, 256, 3937, 3937, {}};
+    std::unique_ptr<SharedBlockPool::Block> block = pool->take(256 * 32);
+    ASSERT_TRUE(block);
+    const quint32 id = block->id;
+    QImage picture = pool->wrap(std::move(block), header);
+    ASSERT_FALSE(picture.isNull());
+    QImage shared = picture;  // a shallow copy: the same bits
+    const QImage copied = picture.copy();
+    struct Case
+    {
+        const char* name;
+        const uchar* bits;
+        quint32 found;
+    };
+    const Case cases[] = {
+        {"the picture", picture.constBits(), id},
+        {"a copy sharing its bits", shared.constBits(), id},
+        {"a deep copy", copied.constBits(), 0},
+        {"a row inside it", picture.constScanLine(1), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto [found, fd] = pool->holding(c.bits);
+        EXPECT_EQ(found, c.found);
+        EXPECT_EQ(fd.valid(), c.found != 0);
+    }
+    const uchar* const bits = picture.constBits();
+    picture = QImage();
+    EXPECT_EQ(pool->holding(bits).first, id);  // `shared` still holds it
+    shared = QImage();
+    EXPECT_EQ(pool->holding(bits).first, 0u);
+}
+
 TEST(SharedBlockPool, ABlockAboveTheKeptSizeIsNotKept)
 {
     constexpr qint64 kept = 64 * 1024;

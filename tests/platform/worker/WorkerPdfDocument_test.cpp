@@ -42,13 +42,15 @@ void expectSameDocument(const PdfDocument& local, const PdfDocument& helper)
             const PdfRenderOptions kinds[] = {{true, false, false},
                                               {false, false, false},
                                               {true, true, false},
-                                              {true, false, true}};
+                                              {true, false, true},
+                                              {true, false, true, true}};
             for (const PdfRenderOptions& options : kinds) {
                 SCOPED_TRACE(std::to_string(dpi) +
                              (options.bilevel     ? " bilevel"
                               : options.antialias ? " smooth"
                                                   : " hard") +
-                             (options.rgb32 ? " 32-bit" : ""));
+                             (options.rgb32 ? " 32-bit" : "") +
+                             (options.forRecognition ? " for recognition" : ""));
                 PdfError error = PdfError::Unreadable;
                 const QImage theirs = helper.render(page, dpi, options, &error);
                 EXPECT_EQ(error, PdfError::None);
@@ -222,6 +224,34 @@ TEST_F(WorkerPdfDocument, TextRecognitionMatchesThisProcess)
         EXPECT_EQ(text, QStringLiteral("Quick brown fox"));
     }
     EXPECT_EQ(helper.recognise(QImage(), 300), QString());
+}
+
+// A page the helper drew is recognised in the block it was drawn into, with the text the
+// same picture gives in this process.
+TEST_F(WorkerPdfDocument, APageTheHelperDrewIsRecognisedAsItsCopy)
+{
+    TextRecognizer local;
+    if (!local.available())
+        GTEST_SKIP() << "tesseract has no English data here";
+    const QString path =
+        test::makePdf(dir.file(QStringLiteral("words.pdf")), 1, [](QPainter& painter, int) {
+            painter.setFont(QFont(QStringLiteral("Helvetica"), 28));
+            painter.drawText(QPointF(72, 144), QStringLiteral("Quick brown fox"));
+        });
+    const std::unique_ptr<PdfDocument> document = PdfDocument::open(path, worker);
+    ASSERT_TRUE(document);
+    PdfRenderOptions options;
+    options.rgb32 = true;
+    options.forRecognition = true;
+    const QImage page = document->render(0, 150, options);
+    ASSERT_FALSE(page.isNull());
+    ASSERT_NE(worker.blocks().holding(page.constBits()).first, 0u);
+    TextRecognizer helper(worker);
+    bool failed = true;
+    const QString text = helper.recognise(page, 150, &failed);
+    EXPECT_FALSE(failed);
+    EXPECT_EQ(text, local.recognise(page.copy(), 150));
+    EXPECT_EQ(text, QStringLiteral("Quick brown fox"));
 }
 
 }  // namespace
