@@ -97,7 +97,7 @@ TEST(WorkerServer, TheRecognizerStartsWhileATextlessPageIsDrawnForRecognition)
 {
     TempDir dir;
     const QString path = scanAndPrint(dir);
-    const std::unique_ptr<PdfDocument> local = PdfDocument::open(path);
+    const std::unique_ptr<PdfDocument> local = PdfDocument::openInProcess(path);
     ASSERT_TRUE(local);
     struct Case
     {
