@@ -10,8 +10,11 @@
 //
 // Defaults: 500 pictures, 3 runs of each setting, qrvn-run's own thread count, every set
 // ("sets" picks some by their first letters: b bare, c camera tags, g GPS and thumbnail,
-// m maker notes too, h and f full size without and with maker notes). qrvn-run is taken from the folder of this program.
+// m maker notes too, h and f full size without and with maker notes; n and N small and full
+// size with the maker notes of five makers' cameras in turn, each maker's own directory as
+// Exiv2 writes it, the tests' fixtures). qrvn-run is taken from the folder of this program.
 #include "BenchTiming.h"
+#include "support/MakerNoteFixtures.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -40,6 +43,7 @@ struct PictureSet
     bool tagged = false;
     bool cameraExtras = false;  // a thumbnail, GPS and an interoperability index
     bool makerNotes = false;
+    bool cameraMakerNotes = false;  // each maker's own maker note, the makers in turn
 };
 
 // A small maker-note directory of the camera maker the pictures name, in the byte order of
@@ -94,8 +98,11 @@ QStringList makePictures(const QString& folder, int count, const PictureSet& set
     const QString first = folder + QStringLiteral("/picture-0001.jpg");
     if (!drawing(set.width, set.height).save(first, "JPEG", 90))
         return {};
+    QStringList camera = {QStringLiteral("-Make=Canon"), QStringLiteral("-Model=Canon EOS 5D")};
+    if (set.cameraMakerNotes)
+        camera.clear();  // the maker's Make and Model come with its note
     if (set.tagged &&
-        !runExiftool({QStringLiteral("-Make=Canon"), QStringLiteral("-Model=Canon EOS 5D"),
+        !runExiftool(camera + QStringList{
                       QStringLiteral("-Artist=A Photographer"),
                       QStringLiteral("-Copyright=(c) A Photographer"),
                       QStringLiteral("-DateTimeOriginal=2024:05:06 07:08:09"),
@@ -124,11 +131,25 @@ QStringList makePictures(const QString& folder, int count, const PictureSet& set
             return {};
         QFile::remove(block);
     }
-    QStringList files{first};
-    for (int i = 2; i <= count; ++i) {
+    // One picture of each maker, the makers in turn.
+    QStringList originals{first};
+    if (set.cameraMakerNotes) {
+        originals.clear();
+        for (const qrvn::test::CameraMakerNote& note : qrvn::test::cameraMakerNotes()) {
+            const QString path =
+                folder + QStringLiteral("/%1.jpeg").arg(QLatin1String(note.maker));
+            if (!QFile::copy(first, path) || !qrvn::test::writeMakerNote(path, note))
+                return {};
+            originals << path;
+        }
+        QFile::remove(first);
+    }
+    QStringList files;
+    for (int i = 1; i <= count; ++i) {
         const QString path =
             folder + QStringLiteral("/picture-%1.jpg").arg(i, 4, 10, QLatin1Char('0'));
-        if (!QFile::copy(first, path))
+        const QString& original = originals[(i - 1) % originals.size()];
+        if (path != original && !QFile::copy(original, path))
             return {};
         files << path;
     }
@@ -195,7 +216,7 @@ int main(int argc, char** argv)
     const int pictures = argc > 1 ? std::max(1, std::atoi(argv[1])) : 500;
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
     const int threads = argc > 3 ? std::max(0, std::atoi(argv[3])) : 0;
-    const QString chosen = argc > 4 ? QString::fromLatin1(argv[4]) : QStringLiteral("bcgmf");
+    const QString chosen = argc > 4 ? QString::fromLatin1(argv[4]) : QStringLiteral("bcgmfnN");
     const QString qrvnRun = QCoreApplication::applicationDirPath() + QStringLiteral("/qrvn-run");
     if (!QFile::exists(qrvnRun) || !QFile::exists(Exiftool)) {
         std::fprintf(stderr, "metadata_bench needs %s and %s\n", qPrintable(qrvnRun),
@@ -211,6 +232,8 @@ int main(int argc, char** argv)
         {'m', "+makernotes", 160, 120, true, true, true},
         {'h', "full, +GPS", 4000, 3000, true, true},
         {'f', "full size", 4000, 3000, true, true, true},
+        {'n', "makers' notes", 160, 120, true, true, false, true},
+        {'N', "full, makers'", 4000, 3000, true, true, false, true},
     };
     for (const PictureSet& set : sets) {
         if (!chosen.contains(QLatin1Char(set.letter)))
