@@ -117,6 +117,48 @@ bool knownDirectory(const std::string& group)
                        [&](const PromotedTags& d) { return group == d.group; });
 }
 
+// Where the directory of a maker note starts in its block, after the maker's header.
+std::optional<long> directoryAt(const std::string& group, const Exiv2::DataBuf& block)
+{
+    if (group == "Canon" || group == "Sony2")
+        return 0;
+    if (group == "Nikon3")
+        return 18;  // "Nikon" and its version, then a TIFF header of its own
+    if (group == "Sony1" || group == "Panasonic")
+        return 12;
+    if (group == "Fujifilm" && block.size_ >= 12)  // "FUJIFILM" and the offset, little-endian
+        return long(block.pData_[8]) | (long(block.pData_[9]) << 8) |
+               (long(block.pData_[10]) << 16) | (long(block.pData_[11]) << 24);
+    return std::nullopt;
+}
+
+// True when Exiv2 read every entry of the maker note's directory: it leaves out those it
+// cannot read, which exiftool's copy of the block would keep.
+bool readWhole(const Exiv2::ExifData& exif, const Exiv2::Exifdatum& makerNote)
+{
+    const auto order = exif.findKey(Exiv2::ExifKey("Exif.MakerNote.ByteOrder"));
+    if (order == exif.end())
+        return false;
+    const bool bigEndian = order->toString() == "MM";
+    std::string group;
+    long read = 0;
+    for (const Exiv2::Exifdatum& t : exif) {
+        if (!knownDirectory(t.groupName()))
+            continue;
+        if (!group.empty() && t.groupName() != group)
+            return false;  // two directories: not one this copy reads
+        group = t.groupName();
+        ++read;
+    }
+    Exiv2::DataBuf block(makerNote.size());
+    makerNote.copy(block.pData_, Exiv2::invalidByteOrder);
+    const std::optional<long> at = directoryAt(group, block);
+    if (!at || *at < 0 || *at + 2 > block.size_)
+        return false;
+    const Exiv2::byte* count = block.pData_ + *at;
+    return read == (bigEndian ? (count[0] << 8) | count[1] : count[0] | (count[1] << 8));
+}
+
 Promoted exifNumber(const char* key, long value)
 {
     Promoted p;
@@ -337,9 +379,7 @@ MakerNoteCopy::Tag MakerNoteCopy::take(const Exiv2::ExifData& exif, const Exiv2:
     const std::string group = d.groupName();
     if (group == "Photo" && d.tagName() == "MakerNote") {
         // The block as it stood, which Exiv2 writes anew from the tags it read out of it.
-        const bool read = std::any_of(exif.begin(), exif.end(), [](const Exiv2::Exifdatum& t) {
-            return knownDirectory(t.groupName());
-        });
+        const bool read = readWhole(exif, d);
         if (!read)
             why = QStringLiteral("the source's maker note is not one this copy reads");
         return read ? Tag::Kept : Tag::NotKnown;
