@@ -1,7 +1,8 @@
 // What "Include metadata" costs a conversion run: qrvn-run converts the same small
 // pictures to single-page JPEG files with the option off and on, in turn, and the median
-// wall times of the two are compared. The pictures are 160 x 120 JPEG files: bare; with the
-// EXIF and XMP tags of a camera picture (added with exiftool); with those and what a camera
+// wall times of the two are compared (and the processor time of the runs beside them). The
+// pictures are 160 x 120 JPEG files: bare; with the EXIF and XMP tags of a camera picture
+// (added with exiftool); with those and what a camera
 // adds besides (a thumbnail, GPS, an interoperability index), with and without maker notes;
 // and the last two at a camera's full size (4000 x 3000). With the option on every output gets
 // the source's tags copied and the run's texts written over them.
@@ -27,8 +28,11 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -208,6 +212,16 @@ bool runJob(const QString& qrvnRun, const QString& job, const QString& saveIn, c
            QDir(saveIn).entryList(QDir::Files).size() == pictures;
 }
 
+// The processor time of the finished child processes so far (user and system), in ms: what
+// a run costs the machine, which the wall time of a loaded machine hides.
+double childrenCpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -252,8 +266,10 @@ int main(int argc, char** argv)
 
         // The settings alternate, so a change in the machine's load touches both alike.
         std::vector<qint64> off, on;
+        std::vector<qint64> cpuOff, cpuOn;  // in ms
         for (int i = 0; i < runs; ++i) {
             for (const bool include : {false, true}) {
+                const double cpuBefore = childrenCpuMs();
                 const std::vector<qint64> ns = qrvn::bench::timeRuns(1, [&] {
                     return runJob(qrvnRun, include ? with : without, out, work.path(), threads,
                                   pictures);
@@ -264,12 +280,20 @@ int main(int argc, char** argv)
                     return 1;
                 }
                 (include ? on : off).push_back(ns.front());
+                (include ? cpuOn : cpuOff).push_back(qint64(childrenCpuMs() - cpuBefore));
             }
         }
         const double offMs = qrvn::bench::medianMs(off);
         const double onMs = qrvn::bench::medianMs(on);
-        std::printf("  %-12s metadata off %7.0f ms, on %7.0f ms: %5.2fx\n", set.name, offMs, onMs,
-                    onMs / offMs);
+        const auto median = [](std::vector<qint64> v) {
+            std::sort(v.begin(), v.end());
+            return double(v[v.size() / 2]);
+        };
+        const double cpuOffMs = median(cpuOff);
+        const double cpuOnMs = median(cpuOn);
+        std::printf("  %-12s metadata off %7.0f ms, on %7.0f ms: %5.2fx; processor time off "
+                    "%7.0f ms, on %7.0f ms: %5.2fx\n",
+                    set.name, offMs, onMs, onMs / offMs, cpuOffMs, cpuOnMs, cpuOnMs / cpuOffMs);
         std::fflush(stdout);
     }
     return 0;
