@@ -132,8 +132,8 @@ std::optional<long> directoryAt(const std::string& group, const Exiv2::DataBuf& 
     return std::nullopt;
 }
 
-// True when Exiv2 read every entry of the maker note's directory: it leaves out those it
-// cannot read, which exiftool's copy of the block would keep.
+// True when Exiv2 read every entry of the maker note's directory (it may leave out one it
+// cannot read, which exiftool's copy of the block would keep).
 bool readWhole(const Exiv2::ExifData& exif, const Exiv2::Exifdatum& makerNote)
 {
     const auto order = exif.findKey(Exiv2::ExifKey("Exif.MakerNote.ByteOrder"));
@@ -389,7 +389,9 @@ MakerNoteCopy::Tag MakerNoteCopy::take(const Exiv2::ExifData& exif, const Exiv2:
     if (!Exiv2::ExifTags::isMakerGroup(group))
         return Tag::NotMakerNote;
     why = QStringLiteral("the source holds %1").arg(QString::fromStdString(d.key()));
-    if (!knownDirectory(group))
+    // An entry whose value Exiv2 could not read (it keeps it empty), which exiftool's copy
+    // of the block would keep as it stands.
+    if (!knownDirectory(group) || d.size() == 0)
         return Tag::NotKnown;
     const uint16_t tag = d.tag();
     if (const EnumeratedTag* e = find(EnumeratedTags, group, tag)) {
