@@ -1,7 +1,8 @@
 // What "Include metadata" costs a conversion run: qrvn-run converts the same small
 // pictures to single-page JPEG files with the option off and on, in turn, and the median
-// wall times of the two are compared. The pictures are 160 x 120 JPEG files: bare; with the
-// EXIF and XMP tags of a camera picture (added with exiftool); with those and what a camera
+// wall times of the two are compared (and the processor time of the runs beside them). The
+// pictures are 160 x 120 JPEG files: bare; with the EXIF and XMP tags of a camera picture
+// (added with exiftool); with those and what a camera
 // adds besides (a thumbnail, GPS, an interoperability index), with and without maker notes;
 // and the last two at a camera's full size (4000 x 3000). With the option on every output gets
 // the source's tags copied and the run's texts written over them.
@@ -10,8 +11,11 @@
 //
 // Defaults: 500 pictures, 3 runs of each setting, qrvn-run's own thread count, every set
 // ("sets" picks some by their first letters: b bare, c camera tags, g GPS and thumbnail,
-// m maker notes too, h and f full size without and with maker notes). qrvn-run is taken from the folder of this program.
+// m maker notes too, h and f full size without and with maker notes; n and N small and full
+// size with the maker notes of five makers' cameras in turn, each maker's own directory as
+// Exiv2 writes it, the tests' fixtures). qrvn-run is taken from the folder of this program.
 #include "BenchTiming.h"
+#include "support/MakerNoteFixtures.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -24,8 +28,11 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -40,6 +47,7 @@ struct PictureSet
     bool tagged = false;
     bool cameraExtras = false;  // a thumbnail, GPS and an interoperability index
     bool makerNotes = false;
+    bool cameraMakerNotes = false;  // each maker's own maker note, the makers in turn
 };
 
 // A small maker-note directory of the camera maker the pictures name, in the byte order of
@@ -94,8 +102,11 @@ QStringList makePictures(const QString& folder, int count, const PictureSet& set
     const QString first = folder + QStringLiteral("/picture-0001.jpg");
     if (!drawing(set.width, set.height).save(first, "JPEG", 90))
         return {};
+    QStringList camera = {QStringLiteral("-Make=Canon"), QStringLiteral("-Model=Canon EOS 5D")};
+    if (set.cameraMakerNotes)
+        camera.clear();  // the maker's Make and Model come with its note
     if (set.tagged &&
-        !runExiftool({QStringLiteral("-Make=Canon"), QStringLiteral("-Model=Canon EOS 5D"),
+        !runExiftool(camera + QStringList{
                       QStringLiteral("-Artist=A Photographer"),
                       QStringLiteral("-Copyright=(c) A Photographer"),
                       QStringLiteral("-DateTimeOriginal=2024:05:06 07:08:09"),
@@ -124,11 +135,25 @@ QStringList makePictures(const QString& folder, int count, const PictureSet& set
             return {};
         QFile::remove(block);
     }
-    QStringList files{first};
-    for (int i = 2; i <= count; ++i) {
+    // One picture of each maker, the makers in turn.
+    QStringList originals{first};
+    if (set.cameraMakerNotes) {
+        originals.clear();
+        for (const qrvn::test::CameraMakerNote& note : qrvn::test::cameraMakerNotes()) {
+            const QString path =
+                folder + QStringLiteral("/%1.jpeg").arg(QLatin1String(note.maker));
+            if (!QFile::copy(first, path) || !qrvn::test::writeMakerNote(path, note))
+                return {};
+            originals << path;
+        }
+        QFile::remove(first);
+    }
+    QStringList files;
+    for (int i = 1; i <= count; ++i) {
         const QString path =
             folder + QStringLiteral("/picture-%1.jpg").arg(i, 4, 10, QLatin1Char('0'));
-        if (!QFile::copy(first, path))
+        const QString& original = originals[(i - 1) % originals.size()];
+        if (path != original && !QFile::copy(original, path))
             return {};
         files << path;
     }
@@ -187,6 +212,16 @@ bool runJob(const QString& qrvnRun, const QString& job, const QString& saveIn, c
            QDir(saveIn).entryList(QDir::Files).size() == pictures;
 }
 
+// The processor time of the finished child processes so far (user and system), in ms: what
+// a run costs the machine, which the wall time of a loaded machine hides.
+double childrenCpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -195,7 +230,7 @@ int main(int argc, char** argv)
     const int pictures = argc > 1 ? std::max(1, std::atoi(argv[1])) : 500;
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
     const int threads = argc > 3 ? std::max(0, std::atoi(argv[3])) : 0;
-    const QString chosen = argc > 4 ? QString::fromLatin1(argv[4]) : QStringLiteral("bcgmf");
+    const QString chosen = argc > 4 ? QString::fromLatin1(argv[4]) : QStringLiteral("bcgmfnN");
     const QString qrvnRun = QCoreApplication::applicationDirPath() + QStringLiteral("/qrvn-run");
     if (!QFile::exists(qrvnRun) || !QFile::exists(Exiftool)) {
         std::fprintf(stderr, "metadata_bench needs %s and %s\n", qPrintable(qrvnRun),
@@ -211,6 +246,8 @@ int main(int argc, char** argv)
         {'m', "+makernotes", 160, 120, true, true, true},
         {'h', "full, +GPS", 4000, 3000, true, true},
         {'f', "full size", 4000, 3000, true, true, true},
+        {'n', "makers' notes", 160, 120, true, true, false, true},
+        {'N', "full, makers'", 4000, 3000, true, true, false, true},
     };
     for (const PictureSet& set : sets) {
         if (!chosen.contains(QLatin1Char(set.letter)))
@@ -229,8 +266,10 @@ int main(int argc, char** argv)
 
         // The settings alternate, so a change in the machine's load touches both alike.
         std::vector<qint64> off, on;
+        std::vector<qint64> cpuOff, cpuOn;  // in ms
         for (int i = 0; i < runs; ++i) {
             for (const bool include : {false, true}) {
+                const double cpuBefore = childrenCpuMs();
                 const std::vector<qint64> ns = qrvn::bench::timeRuns(1, [&] {
                     return runJob(qrvnRun, include ? with : without, out, work.path(), threads,
                                   pictures);
@@ -241,12 +280,20 @@ int main(int argc, char** argv)
                     return 1;
                 }
                 (include ? on : off).push_back(ns.front());
+                (include ? cpuOn : cpuOff).push_back(qint64(childrenCpuMs() - cpuBefore));
             }
         }
         const double offMs = qrvn::bench::medianMs(off);
         const double onMs = qrvn::bench::medianMs(on);
-        std::printf("  %-12s metadata off %7.0f ms, on %7.0f ms: %5.2fx\n", set.name, offMs, onMs,
-                    onMs / offMs);
+        const auto median = [](std::vector<qint64> v) {
+            std::sort(v.begin(), v.end());
+            return double(v[v.size() / 2]);
+        };
+        const double cpuOffMs = median(cpuOff);
+        const double cpuOnMs = median(cpuOn);
+        std::printf("  %-12s metadata off %7.0f ms, on %7.0f ms: %5.2fx; processor time off "
+                    "%7.0f ms, on %7.0f ms: %5.2fx\n",
+                    set.name, offMs, onMs, onMs / offMs, cpuOffMs, cpuOnMs, cpuOnMs / cpuOffMs);
         std::fflush(stdout);
     }
     return 0;

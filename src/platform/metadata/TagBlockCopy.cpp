@@ -1,5 +1,7 @@
 #include "platform/metadata/TagBlockCopy.h"
 
+#include "platform/metadata/MakerNoteCopy.h"
+
 #include "platform/system/AppInfo.h"
 #include "platform/system/AtomicReplace.h"
 
@@ -301,37 +303,6 @@ bool gpsTimeStamp(const Exiv2::ExifData& exif, QString& time, QString& why)
     return true;
 }
 
-// The tags of a Canon maker note that exiftool keeps in the copied block alone, and the
-// one it also writes into the EXIF directory (the serial number, as ten digits on the
-// models that spell it so).
-bool makerNoteTag(const Exiv2::ExifData& exif, const Exiv2::Exifdatum& d,
-                  std::optional<QString>& serialNumber)
-{
-    const auto make = exif.findKey(Exiv2::ExifKey("Exif.Image.Make"));
-    if (make == exif.end() || make->toString() != "Canon")
-        return false;
-    const std::string name = d.tagName();
-    if (d.groupName() == "Photo" && name == "MakerNote") {
-        // The block as it stood, which Exiv2 writes anew from the tags it read out of it.
-        return std::any_of(exif.begin(), exif.end(),
-                           [](const Exiv2::Exifdatum& t) { return t.groupName() == "Canon"; });
-    }
-    if (d.groupName() == "MakerNote")
-        return name == "Offset" || name == "ByteOrder";  // where the block was; Exiv2 redoes it
-    if (d.groupName() != "Canon")
-        return false;
-    if (name != "SerialNumber")
-        return name == "ImageType" || name == "FileNumber" || name == "ModelID";
-    const auto model = exif.findKey(Exiv2::ExifKey("Exif.Image.Model"));
-    const QString modelName =
-        model == exif.end() ? QString() : QString::fromStdString(model->toString());
-    static const QRegularExpression otherForms(QStringLiteral("EOS D30\\b|EOS-1D"));
-    if (d.count() != 1 || modelName.contains(otherForms))
-        return false;
-    serialNumber = QStringLiteral("%1").arg(quint32(d.toLong(0)), 10, 10, QLatin1Char('0'));
-    return true;
-}
-
 // IFD1 of a JPEG thumbnail, as exiftool copies it: the thumbnail's bytes and resolution.
 struct Thumbnail
 {
@@ -463,6 +434,16 @@ std::optional<QByteArray> xmpPacket(QByteArrayView source, const std::vector<Xmp
     writer.writeNamespace(TiffNs, QStringLiteral("tiff"));
     writer.writeNamespace(ExifNs, QStringLiteral("exif"));
     writer.writeNamespace(ExifExNs, QStringLiteral("exifEX"));
+    // The namespaces of what a maker note adds, as exiftool names them.
+    static const std::pair<QString, QString> makerNoteNs[] = {
+        {QStringLiteral("http://ns.adobe.com/exif/1.0/aux/"), QStringLiteral("aux")},
+        {QStringLiteral("http://prismstandard.org/namespaces/pmi/2.2/"), QStringLiteral("pmi")},
+        {QStringLiteral("http://ns.adobe.com/camera-raw-settings/1.0/"), QStringLiteral("crs")},
+        {QStringLiteral("http://ns.adobe.com/xap/1.0/"), QStringLiteral("xmp")}};
+    for (const auto& [ns, prefix] : makerNoteNs) {
+        if (std::any_of(added.begin(), added.end(), [&](const XmpProperty& p) { return p.ns == ns; }))
+            writer.writeNamespace(ns, prefix);
+    }
     writer.writeStartElement(RdfNs, QStringLiteral("Description"));
     writer.writeAttribute(RdfNs, QStringLiteral("about"), QString());
     if (!source.isEmpty() && !copyDublinCore(source, writer, why))
@@ -524,7 +505,7 @@ std::optional<Blocks> blocksFor(const Exiv2::ExifData& exif, const Exiv2::IptcDa
     bool gpsVersion = false, gps = false;
     Thumbnail thumbnail;
     QString interopIndex;
-    std::optional<QString> serialNumber;
+    std::vector<MakerNoteCopy::Promoted> promoted;
     for (const Exiv2::Exifdatum& d : exif) {
         const std::string group = d.groupName();
         const std::string name = d.tagName();
@@ -538,8 +519,11 @@ std::optional<Blocks> blocksFor(const Exiv2::ExifData& exif, const Exiv2::IptcDa
             interopIndex = QString::fromStdString(d.toString());
         } else if (group == "Thumbnail" && thumbnailTag(d, thumbnail)) {
             continue;
-        } else if (makerNoteTag(exif, d, serialNumber)) {
-            if (group == "Canon")
+        } else if (const MakerNoteCopy::Tag t = MakerNoteCopy::take(exif, d, promoted, why);
+                   t != MakerNoteCopy::Tag::NotMakerNote) {
+            if (t == MakerNoteCopy::Tag::NotKnown)
+                return std::nullopt;
+            if (Exiv2::ExifTags::isMakerGroup(group))
                 out.exif.add(d);
         } else if (group == "GPSInfo" && gpsTag(name)) {
             gps = true;
@@ -558,14 +542,12 @@ std::optional<Blocks> blocksFor(const Exiv2::ExifData& exif, const Exiv2::IptcDa
             return std::nullopt;
         }
     }
-    if (serialNumber) {
-        if (out.exif.findKey(Exiv2::ExifKey("Exif.Photo.BodySerialNumber")) != out.exif.end()) {
-            why = QStringLiteral("the source holds two serial numbers");
-            return std::nullopt;
-        }
-        out.exif["Exif.Photo.BodySerialNumber"] = serialNumber->toStdString();
-        exifDirectory = true;
-    }
+    // What exiftool also writes from the maker note.
+    std::vector<MakerNoteCopy::Promoted> promotedXmp;
+    const long before = out.exif.count();
+    if (!MakerNoteCopy::resolve(exif, promoted, out.exif, promotedXmp, why))
+        return std::nullopt;
+    exifDirectory = exifDirectory || out.exif.count() != before;
     if (gps && !gpsVersion) {
         why = QStringLiteral("the source's GPS directory has no version");
         return std::nullopt;
@@ -637,6 +619,8 @@ std::optional<Blocks> blocksFor(const Exiv2::ExifData& exif, const Exiv2::IptcDa
             {ExifExNs, QStringLiteral("InteroperabilityIndex"), {}, false, interopIndex});
     if (!gpsTime.isEmpty())
         added.push_back({ExifNs, QStringLiteral("GPSTimeStamp"), {}, false, gpsTime});
+    for (const MakerNoteCopy::Promoted& p : promotedXmp)
+        added.push_back({p.xmpNs, p.xmpName, {}, false, p.text});
     std::optional<QByteArray> packet = xmpPacket(sourceXmp, added, why);
     if (!packet)
         return std::nullopt;

@@ -13,8 +13,8 @@ namespace qrvn::platform {
 // It takes only the cases whose result it knows to be exiftool's: a JPEG source whose
 // segments are JFIF, one EXIF block holding only common camera and picture tags of IFD0
 // and the EXIF directory, common GPS tags (with the GPS version), a JPEG thumbnail in IFD1
-// and an interoperability index, a Canon maker note holding only tags exiftool keeps in
-// the block alone or the serial number (which it also writes into the EXIF directory),
+// and an interoperability index, a camera maker note that MakerNoteCopy knows (with the
+// tags exiftool also writes from it into EXIF and XMP),
 // IPTC in a Photoshop segment with only common text datasets in plain ASCII, and an XMP
 // packet with only Dublin Core properties; a resolution in whole dots per inch or
 // centimetre, in the JFIF header, in IFD0 or in both alike; and a target that is a JPEG

@@ -4,6 +4,7 @@
 #include "platform/metadata/XmpFile.h"
 #include "support/ExiftoolTags.h"
 #include "support/FileChecks.h"
+#include "support/MakerNoteFixtures.h"
 #include "support/TestSupport.h"
 
 #include <QCryptographicHash>
@@ -166,12 +167,14 @@ TEST_F(MetadataToolsTest, CopyexifGivesTheTagsOfExiftoolsCopyForEveryOutputForma
     // A maker note of the camera's maker, written as a block.
     const QString makerNote = test::writeFile(m_dir.file(QStringLiteral("makernote.bin")),
                                               cameraMakerNote());
-    const struct
+    struct Source
     {
-        const char* what;
+        std::string what;
         QString path;
         bool jpeg;  // copied in process into a JPEG output
-    } sources[] = {
+        bool jpegOnly = false;  // only into JPEG outputs (exiftool makes the others alike)
+    };
+    std::vector<Source> sources = {
         {"camera JPEG", source(QStringLiteral("camera.jpg"), "JPEG", camera), true},
         {"camera JPEG with a thumbnail, GPS and an interoperability index",
          source(QStringLiteral("gps.jpg"), "JPEG", camera + extras), true},
@@ -192,6 +195,14 @@ TEST_F(MetadataToolsTest, CopyexifGivesTheTagsOfExiftoolsCopyForEveryOutputForma
          source(QStringLiteral("drawing.png"), "PNG", {QStringLiteral("-XMP-dc:Title=A drawing")}),
          false},
     };
+    // A camera picture of each maker, with the maker's own maker note.
+    const QStringList body = camera.mid(2);  // the maker's Make and Model come with its note
+    for (const test::CameraMakerNote& note : test::cameraMakerNotes()) {
+        const QString path = source(QStringLiteral("%1.jpg").arg(QLatin1String(note.maker)),
+                                    "JPEG", body + extras);
+        EXPECT_TRUE(test::writeMakerNote(path, note)) << note.maker;
+        sources.push_back({std::string(note.maker) + " camera JPEG", path, true, true});
+    }
     const auto target = [&](const QString& path) {
         if (path.endsWith(QLatin1String(".tif")))
             test::makeTiff(path);
@@ -209,7 +220,9 @@ TEST_F(MetadataToolsTest, CopyexifGivesTheTagsOfExiftoolsCopyForEveryOutputForma
     QDir().mkpath(out);
     for (const auto& s : sources) {
         for (const QString& format : formats) {
-            SCOPED_TRACE(std::string(s.what) + " to " + format.toStdString());
+            if (s.jpegOnly && format != QLatin1String("jpg"))
+                continue;
+            SCOPED_TRACE(s.what + " to " + format.toStdString());
             // One written file in three copies, so that the routes start from the same bytes.
             const QString ours = target(QDir(out).filePath(QStringLiteral("ours.") + format));
             const QString theirs = QDir(out).filePath(QStringLiteral("theirs.") + format);

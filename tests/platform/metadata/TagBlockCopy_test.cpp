@@ -1,6 +1,7 @@
 #include "platform/metadata/TagBlockCopy.h"
 
 #include "support/FileChecks.h"
+#include "support/MakerNoteFixtures.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
@@ -74,6 +75,73 @@ TEST(TagBlockCopy, TakesOnlyWhatItKnowsAndLeavesTheTargetAloneOtherwise)
         EXPECT_TRUE(written.endsWith(c.target.right(64)));  // the picture data as it was
         // What the copy leaves is metadata of the target's own: a second copy declines.
         EXPECT_EQ(TagBlockCopy::copy(source, output).outcome, TagBlockCopy::Outcome::NotCovered);
+    }
+}
+
+// A camera's maker note is copied in process for every maker, and Exiv2 reads back from the
+// new block (at its new place in the file) every tag the source's block held.
+TEST(TagBlockCopy, CopiesTheMakerNoteOfEachMakersCameraWhereExiv2ReadsItBack)
+{
+    test::TempDir dir;
+    for (const test::CameraMakerNote& note : test::cameraMakerNotes()) {
+        SCOPED_TRACE(note.maker);
+        const QString source = test::makeImage(dir.file("source.jpg"), 40, 30, "JPEG");
+        ASSERT_TRUE(test::writeMakerNote(source, note));
+        const QString output = test::makeImage(dir.file("output.jpg"), 20, 10, "JPEG");
+        const TagBlockCopy::Result result = TagBlockCopy::copy(source, output);
+        ASSERT_EQ(result.outcome, TagBlockCopy::Outcome::Copied) << qPrintable(result.message);
+        EXPECT_EQ(test::makerNoteTags(output), test::makerNoteTags(source));
+        EXPECT_EQ(test::makerNoteTags(output).size(), note.tags.size());
+    }
+}
+
+// A maker note holding a tag whose copy elsewhere this copy cannot tell is left to exiftool,
+// the target untouched.
+TEST(TagBlockCopy, LeavesAMakerNoteWithTagsItCannotConvertAlone)
+{
+    const auto nikon = test::cameraMakerNotes()[1];
+    const auto sony = test::cameraMakerNotes()[2];
+    ASSERT_EQ(QLatin1String(nikon.maker), QLatin1String("Nikon"));
+    ASSERT_EQ(QLatin1String(sony.maker), QLatin1String("Sony"));
+    // The note with `key` set to `value`, in place of the note's own value.
+    const auto with = [](test::CameraMakerNote note, const char* key, const char* value) {
+        std::erase_if(note.tags, [&](const auto& tag) { return qstrcmp(tag.first, key) == 0; });
+        note.tags.emplace_back(key, value);
+        return note;
+    };
+    const struct
+    {
+        const char* what;
+        test::CameraMakerNote note;
+    } cases[] = {
+        {"a directory inside the maker note (Nikon's shot information)",
+         with(nikon, "Exif.Nikon3.ShotInfo", "48 50 49 48 0 0 0 0")},
+        {"a tag exiftool also writes elsewhere that is not converted here (Nikon's colour space)",
+         with(nikon, "Exif.Nikon3.ColorSpace", "1")},
+        {"a serial number with a blank at its end", with(nikon, "Exif.Nikon3.0x00a0", "NO= 123 ")},
+        {"a white balance word that exiftool could take for another",
+         with(nikon, "Exif.Nikon3.WhiteBalance", "AU")},
+        {"an enumerated value exiftool's table does not list",
+         with(sony, "Exif.Sony1.ExposureMode", "3000")},
+        {"two white balances that convert differently (auto, and daylight which does not)",
+         with(sony, "Exif.Sony1.WhiteBalance2", "5")},
+        {"Canon's camera settings", {"Canon", "Canon", "Canon EOS 80D",
+                                    {{"Exif.CanonCs.Macro", "2"}, {"Exif.CanonCs.Sharpness", "3"}}}},
+        // Two entries, the second's text far outside the block: Exiv2 keeps it empty.
+        {"an entry whose value lies outside the block",
+         {"Canon", "Canon", "Canon EOS 80D",
+          {{"Exif.Photo.MakerNote", "2 0 8 0 4 0 1 0 0 0 18 71 15 0 6 0 2 0 32 0 0 0 "
+                                    "240 255 255 127 0 0 0 0"}}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempDir dir;
+        const QString source = test::makeImage(dir.file("source.jpg"), 40, 30, "JPEG");
+        ASSERT_TRUE(test::writeMakerNote(source, c.note));
+        const QString output = test::makeImage(dir.file("output.jpg"), 20, 10, "JPEG");
+        const QByteArray before = fileBytes(output);
+        EXPECT_EQ(TagBlockCopy::copy(source, output).outcome, TagBlockCopy::Outcome::NotCovered);
+        EXPECT_EQ(fileBytes(output), before);
     }
 }
 
