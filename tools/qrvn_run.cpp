@@ -1,6 +1,5 @@
 // qrvn-run [--threads N] [--memory-budget MiB] JOB.json: the headless driver of one
-// conversion run, for tests and checks. Built as qrvn-run-core: qrvn-run starts it with the
-// environment its libraries need (qrvn_run_launcher.cpp).
+// conversion run, for tests and checks.
 // It fills the "Control Center" controls from the job, adds the files and folders to the
 // list as a drop and the folder import would, calls dostart and, once the run has ended,
 // prints the status log as the log control shows it (newest line first). What the
@@ -455,7 +454,7 @@ private:
 
 int main(int argc, char** argv)
 {
-    qrvn::platform::limitLibraryThreads(argc, argv);
+    qrvn::platform::setLibraryThreadLimit();
     qrvn::platform::keepPageBuffers();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
         qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))

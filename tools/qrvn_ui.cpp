@@ -544,7 +544,7 @@ void offscreenScreen(const char* scriptPath, QTemporaryFile& config)
 
 int main(int argc, char** argv)
 {
-    qrvn::platform::limitLibraryThreads(argc, argv);
+    qrvn::platform::setLibraryThreadLimit();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
         qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -219,7 +219,7 @@ void misbehave(const Fault& fault, const WorkerServer::Request& request)
 
 int main(int argc, char** argv)
 {
-    qrvn::platform::limitLibraryThreads(argc, argv);
+    qrvn::platform::setLibraryThreadLimit();
     qrvn::platform::keepPageBuffers();
     qint64 memoryLimit = -1;
     if (argc == 4 && std::strcmp(argv[1], "--serve") == 0 &&

@@ -28,7 +28,7 @@ const Rule Rules[] = {
     {"QProcess (use ProcessRunner, PipedProcess or ProcessLauncher)", R"(\bQProcess\b)", {}},
     {"a process started by hand (use ProcessLauncher)",
      R"(\b(fork|vfork|posix_spawnp?|execv|execve|execvp|popen|system)\s*\()",
-     {"platform/system/ProcessLauncher.cpp", "platform/system/ProcessEnvironment.cpp"}},
+     {"platform/system/ProcessLauncher.cpp"}},
     {"a PDF opened in this process (open it in a helper)", R"(\bopenInProcess\s*\()",
      {"platform/pdf/PdfDocument.h", "platform/pdf/PdfDocument.cpp",
       "platform/worker/WorkerServer.cpp"}},

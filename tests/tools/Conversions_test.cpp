@@ -571,13 +571,10 @@ TEST(Conversions, WithoutTheHelperProgramARunWarnsOnceAndGivesTheSameLogAndFiles
     const Inputs in;
     const Runner runner;
     const TempDir alone;
-    // The driver and its launcher, without the helper.
+    // The driver without the helper.
     const QString program = alone.file(QStringLiteral("qrvn-run"));
-    const QString core = alone.file(QStringLiteral("qrvn-run-core"));
     ASSERT_TRUE(QFile::copy(QStringLiteral(QRVN_RUN_BINARY), program));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(QRVN_RUN_CORE_BINARY), core));
-    for (const QString& copied : {program, core})
-        ASSERT_TRUE(QFile::setPermissions(copied, QFile::ReadOwner | QFile::ExeOwner));
+    ASSERT_TRUE(QFile::setPermissions(program, QFile::ReadOwner | QFile::ExeOwner));
     const QString warning = QStringLiteral("qrvn-worker not found beside the program");
 
     for (const char* mode :

@@ -1,6 +1,5 @@
 // What the headless driver loads: the engine without the window, so no widgets library
-// may come with it, not even through another library; and its launcher, qrvn-run, loads
-// none of the libraries whose start-up reads the environment it sets.
+// may come with it, not even through another library.
 
 #include "platform/system/ProcessRunner.h"
 
@@ -12,26 +11,10 @@
 namespace qrvn {
 namespace {
 
-QString lddListing(const char* program)
-{
-    const platform::ProcessRunner::Result ldd =
-        platform::ProcessRunner::run(QStringLiteral("/usr/bin/ldd"), {QString::fromUtf8(program)});
-    EXPECT_TRUE(ldd.ok()) << ldd.standardError.constData();
-    return QString::fromLocal8Bit(ldd.standardOutput);
-}
-
-TEST(QrvnRunLinks, LauncherLoadsNoLibraryOfTheDriver)
-{
-    const QString listing = lddListing(QRVN_RUN_BINARY);
-    ASSERT_TRUE(listing.contains(QStringLiteral("libc."))) << qPrintable(listing);
-    for (const char* library : {"libQt6", "libgomp", "libpoppler", "libtesseract"})
-        EXPECT_FALSE(listing.contains(QLatin1String(library))) << qPrintable(listing);
-}
-
 TEST(QrvnRunLinks, LoadsNoWidgetsLibrary)
 {
     const platform::ProcessRunner::Result ldd = platform::ProcessRunner::run(
-        QStringLiteral("/usr/bin/ldd"), {QStringLiteral(QRVN_RUN_CORE_BINARY)});
+        QStringLiteral("/usr/bin/ldd"), {QStringLiteral(QRVN_RUN_BINARY)});
     ASSERT_TRUE(ldd.ok()) << ldd.standardError.constData();
     const QString listing = QString::fromLocal8Bit(ldd.standardOutput);
     // A listing without Qt Core would mean ldd listed nothing useful.

@@ -228,25 +228,22 @@ TEST(QrvnRun, MergesIntoOnePdfAndPrintsTheLog)
     EXPECT_EQ(test::pdfPageCount(out.file(QStringLiteral("All.pdf"))), 3);
 }
 
-TEST(QrvnRun, RunsOnceWithTheLibraryThreadLimit)
+TEST(QrvnRun, RunsOnceWithoutALibraryThreadLimitGiven)
 {
-    // Without a thread limit the launcher starts the driver with one, and the driver started
-    // by itself restarts itself with one; either must run exactly once.
+    // The limit is set for the helpers the driver starts; the driver never restarts itself
+    // for it.
     TempDir dir;
     test::writeFile(dir.file(QStringLiteral("job.json")),
                     R"({"controls": {"savein": "/tmp"}, "files": []})");
-    for (const char* program : {QRVN_RUN_BINARY, QRVN_RUN_CORE_BINARY}) {
-        SCOPED_TRACE(program);
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove(QStringLiteral("OMP_THREAD_LIMIT"));
-        p.setProcessEnvironment(env);
-        p.start(QString::fromUtf8(program), {dir.file(QStringLiteral("job.json"))});
-        ASSERT_TRUE(p.waitForFinished(30000));
-        EXPECT_EQ(p.exitCode(), 0);
-        EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()),
-                  QStringLiteral("message: There is no file to process\n"));
-    }
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("OMP_THREAD_LIMIT"));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(QRVN_RUN_BINARY), {dir.file(QStringLiteral("job.json"))});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitCode(), 0);
+    EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()),
+              QStringLiteral("message: There is no file to process\n"));
 }
 
 // A control the job does not name keeps its start value, as in a freshly opened window:

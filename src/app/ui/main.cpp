@@ -15,7 +15,7 @@
 
 int main(int argc, char** argv)
 {
-    qrvn::platform::limitLibraryThreads(argc, argv);
+    qrvn::platform::setLibraryThreadLimit();
     qrvn::platform::keepPageBuffers();
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Quorvane"));

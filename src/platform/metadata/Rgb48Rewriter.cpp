@@ -67,6 +67,10 @@ Rgb48Rewriter::Result Rgb48Rewriter::rewrite(const QString& path)
         return failed(QStringLiteral("%1 is not a TIFF file").arg(path));
 
     initialiseMagick();
+    // GraphicsMagick's loops take as many threads as the calling thread is allowed, and the
+    // run already works on one file a core: one thread, on this thread (the limit is kept
+    // per thread).
+    MagickLib::SetMagickResourceLimit(MagickLib::ThreadsResource, 1);
     // Images go through memory, never through a name, so nothing in the file's name is
     // taken for a format prefix or a frame selection.
     Magick::Blob rewritten;

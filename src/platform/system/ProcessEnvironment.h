@@ -1,24 +1,16 @@
 #pragma once
 
-#include <string>
-
 namespace qrvn::platform {
 
 // Text recognition (tesseract) parallelises each page with OpenMP, and the conversion
 // already runs one page per core: the two together oversubscribe the machine many times
-// over (measured: a 10-page OCR run took four times longer). OpenMP reads its thread
-// limit once, when the library loads, so a program that has not been given one restarts
-// itself at once with OMP_THREAD_LIMIT=1. Call first thing in main(); returns normally
-// when nothing needs to change or the restart is not possible.
-void limitLibraryThreads(int argc, char** argv);
-
-// Sets that thread limit for the programs this process runs, so that they need no restart:
-// for a launcher that loads none of those libraries itself.
+// over (measured: a 10-page OCR run took four times longer). OpenMP reads its thread limit
+// (OMP_THREAD_LIMIT) once, as its library loads, so the limit is set for the programs this
+// process starts: the helpers, where recognition runs, load with it. Every program calls
+// this first thing in main(), before it starts a child; a limit the user set is kept. This
+// process's own OpenMP libraries have read their environment already: the one of them that
+// runs here (GraphicsMagick) is held to one thread a call (Rgb48Rewriter).
 void setLibraryThreadLimit();
-
-// The program `name` in the folder of the running executable; "" where that folder cannot
-// be told.
-std::string siblingProgram(const char* name);
 
 // Keeps freed page-sized blocks (up to 32 MiB: a Letter page at 300 dpi in 24-bit colour)
 // in the C library's heap for the next page instead of handing each back to the system and
