@@ -160,6 +160,20 @@ CompressOutcome settle(CompressResult result, const QString& error, const QStrin
 
 }  // namespace
 
+bool compressionMayGain(QpdfDocument& document, const QString& level)
+{
+    const Level chosen = levelOf(level);
+    if (!chosen.lossless)
+        return true;
+    // recoded() leaves every picture at or under the resolution as it is.
+    bool above = false;
+    const int replaced = document.rewriteImages([&](const QpdfDocument::ImageSamples& samples) {
+        above = above || (chosen.resolution > 0 && samples.resolution > chosen.resolution);
+        return std::optional<PdfImage>();
+    });
+    return replaced < 0 || above;
+}
+
 CompressOutcome compresspdf(const QString& source, const QString& destination, const QString& level,
                             const QString& ownerPassword, const QString& userPassword, bool keep)
 {

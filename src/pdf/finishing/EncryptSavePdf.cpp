@@ -103,9 +103,13 @@ QString encryptsavepdf(platform::QpdfDocument& document, const QString& destinat
         return QStringLiteral("Unable to Save ") + destination + QStringLiteral(": ") +
                document.errorString();
 
-    // The uncompressed file stays the output whatever the compression does.
-    const CompressOutcome compressed = compresspdf(
-        destination, destination, options.compressionLevel, passwords.owner, passwords.user, false);
+    // The uncompressed file stays the output whatever the compression does; it is not read
+    // back when the level can change none of its pictures.
+    const CompressOutcome compressed =
+        compressionMayGain(document, options.compressionLevel)
+            ? compresspdf(destination, destination, options.compressionLevel, passwords.owner,
+                          passwords.user, false)
+            : CompressOutcome{CompressResult::NoGain, {}};
     QString problem = compressed.result == CompressResult::Failed
                           ? QStringLiteral("Unable to Compress ") + destination +
                                 QStringLiteral(": ") + compressed.error
