@@ -42,6 +42,14 @@ struct CompressOutcome
 CompressOutcome compresspdf(const QString& source, const QString& destination, const QString& level,
                             const QString& ownerPassword, const QString& userPassword, bool keep);
 
+// What compresspdf(`written`, `written`, `level`, "", "", false) does to the file that
+// `document` was just written to in the clear with the default options, worked out on
+// `document` itself instead of the file read back: the same result and the same bytes (the
+// file identifier aside), without reading and parsing the whole file again. Changes the
+// pictures of `document`, which is only to be dropped afterwards.
+CompressOutcome compressWritten(platform::QpdfDocument& document, const QString& written,
+                                const QString& level);
+
 // Whether compresspdf() at `level` may change a picture of `document` once it is written as
 // it is: false only for a level without loss (level 1) when no picture is shown above the
 // level's resolution, for then the compression would gain nothing. Reads the pictures'

@@ -103,10 +103,12 @@ QString encryptsavepdf(platform::QpdfDocument& document, const QString& destinat
         return QStringLiteral("Unable to Save ") + destination + QStringLiteral(": ") +
                document.errorString();
 
-    // The uncompressed file stays the output whatever the compression does; it is not read
-    // back when the level can change none of its pictures.
+    // The uncompressed file stays the output whatever the compression does. A file in the
+    // clear is compressed from the document in memory; an encrypted one is read back, unless
+    // the level can change none of its pictures.
     const CompressOutcome compressed =
-        compressionMayGain(document, options.compressionLevel)
+        !write.encrypt ? compressWritten(document, destination, options.compressionLevel)
+        : compressionMayGain(document, options.compressionLevel)
             ? compresspdf(destination, destination, options.compressionLevel, passwords.owner,
                           passwords.user, false)
             : CompressOutcome{CompressResult::NoGain, {}};
