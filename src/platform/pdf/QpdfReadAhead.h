@@ -32,11 +32,13 @@ public:
 
     // Starts opening `path` with `password` for `key`, unless an opening for `key` waits.
     void start(qint64 key, const QString& path, const QString& password);
-    // The file started for `key` once it is open, else `path` opened now.
+    // The file started for `key` once it is open, else (none started, or its opening still
+    // waits for a thread) `path` opened now.
     Opened take(qint64 key, const QString& path, const QString& password);
 
 private:
-    std::map<qint64, std::future<Opened>> m_opening;
+    struct Opening;
+    std::map<qint64, std::shared_ptr<Opening>> m_opening;
 };
 
 }  // namespace qrvn::platform
