@@ -40,4 +40,17 @@ public:
     virtual PasswordAnswer askpassword(const PasswordRequest& request) = 0;
 };
 
+// Stands in for the user while files are read ahead on other threads: every request is
+// cancelled and remembered, so the file is asked for again on the adding thread, in order.
+class DeferringPrompt : public PasswordPrompt
+{
+public:
+    PasswordAnswer askpassword(const PasswordRequest&) override
+    {
+        asked = true;
+        return {};
+    }
+    bool asked = false;
+};
+
 }  // namespace qrvn

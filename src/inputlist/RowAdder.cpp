@@ -127,19 +127,6 @@ std::optional<ListRow> RowAdder::rowFor(const FilePair& pair, const Options& opt
 
 namespace {
 
-// Stands in for the user while files are read ahead: every locked PDF is put aside for the
-// real prompt, in path order.
-class DeferringPrompt : public PasswordPrompt
-{
-public:
-    PasswordAnswer askpassword(const PasswordRequest&) override
-    {
-        asked = true;
-        return {};
-    }
-    bool asked = false;
-};
-
 // What reading a file ahead gave: its row, no row, or a locked PDF left for the prompt.
 struct ReadAhead
 {

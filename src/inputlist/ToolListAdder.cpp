@@ -4,6 +4,7 @@
 #include "platform/pdf/QpdfDocument.h"
 
 #include <QFileInfo>
+#include <QtConcurrent/QtConcurrentMap>
 
 namespace qrvn {
 
@@ -39,9 +40,27 @@ std::vector<ToolRow> ToolListAdder::rowsFor(std::vector<FilePair> pairs)
 {
     if (m_options.sortByPath)
         RowAdder::sortByPath(pairs);
+    // Opening a PDF reads its whole page tree: the files are opened on the pool's threads,
+    // a locked one is asked for again here, in order.
+    struct ReadAhead
+    {
+        std::optional<ToolRow> row;
+        bool locked = false;
+    };
+    const Options options = m_options;
+    const QList<ReadAhead> read =
+        QtConcurrent::blockingMapped<QList<ReadAhead>>(pairs, [options](const FilePair& pair) {
+            DeferringPrompt deferred;
+            ToolListAdder reader(deferred, options);
+            ReadAhead ahead;
+            ahead.row = reader.rowFor(pair);
+            ahead.locked = deferred.asked;
+            return ahead;
+        });
     std::vector<ToolRow> rows;
-    for (const FilePair& pair : pairs) {
-        if (std::optional<ToolRow> row = rowFor(pair))
+    for (qsizetype i = 0; i < read.size(); ++i) {
+        std::optional<ToolRow> row = read[i].locked ? rowFor(pairs[size_t(i)]) : read[i].row;
+        if (row)
             rows.push_back(std::move(*row));
     }
     return rows;

@@ -7,11 +7,14 @@
 #include "merge/PartFileMerge.h"
 #include "platform/metadata/Exiftool.h"
 #include "platform/pdf/QpdfDocument.h"
+#include "platform/pdf/QpdfReadAhead.h"
 #include "platform/system/ToolLocator.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QThreadPool>
 
+#include <algorithm>
 #include <memory>
 
 namespace qrvn {
@@ -63,6 +66,8 @@ public:
     // Adds every page of the row's file; false with the reason when it gives none.
     virtual bool add(qint64 row, const QString& path, const QString& password, const QString& name,
                      JobStatus& status, QString* error) = 0;
+    // Says that row `row` will be added next or soon, so its file may be read ahead.
+    virtual void expect(qint64, const QString&, const QString&) {}
     virtual bool isEmpty() const = 0;
     // Writes the output over `target` with the first file's metadata when `keepMetadata`.
     virtual bool save(const QString& target, bool keepMetadata, JobStatus& status,
@@ -74,13 +79,27 @@ class InMemoryPages : public OutputPages
 {
 public:
     explicit InMemoryPages(qint64 firstRow) : m_firstRow(firstRow) {}
+    ~InMemoryPages() override
+    {
+        m_ahead.reset();
+        m_first.reset();
+        QpdfDocument::release(std::move(m_merged));
+    }
+
+    void expect(qint64 row, const QString& path, const QString& password) override
+    {
+        m_ahead->start(row, path, password);
+    }
 
     bool add(qint64 row, const QString& path, const QString& password, const QString& name,
              JobStatus& status, QString* error) override
     {
-        std::unique_ptr<QpdfDocument> document = QpdfDocument::open(path, password, nullptr, error);
-        if (!document)
+        platform::QpdfReadAhead::Opened file = m_ahead->take(row, path, password);
+        std::shared_ptr<QpdfDocument> document = std::move(file.document);
+        if (!document) {
+            *error = file.message;
             return false;
+        }
         const int count = document->pageCount();
         const int firstPage = m_merged->pageCount();
         for (int page = 0; page < count; ++page) {
@@ -115,7 +134,10 @@ public:
 private:
     qint64 m_firstRow;
     std::unique_ptr<QpdfDocument> m_merged = QpdfDocument::create();
-    std::unique_ptr<QpdfDocument> m_first;
+    std::shared_ptr<QpdfDocument> m_first;
+    // The group's files, opened while the pages of earlier ones are copied here.
+    std::unique_ptr<platform::QpdfReadAhead> m_ahead =
+        std::make_unique<platform::QpdfReadAhead>();
     int m_pages = 0;
 };
 
@@ -157,7 +179,15 @@ void mergeGroup(const Group& group, OutputPages& pages, const JobTable& table,
                 const MergeSnapshot& snapshot, const MergeProfile& profile, OutputClaims& claims,
                 JobStatus& status)
 {
+    // As many files ahead as the pool has threads.
+    const qint64 ahead = std::max(1, QThreadPool::globalInstance()->maxThreadCount());
+    qint64 expected = group.first;
     for (qint64 row = group.first; row <= group.last; ++row) {
+        for (; expected <= std::min(group.last, row + ahead); ++expected) {
+            const QString next = table.cell(expected, MergePath).trimmed();
+            if (QFileInfo(next).isFile())
+                pages.expect(expected, next, table.cell(expected, MergePassword));
+        }
         status.setNowvalue(row + 1);
         const QString name = table.cell(row, MergeName).trimmed();
         const QString path = table.cell(row, MergePath).trimmed();

@@ -89,6 +89,57 @@ TEST(ToolListAdder, TakesPdfFilesWithPagesAndAsksForTheLockedOnes)
     }
 }
 
+TEST(ToolListAdder, AnAdditionReadAheadGivesItsRowsAndPromptsInPathOrder)
+{
+    TempDir dir;
+    const QString source = test::makePdf(dir.file(QStringLiteral("source.pdf")), 2);
+    std::vector<FilePair> pairs;
+    // More files than the pool has threads, every 7th locked, every 9th damaged; handed in
+    // out of order.
+    for (int i = 40; i > 0; --i) {
+        const QString name = QStringLiteral("f%1.pdf").arg(i, 2, 10, QLatin1Char('0'));
+        const QString path = dir.file(name);
+        if (i % 7 == 0)
+            test::makeLockedPdf(source, path, QStringLiteral("user"), QStringLiteral("owner"));
+        else if (i % 9 == 0)
+            test::writeFile(path, "%PDF-1.4 not a document");
+        else
+            QFile::copy(source, path);
+        pairs.push_back(FilePair{path, name});
+    }
+    for (const bool askPasswords : {true, false}) {
+        SCOPED_TRACE(askPasswords);
+        // Names with the password that opened them after a "|"; the files asked for in turn,
+        // each twice (a wrong password first).
+        QStringList rows;
+        QStringList prompts;
+        for (int i = 1; i <= 40; ++i) {
+            const QString name = QStringLiteral("f%1.pdf").arg(i, 2, 10, QLatin1Char('0'));
+            if (i % 7 == 0 && askPasswords) {
+                rows << name + QStringLiteral("|user");
+                prompts << name << name;
+            } else if (i % 7 != 0 && i % 9 != 0) {
+                rows << name + QStringLiteral("|");
+            }
+        }
+        ScriptedPasswordPrompt prompt;
+        for (int i = 7; i <= 40; i += 7)
+            prompt.setAnswers(dir.file(QStringLiteral("f%1.pdf").arg(i, 2, 10, QLatin1Char('0'))),
+                              {QStringLiteral("wrong"), QStringLiteral("user")});
+        ToolListAdder adder(prompt, ToolListAdder::Options{true, false, askPasswords});
+        QStringList got;
+        for (const ToolRow& row : adder.rowsFor(pairs)) {
+            got << row.name + QLatin1Char('|') + row.password;
+            EXPECT_EQ(row.pageCount, 2);
+        }
+        EXPECT_EQ(got, rows);
+        QStringList asked;
+        for (const PasswordRequest& request : prompt.requests())
+            asked << request.fileName;
+        EXPECT_EQ(asked, prompts);
+    }
+}
+
 TEST(ToolList, AddsEachAdditionInPathOrderAndSaysHowManyRowsCame)
 {
     TempDir dir;

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <poppler-qt6.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace qrvn {
@@ -102,6 +103,66 @@ TEST(MergeJob, MergeAllSkipsMissingFilesAndLogsEachRow)
               QStringLiteral("Saving  all.pdf\nMerging f2.pdf \nMerging f1.pdf \n"
                              "Skipping gone.pdf as it is missing.\n"));
     EXPECT_EQ(QDir(inputs.out).entryList(QDir::Files | QDir::Hidden), QStringList{"all.pdf"});
+}
+
+TEST(MergeJob, FilesOpenedAheadAreMergedAndLoggedInRowOrder)
+{
+    // More rows than the pool has threads: file n has n % 3 + 1 pages, every 7th is damaged,
+    // every other 5th missing.
+    Inputs inputs;
+    QDir().mkpath(inputs.dir.file(QStringLiteral("in")));
+    QStringList paths;
+    for (int n = 1; n <= 40; ++n) {
+        const QString path = inputs.dir.file(QStringLiteral("in/r%1.pdf").arg(n));
+        if (n % 7 == 0)
+            test::writeFile(path, "%PDF-1.4 not a document");
+        else if (n % 5 != 0)
+            test::makePdf(path, n % 3 + 1);
+        paths << path;
+    }
+    for (const qint64 group : {qint64(0), qint64(9)}) {
+        SCOPED_TRACE(group);
+        QDir(inputs.out).removeRecursively();
+        QDir().mkpath(inputs.out);
+        JobStatus status;
+        const QString all = QDir(inputs.out).filePath(QStringLiteral("r1.pdf"));
+        if (group == 0)
+            mergeAllInto(inputs, QStringLiteral("r1.pdf"), tableOf(paths), status);
+        else
+            processmergepdfkit(consecutive(inputs.out, group), tableOf(paths), status);
+        QStringList lines;
+        QStringList texts;  // of the first output's pages
+        for (int n = 1; n <= 40; ++n) {
+            const QString name = QStringLiteral("r%1.pdf").arg(n);
+            if (n % 5 == 0 && n % 7 != 0) {
+                lines << QStringLiteral("Skipping ") + name + QStringLiteral(" as it is missing.");
+            } else {
+                lines << QStringLiteral("Merging ") + name + QLatin1Char(' ');
+                if (n % 7 == 0)
+                    lines << QStringLiteral("Unable to Open ") + name + QStringLiteral(": ") +
+                                 paths[n - 1];
+                else if (group == 0 || n <= group)
+                    for (int page = 1; page <= n % 3 + 1; ++page)
+                        texts << QStringLiteral("Page %1").arg(page);
+            }
+            if ((group == 0 && n == 40) || (group > 0 && (n % group == 0 || n == 40)))
+                lines << QStringLiteral("Saving  ") +
+                             (group == 0 ? QStringLiteral("r1.pdf")
+                                         : QStringLiteral("r%1.pdf").arg((n - 1) / group * group + 1));
+        }
+        QStringList logged = status.texttoadd().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        std::reverse(logged.begin(), logged.end());
+        // The reason after the path is qpdf's own.
+        for (qsizetype i = 0; i < std::min(logged.size(), lines.size()); ++i) {
+            if (lines[i].startsWith(QStringLiteral("Unable to Open ")) &&
+                logged[i].startsWith(lines[i] + QStringLiteral(": ")))
+                logged[i] = lines[i];
+        }
+        EXPECT_EQ(logged, lines);
+        ASSERT_EQ(test::pdfPageCount(all), texts.size());
+        for (qsizetype page = 0; page < texts.size(); ++page)
+            EXPECT_EQ(test::pdfText(all, int(page) + 1), texts[page]) << page;
+    }
 }
 
 TEST(MergeJob, AnOutputTheDiskHasNoRoomForIsNamedAndNotLeftBehind)

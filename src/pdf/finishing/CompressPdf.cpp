@@ -229,6 +229,48 @@ CompressOutcome settle(CompressResult result, const QString& error, const QStrin
 
 }  // namespace
 
+CompressOutcome compressWritten(QpdfDocument& document, const QString& written,
+                                const QString& level)
+{
+    // As compresspdf() on the file: a picture recoded, the document written with the
+    // written file's encryption (none), kept when strictly smaller, the header's version kept.
+    const QString version = pdfHeaderVersion(written);
+    const Level chosen = levelOf(level);
+    const int replaced = document.rewriteImages(
+        [&](const QpdfDocument::ImageSamples& samples) { return recoded(samples, chosen); },
+        QpdfDocument::ImageSelection::Every);
+    if (replaced < 0 || version.isEmpty())
+        return compresspdf(written, written, level, {}, {}, false);
+    if (replaced == 0)
+        return {CompressResult::NoGain, {}};
+    platform::QpdfWriteOptions options;
+    options.preserveEncryption = true;
+    const QByteArray compressed = document.toData(options);
+    if (compressed.isEmpty())
+        return {CompressResult::Failed, document.errorString()};
+    if (compressed.size() >= QFileInfo(written).size())
+        return {CompressResult::NoGain, {}};
+    platform::AtomicReplace output(written);
+    if (!output.open() || output.file().write(compressed) != compressed.size() || !output.commit())
+        return {CompressResult::Failed, output.errorString()};
+    perlpdfversionoptimize(written, 0, version);
+    return {CompressResult::Compressed, {}};
+}
+
+bool compressionMayGain(QpdfDocument& document, const QString& level)
+{
+    const Level chosen = levelOf(level);
+    if (!chosen.lossless)
+        return true;
+    // recoded() leaves every picture at or under the resolution as it is.
+    bool above = false;
+    const int replaced = document.rewriteImages([&](const QpdfDocument::ImageSamples& samples) {
+        above = above || (chosen.resolution > 0 && samples.resolution > chosen.resolution);
+        return std::optional<PdfImage>();
+    }, QpdfDocument::ImageSelection::Every);
+    return replaced < 0 || above;
+}
+
 CompressOutcome compresspdf(const QString& source, const QString& destination, const QString& level,
                             const QString& ownerPassword, const QString& userPassword, bool keep)
 {

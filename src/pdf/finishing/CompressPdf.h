@@ -4,6 +4,10 @@
 
 namespace qrvn {
 
+namespace platform {
+class QpdfDocument;
+}
+
 // What `compresspdf` did.
 enum class CompressResult {
     Compressed,  // the destination holds the smaller compressed document
@@ -37,5 +41,19 @@ struct CompressOutcome
 // Any thread; calls on different files may run at once.
 CompressOutcome compresspdf(const QString& source, const QString& destination, const QString& level,
                             const QString& ownerPassword, const QString& userPassword, bool keep);
+
+// What compresspdf(`written`, `written`, `level`, "", "", false) does to the file that
+// `document` was just written to in the clear with the default options, worked out on
+// `document` itself instead of the file read back: the same result and the same bytes (the
+// file identifier aside), without reading and parsing the whole file again. Changes the
+// pictures of `document`, which is only to be dropped afterwards.
+CompressOutcome compressWritten(platform::QpdfDocument& document, const QString& written,
+                                const QString& level);
+
+// Whether compresspdf() at `level` may change a picture of `document` once it is written as
+// it is: false only for a level without loss (level 1) when no picture is shown above the
+// level's resolution, for then the compression would gain nothing. Reads the pictures'
+// dictionaries and the pages showing them, decodes no samples; leaves the document as it is.
+bool compressionMayGain(platform::QpdfDocument& document, const QString& level);
 
 }  // namespace qrvn

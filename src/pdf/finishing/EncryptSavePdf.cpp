@@ -103,9 +103,15 @@ QString encryptsavepdf(platform::QpdfDocument& document, const QString& destinat
         return QStringLiteral("Unable to Save ") + destination + QStringLiteral(": ") +
                document.errorString();
 
-    // The uncompressed file stays the output whatever the compression does.
-    const CompressOutcome compressed = compresspdf(
-        destination, destination, options.compressionLevel, passwords.owner, passwords.user, false);
+    // The uncompressed file stays the output whatever the compression does. A file in the
+    // clear is compressed from the document in memory; an encrypted one is read back, unless
+    // the level can change none of its pictures.
+    const CompressOutcome compressed =
+        !write.encrypt ? compressWritten(document, destination, options.compressionLevel)
+        : compressionMayGain(document, options.compressionLevel)
+            ? compresspdf(destination, destination, options.compressionLevel, passwords.owner,
+                          passwords.user, false)
+            : CompressOutcome{CompressResult::NoGain, {}};
     QString problem = compressed.result == CompressResult::Failed
                           ? QStringLiteral("Unable to Compress ") + destination +
                                 QStringLiteral(": ") + compressed.error

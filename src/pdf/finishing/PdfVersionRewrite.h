@@ -19,4 +19,8 @@ QString pdfVersionForChoice(qint64 index, const QString& source);
 // thread; the caller owns the file.
 bool perlpdfversionoptimize(const QString& path, qint64 index, const QString& source);
 
+// The three characters after "%PDF-" in the header of the file at `path` ("1.4"); empty when
+// the file has no such header in its first 1024 bytes.
+QString pdfHeaderVersion(const QString& path);
+
 }  // namespace qrvn

@@ -11,12 +11,14 @@
 #include "pdf/pages/PdfStamps.h"
 #include "platform/image/TiffReader.h"
 #include "platform/pdf/QpdfDocument.h"
+#include "platform/pdf/QpdfReadAhead.h"
 #include "platform/system/PhysicalMemory.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QRegularExpression>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <memory>
@@ -153,9 +155,10 @@ private:
         if (stopped())
             return false;
         m_pipeline.commitInOrder([this, row] { m_status.setNowvalue(row); });
+        readAhead(row);
         input.row = row;
         input.name = m_table.cell(row, JobTable::FileName);
-        input.path = QDir(m_table.cell(row, JobTable::Folder)).filePath(input.name);
+        input.path = inputPath(row);
         input.password = m_table.cell(row, JobTable::Password);
         input.ispdf = getfiletype(input.name) == QLatin1String("pdf");
         const QFileInfo info(input.path);
@@ -164,6 +167,29 @@ private:
         input.pages = threadgetpages(m_table.cell(row, JobTable::PageRange),
                                      pageCountCell(m_table.cell(row, JobTable::PageCount)));
         return true;
+    }
+
+    QString inputPath(qint64 row) const
+    {
+        return QDir(m_table.cell(row, JobTable::Folder))
+            .filePath(m_table.cell(row, JobTable::FileName));
+    }
+
+    // Starts opening the PDF inputs of the rows from `row` on, as many as the pool has
+    // threads: opening one reads its whole page tree.
+    void readAhead(qint64 row)
+    {
+        const qint64 last = std::min(m_table.llistcount(),
+                                     row + std::max(1, QThreadPool::globalInstance()->maxThreadCount()));
+        for (m_readAheadFrom = std::max(m_readAheadFrom, row); m_readAheadFrom <= last;
+             ++m_readAheadFrom) {
+            const QString path = inputPath(m_readAheadFrom);
+            if (getfiletype(m_table.cell(m_readAheadFrom, JobTable::FileName)) ==
+                    QLatin1String("pdf") &&
+                QFileInfo(path).isFile())
+                m_opened.start(m_readAheadFrom, path,
+                               m_table.cell(m_readAheadFrom, JobTable::Password));
+        }
     }
 
     // Opens a PDF input, or checks that a picture input is of a kind pages are made from;
@@ -181,10 +207,10 @@ private:
             say(input.path + QStringLiteral(": no such file"));
             return false;
         }
-        QString message;
-        input.document = QpdfDocument::open(input.path, input.password, nullptr, &message);
+        platform::QpdfReadAhead::Opened file = m_opened.take(input.row, input.path, input.password);
+        input.document = std::move(file.document);
         if (!input.document) {
-            say(QStringLiteral("Unable to Open ") + message);
+            say(QStringLiteral("Unable to Open ") + file.message);
             return false;
         }
         input.version = input.document->version();
@@ -431,6 +457,8 @@ private:
         }
         m_pipeline.commitInOrder(
             [=, this] { finish(*merged, output, 0, true, version, created, modified, m_status); });
+        m_pipeline.commitAll();
+        QpdfDocument::release(std::move(merged));
     }
 
     void oneFilePerInput()
@@ -530,6 +558,10 @@ private:
     const PdfFinishingOptions m_finishing;
     const ResizeRequest m_resize;
     qint64 m_totalpage = 0;
+    // The PDF inputs opened ahead of their rows, from the pool's threads to the driver's;
+    // the openings still running are waited for before anything else goes.
+    qint64 m_readAheadFrom = 0;
+    platform::QpdfReadAhead m_opened;
 };
 
 }  // namespace

@@ -34,6 +34,7 @@
 #include <mutex>
 #include <set>
 #include <shared_mutex>
+#include <thread>
 #include <vector>
 
 namespace qrvn::platform {
@@ -57,6 +58,11 @@ struct QpdfDocument::Impl
     std::vector<std::shared_ptr<const void>> keepAlive;
     // The password it was opened with, to read back a file written with its encryption.
     std::string password;
+    // The names in this document's tree of named destinations (the indirect object
+    // `destinationTree`), kept as copyNamedDestinationsFrom() adds to it: a lookup in the
+    // tree itself converts every key it passes.
+    std::set<std::string> destinationNames;
+    std::optional<QPDFObjGen> destinationTree;
 
     // The pages in order: built from libqpdf's list once, then kept up to date by every
     // change made here, so that a per-page call never walks the whole document.
@@ -396,6 +402,29 @@ QString tooLarge()
 QpdfDocument::QpdfDocument(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
 
 QpdfDocument::~QpdfDocument() = default;
+
+void QpdfDocument::release(std::shared_ptr<QpdfDocument> document)
+{
+    if (!document || document.use_count() > 1)
+        return;
+    std::vector<std::shared_ptr<const void>> held = std::move(document->m_impl->keepAlive);
+    document.reset();
+    // Only what nothing else holds is freed here; the rest goes with its last holder.
+    std::erase_if(held, [](const std::shared_ptr<const void>& one) { return one.use_count() > 1; });
+    std::atomic<size_t> next{0};
+    auto free = [&] {
+        for (size_t i = next++; i < held.size(); i = next++)
+            held[i].reset();
+    };
+    const size_t workers =
+        std::min<size_t>(held.size(), std::max(1u, std::thread::hardware_concurrency()));
+    std::vector<std::thread> threads;
+    for (size_t i = 1; i < workers; ++i)
+        threads.emplace_back(free);
+    free();
+    for (std::thread& thread : threads)
+        thread.join();
+}
 
 QpdfError QpdfDocument::fail(QpdfError error, const QString& message)
 {
@@ -862,18 +891,44 @@ QpdfError QpdfDocument::copyNamedDestinationsFrom(QpdfDocument& source, int firs
         }
         if (!names.getKey("/Dests").isDictionary())
             names.replaceKey("/Dests", QPDFNameTreeObjectHelper::newEmpty(pdf).getObjectHandle());
-        QPDFNameTreeObjectHelper tree(names.getKey("/Dests"), pdf);
+        QPDFObjectHandle treeRoot = names.getKey("/Dests");
+        QPDFNameTreeObjectHelper tree(treeRoot, pdf);
+        std::set<std::string>& used = m_impl->destinationNames;
+        if (!treeRoot.isIndirect() || m_impl->destinationTree != treeRoot.getObjGen()) {
+            used.clear();
+            for (const auto& [name, destination] : tree)
+                used.insert(name);
+            m_impl->destinationTree = treeRoot.isIndirect()
+                                          ? std::optional<QPDFObjGen>(treeRoot.getObjGen())
+                                          : std::nullopt;
+        }
+        // The item put in last: a source's names come in order, and one that sorts right
+        // after it goes there without a search from the tree's root, as insert() would put it.
+        std::optional<QPDFNameTreeObjectHelper::iterator> last;
+        auto put = [&](const std::string& name, QPDFObjectHandle destination) {
+            if (last && (*last)->first < name) {
+                ++*last;
+                const bool next = !last->valid() || name < (*last)->first;
+                --*last;
+                if (next) {
+                    last->insertAfter(name, destination);
+                    return;
+                }
+            }
+            last = tree.insert(name, destination);
+        };
 
         DestinationNames renamed;
         // Copied whole, so its page references lead to the copies of the pages appended.
         auto carry = [&](const std::string& key, QPDFObjectHandle destination,
                          std::map<std::string, std::string>& into) {
             std::string name = key;
-            for (int n = 2; tree.hasName(name); ++n)
+            for (int n = 2; used.count(name) != 0; ++n)
                 name = key + "_" + std::to_string(n);
-            tree.insert(name, pdf.copyForeignObject(destination.isIndirect()
-                                                        ? destination
-                                                        : from.makeIndirectObject(destination)));
+            put(name, pdf.copyForeignObject(destination.isIndirect()
+                                                ? destination
+                                                : from.makeIndirectObject(destination)));
+            used.insert(name);
             into[key] = name;
         };
         if (oldStyle.isDictionary()) {
@@ -911,6 +966,8 @@ QpdfError QpdfDocument::copyNamedDestinationsFrom(QpdfDocument& source, int firs
         m_impl->keep(*source.m_impl);
         return succeed();
     } catch (const std::exception& e) {
+        // The tree may hold part of what was added: its names are read again next time.
+        m_impl->destinationTree.reset();
         return fail(QpdfError::Unreadable, describe(e));
     }
 }

@@ -246,6 +246,11 @@ public:
     // The bytes of the written document; empty on failure.
     QByteArray toData(const QpdfWriteOptions& options = {});
 
+    // Drops `document`; when nothing else holds it, destroys it, then the documents it took
+    // pages from that nothing else holds, these on several threads at once: freeing a large
+    // document's objects takes about as long as reading them.
+    static void release(std::shared_ptr<QpdfDocument> document);
+
     // What the last failing call said; empty after a call that succeeded.
     QString errorString() const { return m_error; }
 

@@ -233,6 +233,55 @@ TEST(CompressPdf, PicturesThatWouldComeOutWrongOrLargerStayAsTheyAre)
     }
 }
 
+// The bytes of the PDF file at `path` with its file identifier blanked.
+QByteArray withoutIdentifier(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray bytes = file.readAll();
+    const qsizetype at = bytes.lastIndexOf("/ID [");
+    const qsizetype end = at < 0 ? -1 : bytes.indexOf(']', at);
+    if (end > at)
+        bytes.replace(at, end - at, QByteArray(end - at, 'x'));
+    return bytes;
+}
+
+TEST(CompressPdf, ADocumentJustWrittenCompressesAsItsFileReadBack)
+{
+    TempDir dir;
+    const QString photo = photoPdf(dir, QStringLiteral("photo.pdf"));
+    const QString pages = test::makePdf(dir.file("pages.pdf"), 3);
+    // A CMYK picture: one the levels recode since they take every kind they can hold.
+    const QString cmyk =
+        test::makeImagePdf(dir.file("cmyk.pdf"), PictureSide, PictureSide,
+                           "/ColorSpace /DeviceCMYK /BitsPerComponent 8", grainy(4, smooth));
+    for (const char* level : {"1", "3", "4", "5", "9", "0"}) {
+        for (const QString& source : {photo, pages, cmyk}) {
+            SCOPED_TRACE(level);
+            SCOPED_TRACE(source.toStdString());
+            // A document built here as an output is: the source's pages copied into it.
+            const auto input = platform::QpdfDocument::open(source);
+            const auto document = platform::QpdfDocument::create();
+            ASSERT_TRUE(input);
+            for (int page = 0; page < input->pageCount(); ++page)
+                ASSERT_EQ(document->appendPageFrom(*input, page), platform::QpdfError::None);
+            const QString inMemory = dir.file("memory.pdf");
+            const QString readBack = dir.file("readback.pdf");
+            ASSERT_EQ(document->write(inMemory), platform::QpdfError::None);
+            QFile::remove(readBack);
+            ASSERT_TRUE(QFile::copy(inMemory, readBack));
+            const CompressOutcome expected =
+                compresspdf(readBack, readBack, QString::fromLatin1(level), {}, {}, false);
+            const CompressOutcome got =
+                compressWritten(*document, inMemory, QString::fromLatin1(level));
+            EXPECT_EQ(got.result, expected.result);
+            EXPECT_EQ(got.error, expected.error);
+            EXPECT_EQ(withoutIdentifier(inMemory), withoutIdentifier(readBack));
+        }
+    }
+}
+
 TEST(CompressPdf, ReducesAPictureTooLargeToScaleInMemoryWhileDecodingIt)
 {
     // 121 million pixels: Qt's scaler would want a 32-bit copy of them, beyond the working

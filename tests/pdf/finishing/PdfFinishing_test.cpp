@@ -4,12 +4,14 @@
 #include "pdf/finishing/OptimizePdf.h"
 #include "pdf/finishing/PdfVersionRewrite.h"
 #include "platform/pdf/QpdfDocument.h"
+#include "platform/pdf/QpdfPageTree.h"
 #include "support/FileChecks.h"
 #include "support/FileSizeLimit.h"
 #include "support/PdfChecks.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
+#include <QPainter>
 
 #include <stdexcept>
 
@@ -158,6 +160,49 @@ TEST(EncryptSavePdf, MetadataComeFromTheRowOrTheJob)
         EXPECT_EQ(info.value("Creator"), c.creator);
         EXPECT_EQ(info.value("Producer"), "Quorvane");
         EXPECT_EQ(info.value("Author"), c.merge || c.useForAll ? "Job author" : "Row author");
+    }
+}
+
+TEST(EncryptSavePdf, ReadsTheFileBackOnlyWhenEncryptedAndTheLevelCanChangeAPicture)
+{
+    const struct
+    {
+        int pixels;         // of the picture's longer side, on a page 100 points wide
+        const char* level;  // 1: without loss, downsampled above 600 dpi
+        bool encrypted;
+        bool readBack;  // whether the written file is opened again to be compressed
+    } cases[] = {
+        {100, "1", true, false},  // 72 dpi
+        {800, "1", true, false},  // 576 dpi
+        {1000, "1", true, true},  // 720 dpi
+        {100, "2", true, true},   // every picture is re-encoded as JPEG
+        {1000, "1", false, false}, {100, "2", false, false},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pixels);
+        SCOPED_TRACE(c.level);
+        SCOPED_TRACE(c.encrypted);
+        QImage picture(c.pixels, c.pixels * 3 / 4, QImage::Format_RGB32);
+        picture.fill(QColor(200, 80, 40));
+        const QString source = test::makePdf(
+            dir.file("picture.pdf"), 1,
+            [&](QPainter& painter, int) { painter.drawImage(QRectF(0, 0, 100, 75), picture); },
+            QPageSize(QSizeF(100, 75), QPageSize::Point));
+        const auto document = QpdfDocument::open(source);
+        ASSERT_TRUE(document);
+        PdfFinishingOptions options = jobOptions();
+        options.passwordOption =
+            c.encrypted ? QStringLiteral("Use Default Passwords") : QStringLiteral("None");
+        options.compressionLevel = QString::fromLatin1(c.level);
+        const QString out = dir.file("out.pdf");
+        const long long before = platform::pageListBuilds();
+        EXPECT_EQ(encryptsavepdf(*document, out, options, oneRow(), 0, true, QStringLiteral("1.4")),
+                  QString());
+        EXPECT_EQ(platform::pageListBuilds() > before, c.readBack);
+        const auto written = QpdfDocument::open(out, QStringLiteral("defowner"));
+        ASSERT_TRUE(written);
+        EXPECT_EQ(written->pageCount(), 1);
     }
 }
 
