@@ -205,14 +205,19 @@ bool samePath(const QString& a, const QString& b)
 }
 
 // Puts the source in the destination's place when the caller needs an output either way.
+// Into another folder (perhaps on another disk) it is copied in and then removed, so the
+// destination is never gone while it is replaced.
 bool moveSource(const QString& source, const QString& destination)
 {
     if (samePath(source, destination))
         return true;
     if (QFileInfo(source).absolutePath() == QFileInfo(destination).absolutePath())
         return platform::replaceFile(source, destination);
-    QFile::remove(destination);
-    return QFile::rename(source, destination);
+    QString error;
+    if (!platform::replaceWithCopy(source, destination, &error))
+        return false;
+    QFile::remove(source);
+    return true;
 }
 
 CompressOutcome settle(CompressResult result, const QString& error, const QString& source,

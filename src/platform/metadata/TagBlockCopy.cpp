@@ -10,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QTemporaryFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -735,13 +734,11 @@ TagBlockCopy::Result TagBlockCopy::copy(const QString& source, const QString& ta
     const Result result = copyInto(source, bytes);
     if (result.outcome != Outcome::Copied)
         return result;
-    QTemporaryFile temp(targetInfo.absolutePath() + QStringLiteral("/.qrvn-XXXXXX"));
-    if (!temp.open() || temp.write(bytes) != bytes.size() || !temp.flush())
+    AtomicReplace output(targetPath);
+    if (!output.open())
         return {Outcome::Failed, QStringLiteral("cannot write beside %1").arg(target)};
-    temp.close();
-    if (!replaceFile(temp.fileName(), targetPath))
+    if (output.file().write(bytes) != bytes.size() || !output.commit())
         return {Outcome::Failed, QStringLiteral("cannot replace %1").arg(target)};
-    temp.setAutoRemove(false);
     return result;
 }
 

@@ -8,10 +8,12 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -349,20 +351,33 @@ TEST(CompressPdf, KeepsTheSourcesEncryption)
 
 TEST(CompressPdf, NoGainLeavesTheUncompressedDocument)
 {
+    // Memory-backed folders lie on another disk than the temporary folder where the system
+    // has them: a move there cannot be a rename.
+    const bool otherDisk = QFileInfo(QStringLiteral("/dev/shm")).isWritable();
     const struct
     {
         const char* name;
         bool keep;
-    } cases[] = {{"moved", false}, {"kept", true}};
+        bool elsewhere;  // the output in another folder, replacing a file there
+    } cases[] = {{"moved", false, false}, {"kept", true, false}, {"moved away", false, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.elsewhere && !otherDisk)
+            continue;
         TempDir dir;
         const QString source = test::makePdf(dir.file("text.pdf"), 2);
         QFile original(source);
         ASSERT_TRUE(original.open(QIODevice::ReadOnly));
         const QByteArray bytes = original.readAll();
         original.close();
-        const QString out = dir.file("out.pdf");
+        std::unique_ptr<QTemporaryDir> away;
+        QString out = dir.file("out.pdf");
+        if (c.elsewhere) {
+            away = std::make_unique<QTemporaryDir>(QStringLiteral("/dev/shm/qrvn-test-XXXXXX"));
+            ASSERT_TRUE(away->isValid());
+            out = away->filePath(QStringLiteral("out.pdf"));
+            test::writeFile(out, "an earlier output");
+        }
         const CompressOutcome outcome =
             compresspdf(source, out, QStringLiteral("9"), {}, {}, c.keep);
         EXPECT_EQ(outcome.result, CompressResult::NoGain);
