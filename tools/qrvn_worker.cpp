@@ -18,10 +18,10 @@
 // means its first N openings only, so a test can fail a first try and let a second one be.
 // Nothing else reads these variables.
 
+#include "platform/helper/WorkerServer.h"
 #include "platform/system/ProcessConfinement.h"
 #include "platform/system/ProcessEnvironment.h"
 #include "platform/worker/ClaimedAllocation.h"
-#include "platform/worker/WorkerServer.h"
 
 #include <QByteArray>
 #include <QString>

@@ -32,7 +32,13 @@ struct Layer
 };
 
 const Layer Layers[] = {
-    {"platform", {"platform"}, true}, // image, pdf, ocr, metadata, system
+    {"system", {"platform/system"}, false},
+    {"image", {"platform/image"}, false},
+    {"helper processes", {"platform/worker"}, false}, // the engine's side and the protocol
+    {"PDF files", {"platform/pdf"}, false},
+    {"text recognition", {"platform/ocr"}, false},
+    {"metadata", {"platform/metadata"}, false},
+    {"helper program", {"platform/helper"}, false}, // the helper's side: PDF files and text
     {"window model", {"mainwindow"}, true},
     {"jobs", {"jobs"}, true},
     {"input list", {"inputlist"}, true},
@@ -170,7 +176,11 @@ TEST(IncludeLayers, EveryKindOfBreachIsFound)
     } files[] = {
         {"platform/image/Reader.h", {}},
         {"platform/pdf/Document.cpp", {"\"platform/image/Reader.h\""}},
+        {"platform/pdf/Document.h", {}},
         {"platform/system/Tool.cpp", {"<QtWidgets/QPushButton>", "<QString>"}},
+        {"platform/system/Tool.h", {}},
+        {"platform/worker/Channel.cpp",
+         {"\"platform/system/Tool.h\"", "\"platform/pdf/Document.h\""}},
         {"mainwindow/Model.cpp", {"\"inputlist/Table.h\"", "\"platform/image/Reader.h\""}},
         {"jobs/Status.h", {"\"engine/run/Context.h\""}},
         {"inputlist/Table.h", {}},
@@ -205,6 +215,7 @@ TEST(IncludeLayers, EveryKindOfBreachIsFound)
         "pdf/Loose.cpp is in no layer",
         "pdf/pages/Colour.cpp includes pdf/modes/Driver.h",
         "platform/system/Tool.cpp includes <QtWidgets/QPushButton>",
+        "platform/worker/Channel.cpp includes platform/pdf/Document.h",
         "settings/Store.cpp includes merge/ui/Page.h",
     };
     EXPECT_EQ(layerBreaches(dir.path(), widgetsHeaders()), expected);

@@ -31,7 +31,7 @@ const Rule Rules[] = {
      {"platform/system/ProcessLauncher.cpp"}},
     {"a PDF opened in this process (open it in a helper)", R"(\bopenInProcess\s*\()",
      {"platform/pdf/PdfDocument.h", "platform/pdf/PdfDocument.cpp",
-      "platform/worker/WorkerServer.cpp"}},
+      "platform/helper/WorkerServer.cpp"}},
 };
 
 // The code of `text` without its comments and string literals (each left as a space), so a
@@ -131,7 +131,7 @@ TEST(OneWay, EveryOtherWayIsFound)
         {"platform/system/Shell.cpp", "std::system (\"ls\");\n"},
         {"platform/system/Names.cpp", "int systemFolders(); void forked();\n"},
         {"app/Preview.cpp", "auto d = PdfDocument::openInProcess(path);\n"},
-        {"platform/worker/WorkerServer.cpp", "auto d = PdfDocument::openInProcess(path);\n"},
+        {"platform/helper/WorkerServer.cpp", "auto d = PdfDocument::openInProcess(path);\n"},
     };
     for (const File& f : files) {
         const QString path = dir.file(QString::fromLatin1(f.path));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/metadata/ExifIfd0.h"
+#include "platform/image/ExifIfd0.h"
 #include "platform/image/ImageFormatSniffer.h"
 #include "platform/image/ImageReadError.h"
 

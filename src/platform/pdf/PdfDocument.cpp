@@ -3,7 +3,7 @@
 #include "platform/pdf/PdfBackend.h"
 #include "platform/pdf/PopplerPdfBackend.h"
 #include "platform/pdf/SplashPageRenderer.h"
-#include "platform/worker/WorkerPdfBackend.h"
+#include "platform/pdf/WorkerPdfBackend.h"
 
 #include <climits>
 #include <cmath>

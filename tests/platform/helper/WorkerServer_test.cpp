@@ -1,11 +1,11 @@
 // The helper's side of the protocol, served in this process.
 
+#include "platform/helper/WorkerServer.h"
 #include "platform/pdf/PdfDocument.h"
 #include "platform/system/ProcessLauncher.h"
+#include "platform/worker/SharedImage.h"
 #include "platform/worker/WorkerChannel.h"
 #include "platform/worker/WorkerProtocol.h"
-#include "platform/worker/SharedImage.h"
-#include "platform/worker/WorkerServer.h"
 
 #include "support/TestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "platform/worker/WorkerServer.h"
+#include "platform/helper/WorkerServer.h"
 
 #include "platform/ocr/TextRecognizer.h"
 #include "platform/pdf/PdfDocument.h"

@@ -1,4 +1,4 @@
-#include "platform/worker/WorkerPdfBackend.h"
+#include "platform/pdf/WorkerPdfBackend.h"
 
 #include "platform/worker/SharedImage.h"
 #include "platform/worker/WorkerProcess.h"

@@ -1,4 +1,4 @@
-#include "platform/metadata/ExifIfd0.h"
+#include "platform/image/ExifIfd0.h"
 
 #include <QStringDecoder>
 #include <QStringList>
