@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/image/ImageWriteResult.h"
+
 #include <QDateTime>
 #include <QImage>
 #include <QString>
@@ -85,10 +87,10 @@ public:
     TiffWriter(const TiffWriter&) = delete;
     TiffWriter& operator=(const TiffWriter&) = delete;
 
-    // Writes `image` as a single-page TIFF at `path`. False, with `error` set when given,
-    // on any failure; nothing is left behind then.
-    static bool writeFile(const QString& path, const QImage& image, const TiffPageOptions& options,
-                          QString* error = nullptr);
+    // Writes `image` as a single-page TIFF at `path`. On failure nothing is left behind and
+    // an existing file of that name is untouched.
+    static ImageWriteResult writeFile(const QString& path, const QImage& image,
+                                      const TiffPageOptions& options);
 
     // Starts a file that will be renamed to `path` at close(). Discards a file this
     // writer had open. `multipage` adds the page tags described above. `expectedBytes`,
@@ -133,6 +135,8 @@ public:
     static constexpr qint64 kClassicLimit = (qint64(1) << 32) - 1;
     // Why the last failing call failed.
     QString errorString() const { return m_error; }
+    // The last failing call's outcome, with errorString() as its message; Ok when none failed.
+    ImageWriteResult lastResult() const;
 
 private:
     // The rows of the page begun written so far, and a row's buffer.
@@ -142,11 +146,14 @@ private:
         std::vector<unsigned char> row;
     };
 
-    bool fail(const QString& message);
+    using Status = ImageWriteResult::Status;
+    bool fail(Status status, const QString& message);
+    // Fails a call made with no file open.
+    bool notOpen();
     // Drops the file after a failure: later calls fail until the next open().
-    bool discard(const QString& message);
+    bool discard(Status status, const QString& message);
     // Drops the page in work after a failure: the file goes on with the pages before it.
-    bool dropPage(const QString& message);
+    bool dropPage(Status status, const QString& message);
     // Copies the pages written so far into a new temporary file, BigTIFF when `big`, which
     // takes the place of the file in work. False (m_error set) with the file in work as it
     // was when the copy cannot be made.
@@ -161,6 +168,7 @@ private:
     std::unique_ptr<AtomicReplace> m_output;  // the unfinished file
     QString m_target;
     QString m_error;
+    Status m_status = Status::Ok;      // goes with m_error
     std::unique_ptr<PageRows> m_rows;  // while a page is begun
     QSize m_pageSize;
     int m_kind = 0;  // the page's pixel layout

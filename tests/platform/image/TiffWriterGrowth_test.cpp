@@ -159,8 +159,8 @@ TEST(TiffWriterGrowth, APageOrAnExpectedSizePastTheLimitStartsBigTiff)
         SCOPED_TRACE(c.name);
         const QString path = dir.file(QString::fromLatin1(c.name) + QStringLiteral(".tif"));
         if (c.expected == 0) {
-            QString error;
-            ASSERT_TRUE(TiffWriter::writeFile(path, c.page, optionsFor(1), &error)) << error.toStdString();
+            const ImageWriteResult written = TiffWriter::writeFile(path, c.page, optionsFor(1));
+            ASSERT_TRUE(written.ok()) << written.message.toStdString();
         } else {
             TiffWriter writer;
             ASSERT_TRUE(writer.open(path, false, c.expected));

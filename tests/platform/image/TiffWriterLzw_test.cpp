@@ -204,8 +204,8 @@ TEST_P(TiffWriterLzwPages, DecodeToTheStoredPixels)
         const QString path = dir.file(QStringLiteral("page-%1.tif").arg(code));
         TiffPageOptions options;
         options.compression = code;
-        QString error;
-        ASSERT_TRUE(TiffWriter::writeFile(path, page, options, &error)) << error.toStdString();
+        const ImageWriteResult written = TiffWriter::writeFile(path, page, options);
+        ASSERT_TRUE(written.ok()) << written.message.toStdString();
         expectDecodesTo(path, 0, page, code);
     }
 }

@@ -64,7 +64,7 @@ TEST(TiffWriterRows, BandsOfAnyHeightWriteTheFileOfTheWholePage)
             const QImage page = detailedPage(format);
             const TiffPageOptions options = optionsFor(code);
             const QString whole = dir.file(QStringLiteral("whole.tif"));
-            ASSERT_TRUE(TiffWriter::writeFile(whole, page, options));
+            ASSERT_TRUE(TiffWriter::writeFile(whole, page, options).ok());
             const QByteArray expected = contents(whole);
             for (const int bandHeight : bandHeights) {
                 SCOPED_TRACE("code " + std::to_string(code) + ", format " +
