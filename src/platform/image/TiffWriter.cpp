@@ -224,11 +224,17 @@ bool TiffWriter::isOpen() const
     return m_handle->isOpen();
 }
 
-bool TiffWriter::fail(Status status, const QString& message)
+bool TiffWriter::failed(Status status, const QString& message)
 {
     m_status = status;
     m_error = message;
     return false;
+}
+
+ImageWriteResult TiffWriter::fail(Status status, const QString& message)
+{
+    failed(status, message);
+    return lastResult();
 }
 
 ImageWriteResult TiffWriter::lastResult() const
@@ -241,9 +247,12 @@ ImageWriteResult TiffWriter::writeFile(const QString& path, const QImage& image,
                                        const TiffPageOptions& options)
 {
     TiffWriter writer;
-    if (writer.open(path, false) && writer.appendPage(image, options) && writer.close())
-        return {};
-    return writer.lastResult();
+    ImageWriteResult result = writer.open(path, false);
+    if (result.ok())
+        result = writer.appendPage(image, options);
+    if (result.ok())
+        result = writer.close();
+    return result;
 }
 
 qint64 TiffWriter::classicLimit()
@@ -256,7 +265,7 @@ void TiffWriter::setClassicLimit(qint64 bytes)
     g_classicLimit.store(bytes);
 }
 
-bool TiffWriter::open(const QString& path, bool multipage, qint64 expectedBytes)
+ImageWriteResult TiffWriter::open(const QString& path, bool multipage, qint64 expectedBytes)
 {
     abort();
     m_error.clear();
@@ -284,7 +293,7 @@ bool TiffWriter::open(const QString& path, bool multipage, qint64 expectedBytes)
     m_multipage = multipage;
     m_failed = false;
     m_pages = 0;
-    return true;
+    return {};
 }
 
 void TiffWriter::abort()
@@ -295,25 +304,31 @@ void TiffWriter::abort()
     m_pages = 0;
 }
 
-bool TiffWriter::appendPage(const QImage& image, const TiffPageOptions& options)
+ImageWriteResult TiffWriter::appendPage(const QImage& image, const TiffPageOptions& options)
 {
-    return beginPage(image.size(), options) && appendRows(image) && endPage();
+    ImageWriteResult result = beginPage(image.size(), options);
+    if (result.ok())
+        result = appendRows(image);
+    if (result.ok())
+        result = endPage();
+    return result;
 }
 
-bool TiffWriter::notOpen()
+ImageWriteResult TiffWriter::notOpen()
 {
     // After a dropped file the failure that dropped it stands.
-    return m_failed ? false : fail(Status::WriteFailed, QStringLiteral("No TIFF file is open"));
+    return m_failed ? lastResult()
+                    : fail(Status::WriteFailed, QStringLiteral("No TIFF file is open"));
 }
 
-bool TiffWriter::discard(Status status, const QString& message)
+ImageWriteResult TiffWriter::discard(Status status, const QString& message)
 {
     abort();
     m_failed = true;
     return fail(status, message);
 }
 
-bool TiffWriter::dropPage(Status status, const QString& message)
+ImageWriteResult TiffWriter::dropPage(Status status, const QString& message)
 {
     m_rows.reset();
     if (!rewritePages(m_big))
@@ -332,29 +347,29 @@ bool TiffWriter::rewritePages(bool big)
 {
     auto output = std::make_unique<AtomicReplace>(m_target);
     if (!output->open())
-        return fail(Status::CannotCreate, output->errorString());
+        return failed(Status::CannotCreate, output->errorString());
     auto handle = std::make_unique<TiffHandle>();
     if (!handle->open(output->temporaryPath(), big ? "w8" : "w"))
-        return fail(Status::CannotCreate,
-                    handle->errorText(QStringLiteral("Cannot write a new file")));
+        return failed(Status::CannotCreate,
+                      handle->errorText(QStringLiteral("Cannot write a new file")));
     if (m_pages > 0) {
         // Every directory before the page in work is complete in the file.
         TiffHandle source;
         if (!source.open(m_output->temporaryPath(), "r"))
-            return fail(Status::WriteFailed,
-                        source.errorText(QStringLiteral("Cannot read the pages written")));
+            return failed(Status::WriteFailed,
+                          source.errorText(QStringLiteral("Cannot read the pages written")));
         std::vector<unsigned char> buffer;
         try {
             for (int i = 0; i < m_pages; ++i) {
                 if ((i > 0 && !TIFFReadDirectory(source.get())) ||
                     !copyDirectory(source.get(), handle->get(), buffer))
-                    return fail(Status::WriteFailed,
-                                handle->errorText(source.errorText(
-                                    QStringLiteral("Cannot copy page %1").arg(i + 1))));
+                    return failed(Status::WriteFailed,
+                                  handle->errorText(source.errorText(
+                                      QStringLiteral("Cannot copy page %1").arg(i + 1))));
             }
         } catch (const std::bad_alloc&) {
-            return fail(Status::WriteFailed,
-                        QStringLiteral("Not enough memory to copy the pages written"));
+            return failed(Status::WriteFailed,
+                          QStringLiteral("Not enough memory to copy the pages written"));
         }
     }
     // The old handle may still flush a broken page into the old file, which goes with it.
@@ -365,7 +380,7 @@ bool TiffWriter::rewritePages(bool big)
     return true;
 }
 
-bool TiffWriter::beginPage(const QSize& size, const TiffPageOptions& options)
+ImageWriteResult TiffWriter::beginPage(const QSize& size, const TiffPageOptions& options)
 {
     if (!isOpen())
         return notOpen();
@@ -457,10 +472,10 @@ bool TiffWriter::beginPage(const QSize& size, const TiffPageOptions& options)
     m_lzwPage = layout.compression == COMPRESSION_LZW;
     m_g4Page = layout.compression == COMPRESSION_CCITTFAX4;
     m_rows = std::make_unique<PageRows>();
-    return true;
+    return {};
 }
 
-bool TiffWriter::appendRows(const QImage& rows)
+ImageWriteResult TiffWriter::appendRows(const QImage& rows)
 {
     if (!isOpen())
         return notOpen();
@@ -482,10 +497,10 @@ bool TiffWriter::appendRows(const QImage& rows)
         return dropPage(Status::EncodeFailed,
                         QStringLiteral("Not enough memory to encode the page"));
     }
-    return true;
+    return {};
 }
 
-bool TiffWriter::endPage()
+ImageWriteResult TiffWriter::endPage()
 {
     if (!isOpen())
         return notOpen();
@@ -502,7 +517,7 @@ bool TiffWriter::endPage()
         return dropPage(Status::WriteFailed,
                         m_handle->errorText(QStringLiteral("Cannot write the page")));
     ++m_pages;
-    return true;
+    return {};
 }
 
 bool TiffWriter::writeRows(const QImage& image)
@@ -599,7 +614,7 @@ bool TiffWriter::writeRows(const QImage& image)
                 coder.beginStrip();
             const unsigned char* line = storedRow(y);
             if (!line)
-                return fail(Status::EncodeFailed, noMemory);
+                return failed(Status::EncodeFailed, noMemory);
             add(line);
             if ((pageRow + 1) % rowsPerStrip != 0 && pageRow + 1 != pageHeight)
                 continue;
@@ -608,9 +623,9 @@ bool TiffWriter::writeRows(const QImage& image)
             if (TIFFWriteRawStrip(tif, uint32_t(pageRow / rowsPerStrip),
                                   const_cast<unsigned char*>(coder.data()),
                                   tmsize_t(coder.size())) < 0)
-                return fail(Status::WriteFailed,
-                            m_handle->errorText(QStringLiteral("Cannot write row %1")
-                                                    .arg(pageRow - pageRow % rowsPerStrip)));
+                return failed(Status::WriteFailed,
+                              m_handle->errorText(QStringLiteral("Cannot write row %1")
+                                                      .arg(pageRow - pageRow % rowsPerStrip)));
         }
         page.next += height;
         return true;
@@ -632,12 +647,12 @@ bool TiffWriter::writeRows(const QImage& image)
     for (int y = 0; y < height; ++y) {
         const unsigned char* line = storedRow(y);
         if (!line)
-            return fail(Status::EncodeFailed, noMemory);
+            return failed(Status::EncodeFailed, noMemory);
         // libtiff may encode in place, so rows go through a buffer of our own.
         if (line != row.data())
             std::memcpy(row.data(), line, rowBytes);
         if (TIFFWriteScanline(tif, row.data(), uint32_t(page.next + y), 0) < 0)
-            return fail(
+            return failed(
                 Status::WriteFailed,
                 m_handle->errorText(QStringLiteral("Cannot write row %1").arg(page.next + y)));
     }
@@ -645,7 +660,7 @@ bool TiffWriter::writeRows(const QImage& image)
     return true;
 }
 
-bool TiffWriter::close()
+ImageWriteResult TiffWriter::close()
 {
     if (!isOpen())
         return notOpen();
@@ -670,7 +685,7 @@ bool TiffWriter::close()
     }
     m_output.reset();
     m_pages = 0;
-    return true;
+    return {};
 }
 
 }  // namespace qrvn::platform

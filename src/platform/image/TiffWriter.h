@@ -96,28 +96,28 @@ public:
     // writer had open. `multipage` adds the page tags described above. `expectedBytes`,
     // the caller's estimate of the finished file, makes it BigTIFF from the start when
     // it passes the classic limit.
-    bool open(const QString& path, bool multipage = true, qint64 expectedBytes = 0);
+    ImageWriteResult open(const QString& path, bool multipage = true, qint64 expectedBytes = 0);
 
-    // Encodes `image` as the next page. False when the page could not be written: the
+    // Encodes `image` as the next page. A failure when the page could not be written: the
     // file holds the pages before it and takes further pages, unless isOpen() is false
     // (the file was dropped; later calls fail until the next open()).
-    bool appendPage(const QImage& image, const TiffPageOptions& options);
+    ImageWriteResult appendPage(const QImage& image, const TiffPageOptions& options);
 
     // Starts the next page, of `size` pixels, whose rows are to come by appendRows(). The
     // pixel layout follows options.compression as for appendPage().
-    bool beginPage(const QSize& size, const TiffPageOptions& options);
+    ImageWriteResult beginPage(const QSize& size, const TiffPageOptions& options);
     // Encodes `rows` (the page's width, any format appendPage() takes) as the next rows of
     // the page begun; a strip is written out as soon as its rows are in.
-    bool appendRows(const QImage& rows);
+    ImageWriteResult appendRows(const QImage& rows);
     // Finishes the page begun once all its rows are in.
     // After a failure of any of the three the page is dropped, as for appendPage().
-    bool endPage();
+    ImageWriteResult endPage();
     // The rows of each strip of the page begun.
     int rowsPerStrip() const { return m_rowsPerStrip; }
 
     // Finishes the file and renames it onto the target. A file without pages is not
-    // written (false). After close() the writer can open the next file.
-    bool close();
+    // written (a failure). After close() the writer can open the next file.
+    ImageWriteResult close();
 
     // Drops the unfinished file; the target is left as it was.
     void abort();
@@ -135,8 +135,6 @@ public:
     static constexpr qint64 kClassicLimit = (qint64(1) << 32) - 1;
     // Why the last failing call failed.
     QString errorString() const { return m_error; }
-    // The last failing call's outcome, with errorString() as its message; Ok when none failed.
-    ImageWriteResult lastResult() const;
 
 private:
     // The rows of the page begun written so far, and a row's buffer.
@@ -147,13 +145,17 @@ private:
     };
 
     using Status = ImageWriteResult::Status;
-    bool fail(Status status, const QString& message);
+    // The last failing call's outcome, with m_error as its message; Ok when none failed.
+    ImageWriteResult lastResult() const;
+    // Records a failure: false for the helpers, the result for the calls above.
+    bool failed(Status status, const QString& message);
+    ImageWriteResult fail(Status status, const QString& message);
     // Fails a call made with no file open.
-    bool notOpen();
+    ImageWriteResult notOpen();
     // Drops the file after a failure: later calls fail until the next open().
-    bool discard(Status status, const QString& message);
+    ImageWriteResult discard(Status status, const QString& message);
     // Drops the page in work after a failure: the file goes on with the pages before it.
-    bool dropPage(Status status, const QString& message);
+    ImageWriteResult dropPage(Status status, const QString& message);
     // Copies the pages written so far into a new temporary file, BigTIFF when `big`, which
     // takes the place of the file in work. False (m_error set) with the file in work as it
     // was when the copy cannot be made.

@@ -528,9 +528,9 @@ std::vector<FileWriter> fileWriters()
     writers.push_back({"MultipageTiff", [] { return true; },
                        [](const QImage& image, const QString& path, QString& error) {
                            TiffWriter writer;
-                           const bool ok = writer.open(path, true) &&
-                                           writer.appendPage(image, {}) &&
-                                           writer.appendPage(image, {}) && writer.close();
+                           const bool ok = writer.open(path, true).ok() &&
+                                           writer.appendPage(image, {}).ok() &&
+                                           writer.appendPage(image, {}).ok() && writer.close().ok();
                            error = writer.errorString();
                            return ok;
                        },

@@ -249,13 +249,13 @@ TEST(TiffWriterLzw, AppendedPagesDecodeDirectoryByDirectory)
     TempDir dir;
     const QString path = dir.file(QStringLiteral("merged.tif"));
     TiffWriter writer;
-    ASSERT_TRUE(writer.open(path));
+    ASSERT_TRUE(writer.open(path).ok());
     for (const auto& p : pages) {
         TiffPageOptions options;
         options.compression = p.code;
-        ASSERT_TRUE(writer.appendPage(p.page, options)) << writer.errorString().toStdString();
+        ASSERT_TRUE(writer.appendPage(p.page, options).ok()) << writer.errorString().toStdString();
     }
-    ASSERT_TRUE(writer.close()) << writer.errorString().toStdString();
+    ASSERT_TRUE(writer.close().ok()) << writer.errorString().toStdString();
     for (int i = 0; i < int(std::size(pages)); ++i) {
         SCOPED_TRACE(i);
         expectDecodesTo(path, i, pages[i].page, pages[i].code);

@@ -267,18 +267,18 @@ TEST(TiffWriter, AppendsPagesInOrder)
     TempDir dir;
     const QString path = dir.file(QStringLiteral("merged.tif"));
     TiffWriter writer;
-    ASSERT_TRUE(writer.open(path));
+    ASSERT_TRUE(writer.open(path).ok());
     const qint64 codes[] = {4, 55, 5};
     for (int i = 0; i < 3; ++i) {
         TiffPageOptions o = pageOptions(codes[i]);
         o.dpi = 100 * (i + 1);
-        ASSERT_TRUE(writer.appendPage(stripes(40 + 8 * i, 20), o))
+        ASSERT_TRUE(writer.appendPage(stripes(40 + 8 * i, 20), o).ok())
             << writer.errorString().toStdString();
         // Nothing reaches the target before close().
         EXPECT_FALSE(QFileInfo::exists(path));
     }
     EXPECT_EQ(writer.pageCount(), 3);
-    ASSERT_TRUE(writer.close()) << writer.errorString().toStdString();
+    ASSERT_TRUE(writer.close().ok()) << writer.errorString().toStdString();
     EXPECT_EQ(filesIn(dir.path()), QStringList{QStringLiteral("merged.tif")});
 
     TiffReader reader;
@@ -299,9 +299,9 @@ TEST(TiffWriter, AppendsPagesInOrder)
 
     // The same writer goes on with the next file.
     const QString next = dir.file(QStringLiteral("next.tif"));
-    ASSERT_TRUE(writer.open(next));
-    ASSERT_TRUE(writer.appendPage(stripes(), pageOptions(1)));
-    ASSERT_TRUE(writer.close());
+    ASSERT_TRUE(writer.open(next).ok());
+    ASSERT_TRUE(writer.appendPage(stripes(), pageOptions(1)).ok());
+    ASSERT_TRUE(writer.close().ok());
     ASSERT_TRUE(reader.open(next));
     EXPECT_EQ(reader.directoryCount(), 1);
 }
@@ -364,24 +364,24 @@ TEST(TiffWriter, AbandonedOrFailedMultipageFilesLeaveNothingBehind)
     const QString path = dir.file(QStringLiteral("merged.tif"));
     {
         TiffWriter writer;
-        ASSERT_TRUE(writer.open(path));
-        ASSERT_TRUE(writer.appendPage(stripes(), pageOptions(5)));
+        ASSERT_TRUE(writer.open(path).ok());
+        ASSERT_TRUE(writer.appendPage(stripes(), pageOptions(5)).ok());
     } // destroyed without close()
     EXPECT_TRUE(filesIn(dir.path()).isEmpty());
 
     TiffWriter writer;
-    ASSERT_TRUE(writer.open(path));
-    EXPECT_FALSE(writer.close()); // no page
+    ASSERT_TRUE(writer.open(path).ok());
+    EXPECT_FALSE(writer.close().ok());  // no page
     EXPECT_EQ(writer.errorString(), QStringLiteral("No page was written"));
     EXPECT_TRUE(filesIn(dir.path()).isEmpty());
 
     // A refused page costs only itself: the file goes on with the pages around it.
-    ASSERT_TRUE(writer.open(path));
-    ASSERT_TRUE(writer.appendPage(stripes(), pageOptions(5)));
-    EXPECT_FALSE(writer.appendPage(QImage(), pageOptions(5)));
+    ASSERT_TRUE(writer.open(path).ok());
+    ASSERT_TRUE(writer.appendPage(stripes(), pageOptions(5)).ok());
+    EXPECT_FALSE(writer.appendPage(QImage(), pageOptions(5)).ok());
     EXPECT_EQ(writer.errorString(), QStringLiteral("The page is empty"));
-    EXPECT_TRUE(writer.appendPage(stripes(), pageOptions(5)));
-    EXPECT_TRUE(writer.close());
+    EXPECT_TRUE(writer.appendPage(stripes(), pageOptions(5)).ok());
+    EXPECT_TRUE(writer.close().ok());
     EXPECT_EQ(filesIn(dir.path()), QStringList{QStringLiteral("merged.tif")});
     TiffReader written;
     ASSERT_TRUE(written.open(path));
@@ -389,8 +389,8 @@ TEST(TiffWriter, AbandonedOrFailedMultipageFilesLeaveNothingBehind)
     written.close();
     ASSERT_TRUE(QFile::remove(path));
 
-    ASSERT_TRUE(writer.open(path));
-    ASSERT_TRUE(writer.appendPage(stripes(), pageOptions(5)));
+    ASSERT_TRUE(writer.open(path).ok());
+    ASSERT_TRUE(writer.appendPage(stripes(), pageOptions(5)).ok());
     writer.abort();
     EXPECT_TRUE(filesIn(dir.path()).isEmpty());
 }
