@@ -133,7 +133,7 @@ void compareCoders(const char* name, const QImage& page, int runs, const QTempor
             into.push_back(timer.nsecsElapsed());
     };
     for (int i = 0; i < runs; ++i) {
-        timeOnce(oursNs, [&] { return TiffWriter::writeFile(ours, rgb, lzw); });
+        timeOnce(oursNs, [&] { return TiffWriter::writeFile(ours, rgb, lzw).ok(); });
         timeOnce(plainNs, [&] { return writeWithLibtiff(plain, rgb, 0); });
         timeOnce(stripsNs, [&] { return writeWithLibtiff(strips, rgb, 64); });
     }
@@ -192,16 +192,17 @@ int main(int argc, char** argv)
     std::printf("Letter page %d x %d, %d runs, median\n", page.width(), page.height(), runs);
 
     const QString tiffcp = ToolLocator::firstExecutable({QStringLiteral("/usr/bin/tiffcp")});
-    QString error;
     // Uncompressed inputs for tiffcp: RGB as TiffWriter stores it, and the bilevel page
     // unpacked by tiffcp itself from a G4 file.
+    ImageWriteResult written = TiffWriter::writeFile(file("raw-rgb.tif"), page, options(1));
+    if (written.ok())
+        written = TiffWriter::writeFile(file("seed-g4.tif"), page, options(4));
+    const QString error = written.message;
     const bool haveInputs =
-        TiffWriter::writeFile(file("raw-rgb.tif"), page, options(1), &error) &&
-        TiffWriter::writeFile(file("seed-g4.tif"), page, options(4), &error) &&
-        (tiffcp.isEmpty() ||
-         ProcessRunner::run(tiffcp, {QStringLiteral("-c"), QStringLiteral("none"),
-                                     file("seed-g4.tif"), file("raw-bw.tif")})
-             .ok());
+        written.ok() && (tiffcp.isEmpty() ||
+                         ProcessRunner::run(tiffcp, {QStringLiteral("-c"), QStringLiteral("none"),
+                                                     file("seed-g4.tif"), file("raw-bw.tif")})
+                             .ok());
     if (!haveInputs) {
         std::printf("cannot write the input files: %s\n", qPrintable(error));
         return 1;
@@ -210,13 +211,14 @@ int main(int argc, char** argv)
     std::printf("CCITT G4\n");
     report("TiffWriter from RGB32",
            medianMs(timeRuns(
-               runs, [&] { return TiffWriter::writeFile(file("ours-g4.tif"), page, options(4)); })),
+               runs,
+               [&] { return TiffWriter::writeFile(file("ours-g4.tif"), page, options(4)).ok(); })),
            file("ours-g4.tif"));
-    report(
-        "TiffWriter from Mono",
-        medianMs(timeRuns(
-            runs, [&] { return TiffWriter::writeFile(file("ours-g4m.tif"), mono, options(4)); })),
-        file("ours-g4m.tif"));
+    report("TiffWriter from Mono",
+           medianMs(timeRuns(
+               runs,
+               [&] { return TiffWriter::writeFile(file("ours-g4m.tif"), mono, options(4)).ok(); })),
+           file("ours-g4m.tif"));
     if (!tiffcp.isEmpty())
         report("tiffcp -c g4 (uncompressed 1-bit)",
                medianMs(timeRuns(runs,
@@ -229,16 +231,17 @@ int main(int argc, char** argv)
                file("tiffcp-g4.tif"));
 
     std::printf("LZW (8-bit RGB)\n");
-    report(
-        "TiffWriter from RGB32",
-        medianMs(timeRuns(
-            runs, [&] { return TiffWriter::writeFile(file("ours-lzw.tif"), page, options(5)); })),
-        file("ours-lzw.tif"));
-    report("TiffWriter from RGB888",
+    report("TiffWriter from RGB32",
            medianMs(timeRuns(
                runs,
-               [&] { return TiffWriter::writeFile(file("ours-lzwp.tif"), rgb888, options(5)); })),
-           file("ours-lzwp.tif"));
+               [&] { return TiffWriter::writeFile(file("ours-lzw.tif"), page, options(5)).ok(); })),
+           file("ours-lzw.tif"));
+    report(
+        "TiffWriter from RGB888",
+        medianMs(timeRuns(
+            runs,
+            [&] { return TiffWriter::writeFile(file("ours-lzwp.tif"), rgb888, options(5)).ok(); })),
+        file("ours-lzwp.tif"));
     if (!tiffcp.isEmpty())
         report("tiffcp -c lzw (uncompressed RGB)",
                medianMs(timeRuns(runs,

@@ -369,7 +369,7 @@ bool HotFolderWorker::writeTiffs(const QString& path, const platform::PdfDocumen
     platform::TiffWriter writer;
     QString target;
     const auto finish = [&](int expectedPages) {
-        if (!writer.close()) {
+        if (!writer.close().ok()) {
             m_log.statusupdate(QStringLiteral("Unable to Write ") + QFileInfo(target).fileName() +
                                QStringLiteral(": ") + writer.errorString());
             return false;
@@ -402,7 +402,7 @@ bool HotFolderWorker::writeTiffs(const QString& path, const platform::PdfDocumen
         }
         if (p == 0 || split) {
             target = names[split ? p : 0];
-            if (!writer.open(target, !split && pageCount > 1)) {
+            if (!writer.open(target, !split && pageCount > 1).ok()) {
                 m_log.statusupdate(QStringLiteral("Unable to Write ") +
                                    QFileInfo(target).fileName() + QStringLiteral(": ") +
                                    writer.errorString());
@@ -575,11 +575,11 @@ HotFolderWorker::PageWrite HotFolderWorker::writePage(const platform::PdfDocumen
         const QImage page = document.render(index, dpi, render, error);
         if (page.isNull())
             return PageWrite::RenderFailed;
-        return writer.appendPage(page, options) ? PageWrite::Written : PageWrite::WriteFailed;
+        return writer.appendPage(page, options).ok() ? PageWrite::Written : PageWrite::WriteFailed;
     }
 
     // Bands of whole strips, each drawn alone and written out before the next is drawn.
-    if (!writer.beginPage(size, options))
+    if (!writer.beginPage(size, options).ok())
         return PageWrite::WriteFailed;
     const int strip = std::max(1, writer.rowsPerStrip());
     const qint64 fit = std::max<qint64>(1, kBandBytes / std::max<qint64>(1, rowBytes));
@@ -592,10 +592,10 @@ HotFolderWorker::PageWrite HotFolderWorker::writePage(const platform::PdfDocumen
         const QImage rows = document.renderRegion(index, dpi, band, render, error);
         if (rows.isNull())
             return PageWrite::RenderFailed;
-        if (!writer.appendRows(rows))
+        if (!writer.appendRows(rows).ok())
             return PageWrite::WriteFailed;
     }
-    return writer.endPage() ? PageWrite::Written : PageWrite::WriteFailed;
+    return writer.endPage().ok() ? PageWrite::Written : PageWrite::WriteFailed;
 }
 
 bool HotFolderWorker::moveToFolder(const QString& path, const QString& folder, QString* movedTo,

@@ -63,7 +63,7 @@ void MultipageTiffOutput::addPage(const RunContext& run, InputState& input, cons
     const OutputSource source = outputSourceOf(input);
     if (!isOpen() && !open(run, input, page, options, dpi, source))
         return;
-    if (!m_lost.isEmpty() || !m_writer.appendPage(page.image, options)) {
+    if (!m_lost.isEmpty() || !m_writer.appendPage(page.image, options).ok()) {
         // The writer keeps the file without the page, unless it had to drop the file.
         if (m_lost.isEmpty() && !m_writer.isOpen())
             m_lost = m_writer.errorString();
@@ -115,8 +115,10 @@ bool MultipageTiffOutput::open(const RunContext& run, const InputState& input,
                                const PageState& page, const platform::TiffPageOptions& options,
                                qint64 dpi, const OutputSource& source)
 {
-    if (!m_writer.open(QDir(page.outputFolder).filePath(page.outputName), true,
-                       expectedBytes(run, input, page, options))) {
+    if (!m_writer
+             .open(QDir(page.outputFolder).filePath(page.outputName), true,
+                   expectedBytes(run, input, page, options))
+             .ok()) {
         run.status.addLine(unableToSaveLine(page.outputName, m_writer.errorString()));
         return false;
     }
@@ -146,7 +148,7 @@ bool MultipageTiffOutput::closeFile(const RunContext& run)
         run.status.addLine(unableToSaveLine(m_name, m_lost));
         return false;
     }
-    if (!m_writer.close()) {
+    if (!m_writer.close().ok()) {
         run.status.addLine(unableToSaveLine(m_name, m_writer.errorString()));
         return false;
     }

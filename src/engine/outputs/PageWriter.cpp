@@ -168,8 +168,9 @@ bool writeSinglePage(const RunContext& run, const InputState& input, const PageS
         result = platform::HeicWriter::write(page.image, path);
         break;
     case PageWriterKind::Tiff:
-        return platform::TiffWriter::writeFile(
-            path, page.image, tiffPageOptions(run, input.fileName, page.image, dpi), &error);
+        result = platform::TiffWriter::writeFile(
+            path, page.image, tiffPageOptions(run, input.fileName, page.image, dpi));
+        break;
     default:
         error = QStringLiteral("the output name has no image format");
         return false;

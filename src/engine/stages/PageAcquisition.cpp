@@ -322,7 +322,7 @@ BandedWrite writePdfPageInBands(const RunContext& run, const InputState& input,
     const PdfRendering rendering = pdfRendering(run, resources, *doc, index);
     const QSize size = doc->renderSize(index, rendering.dpi);
     platform::TiffWriter writer;
-    if (!writer.open(path, false) || !writer.beginPage(size, options)) {
+    if (!writer.open(path, false).ok() || !writer.beginPage(size, options).ok()) {
         error = writer.errorString();
         return BandedWrite::WriteFailed;
     }
@@ -338,12 +338,12 @@ BandedWrite writePdfPageInBands(const RunContext& run, const InputState& input,
                 : doc->renderRegion(index, rendering.dpi, band, rendering.options, &pdfError);
         if (drawingFailed(run, input, page, rows, pdfError))
             return BandedWrite::ReadFailed;
-        if (!writer.appendRows(rows)) {
+        if (!writer.appendRows(rows).ok()) {
             error = writer.errorString();
             return BandedWrite::WriteFailed;
         }
     }
-    if (!writer.endPage() || !writer.close()) {
+    if (!writer.endPage().ok() || !writer.close().ok()) {
         error = writer.errorString();
         return BandedWrite::WriteFailed;
     }

@@ -8,7 +8,7 @@ class QIODevice;
 
 namespace qrvn::platform {
 
-// The outcome of writing one picture file. Shared by the JPEG, PNG and HEIC writers.
+// The outcome of writing one picture file. Shared by the JPEG, PNG, HEIC and TIFF writers.
 struct ImageWriteResult
 {
     enum class Status {

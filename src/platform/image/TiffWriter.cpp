@@ -224,20 +224,35 @@ bool TiffWriter::isOpen() const
     return m_handle->isOpen();
 }
 
-bool TiffWriter::fail(const QString& message)
+bool TiffWriter::failed(Status status, const QString& message)
 {
+    m_status = status;
     m_error = message;
     return false;
 }
 
-bool TiffWriter::writeFile(const QString& path, const QImage& image, const TiffPageOptions& options,
-                           QString* error)
+ImageWriteResult TiffWriter::fail(Status status, const QString& message)
+{
+    failed(status, message);
+    return lastResult();
+}
+
+ImageWriteResult TiffWriter::lastResult() const
+{
+    return m_status == Status::Ok ? ImageWriteResult()
+                                  : ImageWriteResult::failure(m_status, m_error);
+}
+
+ImageWriteResult TiffWriter::writeFile(const QString& path, const QImage& image,
+                                       const TiffPageOptions& options)
 {
     TiffWriter writer;
-    const bool ok = writer.open(path, false) && writer.appendPage(image, options) && writer.close();
-    if (!ok && error)
-        *error = writer.errorString();
-    return ok;
+    ImageWriteResult result = writer.open(path, false);
+    if (result.ok())
+        result = writer.appendPage(image, options);
+    if (result.ok())
+        result = writer.close();
+    return result;
 }
 
 qint64 TiffWriter::classicLimit()
@@ -250,31 +265,35 @@ void TiffWriter::setClassicLimit(qint64 bytes)
     g_classicLimit.store(bytes);
 }
 
-bool TiffWriter::open(const QString& path, bool multipage, qint64 expectedBytes)
+ImageWriteResult TiffWriter::open(const QString& path, bool multipage, qint64 expectedBytes)
 {
     abort();
     m_error.clear();
+    m_status = Status::Ok;
     const QFileInfo target(path);
     const QString folder = target.absolutePath();
     if (!QFileInfo(folder).isDir())
         return fail(
+            Status::CannotCreate,
             QStringLiteral("The folder %1 does not exist").arg(QDir::toNativeSeparators(folder)));
     auto output = std::make_unique<AtomicReplace>(target.absoluteFilePath());
     if (!output->open())
-        return fail(QStringLiteral("Cannot create a file in %1: %2")
+        return fail(Status::CannotCreate,
+                    QStringLiteral("Cannot create a file in %1: %2")
                         .arg(QDir::toNativeSeparators(folder), output->errorString()));
     m_limit = classicLimit();
     m_big = expectedBytes > m_limit;
     // libtiff writes the temporary file by name, through a handle of its own.
     if (!m_handle->open(output->temporaryPath(), m_big ? "w8" : "w"))
-        return fail(m_handle->errorText(
-            QStringLiteral("Cannot write %1").arg(QDir::toNativeSeparators(path))));
+        return fail(Status::CannotCreate,
+                    m_handle->errorText(
+                        QStringLiteral("Cannot write %1").arg(QDir::toNativeSeparators(path))));
     m_output = std::move(output);
     m_target = target.absoluteFilePath();
     m_multipage = multipage;
     m_failed = false;
     m_pages = 0;
-    return true;
+    return {};
 }
 
 void TiffWriter::abort()
@@ -285,24 +304,37 @@ void TiffWriter::abort()
     m_pages = 0;
 }
 
-bool TiffWriter::appendPage(const QImage& image, const TiffPageOptions& options)
+ImageWriteResult TiffWriter::appendPage(const QImage& image, const TiffPageOptions& options)
 {
-    return beginPage(image.size(), options) && appendRows(image) && endPage();
+    ImageWriteResult result = beginPage(image.size(), options);
+    if (result.ok())
+        result = appendRows(image);
+    if (result.ok())
+        result = endPage();
+    return result;
 }
 
-bool TiffWriter::discard(const QString& message)
+ImageWriteResult TiffWriter::notOpen()
+{
+    // After a dropped file the failure that dropped it stands.
+    return m_failed ? lastResult()
+                    : fail(Status::WriteFailed, QStringLiteral("No TIFF file is open"));
+}
+
+ImageWriteResult TiffWriter::discard(Status status, const QString& message)
 {
     abort();
     m_failed = true;
-    return fail(message);
+    return fail(status, message);
 }
 
-bool TiffWriter::dropPage(const QString& message)
+ImageWriteResult TiffWriter::dropPage(Status status, const QString& message)
 {
     m_rows.reset();
     if (!rewritePages(m_big))
-        return discard(message + QStringLiteral("; the pages before it are lost: ") + m_error);
-    return fail(message);
+        return discard(status,
+                       message + QStringLiteral("; the pages before it are lost: ") + m_error);
+    return fail(status, message);
 }
 
 qint64 TiffWriter::fileBytes() const
@@ -315,25 +347,29 @@ bool TiffWriter::rewritePages(bool big)
 {
     auto output = std::make_unique<AtomicReplace>(m_target);
     if (!output->open())
-        return fail(output->errorString());
+        return failed(Status::CannotCreate, output->errorString());
     auto handle = std::make_unique<TiffHandle>();
     if (!handle->open(output->temporaryPath(), big ? "w8" : "w"))
-        return fail(handle->errorText(QStringLiteral("Cannot write a new file")));
+        return failed(Status::CannotCreate,
+                      handle->errorText(QStringLiteral("Cannot write a new file")));
     if (m_pages > 0) {
         // Every directory before the page in work is complete in the file.
         TiffHandle source;
         if (!source.open(m_output->temporaryPath(), "r"))
-            return fail(source.errorText(QStringLiteral("Cannot read the pages written")));
+            return failed(Status::WriteFailed,
+                          source.errorText(QStringLiteral("Cannot read the pages written")));
         std::vector<unsigned char> buffer;
         try {
             for (int i = 0; i < m_pages; ++i) {
                 if ((i > 0 && !TIFFReadDirectory(source.get())) ||
                     !copyDirectory(source.get(), handle->get(), buffer))
-                    return fail(handle->errorText(
-                        source.errorText(QStringLiteral("Cannot copy page %1").arg(i + 1))));
+                    return failed(Status::WriteFailed,
+                                  handle->errorText(source.errorText(
+                                      QStringLiteral("Cannot copy page %1").arg(i + 1))));
             }
         } catch (const std::bad_alloc&) {
-            return fail(QStringLiteral("Not enough memory to copy the pages written"));
+            return failed(Status::WriteFailed,
+                          QStringLiteral("Not enough memory to copy the pages written"));
         }
     }
     // The old handle may still flush a broken page into the old file, which goes with it.
@@ -344,27 +380,31 @@ bool TiffWriter::rewritePages(bool big)
     return true;
 }
 
-bool TiffWriter::beginPage(const QSize& size, const TiffPageOptions& options)
+ImageWriteResult TiffWriter::beginPage(const QSize& size, const TiffPageOptions& options)
 {
     if (!isOpen())
-        return fail(m_failed ? m_error : QStringLiteral("No TIFF file is open"));
+        return notOpen();
     m_error.clear();
+    m_status = Status::Ok;
     if (m_rows)
-        return dropPage(QStringLiteral("The previous page was not finished"));
+        return dropPage(Status::InvalidImage, QStringLiteral("The previous page was not finished"));
     // Nothing of the page is in the file yet: a refused page leaves the file as it was.
     if (size.width() < 1 || size.height() < 1)
-        return fail(QStringLiteral("The page is empty"));
+        return fail(Status::InvalidImage, QStringLiteral("The page is empty"));
     Layout layout;
     if (!layoutFor(options.compression, layout))
         return fail(
+            Status::EncodeFailed,
             QStringLiteral("Unsupported TIFF compression code %1").arg(options.compression));
     if (!TIFFIsCODECConfigured(layout.compression))
         return fail(
+            Status::NoEncoder,
             QStringLiteral("This libtiff cannot write compression %1").arg(layout.compression));
     if (!m_big && fileBytes() + pageBound(size, layout, options) > m_limit) {
         const QString limit = QLocale::c().formattedDataSize(m_limit, 1, QLocale::DataSizeIecFormat);
         if (!rewritePages(true))
-            return fail(QStringLiteral("The file would pass the %1 of a classic TIFF and cannot "
+            return fail(Status::WriteFailed,
+                        QStringLiteral("The file would pass the %1 of a classic TIFF and cannot "
                                        "be rewritten as BigTIFF: %2")
                             .arg(limit, m_error));
     }
@@ -432,47 +472,52 @@ bool TiffWriter::beginPage(const QSize& size, const TiffPageOptions& options)
     m_lzwPage = layout.compression == COMPRESSION_LZW;
     m_g4Page = layout.compression == COMPRESSION_CCITTFAX4;
     m_rows = std::make_unique<PageRows>();
-    return true;
+    return {};
 }
 
-bool TiffWriter::appendRows(const QImage& rows)
+ImageWriteResult TiffWriter::appendRows(const QImage& rows)
 {
     if (!isOpen())
-        return fail(m_failed ? m_error : QStringLiteral("No TIFF file is open"));
+        return notOpen();
     m_error.clear();
+    m_status = Status::Ok;
     if (!m_rows)
-        return fail(QStringLiteral("No page was begun"));
+        return fail(Status::InvalidImage, QStringLiteral("No page was begun"));
     if (rows.isNull() || rows.width() != m_pageSize.width() ||
         rows.height() > m_pageSize.height() - m_rows->next)
-        return dropPage(QStringLiteral("The rows do not fit the page (%1 x %2 after row %3)")
-                           .arg(rows.width())
-                           .arg(rows.height())
-                           .arg(m_rows->next));
+        return dropPage(Status::InvalidImage,
+                        QStringLiteral("The rows do not fit the page (%1 x %2 after row %3)")
+                            .arg(rows.width())
+                            .arg(rows.height())
+                            .arg(m_rows->next));
     try {
         if (!writeRows(rows))
-            return dropPage(m_error);
+            return dropPage(m_status, m_error);
     } catch (const std::bad_alloc&) {
-        return dropPage(QStringLiteral("Not enough memory to encode the page"));
+        return dropPage(Status::EncodeFailed,
+                        QStringLiteral("Not enough memory to encode the page"));
     }
-    return true;
+    return {};
 }
 
-bool TiffWriter::endPage()
+ImageWriteResult TiffWriter::endPage()
 {
     if (!isOpen())
-        return fail(m_failed ? m_error : QStringLiteral("No TIFF file is open"));
+        return notOpen();
     m_error.clear();
+    m_status = Status::Ok;
     if (!m_rows)
-        return fail(QStringLiteral("No page was begun"));
+        return fail(Status::InvalidImage, QStringLiteral("No page was begun"));
     if (m_rows->next != m_pageSize.height())
-        return dropPage(QStringLiteral("The page lacks rows %1 to %2")
-                            .arg(m_rows->next)
-                            .arg(m_pageSize.height() - 1));
+        return dropPage(Status::InvalidImage, QStringLiteral("The page lacks rows %1 to %2")
+                                                  .arg(m_rows->next)
+                                                  .arg(m_pageSize.height() - 1));
     m_rows.reset();
     if (!TIFFWriteDirectory(m_handle->get()))
-        return dropPage(m_handle->errorText(QStringLiteral("Cannot write the page")));
+        return dropPage(Status::WriteFailed,
+                        m_handle->errorText(QStringLiteral("Cannot write the page")));
     ++m_pages;
-    return true;
+    return {};
 }
 
 bool TiffWriter::writeRows(const QImage& image)
@@ -569,7 +614,7 @@ bool TiffWriter::writeRows(const QImage& image)
                 coder.beginStrip();
             const unsigned char* line = storedRow(y);
             if (!line)
-                return fail(noMemory);
+                return failed(Status::EncodeFailed, noMemory);
             add(line);
             if ((pageRow + 1) % rowsPerStrip != 0 && pageRow + 1 != pageHeight)
                 continue;
@@ -578,8 +623,9 @@ bool TiffWriter::writeRows(const QImage& image)
             if (TIFFWriteRawStrip(tif, uint32_t(pageRow / rowsPerStrip),
                                   const_cast<unsigned char*>(coder.data()),
                                   tmsize_t(coder.size())) < 0)
-                return fail(m_handle->errorText(
-                    QStringLiteral("Cannot write row %1").arg(pageRow - pageRow % rowsPerStrip)));
+                return failed(Status::WriteFailed,
+                              m_handle->errorText(QStringLiteral("Cannot write row %1")
+                                                      .arg(pageRow - pageRow % rowsPerStrip)));
         }
         page.next += height;
         return true;
@@ -601,43 +647,45 @@ bool TiffWriter::writeRows(const QImage& image)
     for (int y = 0; y < height; ++y) {
         const unsigned char* line = storedRow(y);
         if (!line)
-            return fail(noMemory);
+            return failed(Status::EncodeFailed, noMemory);
         // libtiff may encode in place, so rows go through a buffer of our own.
         if (line != row.data())
             std::memcpy(row.data(), line, rowBytes);
         if (TIFFWriteScanline(tif, row.data(), uint32_t(page.next + y), 0) < 0)
-            return fail(
+            return failed(
+                Status::WriteFailed,
                 m_handle->errorText(QStringLiteral("Cannot write row %1").arg(page.next + y)));
     }
     page.next += height;
     return true;
 }
 
-bool TiffWriter::close()
+ImageWriteResult TiffWriter::close()
 {
     if (!isOpen())
-        return fail(m_failed ? m_error : QStringLiteral("No TIFF file is open"));
+        return notOpen();
     m_error.clear();
+    m_status = Status::Ok;
     if (m_pages == 0) {
         abort();
-        return fail(QStringLiteral("No page was written"));
+        return fail(Status::InvalidImage, QStringLiteral("No page was written"));
     }
     m_handle->clearError();
     if (!TIFFFlush(m_handle->get())) {
         const QString error = m_handle->errorText(QStringLiteral("Cannot finish the file"));
         abort();
-        return fail(error);
+        return fail(Status::WriteFailed, error);
     }
     m_handle->close();
     if (!m_output->commit()) {
         const QString error = QStringLiteral("Cannot replace %1: %2")
                                   .arg(QDir::toNativeSeparators(m_target), m_output->errorString());
         abort();
-        return fail(error);
+        return fail(Status::CannotCommit, error);
     }
     m_output.reset();
     m_pages = 0;
-    return true;
+    return {};
 }
 
 }  // namespace qrvn::platform

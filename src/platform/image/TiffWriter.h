@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/image/ImageWriteResult.h"
+
 #include <QDateTime>
 #include <QImage>
 #include <QString>
@@ -85,37 +87,37 @@ public:
     TiffWriter(const TiffWriter&) = delete;
     TiffWriter& operator=(const TiffWriter&) = delete;
 
-    // Writes `image` as a single-page TIFF at `path`. False, with `error` set when given,
-    // on any failure; nothing is left behind then.
-    static bool writeFile(const QString& path, const QImage& image, const TiffPageOptions& options,
-                          QString* error = nullptr);
+    // Writes `image` as a single-page TIFF at `path`. On failure nothing is left behind and
+    // an existing file of that name is untouched.
+    static ImageWriteResult writeFile(const QString& path, const QImage& image,
+                                      const TiffPageOptions& options);
 
     // Starts a file that will be renamed to `path` at close(). Discards a file this
     // writer had open. `multipage` adds the page tags described above. `expectedBytes`,
     // the caller's estimate of the finished file, makes it BigTIFF from the start when
     // it passes the classic limit.
-    bool open(const QString& path, bool multipage = true, qint64 expectedBytes = 0);
+    ImageWriteResult open(const QString& path, bool multipage = true, qint64 expectedBytes = 0);
 
-    // Encodes `image` as the next page. False when the page could not be written: the
+    // Encodes `image` as the next page. A failure when the page could not be written: the
     // file holds the pages before it and takes further pages, unless isOpen() is false
     // (the file was dropped; later calls fail until the next open()).
-    bool appendPage(const QImage& image, const TiffPageOptions& options);
+    ImageWriteResult appendPage(const QImage& image, const TiffPageOptions& options);
 
     // Starts the next page, of `size` pixels, whose rows are to come by appendRows(). The
     // pixel layout follows options.compression as for appendPage().
-    bool beginPage(const QSize& size, const TiffPageOptions& options);
+    ImageWriteResult beginPage(const QSize& size, const TiffPageOptions& options);
     // Encodes `rows` (the page's width, any format appendPage() takes) as the next rows of
     // the page begun; a strip is written out as soon as its rows are in.
-    bool appendRows(const QImage& rows);
+    ImageWriteResult appendRows(const QImage& rows);
     // Finishes the page begun once all its rows are in.
     // After a failure of any of the three the page is dropped, as for appendPage().
-    bool endPage();
+    ImageWriteResult endPage();
     // The rows of each strip of the page begun.
     int rowsPerStrip() const { return m_rowsPerStrip; }
 
     // Finishes the file and renames it onto the target. A file without pages is not
-    // written (false). After close() the writer can open the next file.
-    bool close();
+    // written (a failure). After close() the writer can open the next file.
+    ImageWriteResult close();
 
     // Drops the unfinished file; the target is left as it was.
     void abort();
@@ -142,11 +144,18 @@ private:
         std::vector<unsigned char> row;
     };
 
-    bool fail(const QString& message);
+    using Status = ImageWriteResult::Status;
+    // The last failing call's outcome, with m_error as its message; Ok when none failed.
+    ImageWriteResult lastResult() const;
+    // Records a failure: false for the helpers, the result for the calls above.
+    bool failed(Status status, const QString& message);
+    ImageWriteResult fail(Status status, const QString& message);
+    // Fails a call made with no file open.
+    ImageWriteResult notOpen();
     // Drops the file after a failure: later calls fail until the next open().
-    bool discard(const QString& message);
+    ImageWriteResult discard(Status status, const QString& message);
     // Drops the page in work after a failure: the file goes on with the pages before it.
-    bool dropPage(const QString& message);
+    ImageWriteResult dropPage(Status status, const QString& message);
     // Copies the pages written so far into a new temporary file, BigTIFF when `big`, which
     // takes the place of the file in work. False (m_error set) with the file in work as it
     // was when the copy cannot be made.
@@ -161,6 +170,7 @@ private:
     std::unique_ptr<AtomicReplace> m_output;  // the unfinished file
     QString m_target;
     QString m_error;
+    Status m_status = Status::Ok;      // goes with m_error
     std::unique_ptr<PageRows> m_rows;  // while a page is begun
     QSize m_pageSize;
     int m_kind = 0;  // the page's pixel layout

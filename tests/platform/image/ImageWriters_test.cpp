@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QRandomGenerator>
+#include <QTemporaryFile>
 
 #include <libheif/heif.h>
 
@@ -140,12 +141,31 @@ Decoded decodeHeic(const QByteArray& bytes)
     return {{}, QSize(w, h), false, view.convertToFormat(QImage::Format_RGB32)};
 }
 
+// Decoded by libtiff, through TiffReader, which reads files by name.
+Decoded decodeTiff(const QByteArray& bytes)
+{
+    QTemporaryFile file;
+    if (!file.open() || file.write(bytes) != bytes.size() || !file.flush())
+        return Decoded::failed(file.errorString());
+    TiffReader reader;
+    if (!reader.open(file.fileName()))
+        return Decoded::failed(reader.errorString());
+    const std::optional<QImage> image = reader.readImage();
+    if (!image)
+        return Decoded::failed(reader.errorString());
+    return {{},
+            image->size(),
+            reader.page().samplesPerPixel == 1,
+            image->convertToFormat(QImage::Format_RGB32)};
+}
+
 struct WriterBackend
 {
     const char* name;
     bool writesGray; // can write one-channel gray files
     std::function<bool()> available;
     std::function<ImageWriteResult(const QImage&, const QString&, bool gray)> toFile;
+    // Null for a writer of files only.
     std::function<ImageWriteResult(const QImage&, QIODevice&, bool gray)> toDevice;
     std::function<Decoded(const QByteArray&)> decode;
     std::function<QImage()> unencodable; // a picture the codec refuses; null when none is known
@@ -174,6 +194,14 @@ PngWriteOptions pngOptions(bool gray)
     return o;
 }
 
+TiffPageOptions tiffOptions(bool gray)
+{
+    TiffPageOptions o;
+    o.compression = gray ? 55 : 1;  // LZW gray, else uncompressed RGB
+    o.dpi = 200;
+    return o;
+}
+
 const WriterBackend kBackends[] = {
     {"Jpeg", true, [] { return true; },
      [](const QImage& i, const QString& p, bool g) {
@@ -195,6 +223,16 @@ const WriterBackend kBackends[] = {
      [](const QImage& i, const QString& p, bool) { return HeicWriter::write(i, p); },
      [](const QImage& i, QIODevice& d, bool) { return HeicWriter::write(i, d); }, decodeHeic,
      [] { return QImage(); }},
+    // libtiff goes back over the file to write each page's directory and its offsets, so
+    // TiffWriter writes files only; its full disk is in
+    // TiffWriter.AFailingDeviceLeavesNothingBehind. Uncompressed and LZW TIFF take any picture Qt
+    // holds: TIFF's refusals come from its options (an unknown compression code, in the same test),
+    // never from the picture.
+    {"Tiff", true, [] { return true; },
+     [](const QImage& i, const QString& p, bool g) {
+         return TiffWriter::writeFile(p, i, tiffOptions(g));
+     },
+     nullptr, decodeTiff, [] { return QImage(); }},
 };
 
 std::string backendName(const WriterBackend& b)
@@ -392,6 +430,8 @@ TEST_P(ImageWriterContract, DeviceThatFillsUpIsAWriteError)
 {
     const WriterBackend& backend = GetParam();
     SKIP_UNLESS_AVAILABLE(backend);
+    if (!backend.toDevice)
+        GTEST_SKIP() << backend.name << " writes files only";
     // Noise, so the encoded stream is larger than any internal buffer.
     QImage picture(300, 200, QImage::Format_RGB32);
     QRandomGenerator random(7);
@@ -485,17 +525,12 @@ std::vector<FileWriter> fileWriters()
                  return result.ok();
              },
              [&b](const QString& path) { return b.decode(readAll(path)).error.isEmpty(); }});
-    writers.push_back({"Tiff", [] { return true; },
-                       [](const QImage& image, const QString& path, QString& error) {
-                           return TiffWriter::writeFile(path, image, {}, &error);
-                       },
-                       readsAsTiff(1)});
     writers.push_back({"MultipageTiff", [] { return true; },
                        [](const QImage& image, const QString& path, QString& error) {
                            TiffWriter writer;
-                           const bool ok = writer.open(path, true) &&
-                                           writer.appendPage(image, {}) &&
-                                           writer.appendPage(image, {}) && writer.close();
+                           const bool ok = writer.open(path, true).ok() &&
+                                           writer.appendPage(image, {}).ok() &&
+                                           writer.appendPage(image, {}).ok() && writer.close().ok();
                            error = writer.errorString();
                            return ok;
                        },

@@ -93,11 +93,12 @@ TEST(TiffWriterGrowth, AFilePassingTheClassicLimitBecomesBigTiffWithEveryPage)
             const std::unique_ptr<test::ClassicTiffLimit> limit =
                 path == big ? std::make_unique<test::ClassicTiffLimit>(100 << 10) : nullptr;
             TiffWriter writer;
-            ASSERT_TRUE(writer.open(path));
+            ASSERT_TRUE(writer.open(path).ok());
             for (const QImage& page : pages)
-                ASSERT_TRUE(writer.appendPage(page, optionsFor(code))) << writer.errorString().toStdString();
+                ASSERT_TRUE(writer.appendPage(page, optionsFor(code)).ok())
+                    << writer.errorString().toStdString();
             EXPECT_EQ(writer.isBigTiff(), path == big);
-            ASSERT_TRUE(writer.close()) << writer.errorString().toStdString();
+            ASSERT_TRUE(writer.close().ok()) << writer.errorString().toStdString();
         }
         EXPECT_FALSE(test::isBigTiff(classic));
         EXPECT_TRUE(test::isBigTiff(big));
@@ -159,13 +160,13 @@ TEST(TiffWriterGrowth, APageOrAnExpectedSizePastTheLimitStartsBigTiff)
         SCOPED_TRACE(c.name);
         const QString path = dir.file(QString::fromLatin1(c.name) + QStringLiteral(".tif"));
         if (c.expected == 0) {
-            QString error;
-            ASSERT_TRUE(TiffWriter::writeFile(path, c.page, optionsFor(1), &error)) << error.toStdString();
+            const ImageWriteResult written = TiffWriter::writeFile(path, c.page, optionsFor(1));
+            ASSERT_TRUE(written.ok()) << written.message.toStdString();
         } else {
             TiffWriter writer;
-            ASSERT_TRUE(writer.open(path, false, c.expected));
-            ASSERT_TRUE(writer.appendPage(c.page, optionsFor(1)));
-            ASSERT_TRUE(writer.close());
+            ASSERT_TRUE(writer.open(path, false, c.expected).ok());
+            ASSERT_TRUE(writer.appendPage(c.page, optionsFor(1)).ok());
+            ASSERT_TRUE(writer.close().ok());
         }
         EXPECT_EQ(test::isBigTiff(path), c.big);
         EXPECT_EQ(decodedPages(path), QList<QImage>{c.page});
@@ -184,28 +185,28 @@ TEST(TiffWriterGrowth, APageThatCannotBeWrittenCostsOnlyItself)
         const QString measure = dir.file(QStringLiteral("measure.tif"));
         {
             TiffWriter writer;
-            ASSERT_TRUE(writer.open(measure));
-            ASSERT_TRUE(writer.appendPage(first, optionsFor(code)));
-            ASSERT_TRUE(writer.appendPage(second, optionsFor(code)));
-            ASSERT_TRUE(writer.close());
+            ASSERT_TRUE(writer.open(measure).ok());
+            ASSERT_TRUE(writer.appendPage(first, optionsFor(code)).ok());
+            ASSERT_TRUE(writer.appendPage(second, optionsFor(code)).ok());
+            ASSERT_TRUE(writer.close().ok());
         }
         const qint64 twoPages = QFileInfo(measure).size();
         ASSERT_TRUE(QFile::remove(measure));
 
         const QString path = dir.file(QStringLiteral("out-%1.tif").arg(code));
         TiffWriter writer;
-        ASSERT_TRUE(writer.open(path));
-        ASSERT_TRUE(writer.appendPage(first, optionsFor(code)));
-        ASSERT_TRUE(writer.appendPage(second, optionsFor(code)));
+        ASSERT_TRUE(writer.open(path).ok());
+        ASSERT_TRUE(writer.appendPage(first, optionsFor(code)).ok());
+        ASSERT_TRUE(writer.appendPage(second, optionsFor(code)).ok());
         {
             const test::FileSizeLimit full(rlim_t(twoPages + (16 << 10)));
-            EXPECT_FALSE(writer.appendPage(noise(512, 512, 9), optionsFor(code)));
+            EXPECT_FALSE(writer.appendPage(noise(512, 512, 9), optionsFor(code)).ok());
             EXPECT_FALSE(writer.errorString().isEmpty());
             EXPECT_TRUE(writer.isOpen()) << writer.errorString().toStdString();
-            EXPECT_TRUE(writer.appendPage(noise(32, 16, 10), optionsFor(code)))
+            EXPECT_TRUE(writer.appendPage(noise(32, 16, 10), optionsFor(code)).ok())
                 << writer.errorString().toStdString();
         }
-        ASSERT_TRUE(writer.close()) << writer.errorString().toStdString();
+        ASSERT_TRUE(writer.close().ok()) << writer.errorString().toStdString();
         EXPECT_EQ(widths(path), (QList<int>{24, 40, 32}));
         // Nothing is left beside it: the broken file went with the page.
         EXPECT_EQ(test::folderEntries(dir.path()),

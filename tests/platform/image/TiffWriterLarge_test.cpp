@@ -34,7 +34,7 @@ TEST(LargeTiff, AMultipageFilePast4GiBKeepsEveryPageAndReadsBack)
     const QString path = dir.file(QStringLiteral("large.tif"));
 
     TiffWriter writer;
-    ASSERT_TRUE(writer.open(path));
+    ASSERT_TRUE(writer.open(path).ok());
     TiffPageOptions options;
     options.compression = 1;
     options.dpi = 600;
@@ -42,19 +42,19 @@ TEST(LargeTiff, AMultipageFilePast4GiBKeepsEveryPageAndReadsBack)
         SCOPED_TRACE(p);
         // The fourth page would pass the classic limit: the three before are copied into
         // a BigTIFF file, and the fourth's strips go past 4 GiB.
-        ASSERT_TRUE(writer.beginPage(QSize(kWidth, kHeight), options));
+        ASSERT_TRUE(writer.beginPage(QSize(kWidth, kHeight), options).ok());
         QImage band(kWidth, writer.rowsPerStrip() * 16, QImage::Format_RGB888);
         band.fill(colourOf(p));
         for (int y = 0; y < kHeight; y += band.height()) {
             const QImage rows = y + band.height() <= kHeight
                                     ? band
                                     : band.copy(0, 0, kWidth, kHeight - y);
-            ASSERT_TRUE(writer.appendRows(rows)) << writer.errorString().toStdString();
+            ASSERT_TRUE(writer.appendRows(rows).ok()) << writer.errorString().toStdString();
         }
-        ASSERT_TRUE(writer.endPage()) << writer.errorString().toStdString();
+        ASSERT_TRUE(writer.endPage().ok()) << writer.errorString().toStdString();
         EXPECT_EQ(writer.isBigTiff(), p == kPages - 1);
     }
-    ASSERT_TRUE(writer.close()) << writer.errorString().toStdString();
+    ASSERT_TRUE(writer.close().ok()) << writer.errorString().toStdString();
     EXPECT_TRUE(test::isBigTiff(path));
     EXPECT_GT(QFileInfo(path).size(), qint64(kPages) * kWidth * kHeight * 3);
 

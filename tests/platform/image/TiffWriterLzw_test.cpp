@@ -204,8 +204,8 @@ TEST_P(TiffWriterLzwPages, DecodeToTheStoredPixels)
         const QString path = dir.file(QStringLiteral("page-%1.tif").arg(code));
         TiffPageOptions options;
         options.compression = code;
-        QString error;
-        ASSERT_TRUE(TiffWriter::writeFile(path, page, options, &error)) << error.toStdString();
+        const ImageWriteResult written = TiffWriter::writeFile(path, page, options);
+        ASSERT_TRUE(written.ok()) << written.message.toStdString();
         expectDecodesTo(path, 0, page, code);
     }
 }
@@ -249,13 +249,13 @@ TEST(TiffWriterLzw, AppendedPagesDecodeDirectoryByDirectory)
     TempDir dir;
     const QString path = dir.file(QStringLiteral("merged.tif"));
     TiffWriter writer;
-    ASSERT_TRUE(writer.open(path));
+    ASSERT_TRUE(writer.open(path).ok());
     for (const auto& p : pages) {
         TiffPageOptions options;
         options.compression = p.code;
-        ASSERT_TRUE(writer.appendPage(p.page, options)) << writer.errorString().toStdString();
+        ASSERT_TRUE(writer.appendPage(p.page, options).ok()) << writer.errorString().toStdString();
     }
-    ASSERT_TRUE(writer.close()) << writer.errorString().toStdString();
+    ASSERT_TRUE(writer.close().ok()) << writer.errorString().toStdString();
     for (int i = 0; i < int(std::size(pages)); ++i) {
         SCOPED_TRACE(i);
         expectDecodesTo(path, i, pages[i].page, pages[i].code);

@@ -64,7 +64,7 @@ TEST(TiffWriterRows, BandsOfAnyHeightWriteTheFileOfTheWholePage)
             const QImage page = detailedPage(format);
             const TiffPageOptions options = optionsFor(code);
             const QString whole = dir.file(QStringLiteral("whole.tif"));
-            ASSERT_TRUE(TiffWriter::writeFile(whole, page, options));
+            ASSERT_TRUE(TiffWriter::writeFile(whole, page, options).ok());
             const QByteArray expected = contents(whole);
             for (const int bandHeight : bandHeights) {
                 SCOPED_TRACE("code " + std::to_string(code) + ", format " +
@@ -72,15 +72,17 @@ TEST(TiffWriterRows, BandsOfAnyHeightWriteTheFileOfTheWholePage)
                              std::to_string(bandHeight));
                 const QString banded = dir.file(QStringLiteral("banded.tif"));
                 TiffWriter writer;
-                ASSERT_TRUE(writer.open(banded, false));
-                ASSERT_TRUE(writer.beginPage(page.size(), options));
+                ASSERT_TRUE(writer.open(banded, false).ok());
+                ASSERT_TRUE(writer.beginPage(page.size(), options).ok());
                 EXPECT_GE(writer.rowsPerStrip(), 1);
                 for (int y = 0; y < page.height(); y += bandHeight)
-                    ASSERT_TRUE(writer.appendRows(
-                        page.copy(0, y, page.width(), std::min(bandHeight, page.height() - y))))
+                    ASSERT_TRUE(writer
+                                    .appendRows(page.copy(0, y, page.width(),
+                                                          std::min(bandHeight, page.height() - y)))
+                                    .ok())
                         << writer.errorString().toStdString();
-                ASSERT_TRUE(writer.endPage());
-                ASSERT_TRUE(writer.close());
+                ASSERT_TRUE(writer.endPage().ok());
+                ASSERT_TRUE(writer.close().ok());
                 EXPECT_TRUE(contents(banded) == expected);
             }
         }
@@ -97,35 +99,36 @@ TEST(TiffWriterRows, RowsThatDoNotFillThePageDiscardTheFile)
         const char* name;
         std::function<bool(TiffWriter&)> steps;
     } cases[] = {
-        {"rows before a page", [&](TiffWriter& w) { return w.appendRows(top); }},
+        {"rows before a page", [&](TiffWriter& w) { return w.appendRows(top).ok(); }},
         {"rows of another width",
          [&](TiffWriter& w) {
-             return w.beginPage(page.size(), optionsFor(5)) &&
-                    w.appendRows(top.copy(0, 0, 100, 64));
+             return w.beginPage(page.size(), optionsFor(5)).ok() &&
+                    w.appendRows(top.copy(0, 0, 100, 64)).ok();
          }},
         {"more rows than the page",
          [&](TiffWriter& w) {
-             return w.beginPage(top.size(), optionsFor(5)) && w.appendRows(top) &&
-                    w.appendRows(top.copy(0, 0, top.width(), 1));
+             return w.beginPage(top.size(), optionsFor(5)).ok() && w.appendRows(top).ok() &&
+                    w.appendRows(top.copy(0, 0, top.width(), 1)).ok();
          }},
         {"a page without all its rows",
          [&](TiffWriter& w) {
-             return w.beginPage(page.size(), optionsFor(4)) && w.appendRows(top) && w.endPage();
+             return w.beginPage(page.size(), optionsFor(4)).ok() && w.appendRows(top).ok() &&
+                    w.endPage().ok();
          }},
         {"a page begun before the last one ended",
          [&](TiffWriter& w) {
-             return w.beginPage(page.size(), optionsFor(1)) &&
-                    w.beginPage(page.size(), optionsFor(1));
+             return w.beginPage(page.size(), optionsFor(1)).ok() &&
+                    w.beginPage(page.size(), optionsFor(1)).ok();
          }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = dir.file(QStringLiteral("out.tif"));
         TiffWriter writer;
-        ASSERT_TRUE(writer.open(path, true));
+        ASSERT_TRUE(writer.open(path, true).ok());
         EXPECT_FALSE(c.steps(writer));
         EXPECT_FALSE(writer.errorString().isEmpty());
-        EXPECT_FALSE(writer.close());
+        EXPECT_FALSE(writer.close().ok());
         EXPECT_FALSE(QFileInfo::exists(path));
         EXPECT_EQ(test::folderEntries(dir.path()), QStringList());
     }

@@ -144,9 +144,8 @@ TEST_P(TiffWriterCompression, WritesTheLayoutAndTagsOfTheCode)
     const CompressionRow& row = GetParam();
     TempDir dir;
     const QString path = dir.file(QStringLiteral("page.tif"));
-    QString error;
-    ASSERT_TRUE(TiffWriter::writeFile(path, stripes(), pageOptions(row.code), &error))
-        << error.toStdString();
+    const ImageWriteResult written = TiffWriter::writeFile(path, stripes(), pageOptions(row.code));
+    ASSERT_TRUE(written.ok()) << written.message.toStdString();
 
     const Tags t = readTags(path);
     EXPECT_EQ(t.compression, row.compressionTag);
@@ -252,7 +251,7 @@ TEST(TiffWriter, StoresBilevelPagesWhateverTheirColourTable)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = dir.file(QString::fromLatin1(c.name) + ".tif");
-        ASSERT_TRUE(TiffWriter::writeFile(path, c.image, pageOptions(4)));
+        ASSERT_TRUE(TiffWriter::writeFile(path, c.image, pageOptions(4)).ok());
         TiffReader reader;
         ASSERT_TRUE(reader.open(path));
         const std::optional<QImage> image = reader.readBilevel();
@@ -268,18 +267,18 @@ TEST(TiffWriter, AppendsPagesInOrder)
     TempDir dir;
     const QString path = dir.file(QStringLiteral("merged.tif"));
     TiffWriter writer;
-    ASSERT_TRUE(writer.open(path));
+    ASSERT_TRUE(writer.open(path).ok());
     const qint64 codes[] = {4, 55, 5};
     for (int i = 0; i < 3; ++i) {
         TiffPageOptions o = pageOptions(codes[i]);
         o.dpi = 100 * (i + 1);
-        ASSERT_TRUE(writer.appendPage(stripes(40 + 8 * i, 20), o))
+        ASSERT_TRUE(writer.appendPage(stripes(40 + 8 * i, 20), o).ok())
             << writer.errorString().toStdString();
         // Nothing reaches the target before close().
         EXPECT_FALSE(QFileInfo::exists(path));
     }
     EXPECT_EQ(writer.pageCount(), 3);
-    ASSERT_TRUE(writer.close()) << writer.errorString().toStdString();
+    ASSERT_TRUE(writer.close().ok()) << writer.errorString().toStdString();
     EXPECT_EQ(filesIn(dir.path()), QStringList{QStringLiteral("merged.tif")});
 
     TiffReader reader;
@@ -300,9 +299,9 @@ TEST(TiffWriter, AppendsPagesInOrder)
 
     // The same writer goes on with the next file.
     const QString next = dir.file(QStringLiteral("next.tif"));
-    ASSERT_TRUE(writer.open(next));
-    ASSERT_TRUE(writer.appendPage(stripes(), pageOptions(1)));
-    ASSERT_TRUE(writer.close());
+    ASSERT_TRUE(writer.open(next).ok());
+    ASSERT_TRUE(writer.appendPage(stripes(), pageOptions(1)).ok());
+    ASSERT_TRUE(writer.close().ok());
     ASSERT_TRUE(reader.open(next));
     EXPECT_EQ(reader.directoryCount(), 1);
 }
@@ -321,30 +320,37 @@ TEST(TiffWriter, AFailingDeviceLeavesNothingBehind)
         qint64 compression;
         bool diskFull;
         const char* error; // part of the message
+        ImageWriteResult::Status status;
     };
     const Case cases[] = {
-        {"missing folder", dir.file(QStringLiteral("missing/out.tif")), 1, false, "does not exist"},
-        {"parent is a file", notAFolder + QStringLiteral("/out.tif"), 1, false, "does not exist"},
-        {"disk full", dir.file(QStringLiteral("full.tif")), 1, true, "Write error"},
-        {"disk full, G4", dir.file(QStringLiteral("full-g4.tif")), 4, true, "Write error"},
-        {"disk full, LZW", dir.file(QStringLiteral("full-lzw.tif")), 5, true, "Write error"},
-        {"disk full over an existing file", existing, 1, true, "Write error"},
+        {"missing folder", dir.file(QStringLiteral("missing/out.tif")), 1, false, "does not exist",
+         ImageWriteResult::Status::CannotCreate},
+        {"parent is a file", notAFolder + QStringLiteral("/out.tif"), 1, false, "does not exist",
+         ImageWriteResult::Status::CannotCreate},
+        {"disk full", dir.file(QStringLiteral("full.tif")), 1, true, "Write error",
+         ImageWriteResult::Status::WriteFailed},
+        {"disk full, G4", dir.file(QStringLiteral("full-g4.tif")), 4, true, "Write error",
+         ImageWriteResult::Status::WriteFailed},
+        {"disk full, LZW", dir.file(QStringLiteral("full-lzw.tif")), 5, true, "Write error",
+         ImageWriteResult::Status::WriteFailed},
+        {"disk full over an existing file", existing, 1, true, "Write error",
+         ImageWriteResult::Status::WriteFailed},
         {"unknown compression code", dir.file(QStringLiteral("code.tif")), 6, false,
-         "Unsupported TIFF compression code 6"},
+         "Unsupported TIFF compression code 6", ImageWriteResult::Status::EncodeFailed},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QStringList before = filesIn(dir.path());
-        QString error;
-        bool ok = false;
+        ImageWriteResult written;
         {
             std::unique_ptr<test::FileSizeLimit> limit;
             if (c.diskFull)
                 limit = std::make_unique<test::FileSizeLimit>(c.compression == 1 ? 16 * 1024 : 200);
-            ok = TiffWriter::writeFile(c.path, page, pageOptions(c.compression), &error);
+            written = TiffWriter::writeFile(c.path, page, pageOptions(c.compression));
         }
-        EXPECT_FALSE(ok);
-        EXPECT_TRUE(error.contains(QLatin1String(c.error))) << error.toStdString();
+        EXPECT_EQ(written.status, c.status);
+        EXPECT_TRUE(written.message.contains(QLatin1String(c.error)))
+            << written.message.toStdString();
         EXPECT_EQ(filesIn(dir.path()), before);
     }
     QFile old(existing);
@@ -358,24 +364,24 @@ TEST(TiffWriter, AbandonedOrFailedMultipageFilesLeaveNothingBehind)
     const QString path = dir.file(QStringLiteral("merged.tif"));
     {
         TiffWriter writer;
-        ASSERT_TRUE(writer.open(path));
-        ASSERT_TRUE(writer.appendPage(stripes(), pageOptions(5)));
+        ASSERT_TRUE(writer.open(path).ok());
+        ASSERT_TRUE(writer.appendPage(stripes(), pageOptions(5)).ok());
     } // destroyed without close()
     EXPECT_TRUE(filesIn(dir.path()).isEmpty());
 
     TiffWriter writer;
-    ASSERT_TRUE(writer.open(path));
-    EXPECT_FALSE(writer.close()); // no page
+    ASSERT_TRUE(writer.open(path).ok());
+    EXPECT_FALSE(writer.close().ok());  // no page
     EXPECT_EQ(writer.errorString(), QStringLiteral("No page was written"));
     EXPECT_TRUE(filesIn(dir.path()).isEmpty());
 
     // A refused page costs only itself: the file goes on with the pages around it.
-    ASSERT_TRUE(writer.open(path));
-    ASSERT_TRUE(writer.appendPage(stripes(), pageOptions(5)));
-    EXPECT_FALSE(writer.appendPage(QImage(), pageOptions(5)));
+    ASSERT_TRUE(writer.open(path).ok());
+    ASSERT_TRUE(writer.appendPage(stripes(), pageOptions(5)).ok());
+    EXPECT_FALSE(writer.appendPage(QImage(), pageOptions(5)).ok());
     EXPECT_EQ(writer.errorString(), QStringLiteral("The page is empty"));
-    EXPECT_TRUE(writer.appendPage(stripes(), pageOptions(5)));
-    EXPECT_TRUE(writer.close());
+    EXPECT_TRUE(writer.appendPage(stripes(), pageOptions(5)).ok());
+    EXPECT_TRUE(writer.close().ok());
     EXPECT_EQ(filesIn(dir.path()), QStringList{QStringLiteral("merged.tif")});
     TiffReader written;
     ASSERT_TRUE(written.open(path));
@@ -383,8 +389,8 @@ TEST(TiffWriter, AbandonedOrFailedMultipageFilesLeaveNothingBehind)
     written.close();
     ASSERT_TRUE(QFile::remove(path));
 
-    ASSERT_TRUE(writer.open(path));
-    ASSERT_TRUE(writer.appendPage(stripes(), pageOptions(5)));
+    ASSERT_TRUE(writer.open(path).ok());
+    ASSERT_TRUE(writer.appendPage(stripes(), pageOptions(5)).ok());
     writer.abort();
     EXPECT_TRUE(filesIn(dir.path()).isEmpty());
 }
@@ -415,7 +421,7 @@ TEST(TiffWriter, FaxCodesThresholdEveryFormatByOneRule)
             SCOPED_TRACE(testing::Message() << format << " code " << code);
             const QString path = dir.file(QStringLiteral("%1-%2.tif").arg(int(format)).arg(code));
             ASSERT_TRUE(
-                TiffWriter::writeFile(path, page.convertToFormat(format), pageOptions(code)));
+                TiffWriter::writeFile(path, page.convertToFormat(format), pageOptions(code)).ok());
             TiffReader reader;
             ASSERT_TRUE(reader.open(path));
             const std::optional<QImage> bits = reader.readBilevel();
@@ -443,7 +449,8 @@ TEST(TiffWriter, GrayPagesAreOneRuleForEveryColourFormat)
          {QImage::Format_RGB32, QImage::Format_RGB888, QImage::Format_RGBX64}) {
         SCOPED_TRACE(format);
         const QString path = dir.file(QStringLiteral("gray%1.tif").arg(int(format)));
-        ASSERT_TRUE(TiffWriter::writeFile(path, colours.convertToFormat(format), pageOptions(55)));
+        ASSERT_TRUE(
+            TiffWriter::writeFile(path, colours.convertToFormat(format), pageOptions(55)).ok());
         TiffReader reader;
         ASSERT_TRUE(reader.open(path));
         const std::optional<QImage> image = reader.readImage();
@@ -478,7 +485,7 @@ TEST(TiffWriter, ConvertsPagesOfAnyFormat)
             SCOPED_TRACE(std::string(c.name) + " code " + std::to_string(code));
             const QString path =
                 dir.file(QStringLiteral("%1-%2.tif").arg(QLatin1String(c.name)).arg(code));
-            ASSERT_TRUE(TiffWriter::writeFile(path, c.image, pageOptions(code)));
+            ASSERT_TRUE(TiffWriter::writeFile(path, c.image, pageOptions(code)).ok());
             TiffReader reader;
             ASSERT_TRUE(reader.open(path));
             const std::optional<QImage> image = reader.readImage();

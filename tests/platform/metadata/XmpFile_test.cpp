@@ -331,7 +331,7 @@ TEST(XmpFile, KeepsATiffDateTimeOnTheFullMinute)
         platform::TiffPageOptions options;
         options.dateTime = QDateTime::fromString(QString::fromLatin1(written),
                                                  QStringLiteral("yyyy:MM:dd HH:mm:ss"));
-        ASSERT_TRUE(platform::TiffWriter::writeFile(path, image, options));
+        ASSERT_TRUE(platform::TiffWriter::writeFile(path, image, options).ok());
 
         XmpFile xmp(path);
         ASSERT_TRUE(xmp.setProperty(Ns::Tiff, QStringLiteral("Artist"), QStringLiteral("someone")));
