@@ -75,8 +75,8 @@ int main(int argc, char** argv)
     }
     const double fullMiB = double(width) * height / (1024.0 * 1024.0);
     const double outMiB = double(page.image.sizeInBytes()) / (1024.0 * 1024.0);
-    std::printf("page %dx%d (8-bit gray, %.0f MiB decoded) -> %dx%d (%.0f MiB) in %lld ms\n",
-                width, height, fullMiB, page.image.width(), page.image.height(), outMiB,
+    std::printf("page %dx%d (8-bit gray, %.0f MiB decoded) -> %dx%d (%.0f MiB) in %lld ms\n", width,
+                height, fullMiB, page.image.width(), page.image.height(), outMiB,
                 static_cast<long long>(ms));
     std::printf("peak memory: %ld MiB (%ld MiB before loading)\n", peakRssMiB(), before);
     return 0;

@@ -64,8 +64,7 @@ QString loadAverage()
 bool writeJson(const QString& path, const QJsonObject& job)
 {
     QFile file(path);
-    return file.open(QIODevice::WriteOnly) &&
-           file.write(QJsonDocument(job).toJson()) > 0;
+    return file.open(QIODevice::WriteOnly) && file.write(QJsonDocument(job).toJson()) > 0;
 }
 
 // The merge job through qrvn-run, or the output mode "Merge All Documents to a Single PDF
@@ -113,7 +112,8 @@ void manuals(int repetitions, const QString& corpus, const QStringList& qrvnRuns
         QStringList files;
         qrvn::JobTable table;
         for (int i = 0; i < count; ++i) {
-            const QString file = QDir(folder).filePath(QStringLiteral("m%1.pdf").arg(i + 1, 2, 10, QLatin1Char('0')));
+            const QString file = QDir(folder).filePath(
+                QStringLiteral("m%1.pdf").arg(i + 1, 2, 10, QLatin1Char('0')));
             QFile::copy(QDir(corpus).filePath(manuals[i % manuals.size()]), file);
             files << file;
             table.appendRow({QFileInfo(file).fileName(), file, QString()});
@@ -149,11 +149,11 @@ void manuals(int repetitions, const QString& corpus, const QStringList& qrvnRuns
                                          .arg(build);
                 const QString json = QDir(folder).filePath(name + QStringLiteral(".json"));
                 writeJson(json, qrvnJob(mode, files, out, name));
-                const char* caption =
-                    build == 0 ? (mode ? "qrvn-run, Merge All Documents, As Is"
-                                       : "qrvn-run, PDF Merger job")
-                               : (mode ? "baseline qrvn-run, Merge All Documents, As Is"
-                                       : "baseline qrvn-run, PDF Merger job");
+                const char* caption = build == 0
+                                          ? (mode ? "qrvn-run, Merge All Documents, As Is"
+                                                  : "qrvn-run, PDF Merger job")
+                                          : (mode ? "baseline qrvn-run, Merge All Documents, As Is"
+                                                  : "baseline qrvn-run, PDF Merger job");
                 cases.push_back({caption,
                                  [=] {
                                      QFile::remove(QDir(out).filePath(name));
@@ -227,7 +227,8 @@ int main(int argc, char** argv)
     QStringList qrvnRuns;
     for (int i = 3; i < std::min(argc, 5); ++i)
         qrvnRuns << QFileInfo(QString::fromLocal8Bit(argv[i])).absoluteFilePath();
-    manuals(repetitions, argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("bench/corpus"),
-            qrvnRuns, dir.path());
+    manuals(repetitions,
+            argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("bench/corpus"), qrvnRuns,
+            dir.path());
     return 0;
 }

@@ -65,7 +65,9 @@ QByteArray makerNoteBlock()
         quint16 tag;
         quint16 type;
         quint32 value;
-    } entries[] = {{0x0006, 2, 0x454F5300}, {0x0008, 4, 123456}, {0x000C, 4, 987654321},
+    } entries[] = {{0x0006, 2, 0x454F5300},
+                   {0x0008, 4, 123456},
+                   {0x000C, 4, 987654321},
                    {0x0010, 4, 0x80000213}};
     put(std::size(entries), 2);
     for (const auto& e : entries) {
@@ -91,8 +93,8 @@ QImage drawing(int width, int height)
 bool runExiftool(const QStringList& arguments)
 {
     QProcess tag;
-    tag.start(Exiftool, QStringList{QStringLiteral("-q"), QStringLiteral("-overwrite_original")} +
-                            arguments);
+    tag.start(Exiftool,
+              QStringList{QStringLiteral("-q"), QStringLiteral("-overwrite_original")} + arguments);
     return tag.waitForFinished(60000) && tag.exitCode() == 0;
 }
 
@@ -106,13 +108,14 @@ QStringList makePictures(const QString& folder, int count, const PictureSet& set
     if (set.cameraMakerNotes)
         camera.clear();  // the maker's Make and Model come with its note
     if (set.tagged &&
-        !runExiftool(camera + QStringList{
-                      QStringLiteral("-Artist=A Photographer"),
-                      QStringLiteral("-Copyright=(c) A Photographer"),
-                      QStringLiteral("-DateTimeOriginal=2024:05:06 07:08:09"),
-                      QStringLiteral("-ExposureTime=1/125"), QStringLiteral("-FNumber=5.6"),
-                      QStringLiteral("-ISO=200"), QStringLiteral("-XMP-dc:Title=A picture"),
-                      QStringLiteral("-XMP-dc:Subject=bench"), first}))
+        !runExiftool(camera + QStringList{QStringLiteral("-Artist=A Photographer"),
+                                          QStringLiteral("-Copyright=(c) A Photographer"),
+                                          QStringLiteral("-DateTimeOriginal=2024:05:06 07:08:09"),
+                                          QStringLiteral("-ExposureTime=1/125"),
+                                          QStringLiteral("-FNumber=5.6"),
+                                          QStringLiteral("-ISO=200"),
+                                          QStringLiteral("-XMP-dc:Title=A picture"),
+                                          QStringLiteral("-XMP-dc:Subject=bench"), first}))
         return {};
     if (set.cameraExtras) {
         const QString thumbnail = folder + QStringLiteral("/thumbnail.jpeg");
@@ -140,8 +143,7 @@ QStringList makePictures(const QString& folder, int count, const PictureSet& set
     if (set.cameraMakerNotes) {
         originals.clear();
         for (const qrvn::test::CameraMakerNote& note : qrvn::test::cameraMakerNotes()) {
-            const QString path =
-                folder + QStringLiteral("/%1.jpeg").arg(QLatin1String(note.maker));
+            const QString path = folder + QStringLiteral("/%1.jpeg").arg(QLatin1String(note.maker));
             if (!QFile::copy(first, path) || !qrvn::test::writeMakerNote(path, note))
                 return {};
             originals << path;

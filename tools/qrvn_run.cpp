@@ -83,8 +83,8 @@
 #include "platform/system/UnavailableCredentialStore.h"
 #include "platform/worker/HelperReserve.h"
 #include "settings/PreferencesBehaviour.h"
-#include "settings/SettingsProfile.h"
 #include "settings/SettingValues.h"
+#include "settings/SettingsProfile.h"
 #include "settings/SettingsStore.h"
 #include "settings/WatermarkStore.h"
 
@@ -164,8 +164,7 @@ void setControl(qrvn::ControlModel& controls, const QString& name, const QJsonVa
     case qrvn::Control::Kind::Swatch: {
         const QColor colour = QColor::fromString(value.toString());
         if (!value.isString() || !colour.isValid())
-            fail(QStringLiteral("control \"%1\" takes a colour such as \"#80ff0000\"")
-                     .arg(name));
+            fail(QStringLiteral("control \"%1\" takes a colour such as \"#80ff0000\"").arg(name));
         controls.range(name).setValue(colour.rgba());
         break;
     }

@@ -1,7 +1,7 @@
 // qrvn-ui SCRIPT.json: opens the real main window (offscreen unless a display is set) as
 // the program opens it, settings restored from the script's "settings" folder or from a
-// fresh store, and runs the script's steps in order, one line per step. Exit status 0 when every step ran,
-// 1 when one failed (the line says why), 2 when the script cannot be read. A test tool:
+// fresh store, and runs the script's steps in order, one line per step. Exit status 0 when every
+// step ran, 1 when one failed (the line says why), 2 when the script cannot be read. A test tool:
 // it answers the window's dialogs from the script and is never installed.
 #include "app/ui/AppShell.h"
 #include "app/ui/BatesColourPicker.h"
@@ -39,8 +39,8 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QTabBar>
-#include <QTemporaryFile>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTextStream>
 #include <QThread>
 #include <QTreeView>
@@ -579,9 +579,8 @@ int main(int argc, char** argv)
         say(u"cannot make a folder for the settings: %1"_s.arg(freshFolder.errorString()));
         return 2;
     }
-    qrvn::platform::PreferencesFile preferences(settingsFolder.isEmpty()
-                                                    ? freshFolder.path()
-                                                    : QDir(settingsFolder).absolutePath());
+    qrvn::platform::PreferencesFile preferences(
+        settingsFolder.isEmpty() ? freshFolder.path() : QDir(settingsFolder).absolutePath());
     qrvn::platform::UnavailableCredentialStore credentials(u"qrvn-ui reaches no keyring"_s);
 
     qrvn::WindowStyle::apply(app);

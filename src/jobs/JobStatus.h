@@ -57,7 +57,7 @@ public:
         bool replaced = false;
         QString base;
         QStringList lines;
-        LogPosition position; // where the next read starts
+        LogPosition position;  // where the next read starts
     };
     LogChanges logSince(const LogPosition& from) const;
 
@@ -99,9 +99,9 @@ private:
     mutable QMutex m_lock;
     const bool m_journaling = false;
     std::vector<Entry> m_journal;
-    QString m_base;           // what the log was last replaced with
-    QStringList m_lines;      // lines added since, oldest first
-    quint64 m_generation = 0; // replacements so far
+    QString m_base;            // what the log was last replaced with
+    QStringList m_lines;       // lines added since, oldest first
+    quint64 m_generation = 0;  // replacements so far
     QString m_errorlist;
     std::atomic<qint64> m_nowvalue{0};
     std::atomic<bool> m_boliao{false};

@@ -110,7 +110,7 @@ private:
     std::deque<std::shared_ptr<Ticket>> m_inOrder;  // in start order, commits not yet run
     std::mutex m_mutex;
     std::condition_variable m_wake;
-    quint64 m_events = 0;          // tasks ended, guarded by m_mutex
+    quint64 m_events = 0;  // tasks ended, guarded by m_mutex
     // Guarded by m_mutex: tasks not yet given to the pool, those given and not yet ended,
     // and whether the one running is one that runs alone.
     std::deque<Held> m_held;

@@ -200,7 +200,7 @@ void addMainWindowSettings(ControlModel& m)
         m.storeSetting(setting.control, setting.key, setting.place);
 }
 
-} // namespace
+}  // namespace
 
 void addMainWindowControls(ControlModel& m)
 {
@@ -424,4 +424,4 @@ void addMainWindowControls(ControlModel& m)
     addMainWindowSettings(m);
 }
 
-} // namespace qrvn
+}  // namespace qrvn

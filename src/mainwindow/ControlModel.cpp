@@ -32,7 +32,7 @@ std::optional<ControlSetting::Form> storedForm(Control::Kind kind)
     return std::nullopt;
 }
 
-} // namespace
+}  // namespace
 
 ControlModel::ControlModel(QObject* parent) : QObject(parent) {}
 
@@ -193,4 +193,4 @@ void ControlModel::setFocus(const QString& name)
     Q_EMIT focusRequested(name);
 }
 
-} // namespace qrvn
+}  // namespace qrvn

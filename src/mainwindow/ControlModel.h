@@ -98,4 +98,4 @@ private:
 // Adds the controls of the main window's pages to `model` (ControlInventory.cpp).
 void addMainWindowControls(ControlModel& model);
 
-} // namespace qrvn
+}  // namespace qrvn

@@ -61,4 +61,4 @@ QRVN_CONTROL_NAMES(QRVN_CONTROL_NAME_CONSTANT)
 inline constexpr QLatin1StringView all[] = {QRVN_CONTROL_NAMES(QRVN_CONTROL_NAME_ENTRY)};
 #undef QRVN_CONTROL_NAME_ENTRY
 
-} // namespace qrvn::controlname
+}  // namespace qrvn::controlname

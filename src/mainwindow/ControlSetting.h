@@ -13,16 +13,16 @@ struct ControlSetting
 {
     enum class Place {
         NotStored,
-        Preferences,     // the application's preferences
-        CredentialStore, // the platform's credential store: secrets, never the preferences
+        Preferences,      // the application's preferences
+        CredentialStore,  // the platform's credential store: secrets, never the preferences
     };
 
     // Follows from the control's kind.
     enum class Form {
-        RowIndex, // popup: the selected row index as decimal text, "-1" for none
-        Boolean,  // check box: a boolean value, never the text "true" or "false"
-        Text,     // text field, text area: the text unchanged, blanks and all
-        Number,   // slider, window value: the integer as decimal text
+        RowIndex,  // popup: the selected row index as decimal text, "-1" for none
+        Boolean,   // check box: a boolean value, never the text "true" or "false"
+        Text,      // text field, text area: the text unchanged, blanks and all
+        Number,    // slider, window value: the integer as decimal text
     };
 
     Place place = Place::NotStored;
@@ -32,4 +32,4 @@ struct ControlSetting
     bool isStored() const { return place != Place::NotStored; }
 };
 
-} // namespace qrvn
+}  // namespace qrvn

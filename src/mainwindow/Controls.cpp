@@ -15,7 +15,7 @@ int rowOrNone(const QStringList& items, int index)
     return (index >= 0 && index < items.size()) ? index : -1;
 }
 
-} // namespace
+}  // namespace
 
 Control::Control(const QString& name, Kind kind, QObject* parent)
     : QObject(parent), m_name(name), m_kind(kind)
@@ -220,4 +220,4 @@ void ListControl::removeAllRows()
     m_model->removeAllRows();
 }
 
-} // namespace qrvn
+}  // namespace qrvn

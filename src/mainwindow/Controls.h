@@ -59,7 +59,7 @@ Q_SIGNALS:
     void visibleChanged(bool visible);
 
 private:
-    friend class ControlModel; // declares the setting (storeSetting)
+    friend class ControlModel;  // declares the setting (storeSetting)
 
     QString m_name;
     Kind m_kind;
@@ -213,4 +213,4 @@ private:
     ListModel* m_model;
 };
 
-} // namespace qrvn
+}  // namespace qrvn

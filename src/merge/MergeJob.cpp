@@ -136,8 +136,7 @@ private:
     std::unique_ptr<QpdfDocument> m_merged = QpdfDocument::create();
     std::shared_ptr<QpdfDocument> m_first;
     // The group's files, opened while the pages of earlier ones are copied here.
-    std::unique_ptr<platform::QpdfReadAhead> m_ahead =
-        std::make_unique<platform::QpdfReadAhead>();
+    std::unique_ptr<platform::QpdfReadAhead> m_ahead = std::make_unique<platform::QpdfReadAhead>();
     int m_pages = 0;
 };
 

@@ -34,17 +34,17 @@ struct Layer
 const Layer Layers[] = {
     {"system", {"platform/system"}, false},
     {"image", {"platform/image"}, false},
-    {"helper processes", {"platform/worker"}, false}, // the engine's side and the protocol
+    {"helper processes", {"platform/worker"}, false},  // the engine's side and the protocol
     {"PDF files", {"platform/pdf"}, false},
     {"text recognition", {"platform/ocr"}, false},
     {"metadata", {"platform/metadata"}, false},
-    {"helper program", {"platform/helper"}, false}, // the helper's side: PDF files and text
+    {"helper program", {"platform/helper"}, false},  // the helper's side: PDF files and text
     {"window model", {"mainwindow"}, true},
     {"jobs", {"jobs"}, true},
     {"input list", {"inputlist"}, true},
     {"settings", {"settings"}, true},
     {"PDF helpers", {"pdf/pages", "pdf/finishing"}, true},
-    {"engine", {"engine"}, true}, // run, stages, outputs
+    {"engine", {"engine"}, true},  // run, stages, outputs
     {"PDF modes", {"pdf/modes"}, true},
     {"tool subsystems",
      {"app", "rename", "merge", "bates", "optimizer", "automator", "audit"},
@@ -57,8 +57,7 @@ const struct KnownBreach
 {
     const char* breach;
     const char* reason;
-} KnownBreaches[] = {
-};
+} KnownBreaches[] = {};
 
 struct Place
 {
@@ -172,7 +171,7 @@ TEST(IncludeLayers, EveryKindOfBreachIsFound)
     const struct File
     {
         const char* path;
-        QStringList includes; // include lines, as written
+        QStringList includes;  // include lines, as written
     } files[] = {
         {"platform/image/Reader.h", {}},
         {"platform/pdf/Document.cpp", {"\"platform/image/Reader.h\""}},
@@ -221,5 +220,5 @@ TEST(IncludeLayers, EveryKindOfBreachIsFound)
     EXPECT_EQ(layerBreaches(dir.path(), widgetsHeaders()), expected);
 }
 
-} // namespace
-} // namespace qrvn
+}  // namespace
+}  // namespace qrvn

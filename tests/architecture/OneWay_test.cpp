@@ -7,8 +7,8 @@
 #include "support/TestSupport.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -29,7 +29,8 @@ const Rule Rules[] = {
     {"a process started by hand (use ProcessLauncher)",
      R"(\b(fork|vfork|posix_spawnp?|execv|execve|execvp|popen|system)\s*\()",
      {"platform/system/ProcessLauncher.cpp"}},
-    {"a PDF opened in this process (open it in a helper)", R"(\bopenInProcess\s*\()",
+    {"a PDF opened in this process (open it in a helper)",
+     R"(\bopenInProcess\s*\()",
      {"platform/pdf/PdfDocument.h", "platform/pdf/PdfDocument.cpp",
       "platform/helper/WorkerServer.cpp"}},
 };

@@ -202,9 +202,8 @@ TEST(PageCountAudit, AReportTheDiskHasNoRoomForIsNamedAndTheEarlierOneKept)
         EXPECT_FALSE(thewholeauditcountprocess(job, status));
     }
     EXPECT_EQ(status.texttoadd(), u"Unable to Write the Page Count Audit File "_s +
-                                      job.countfilename + u": "_s +
-                                      test::FileSizeLimit::reason() + u"\n"_s +
-                                      dir.file(u"gone.pdf"_s) + u" Not Found\n"_s);
+                                      job.countfilename + u": "_s + test::FileSizeLimit::reason() +
+                                      u"\n"_s + dir.file(u"gone.pdf"_s) + u" Not Found\n"_s);
     EXPECT_EQ(test::fileBytes(job.countfilename), QByteArray("an earlier report"));
     EXPECT_EQ(test::folderEntries(dir.path()), QStringList{u"report.csv"_s});
 }

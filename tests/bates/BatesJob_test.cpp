@@ -289,9 +289,9 @@ TEST(BatesJob, ACopyTheDiskHasNoRoomForIsNamedAndNotLeftBehind)
         const test::FileSizeLimit limit(100);
         batesprocessall(snapshotFor(folder.out), tableOf({source}), status);
     }
-    EXPECT_EQ(status.texttoadd(),
-              QStringLiteral("Unable to Save a.pdf: ") + test::FileSizeLimit::reason() +
-                  QStringLiteral("\nNow Adding Bates Numbering to a.pdf\n"));
+    EXPECT_EQ(status.texttoadd(), QStringLiteral("Unable to Save a.pdf: ") +
+                                      test::FileSizeLimit::reason() +
+                                      QStringLiteral("\nNow Adding Bates Numbering to a.pdf\n"));
     EXPECT_EQ(QDir(folder.out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList());
 }

@@ -150,8 +150,8 @@ TEST(OrderedPipeline, ATaskDearerThanTheBudgetRunsAlone)
         for (int i = 0; i < count; ++i) {
             const bool alone = c.costs[i] > budget;
             if (c.inOrder)
-                pipeline.startInOrder(taskFor(i, alone), [&committed, i] { committed.push_back(i); },
-                                      0, c.costs[i]);
+                pipeline.startInOrder(
+                    taskFor(i, alone), [&committed, i] { committed.push_back(i); }, 0, c.costs[i]);
             else
                 pipeline.start(taskFor(i, alone), 0, c.costs[i]);
             if (i + 1 == c.held) {

@@ -29,7 +29,9 @@ struct PopupRows
 };
 
 const PopupRows kPopups[] = {
-    {"imageformat", 11, 0,
+    {"imageformat",
+     11,
+     0,
      {"Merge All Documents to a Single Multipages TIFF", "Extract One File to One Multipages TIFF",
       "Extract to Multiple Single Page TIFF", "Merge All Documents to a Single PDF File",
       "Extract One File to One PDF File", "Extract to Multiple Single Page PDF Files",
@@ -38,30 +40,44 @@ const PopupRows kPopups[] = {
       "Extract to Multiple Single Page HEIC"},
      {}},
     {"viewpageno", 0, -1, {}, {}},
-    {"tiffcompression", 8, 0,
+    {"tiffcompression",
+     8,
+     0,
      {"None", "Packbits", "LZW", "CCITT G3", "CCITT G4", "Deflate", "CCITT RLE", "LZW Grayscale"},
      {}},
     {"dotperinch", 50, 0, {"As Is", "72", "96", "100", "150", "200"}, {"2350", "2400"}},
-    {"watermarkresizeto", 11, 0, {"As Is", "Not More than 10% of the Page"},
+    {"watermarkresizeto",
+     11,
+     0,
+     {"As Is", "Not More than 10% of the Page"},
      {"Not More than 90% of the Page", "Same Size As Page"}},
-    {"textsize", 33, 0,
+    {"textsize",
+     33,
+     0,
      {"6", "8", "9", "10", "11", "12", "14", "18", "24", "30", "36", "48", "60", "72", "75", "80"},
      {"135", "140", "144", "148", "150", "155", "160"}},
     {"papersize", 9, 0, {"As Is", "Letter", "Legal"}, {"A3", ""}},
     {"textalignment", 11, 0, {"None", "Top Left"}, {"Bottom Right", "Diagonal"}},
     {"watermarkalignment", 10, 0, {"None", "Top Left"}, {"Bottom Middle", "Bottom Right"}},
     {"pdfversionnumber1", 15, 0, {"As Is", "PDF 1.4"}, {"PDF/A 3b", "PDF/A 3u"}},
-    {"preformatdate", 27, 0,
+    {"preformatdate",
+     27,
+     0,
      {"{YYYY}{MM}{DD}{HH}{NN}{SS}", "{YYYY}{MM}{DD}{HH}{NN}", "{YYYY}{MM}{DD}",
       "{YYYY}-{MM}-{DD} {HH}{NN}{SS}", "{YYYY}-{MM}-{DD} {HH}{NN}", "{YYYY}-{MM}-{DD}",
       "{YYYY}_{MM}_{DD} {HH}{NN}{SS}", "{YYYY}_{MM}_{DD} {HH}{NN}", "{YYYY}_{MM}_{DD}",
       "{MM}{DD}{YYYY}{HH}{NN}{SS}"},
      {"{DD}_{MM}_{YYYY} {HH}{NN}", "{DD}_{MM}_{YYYY}"}},
     {"batesnoofdigits", 9, 2, {"4", "5", "6"}, {"12"}},
-    {"batespagemanipulation", 3, 0,
-     {"None", "Pad Bates Number Corner", "Pad Corner & Keep Page Size"}, {}},
+    {"batespagemanipulation",
+     3,
+     0,
+     {"None", "Pad Bates Number Corner", "Pad Corner & Keep Page Size"},
+     {}},
     {"autoDPI", 49, 6, {"72", "96", "100", "150", "200", "250", "300"}, {"2400"}},
-    {"AutoTIFFCompression", 9, 2,
+    {"AutoTIFFCompression",
+     9,
+     2,
      {"None", "Packbits", "LZW", "CCITT G3", "CCITT G4", "JPEG", "Deflate", "CCITT RLE",
       "LZW Grayscale"},
      {}},
@@ -103,13 +119,13 @@ std::string startValue(const Control& control)
     case Control::Kind::Swatch:
     case Control::Kind::Value: {
         const auto& range = static_cast<const RangeControl&>(control);
-        return std::to_string(range.minimum()) + ".." + std::to_string(range.maximum()) + " at "
-               + std::to_string(range.value());
+        return std::to_string(range.minimum()) + ".." + std::to_string(range.maximum()) + " at " +
+               std::to_string(range.value());
     }
     case Control::Kind::ListBox: {
         const auto& list = static_cast<const ListControl&>(control);
-        return std::to_string(list.columnCount()) + " columns, " + std::to_string(list.rowCount())
-               + " rows";
+        return std::to_string(list.columnCount()) + " columns, " + std::to_string(list.rowCount()) +
+               " rows";
     }
     case Control::Kind::Popup:
     case Control::Kind::ProgressWheel:

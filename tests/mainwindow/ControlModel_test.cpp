@@ -91,5 +91,5 @@ TEST(ControlModel, EngineAccessorsThrowForAnUnknownNameOrAnotherKind)
     EXPECT_EQ(&model->range(controlname::bblue), model->find(controlname::bblue));
 }
 
-} // namespace
-} // namespace qrvn
+}  // namespace
+}  // namespace qrvn

@@ -187,5 +187,5 @@ TEST(ControlSettings, DeclaringAWrongSettingThrows)
     ASSERT_EQ(model.storedControls().size(), 1u);
 }
 
-} // namespace
-} // namespace qrvn
+}  // namespace
+}  // namespace qrvn

@@ -104,7 +104,7 @@ struct SignalCase
     const char* name;
     std::function<std::unique_ptr<Control>()> make;
     std::function<void(Control&)> act;
-    std::vector<std::string> signals; // what the first `act` emits; a second emits nothing
+    std::vector<std::string> signals;  // what the first `act` emits; a second emits nothing
 };
 
 const SignalCase kSignalCases[] = {
@@ -167,9 +167,9 @@ enum class Set { Nothing, Value, Minimum, Maximum, Range };
 struct ClampCase
 {
     const char* name;
-    qint64 minimum, maximum, value; // as constructed
+    qint64 minimum, maximum, value;  // as constructed
     Set set;
-    qint64 a, b; // the setter's arguments
+    qint64 a, b;  // the setter's arguments
     qint64 wantMinimum, wantMaximum, wantValue;
     std::vector<std::string> signals;
 };
@@ -288,8 +288,8 @@ struct PrependCase
 {
     const char* name;
     const char* start;
-    std::vector<QStringList> batches; // prependLines calls in order
-    bool readBetween;                 // text() read after each call
+    std::vector<QStringList> batches;  // prependLines calls in order
+    bool readBetween;                  // text() read after each call
 };
 
 const PrependCase kPrependCases[] = {
@@ -351,5 +351,5 @@ TEST(TextControl, SetTextAndClearAfterPrependedLines)
     EXPECT_EQ(log.text(), QStringLiteral("e\n"));
 }
 
-} // namespace
-} // namespace qrvn
+}  // namespace
+}  // namespace qrvn

@@ -147,8 +147,9 @@ TEST(MergeJob, FilesOpenedAheadAreMergedAndLoggedInRowOrder)
             }
             if ((group == 0 && n == 40) || (group > 0 && (n % group == 0 || n == 40)))
                 lines << QStringLiteral("Saving  ") +
-                             (group == 0 ? QStringLiteral("r1.pdf")
-                                         : QStringLiteral("r%1.pdf").arg((n - 1) / group * group + 1));
+                             (group == 0
+                                  ? QStringLiteral("r1.pdf")
+                                  : QStringLiteral("r%1.pdf").arg((n - 1) / group * group + 1));
         }
         QStringList logged = status.texttoadd().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         std::reverse(logged.begin(), logged.end());
@@ -174,9 +175,9 @@ TEST(MergeJob, AnOutputTheDiskHasNoRoomForIsNamedAndNotLeftBehind)
         const test::FileSizeLimit limit(100);
         mergeAllInto(inputs, QStringLiteral("m.pdf"), table, status);
     }
-    EXPECT_EQ(status.texttoadd(),
-              QStringLiteral("Unable to Save m.pdf: ") + test::FileSizeLimit::reason() +
-                  QStringLiteral("\nMerging f2.pdf \nMerging f1.pdf \n"));
+    EXPECT_EQ(status.texttoadd(), QStringLiteral("Unable to Save m.pdf: ") +
+                                      test::FileSizeLimit::reason() +
+                                      QStringLiteral("\nMerging f2.pdf \nMerging f1.pdf \n"));
     EXPECT_EQ(QDir(inputs.out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList());
 }
@@ -311,12 +312,12 @@ TEST(MergeJob, KeepsTheNamedDestinationsOfEveryFileRenamingThoseTwoFilesShare)
         mergeAllInto(inputs, QStringLiteral("m.pdf"), tableOf({manual, appendix, manual}), status);
     EXPECT_EQ(bookmarksAndLinks(merged), (QStringList{"Intro:2", "Chapter:3", "Shared:1", "1:3",
                                                       "1:2", "4:5", "5:4", "6:8", "6:7"}));
-    const platform::ProcessRunner::Result check =
-        platform::ProcessRunner::run(platform::ToolLocator::qpdf(), {QStringLiteral("--check"), merged});
+    const platform::ProcessRunner::Result check = platform::ProcessRunner::run(
+        platform::ToolLocator::qpdf(), {QStringLiteral("--check"), merged});
     EXPECT_TRUE(check.ok()) << check.standardOutput.toStdString();
     // One name tree, a second and third use of a name numbered.
-    const platform::ProcessRunner::Result dests =
-        platform::ProcessRunner::run(QStringLiteral("/usr/bin/pdfinfo"), {QStringLiteral("-dests"), merged});
+    const platform::ProcessRunner::Result dests = platform::ProcessRunner::run(
+        QStringLiteral("/usr/bin/pdfinfo"), {QStringLiteral("-dests"), merged});
     ASSERT_TRUE(dests.ok());
     QStringList names;
     for (const QString& line : QString::fromUtf8(dests.standardOutput).split(u'\n'))

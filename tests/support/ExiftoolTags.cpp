@@ -62,13 +62,14 @@ QJsonObject exiftoolTags(const QString& path)
 
 QByteArray exiftoolBinaryTag(const QString& path, const QString& tag)
 {
-    return exiftoolOutput({QStringLiteral("-b"), QLatin1Char('-') + tag, QStringLiteral("--"), path});
+    return exiftoolOutput(
+        {QStringLiteral("-b"), QLatin1Char('-') + tag, QStringLiteral("--"), path});
 }
 
 QStringList exiftoolTagLines(const QString& path)
 {
-    const QByteArray output = exiftoolOutput(
-        {QStringLiteral("-a"), QStringLiteral("-G1"), QStringLiteral("-s"), QStringLiteral("--"), path});
+    const QByteArray output = exiftoolOutput({QStringLiteral("-a"), QStringLiteral("-G1"),
+                                              QStringLiteral("-s"), QStringLiteral("--"), path});
     static const QStringList fileGroups = {QStringLiteral("[System]"), QStringLiteral("[File]"),
                                            QStringLiteral("[ExifTool]"),
                                            QStringLiteral("[Composite]")};

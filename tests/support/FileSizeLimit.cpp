@@ -26,4 +26,4 @@ QString FileSizeLimit::reason()
     return QString::fromStdString(std::generic_category().message(EFBIG));
 }
 
-} // namespace qrvn::test
+}  // namespace qrvn::test

@@ -25,4 +25,4 @@ private:
     void (*m_oldHandler)(int) = nullptr;
 };
 
-} // namespace qrvn::test
+}  // namespace qrvn::test

@@ -82,7 +82,7 @@ QByteArray ExifBuilder::tiff() const
                 data += '\0';
         }
     }
-    out += u32(0); // no next directory
+    out += u32(0);  // no next directory
     return out + data;
 }
 
@@ -111,7 +111,7 @@ void toCmyk(const QColor& c, bool inverted, uchar* out)
         out[i] = uchar(inverted ? 255 - cmyk[i] : cmyk[i]);
 }
 
-} // namespace
+}  // namespace
 
 QByteArray jpegBytes(const JpegFixture& f)
 {
@@ -317,7 +317,7 @@ bool writePng(png_structp png, png_infop info, const PngFixture& f, png_bytepp r
     return true;
 }
 
-} // namespace
+}  // namespace
 
 QByteArray pngBytes(const PngFixture& f)
 {
@@ -334,7 +334,7 @@ QByteArray pngBytes(const PngFixture& f)
                 const size_t at =
                     (size_t(x) * size_t(channels) + size_t(c)) * size_t(bytesPerSample);
                 if (bytesPerSample == 2) {
-                    row[at] = png_byte(v >> 8); // PNG samples are big-endian
+                    row[at] = png_byte(v >> 8);  // PNG samples are big-endian
                     row[at + 1] = png_byte(v & 0xFF);
                 } else {
                     row[at] = png_byte(v);
@@ -416,4 +416,4 @@ qint64 FailingDevice::writeData(const char* data, qint64 length)
     return taken;
 }
 
-} // namespace qrvn::test
+}  // namespace qrvn::test

@@ -22,7 +22,7 @@ public:
     // An entry whose value field holds `valueField` as given (an offset or inline bytes).
     ExifBuilder& rawEntry(quint16 tag, quint16 type, quint32 count, quint32 valueField);
 
-    QByteArray tiff() const; // "II*\0"/"MM\0*" + IFD0 at offset 8
+    QByteArray tiff() const;  // "II*\0"/"MM\0*" + IFD0 at offset 8
     QByteArray app1() const { return QByteArray("Exif\0\0", 6) + tiff(); }
 
 private:
@@ -31,7 +31,7 @@ private:
         quint16 tag;
         quint16 type;
         quint32 count;
-        QByteArray data; // value bytes, already in the block's byte order
+        QByteArray data;  // value bytes, already in the block's byte order
         bool raw = false;
         quint32 valueField = 0;
     };
@@ -53,10 +53,10 @@ struct JpegFixture
     QColor fill = QColor(200, 100, 50);
     int quality = 95;
     bool progressive = false;
-    int jfifUnit = -1; // -1: no JFIF marker; else 0, 1 (inch) or 2 (cm)
+    int jfifUnit = -1;  // -1: no JFIF marker; else 0, 1 (inch) or 2 (cm)
     int jfifX = 72;
     int jfifY = 72;
-    QByteArray app1; // written as an APP1 segment when not empty
+    QByteArray app1;  // written as an APP1 segment when not empty
 };
 // CmykAdobe stores inverted samples (255 = no ink) with an Adobe marker, as Photoshop
 // does; CmykPlain stores plain ink values without one; Ycck is Adobe-style YCCK.
@@ -66,7 +66,7 @@ QString makeJpeg(const QString& path, const JpegFixture& fixture = {});
 // A JPEG's marker segments up to and including the first SOS (marker byte, data).
 struct JpegSegment
 {
-    int marker = 0; // 0xC0 for SOF0, 0xC4 for DHT, ...
+    int marker = 0;  // 0xC0 for SOF0, 0xC4 for DHT, ...
     QByteArray data;
 };
 QList<JpegSegment> jpegSegments(const QByteArray& jpeg);
@@ -86,7 +86,7 @@ struct PngFixture
     // tRNS: palette index 0 fully transparent; for gray/RGB the key colour of sample()
     // at (0, 0).
     bool transparencyChunk = false;
-    quint32 pixelsPerMetre = 0; // pHYs; 0 writes none
+    quint32 pixelsPerMetre = 0;  // pHYs; 0 writes none
 
     // The stored sample at (x, y) of `channel` (for Palette: the index), at bitDepth.
     int sample(int x, int y, int channel) const;
@@ -116,4 +116,4 @@ private:
     QByteArray m_written;
 };
 
-} // namespace qrvn::test
+}  // namespace qrvn::test

@@ -14,7 +14,8 @@ namespace qrvn::test {
 inline SettingsFollowUps followUpsOf(ControlModel& controls)
 {
     return {[&controls] { changefilenamebasedonimageformat(controls); },
-            [&controls] { checkcolorformat(controls); }, [&controls] { mergecheckext(controls); },
+            [&controls] { checkcolorformat(controls); },
+            [&controls] { mergecheckext(controls); },
             {}};
 }
 

@@ -51,8 +51,8 @@ QString makeTiff(const QString& path, const TiffOptions& o)
         throw std::runtime_error("cannot write " + path.toStdString());
     const int spp = o.samplesPerPixel;
     const bool separate = o.planarConfig == PLANARCONFIG_SEPARATE && !o.tiled;
-    const int photometric = o.photometric >= 0 ? o.photometric
-                            : spp >= 3          ? PHOTOMETRIC_RGB
+    const int photometric = o.photometric >= 0     ? o.photometric
+                            : spp >= 3             ? PHOTOMETRIC_RGB
                             : o.bitsPerSample == 1 ? PHOTOMETRIC_MINISWHITE
                                                    : PHOTOMETRIC_MINISBLACK;
     const bool jpegYCbCr = o.compression == COMPRESSION_JPEG && photometric == PHOTOMETRIC_YCBCR;
@@ -248,15 +248,16 @@ QString makeCroppedPdf(const QString& path, const QRectF& mediaBox, const QRectF
             .toLatin1();
     };
     const QByteArray boxes = " /MediaBox " + box(mediaBox) + " /CropBox " + box(cropBox);
-    return makeRawPdf(path, {
-                              "<< /Type /Catalog /Pages 2 0 R >>",
-                              "<< /Type /Pages /Kids [3 0 R] /Count 1" +
-                                  (inherited ? boxes : QByteArray()) + " >>",
-                              "<< /Type /Page /Parent 2 0 R" + (inherited ? QByteArray() : boxes) +
-                                  " /Contents 4 0 R /Resources << >> >>",
-                              "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" +
-                                  content + "\nendstream",
-                          });
+    return makeRawPdf(
+        path,
+        {
+            "<< /Type /Catalog /Pages 2 0 R >>",
+            "<< /Type /Pages /Kids [3 0 R] /Count 1" + (inherited ? boxes : QByteArray()) + " >>",
+            "<< /Type /Page /Parent 2 0 R" + (inherited ? QByteArray() : boxes) +
+                " /Contents 4 0 R /Resources << >> >>",
+            "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content +
+                "\nendstream",
+        });
 }
 
 QString makeInfoPdf(const QString& path, int pages, const QMap<QByteArray, QString>& info)
@@ -295,8 +296,8 @@ QString makePageTreePdf(const QString& path, int depth, int pages, bool repeated
             for (int page = 0; page < pages; ++page)
                 kids += QByteArray::number(firstPage + (repeated ? 0 : page)) + " 0 R ";
         }
-        objects.append("<< /Type /Pages /Kids [" + kids + "] /Count " +
-                       QByteArray::number(pages) + parent + " >>");
+        objects.append("<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(pages) +
+                       parent + " >>");
     }
     for (int page = 0; page < (repeated ? 1 : pages); ++page)
         objects.append("<< /Type /Page /Parent " + QByteArray::number(depth + 1) +
@@ -307,11 +308,11 @@ QString makePageTreePdf(const QString& path, int depth, int pages, bool repeated
 QString makeBrokenContentPdf(const QString& path, int side)
 {
     const QByteArray box = QByteArray::number(side);
-    return makeRawPdf(path, {"<< /Type /Catalog /Pages 2 0 R >>",
-                             "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-                             "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + box + " " + box +
-                                 "] /Contents 4 0 R >>",
-                             "<< /Length 5 /Filter /FlateDecode >>\nstream\nxxxxx\nendstream"});
+    return makeRawPdf(
+        path,
+        {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + box + " " + box + "] /Contents 4 0 R >>",
+         "<< /Length 5 /Filter /FlateDecode >>\nstream\nxxxxx\nendstream"});
 }
 
 QString makeDamagedKidPdf(const QString& path, const QByteArray& kid)
@@ -339,8 +340,8 @@ void runQpdf(const QStringList& arguments)
         throw std::runtime_error("qpdf is not installed");
     const platform::ProcessRunner::Result run = platform::ProcessRunner::run(qpdf, arguments);
     if (!run.ok())
-        throw std::runtime_error("qpdf " + arguments.join(QLatin1Char(' ')).toStdString()
-                                 + " failed: " + run.standardError.toStdString());
+        throw std::runtime_error("qpdf " + arguments.join(QLatin1Char(' ')).toStdString() +
+                                 " failed: " + run.standardError.toStdString());
 }
 
 QString makeLockedPdf(const QString& source, const QString& path, const QString& userPassword,

@@ -49,14 +49,14 @@ struct TiffOptions
     bool tiled = false;       // 16 x 16 tiles (contiguous samples only)
     float dpi = 200.0f;       // <= 0: no resolution tags
     QString copyright;
-    int photometric = -1;     // TIFF Photometric; -1: RGB for 3/4 samples, else min-is-white
-                              // for 1 bit, min-is-black otherwise. 3 (palette) gets a map
-                              // with red = green = index, blue = 255 - index (8 bits)
-    int compression = 1;      // TIFF Compression tag (7 with photometric 6: JPEG YCbCr)
-    int planarConfig = 1;     // 2: separate planes (striped only)
+    int photometric = -1;  // TIFF Photometric; -1: RGB for 3/4 samples, else min-is-white
+                           // for 1 bit, min-is-black otherwise. 3 (palette) gets a map
+                           // with red = green = index, blue = 255 - index (8 bits)
+    int compression = 1;   // TIFF Compression tag (7 with photometric 6: JPEG YCbCr)
+    int planarConfig = 1;  // 2: separate planes (striped only)
     int rowsPerStrip = 16;
-    int resolutionUnit = 2;   // 0: no ResolutionUnit tag
-    QString documentName;     // the DocumentName tag of every page, none when empty
+    int resolutionUnit = 2;    // 0: no ResolutionUnit tag
+    QString documentName;      // the DocumentName tag of every page, none when empty
     QString imageDescription;  // the ImageDescription tag of every page, none when empty
 };
 QString makeTiff(const QString& path, const TiffOptions& options = {});
@@ -131,9 +131,9 @@ struct RunResult
 };
 struct RunOptions
 {
-    QStringList arguments;              // given before the job file, e.g. {"--threads", "1"}
-    QMap<QString, QString> environment; // set on top of this process's environment
-    QString program;                    // the qrvn-run to run; "": the one built here
+    QStringList arguments;               // given before the job file, e.g. {"--threads", "1"}
+    QMap<QString, QString> environment;  // set on top of this process's environment
+    QString program;                     // the qrvn-run to run; "": the one built here
 };
 RunResult runJob(const QJsonObject& job, const QString& dir, const RunOptions& options = {});
 // Runs build/bin/qrvn-run on the job file `jobPath` as it is, read or not.

@@ -24,7 +24,7 @@ QString asciiTag(TIFF* tif, ttag_t tag, bool* present = nullptr)
     return found ? QString::fromUtf8(text) : QString();
 }
 
-} // namespace
+}  // namespace
 
 bool isBigTiff(const QString& path)
 {
@@ -123,4 +123,4 @@ std::map<QString, QByteArray> folderFingerprints(const QString& folder)
     return files;
 }
 
-} // namespace qrvn::test
+}  // namespace qrvn::test

@@ -56,4 +56,4 @@ QByteArray outputFingerprint(const QString& path);
 // The fingerprint of every file below `folder` (hidden ones included), by relative path.
 std::map<QString, QByteArray> folderFingerprints(const QString& folder);
 
-} // namespace qrvn::test
+}  // namespace qrvn::test

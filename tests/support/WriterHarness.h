@@ -1,7 +1,7 @@
 #pragma once
 
-#include "mainwindow/OutputModes.h"
 #include "engine/stages/PageStages.h"
+#include "mainwindow/OutputModes.h"
 #include "platform/system/FileDates.h"
 #include "support/StageHarness.h"
 #include "support/TestSupport.h"
@@ -79,4 +79,4 @@ struct WriterHarness
     QString output(const QString& name) const { return out.file(name); }
 };
 
-} // namespace qrvn::test
+}  // namespace qrvn::test

@@ -212,7 +212,7 @@ QRect toGrid(const QRect& r, int cell)
 
 enum class Kind { Tiff, Jpeg, Png, Heic, Text };
 
-const QSize PdfPage(612, 792); // Letter at 72 dpi
+const QSize PdfPage(612, 792);  // Letter at 72 dpi
 const QSize Photo(360, 120);
 
 // The page sizes an output of the inputs above holds: a "doc" file its PDF pages, a
@@ -291,7 +291,7 @@ TEST(Conversions, EveryOutputModeWritesTheFilesItReports)
         const char* name;
         const char* mode;
         Kind kind;
-        QMap<QString, int> outputs; // file name -> pages
+        QMap<QString, int> outputs;  // file name -> pages
     } cases[] = {
         {"single-page TIFF",
          "Extract to Multiple Single Page TIFF",
@@ -383,8 +383,8 @@ TEST(Conversions, CaptionAndWatermarkLandOnTheirPagesOnly)
     {
         const char* mode;
         const char* extension;
-        int block;     // pixels a change can spread to: the JPEG block grid, 1 for PNG
-        int tolerance; // per channel, for the watermark's colour
+        int block;      // pixels a change can spread to: the JPEG block grid, 1 for PNG
+        int tolerance;  // per channel, for the watermark's colour
     } cases[] = {
         {"Extract to Multiple Single Page JPEG", ".JPG", 16, 40},
         {"Extract to Multiple Single Page PNG", ".PNG", 1, 0},
@@ -540,10 +540,10 @@ TEST(Conversions, ThreadCountAndMemoryBudgetChangeNeitherLogNorOutputs)
         const test::RunResult r8 = runner.run(job(controls(eight.path()), {in.pdf, in.jpeg}),
                                               {QStringLiteral("--threads"), QStringLiteral("8")});
         // A budget of 1 MiB holds less than one page: one page at a time on eight threads.
-        const test::RunResult rt = runner.run(job(controls(tight.path()), {in.pdf, in.jpeg}),
-                                              {QStringLiteral("--threads"), QStringLiteral("8"),
-                                               QStringLiteral("--memory-budget"),
-                                               QStringLiteral("1")});
+        const test::RunResult rt =
+            runner.run(job(controls(tight.path()), {in.pdf, in.jpeg}),
+                       {QStringLiteral("--threads"), QStringLiteral("8"),
+                        QStringLiteral("--memory-budget"), QStringLiteral("1")});
         ASSERT_EQ(r1.exitCode, 0) << qPrintable(r1.err);
         ASSERT_EQ(r8.exitCode, 0) << qPrintable(r8.err);
         ASSERT_EQ(rt.exitCode, 0) << qPrintable(rt.err);
@@ -644,5 +644,5 @@ TEST(Conversions, ARunStartsHelpersOnlyForTheLoadsAndPagesThatNeedOne)
     }
 }
 
-} // namespace
-} // namespace qrvn
+}  // namespace
+}  // namespace qrvn

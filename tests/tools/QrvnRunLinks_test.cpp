@@ -23,5 +23,5 @@ TEST(QrvnRunLinks, LoadsNoWidgetsLibrary)
         EXPECT_FALSE(line.contains(QStringLiteral("libQt6Widgets"))) << qPrintable(line);
 }
 
-} // namespace
-} // namespace qrvn
+}  // namespace
+}  // namespace qrvn

@@ -67,11 +67,8 @@ TEST(QrvnRun, BadOptionsExitWithTwo)
         const char* option;
         const char* value;
     } bad[] = {
-        {"--threads", "0"},
-        {"--memory-budget", "0"},
-        {"--memory-budget", "-5"},
-        {"--memory-budget", "lots"},
-        {"--speed", "2"},
+        {"--threads", "0"},          {"--memory-budget", "0"}, {"--memory-budget", "-5"},
+        {"--memory-budget", "lots"}, {"--speed", "2"},
     };
     for (const auto& c : bad) {
         SCOPED_TRACE(std::string(c.option) + " " + c.value);

@@ -181,10 +181,10 @@ TEST(QrvnUi, AFreshWindowsFirstRunWritesATiffNamedAsOne)
 TEST(QrvnUi, AProfileWithoutASaveInFolderLeavesTheWindowsOne)
 {
     test::TempDir dir;
-    const QString profile = test::writeFile(
-        dir.file(QStringLiteral("p.vlz")),
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<Quorvane><VL savein=\"\"/><VL keepdates=\"true\"/></Quorvane>\n");
+    const QString profile =
+        test::writeFile(dir.file(QStringLiteral("p.vlz")),
+                        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                        "<Quorvane><VL savein=\"\"/><VL keepdates=\"true\"/></Quorvane>\n");
     const QString dump = dir.file(QStringLiteral("tree.json"));
     const QString folder = dir.path() + QLatin1Char('/');
     const QJsonArray steps{
@@ -212,10 +212,9 @@ TEST(QrvnUi, MergesIntoOnePdfAsAUserWould)
     ASSERT_TRUE(QDir().mkpath(out));
     const QString a = test::makeTiff(dir.file(QStringLiteral("a.tif")));
     const QString b = test::makeImage(dir.file(QStringLiteral("b.png")), 40, 30, "PNG");
-    const UiRun r =
-        runToAllDone(dir, {a, b},
-                     {{"imageformat", "Merge All Documents to a Single PDF File"},
-                      {"savein", out + QLatin1Char('/')}});
+    const UiRun r = runToAllDone(dir, {a, b},
+                                 {{"imageformat", "Merge All Documents to a Single PDF File"},
+                                  {"savein", out + QLatin1Char('/')}});
     EXPECT_EQ(r.exitCode, 0) << qPrintable(r.out);
     EXPECT_EQ(QDir(out).entryList(QDir::Files), QStringList{QStringLiteral("Combine.pdf")});
     EXPECT_EQ(test::pdfPageCount(QDir(out).filePath(QStringLiteral("Combine.pdf"))), 2);

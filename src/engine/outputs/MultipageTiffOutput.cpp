@@ -1,11 +1,11 @@
 #include "engine/outputs/MultipageTiffOutput.h"
 
-#include "engine/run/ConversionContext.h"
-#include "engine/run/ConversionDriver.h"
 #include "engine/outputs/KeepDates.h"
 #include "engine/outputs/MetadataWriter.h"
 #include "engine/outputs/PageWriter.h"
 #include "engine/outputs/Rgb48Rewrite.h"
+#include "engine/run/ConversionContext.h"
+#include "engine/run/ConversionDriver.h"
 #include "inputlist/PageRange.h"
 
 #include <QDir>
@@ -27,7 +27,7 @@ bool isBlank(const QString& text)
     return text.trimmed().isEmpty();
 }
 
-} // namespace
+}  // namespace
 
 QString MultipageTiffOutput::path() const
 {
@@ -201,4 +201,4 @@ void MultipageTiffOutput::finishMergedFile(const RunContext& run, const RunState
     }
 }
 
-} // namespace qrvn
+}  // namespace qrvn

@@ -13,7 +13,8 @@ struct RunContext;
 struct RunState;
 
 // The run's multipage TIFF writer: the one merged file of OutputMode::MergeMultipageTiff,
-// or in OutputMode::OneFileOneMultipageTiff the file of the input in work. Owned by the RunState and used on the worker thread only.
+// or in OutputMode::OneFileOneMultipageTiff the file of the input in work. Owned by the RunState
+// and used on the worker thread only.
 //
 // A file is opened by the first page that reaches the writer while no file is open, so a
 // file whose first listed page failed earlier still gets every later page. Each page is
@@ -67,15 +68,15 @@ private:
 
     platform::TiffWriter m_writer;
     bool m_open = false;
-    QString m_target;    // absolute path of the file in work
-    QString m_lost;      // why the writer dropped the file in work; empty while it holds it
-    int m_missing = 0;   // pages of the file in work that could not be added
+    QString m_target;   // absolute path of the file in work
+    QString m_lost;     // why the writer dropped the file in work; empty while it holds it
+    int m_missing = 0;  // pages of the file in work that could not be added
     QString m_folder;
     QString m_name;
-    qint64 m_fileDpi = 0;      // output resolution of the page that opened the file
-    qint64 m_lastDpi = 0;      // output resolution of the last page added
-    OutputSource m_openedBy;   // input of the page that opened the file
-    OutputSource m_lastSource; // input of the last page added
+    qint64 m_fileDpi = 0;       // output resolution of the page that opened the file
+    qint64 m_lastDpi = 0;       // output resolution of the last page added
+    OutputSource m_openedBy;    // input of the page that opened the file
+    OutputSource m_lastSource;  // input of the last page added
 };
 
-} // namespace qrvn
+}  // namespace qrvn

@@ -1,8 +1,8 @@
 #include "engine/outputs/OutputSource.h"
 
-#include "engine/run/ConversionContext.h"
 #include "engine/outputs/MetadataWriter.h"
 #include "engine/outputs/ResolutionStamp.h"
+#include "engine/run/ConversionContext.h"
 #include "pdf/finishing/MetadataTools.h"
 #include "platform/metadata/XmpFile.h"
 
@@ -26,8 +26,8 @@ bool roomForMetadata(const RunContext& run, const QString& folder, const QString
 {
     const QString shortage = platform::XmpFile::roomShortage(QDir(folder).filePath(name));
     if (!shortage.isEmpty())
-        run.status.addLine(QStringLiteral("Unable to Write the Metadata into %1: %2")
-                               .arg(name, shortage));
+        run.status.addLine(
+            QStringLiteral("Unable to Write the Metadata into %1: %2").arg(name, shortage));
     return shortage.isEmpty();
 }
 
@@ -46,4 +46,4 @@ void metadataStep(const RunContext& run, const OutputSource& source, const QStri
     updatenotesnew(run, source.ocopyright, name, folder, source.row, format, dpi);
 }
 
-} // namespace qrvn
+}  // namespace qrvn

@@ -14,10 +14,10 @@ struct RunContext;
 struct OutputSource
 {
     qint64 row = 0;
-    QString fileName;   // job-table column 0
-    QString folderPath; // job-table column 7
-    QString ocopyright; // the copyright the loader found (" " for none)
-    QDateTime created;  // the input's dates, local time
+    QString fileName;    // job-table column 0
+    QString folderPath;  // job-table column 7
+    QString ocopyright;  // the copyright the loader found (" " for none)
+    QDateTime created;   // the input's dates, local time
     QDateTime modified;
 };
 
@@ -40,7 +40,6 @@ bool roomForMetadata(const RunContext& run, const QString& folder, const QString
 // refuses an output that is a link, so no file outside the save-in folder is edited
 // through one; throws only for a row outside the job table.
 void metadataStep(const RunContext& run, const OutputSource& source, const QString& folder,
-                  const QString& name, const QString& format, qint64 dpi,
-                  bool tagsCopied = false);
+                  const QString& name, const QString& format, qint64 dpi, bool tagsCopied = false);
 
-} // namespace qrvn
+}  // namespace qrvn

@@ -1,17 +1,17 @@
 #include "engine/outputs/PageWriter.h"
 
 #include "engine/outputs/KeepDates.h"
+#include "engine/outputs/MetadataWriter.h"
 #include "engine/outputs/MultipageTiffOutput.h"
 #include "engine/outputs/OutputSource.h"
-#include "engine/stages/PageStages.h"
-#include "engine/outputs/MetadataWriter.h"
 #include "engine/outputs/Rgb48Rewrite.h"
 #include "engine/outputs/TextFileOutput.h"
 #include "engine/run/ConversionDriver.h"
+#include "engine/stages/PageStages.h"
+#include "pdf/finishing/MetadataTools.h"
 #include "platform/image/HeicWriter.h"
 #include "platform/image/JpegWriter.h"
 #include "platform/image/PngWriter.h"
-#include "pdf/finishing/MetadataTools.h"
 #include "platform/image/TiffWriter.h"
 
 #include <QBuffer>
@@ -193,7 +193,7 @@ QString formatWord(PageWriterKind kind)
     }
 }
 
-} // namespace
+}  // namespace
 
 void writePage(const RunContext& run, InputState& input, PageState& page, RunState& state)
 {
@@ -232,8 +232,8 @@ void writePage(const RunContext& run, InputState& input, PageState& page, RunSta
 
     metadataStep(run, outputSourceOf(input), page.outputFolder, page.outputName, formatWord(kind),
                  dpi, tagsCopied);
-    if (kind == PageWriterKind::Tiff && snap.mcolordepth48
-        && !rgb48Step(run, page.outputFolder, page.outputName))
+    if (kind == PageWriterKind::Tiff && snap.mcolordepth48 &&
+        !rgb48Step(run, page.outputFolder, page.outputName))
         return;
     // Last: every step before it gives the file a new modification date.
     if (keepsDates(run))
@@ -255,4 +255,4 @@ void closeMergedFile(const RunContext& run, RunState& state)
         state.mergedOutput->finishRun(run, state);
 }
 
-} // namespace qrvn
+}  // namespace qrvn

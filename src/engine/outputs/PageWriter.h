@@ -36,8 +36,8 @@ platform::TiffPageOptions tiffPageOptions(const RunContext& run, const QString& 
 bool isRgbPicture(const QImage& picture);
 
 // Status lines of the writer stage.
-QString savedLine(const QString& fileName);              // name + " has been Saved"
-QString addedToMultipageLine(const QString& sourceName); // name + " Added to Multipage TIFF"
+QString savedLine(const QString& fileName);               // name + " has been Saved"
+QString addedToMultipageLine(const QString& sourceName);  // name + " Added to Multipage TIFF"
 // A multipage file saved without `missing` of its pages, which could not be added.
 QString savedWithoutPagesLine(const QString& fileName, int missing);
 // A page that was not added to its multipage file (the file goes on without it).
@@ -46,4 +46,4 @@ QString notAddedToMultipageLine(const QString& sourceName, const QString& reason
 // failed 48-bit rewrite, which leaves it as written).
 QString unableToSaveLine(const QString& fileName, const QString& reason);
 
-} // namespace qrvn
+}  // namespace qrvn

@@ -6,4 +6,4 @@ namespace qrvn {
 // format, which no writer takes.
 enum class PageWriterKind { Multipage, Text, Jpeg, Heic, Tiff, Png, None };
 
-} // namespace qrvn
+}  // namespace qrvn

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "engine/outputs/MetadataRoute.h"
-#include "platform/system/AppInfo.h"
 #include "platform/metadata/Exiftool.h"
+#include "platform/system/AppInfo.h"
 
 #include <QString>
 

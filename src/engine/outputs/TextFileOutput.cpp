@@ -1,8 +1,8 @@
 #include "engine/outputs/TextFileOutput.h"
 
-#include "engine/run/ConversionContext.h"
 #include "engine/outputs/KeepDates.h"
 #include "engine/outputs/PageWriter.h"
+#include "engine/run/ConversionContext.h"
 #include "platform/system/AtomicReplace.h"
 
 #include <QDir>
@@ -36,7 +36,7 @@ void writeDocument(const RunContext& run, InputState& input)
                           : QFileInfo(path).fileName()));
 }
 
-} // namespace
+}  // namespace
 
 void writeTextPage(const RunContext& run, InputState& input, const PageState& page)
 {
@@ -52,4 +52,4 @@ void finishTextInput(const RunContext& run, InputState& input)
         writeDocument(run, input);
 }
 
-} // namespace qrvn
+}  // namespace qrvn

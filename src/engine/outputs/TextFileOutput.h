@@ -24,4 +24,4 @@ void writeTextPage(const RunContext& run, InputState& input, const PageState& pa
 // gathered from its earlier pages is written as above (if any page was named).
 void finishTextInput(const RunContext& run, InputState& input);
 
-} // namespace qrvn
+}  // namespace qrvn

@@ -24,12 +24,12 @@ class WorkerResources;
 // another caption colour) does not reach a run already under way.
 struct EngineEnvironment
 {
-    QString workingFolder;        // created when missing
-    QString softwareText;         // "Quorvane v5.1.9"
-    int textRed = 0;              // caption colour, 0..255 each
+    QString workingFolder;  // created when missing
+    QString softwareText;   // "Quorvane v5.1.9"
+    int textRed = 0;        // caption colour, 0..255 each
     int textGreen = 0;
     int textBlue = 0;
-    QImage watermark;             // null: no watermark is stored
+    QImage watermark;  // null: no watermark is stored
 };
 
 // What every stage of a run may read, plus the status it reports through.
@@ -55,7 +55,7 @@ struct InputState
     QString tiledFlag;   // column 14
 
     // Left by the loader.
-    QImage image;                                  // first picture of the file
+    QImage image;             // first picture of the file
     int imageDirectory = -1;  // TIFF directory `image` was decoded from, -1 for none
     qint64 dpi = 150;
     bool toosmall = false;
@@ -63,7 +63,7 @@ struct InputState
     bool ispdfcolor = false;
     QString ocopyright = QStringLiteral(" ");
 
-    QDateTime created;   // the input's dates, local time
+    QDateTime created;  // the input's dates, local time
     QDateTime modified;
     QVector<qint64> pagesarray;  // page numbers to convert, 1-based
     QString documentText;        // text gathered in the text mode
@@ -78,10 +78,10 @@ struct InputState
 // The page in work.
 struct PageState
 {
-    qint64 position = 0;    // 1..page count within the input's page list
-    qint64 listedCount = 0; // length of the input's page list ("Last Page" of the stamps)
-    qint64 pageNumber = 0;  // page of the input, 1-based
-    qint64 totalpage = 0;   // the run's page counter after this page was counted
+    qint64 position = 0;     // 1..page count within the input's page list
+    qint64 listedCount = 0;  // length of the input's page list ("Last Page" of the stamps)
+    qint64 pageNumber = 0;   // page of the input, 1-based
+    qint64 totalpage = 0;    // the run's page counter after this page was counted
     QImage image;
     bool toosmall = false;
     bool ispdfcolor = false;

@@ -11,18 +11,16 @@
 #include "platform/system/WorkingFolder.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QThread>
 
 namespace qrvn {
 
 ConversionController::ConversionController(ControlModel& controls, QObject* parent)
-    : QObject(parent),
-      m_controls(controls),
+    : QObject(parent), m_controls(controls),
       m_host(controls, controlname::statustext, controlname::ProgressBar1),
-      m_snapshot(std::make_shared<ConversionSnapshot>()),
-      m_filelist(std::make_shared<JobTable>())
+      m_snapshot(std::make_shared<ConversionSnapshot>()), m_filelist(std::make_shared<JobTable>())
 {
     connect(&m_host, &JobHost::runEnded, this, &ConversionController::runEnded);
 }
@@ -62,8 +60,8 @@ void ConversionController::dostart()
     }
     const PopupControl& imageformat = m_controls.popup(controlname::imageformat);
     const OutputMode mode = outputModeOf(imageformat.selectedText());
-    if ((mode == OutputMode::MergeMultipageTiff || mode == OutputMode::MergePdf)
-        && m_controls.text(controlname::combinefilename).text().trimmed().isEmpty()) {
+    if ((mode == OutputMode::MergeMultipageTiff || mode == OutputMode::MergePdf) &&
+        m_controls.text(controlname::combinefilename).text().trimmed().isEmpty()) {
         refuse(QStringLiteral("Please Enter the MultiTIFF/PDF Filename Before Proceeding"),
                controlname::combinefilename);
         return;
@@ -135,8 +133,8 @@ void ConversionController::startengine()
 
 QString ConversionController::errorListFileName(const QDateTime& when)
 {
-    return QStringLiteral("QRVN Error List ") + when.toString(QStringLiteral("yyyy-MM-dd HHmmss"))
-           + QStringLiteral(".txt");
+    return QStringLiteral("QRVN Error List ") + when.toString(QStringLiteral("yyyy-MM-dd HHmmss")) +
+           QStringLiteral(".txt");
 }
 
 void ConversionController::writeErrorList()
@@ -168,13 +166,16 @@ void ConversionController::writeErrorList()
         }
     }
     if (!written) {
-        log.prependLines({QStringLiteral("The list of files which cannot be processed could not be saved in ")
-                          + folder});
+        log.prependLines(
+            {QStringLiteral("The list of files which cannot be processed could not be saved in ") +
+             folder});
         return;
     }
     status().setErrorlist(QString());
-    log.prependLines({QStringLiteral("There are some files which cannot be processed. You can find the list at ")
-                      + QFileInfo(path).absoluteFilePath()});
+    log.prependLines(
+        {QStringLiteral(
+             "There are some files which cannot be processed. You can find the list at ") +
+         QFileInfo(path).absoluteFilePath()});
 }
 
 void ConversionController::endOfRun()

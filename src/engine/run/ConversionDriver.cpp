@@ -1,12 +1,12 @@
 #include "engine/run/ConversionDriver.h"
 
+#include "engine/outputs/PageWriter.h"
 #include "engine/run/OutputModeHelpers.h"
 #include "engine/run/PageMemory.h"
-#include "engine/stages/InputLoader.h"
-#include "inputlist/PageRange.h"
-#include "engine/stages/PageStages.h"
-#include "engine/outputs/PageWriter.h"
 #include "engine/run/WorkerResources.h"
+#include "engine/stages/InputLoader.h"
+#include "engine/stages/PageStages.h"
+#include "inputlist/PageRange.h"
 #include "jobs/OrderedPipeline.h"
 #include "platform/pdf/PdfDocument.h"
 #include "platform/system/FileDates.h"
@@ -27,8 +27,8 @@ namespace qrvn {
 
 QString loadErrorLine(const QString& fileName)
 {
-    return QStringLiteral("There is an error loading ") + fileName
-           + QStringLiteral(". Please Check that it is not faulty.");
+    return QStringLiteral("There is an error loading ") + fileName +
+           QStringLiteral(". Please Check that it is not faulty.");
 }
 
 QString errorListEntry(const InputState& input)
@@ -178,14 +178,10 @@ class ConversionDriver::PageFlow
 {
 public:
     PageFlow(ConversionDriver& driver, int threads, qint64 budget)
-        : m_driver(driver),
-          m_last(driver.m_table.llistcount()),
-          m_rowsAhead(OrderedPipeline::countBudget(threads)),
-          m_renderAhead(threads == 1),
+        : m_driver(driver), m_last(driver.m_table.llistcount()),
+          m_rowsAhead(OrderedPipeline::countBudget(threads)), m_renderAhead(threads == 1),
           m_leastPageCost(std::max<qint64>(1, budget / pageWindow(threads))),
-          m_bandBytes(bandBytes(threads, budget)),
-          m_resources(budget),
-          m_pipeline(threads, budget)
+          m_bandBytes(bandBytes(threads, budget)), m_resources(budget), m_pipeline(threads, budget)
     {
         m_pipeline.setPump([this] { pump(); });
         // The helpers start while the first input loads, not when a page first needs one.
@@ -263,8 +259,7 @@ private:
     // one-row-at-a-time run while the post-write steps of earlier rows run on.
     void report(std::function<void(JobStatus&)> entry)
     {
-        m_pipeline.commitInOrder(
-            [this, entry = std::move(entry)] { entry(m_driver.m_status); });
+        m_pipeline.commitInOrder([this, entry = std::move(entry)] { entry(m_driver.m_status); });
     }
 
     ConversionDriver& m_driver;
@@ -278,7 +273,8 @@ private:
     const qint64 m_leastPageCost;
     const qint64 m_bandBytes;
     bool m_bandsDrawn = false;  // some page has gone to its writer to be drawn
-    mutable WorkerResources m_resources;  // outlives the pool: freed only after every worker stopped
+    mutable WorkerResources
+        m_resources;             // outlives the pool: freed only after every worker stopped
     OrderedPipeline m_pipeline;  // the bytes of the pages alive and of the inputs loaded ahead
     qint64 m_pagesAlive = 0;     // started and not yet committed or dropped and ended
     int m_dearItems = 0;         // loads and pages alive that count more than the budget
@@ -305,8 +301,8 @@ int ConversionDriver::PageFlow::helpersWanted(int threads) const
     return int(std::min<qint64>(wanted, threads));
 }
 
-std::vector<QSizeF> ConversionDriver::PageFlow::listedPageSizes(
-    const InputState& input, const QVector<qint64>& pages) const
+std::vector<QSizeF> ConversionDriver::PageFlow::listedPageSizes(const InputState& input,
+                                                                const QVector<qint64>& pages) const
 {
     std::vector<QSizeF> sizes;
     const platform::PdfDocument* doc =
@@ -368,37 +364,39 @@ void ConversionDriver::PageFlow::startPage(RowWork& work, qint64 cost, bool band
     if (m_renderAhead && !work.jobs.empty())
         work.jobs.back()->aheadPage = page.pageNumber;
     work.jobs.push_back(job);
-    m_pipeline.start([this, job] {
-        PageState& page = job->page;
-        const RunContext run = journalContext(job->log);
-        try {
-            run.status.addLine(job->input.fileName + QStringLiteral(" is being Processed"));
-            job->result = acquirePage(run, job->input, page);
-            if (job->result == Acquisition::Ok) {
-                if (const qint64 ahead = job->aheadPage.load())
-                    renderPageAhead(run, job->input, ahead);
-                if (!page.toosmall) {
-                    resizePage(run, job->input, page);
-                    convertColour(run, page);
+    m_pipeline.start(
+        [this, job] {
+            PageState& page = job->page;
+            const RunContext run = journalContext(job->log);
+            try {
+                run.status.addLine(job->input.fileName + QStringLiteral(" is being Processed"));
+                job->result = acquirePage(run, job->input, page);
+                if (job->result == Acquisition::Ok) {
+                    if (const qint64 ahead = job->aheadPage.load())
+                        renderPageAhead(run, job->input, ahead);
+                    if (!page.toosmall) {
+                        resizePage(run, job->input, page);
+                        convertColour(run, page);
+                    }
+                    run.status.addLine(QStringLiteral("Page ") + QString::number(page.pageNumber) +
+                                       QStringLiteral(" is being Processed"));
+                    if (page.image.isNull() && page.bandBytes == 0) {
+                        run.status.addLine(loadErrorLine(job->input.fileName));
+                        job->pictureLost = true;
+                    }
                 }
-                run.status.addLine(QStringLiteral("Page ") + QString::number(page.pageNumber)
-                                   + QStringLiteral(" is being Processed"));
-                if (page.image.isNull() && page.bandBytes == 0) {
-                    run.status.addLine(loadErrorLine(job->input.fileName));
-                    job->pictureLost = true;
-                }
+            } catch (const std::bad_alloc&) {
+                // Memory that one page cannot have fails that page, not the run.
+                page.image = QImage();
+                run.status.addLine(memoryLine(QStringLiteral("Unable to Extract Page ") +
+                                              QString::number(page.pageNumber)));
+                job->pictureLost = true;
+            } catch (...) {
+                job->error = std::current_exception();
             }
-        } catch (const std::bad_alloc&) {
-            // Memory that one page cannot have fails that page, not the run.
-            page.image = QImage();
-            run.status.addLine(memoryLine(QStringLiteral("Unable to Extract Page ")
-                                          + QString::number(page.pageNumber)));
-            job->pictureLost = true;
-        } catch (...) {
-            job->error = std::current_exception();
-        }
-        job->computed = true;
-    }, 0, cost);
+            job->computed = true;
+        },
+        0, cost);
 }
 
 void ConversionDriver::PageFlow::recount(qint64& held, qint64 cost)
@@ -482,8 +480,8 @@ void ConversionDriver::PageFlow::handOutPages()
 void ConversionDriver::PageFlow::startLoads()
 {
     // Until one input has been loaded there is nothing to estimate the next one by.
-    while (m_nextRow <= m_last && qint64(m_rows.size()) < m_rowsAhead
-           && (m_rows.empty() || (m_loadEstimate >= 0 && m_pipeline.admits(m_loadEstimate)))) {
+    while (m_nextRow <= m_last && qint64(m_rows.size()) < m_rowsAhead &&
+           (m_rows.empty() || (m_loadEstimate >= 0 && m_pipeline.admits(m_loadEstimate)))) {
         RowWork work;
         work.row = m_nextRow++;
         m_rows.push_back(std::move(work));

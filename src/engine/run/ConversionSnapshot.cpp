@@ -1,8 +1,8 @@
 #include "engine/run/ConversionSnapshot.h"
 
-#include "mainwindow/LeadingNumber.h"
 #include "mainwindow/ControlModel.h"
 #include "mainwindow/ControlNames.h"
+#include "mainwindow/LeadingNumber.h"
 
 namespace qrvn {
 
@@ -21,8 +21,8 @@ QString namePattern(const QString& typed)
     if (typed.trimmed().isEmpty())
         return QStringLiteral("{filename} {pageno}");
     QString pattern = typed;
-    if (!pattern.contains(QLatin1String("{pageno}"), Qt::CaseInsensitive)
-        && !pattern.contains(QLatin1String("{runningno}"), Qt::CaseInsensitive))
+    if (!pattern.contains(QLatin1String("{pageno}"), Qt::CaseInsensitive) &&
+        !pattern.contains(QLatin1String("{runningno}"), Qt::CaseInsensitive))
         pattern += QStringLiteral(" {PageNo}");
     return pattern;
 }

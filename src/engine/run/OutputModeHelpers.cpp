@@ -54,8 +54,7 @@ QString mergedTiffName(const QString& typed)
 void changefilenamebasedonimageformat(ControlModel& controls)
 {
     TextControl& field = controls.text(controlname::combinefilename);
-    const OutputMode mode =
-        outputModeOf(controls.popup(controlname::imageformat).selectedText());
+    const OutputMode mode = outputModeOf(controls.popup(controlname::imageformat).selectedText());
     QString name = field.text();
     if (name.isEmpty())
         name = QStringLiteral("Combine.tif");

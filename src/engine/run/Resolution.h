@@ -32,4 +32,4 @@ private:
     qint64 m_dpi = 0;
 };
 
-} // namespace qrvn
+}  // namespace qrvn

@@ -32,4 +32,4 @@ bool stampsOpaque(OutputMode mode, TiffCompression compression)
     return isTiffMode(mode) && (compression == TiffCompression::None || isFaxCoded(compression));
 }
 
-} // namespace qrvn
+}  // namespace qrvn

@@ -13,4 +13,4 @@ bool appearsOn(AppearOn rule, qint64 position, qint64 listedCount, qint64 ordina
 // uncompressed or fax-coded, where bi-level output would turn a faint stamp into noise.
 bool stampsOpaque(OutputMode mode, TiffCompression compression);
 
-} // namespace qrvn
+}  // namespace qrvn

@@ -21,8 +21,7 @@ bool hasColourTable(const QImage& image)
     }
 }
 
-template<typename Map>
-QImage withMappedColourTable(const QImage& image, Map map)
+template <typename Map> QImage withMappedColourTable(const QImage& image, Map map)
 {
     QImage result = image;
     QList<QRgb> table = result.colorTable();

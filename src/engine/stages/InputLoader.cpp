@@ -1,14 +1,14 @@
 #include "engine/stages/InputLoader.h"
 
+#include "engine/run/WorkerResources.h"
 #include "engine/stages/LargeTiffPage.h"
 #include "engine/stages/PageSizeLimit.h"
 #include "engine/stages/PageStages.h"
-#include "engine/run/WorkerResources.h"
 #include "pdf/pages/PdfPageColour.h"
 #include "platform/image/JpegReader.h"
-#include "platform/pdf/PdfDocument.h"
 #include "platform/image/PngReader.h"
 #include "platform/image/TiffReader.h"
+#include "platform/pdf/PdfDocument.h"
 
 #include <QDir>
 
@@ -40,8 +40,8 @@ QString unsupportedFormatLine(const QString& fileName)
 
 void listUnreadableInput(const RunContext& run, const InputState& input)
 {
-    run.status.appendErrorOnce(QLatin1Char('\n') + input.folderPath + QLatin1Char('/')
-                               + input.fileName);
+    run.status.appendErrorOnce(QLatin1Char('\n') + input.folderPath + QLatin1Char('/') +
+                               input.fileName);
 }
 
 double resolutionWithinPixels(const platform::PdfDocument& doc, int index, double dotsPerInch,

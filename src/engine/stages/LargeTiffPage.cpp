@@ -23,7 +23,8 @@ LargeTiffPage loadtiff(const QString& path, qint64 maximum, qint64 page)
         out.message = reader.errorString();
         return out;
     }
-    const int limit = int(qBound<qint64>(qint64(1), maximum, qint64(std::numeric_limits<int>::max())));
+    const int limit =
+        int(qBound<qint64>(qint64(1), maximum, qint64(std::numeric_limits<int>::max())));
     std::optional<QImage> image = reader.readReduced(limit);
     if (!image || image->isNull()) {
         out.message = reader.errorString();

@@ -15,8 +15,8 @@ struct LargeTiffPage
 {
     enum class Result { Ok, NoSuchPage, Failed };
     Result result = Result::Failed;
-    QImage image;      // set when result is Ok
-    QString message;   // why it failed
+    QImage image;     // set when result is Ok
+    QString message;  // why it failed
 };
 
 // Runs on the calling thread with a reader of its own.

@@ -1,9 +1,9 @@
 #include "engine/stages/PageStages.h"
 
-#include "engine/stages/NamePattern.h"
-#include "engine/stages/OutputPathKeys.h"
 #include "engine/outputs/PageWriter.h"
 #include "engine/run/OutputModeHelpers.h"
+#include "engine/stages/NamePattern.h"
+#include "engine/stages/OutputPathKeys.h"
 #include "inputlist/PageRange.h"
 
 #include <QDir>
@@ -161,11 +161,10 @@ void nameOutput(const RunContext& run, const InputState& input, PageState& page,
         const QString prefix = state.collision ? QStringLiteral("n_") : QString();
         // An empty field names the file "Combine.tif"; any other is made safe first.
         const QString& typed = snap.mmultitiffilename;
-        QString name = snap.musefirstname
-                           ? safePathComponent(
-                                 changeext(prefix + run.table.cell(0, JobTable::FileName), mode))
-                           : prefix + mergedTiffName(typed.isEmpty() ? typed
-                                                                     : safePathComponent(typed));
+        QString name =
+            snap.musefirstname
+                ? safePathComponent(changeext(prefix + run.table.cell(0, JobTable::FileName), mode))
+                : prefix + mergedTiffName(typed.isEmpty() ? typed : safePathComponent(typed));
         while (replacesInput(folder, name, inputs))
             name = withNewSuffix(name);
         page.outputName = name;

@@ -1,15 +1,15 @@
+#include "engine/run/WorkerResources.h"
 #include "engine/stages/InputLoader.h"
 #include "engine/stages/LargeTiffPage.h"
 #include "engine/stages/PageSizeLimit.h"
 #include "engine/stages/PageStages.h"
 #include "engine/stages/TextRecognition.h"
-#include "pdf/pages/WhitePaper.h"
-#include "engine/run/WorkerResources.h"
 #include "pdf/pages/PdfPageColour.h"
-#include "platform/pdf/PdfDocument.h"
-#include "platform/ocr/TextRecognizer.h"
+#include "pdf/pages/WhitePaper.h"
 #include "platform/image/TiffReader.h"
 #include "platform/image/TiffWriter.h"
+#include "platform/ocr/TextRecognizer.h"
+#include "platform/pdf/PdfDocument.h"
 
 #include <QDir>
 
@@ -147,7 +147,8 @@ Acquisition recognise(const RunContext& run, WorkerResources& resources, const I
 Acquisition acquireTiffPage(const RunContext& run, WorkerResources& resources,
                             const InputState& input, PageState& page)
 {
-    const bool tiled = input.tiledFlag.compare(QLatin1String("tiled~yes"), Qt::CaseInsensitive) == 0;
+    const bool tiled =
+        input.tiledFlag.compare(QLatin1String("tiled~yes"), Qt::CaseInsensitive) == 0;
     // A tiled TIFF is listed as one page: its first directory.
     const qint64 number = tiled ? 1 : page.pageNumber;
     const QString path = QDir(input.folderPath).filePath(input.fileName);
@@ -156,8 +157,8 @@ Acquisition acquireTiffPage(const RunContext& run, WorkerResources& resources,
     if (number == 1 && input.imageDirectory == 0) {
         picture = input.image;  // the loader decoded this page already
     } else if (platform::TiffReader* reader = resources.tiff(path);
-               reader && number >= 1 && number <= reader->directoryCount()
-               && reader->setDirectory(int(number - 1))) {
+               reader && number >= 1 && number <= reader->directoryCount() &&
+               reader->setDirectory(int(number - 1))) {
         picture = reader->readImage();
     }
     if (!picture || picture->isNull()) {
@@ -167,8 +168,8 @@ Acquisition acquireTiffPage(const RunContext& run, WorkerResources& resources,
             return Acquisition::SkipPage;
         }
         if (fallback.result != LargeTiffPage::Result::Ok) {
-            run.status.appendError(QLatin1Char('\n') + input.folderPath + QLatin1Char('/')
-                                   + input.fileName);
+            run.status.appendError(QLatin1Char('\n') + input.folderPath + QLatin1Char('/') +
+                                   input.fileName);
             return Acquisition::EndInput;
         }
         picture = fallback.image;
@@ -207,10 +208,10 @@ PdfRendering pdfRendering(const RunContext& run, const WorkerResources& resource
     if (textMode(run)) {
         rendering.options.forRecognition = true;
         const double wanted = pdfRecognitionDpi(rendering.dpi);
-        if (wanted != rendering.dpi
-            || !recognisable(resources, doc.renderSize(index, rendering.dpi))) {
-            rendering.dpi = resolutionWithinPixels(doc, index, wanted,
-                                                   resources.limits().recognitionPixels());
+        if (wanted != rendering.dpi ||
+            !recognisable(resources, doc.renderSize(index, rendering.dpi))) {
+            rendering.dpi =
+                resolutionWithinPixels(doc, index, wanted, resources.limits().recognitionPixels());
             rendering.pageDpi = std::max<qint64>(1, qint64(std::floor(rendering.dpi)));
         }
     }

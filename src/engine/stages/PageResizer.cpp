@@ -153,9 +153,9 @@ void resizePage(const RunContext& run, const InputState& input, PageState& page)
     if (!target)
         return;
 
-    const QString change = QStringLiteral("Resizing ") + input.fileName + QStringLiteral(" from ")
-                           + sizeText(w, h) + QStringLiteral(" to ")
-                           + sizeText(target->width, target->height);
+    const QString change = QStringLiteral("Resizing ") + input.fileName + QStringLiteral(" from ") +
+                           sizeText(w, h) + QStringLiteral(" to ") +
+                           sizeText(target->width, target->height);
     QImage scaled;
     if (isPossible(*target, w, h)) {
         try {

@@ -37,8 +37,9 @@ bool drawnInBands(const RunContext& run, const InputState& input);
 enum class BandedWrite { Written, ReadFailed, WriteFailed };
 // Draws the acquired page a band of whole strips at a time (PdfDocument::renderRegion),
 // each band written out before the next is drawn, into the single-page TIFF file at `path`;
-// a page within one band is drawn whole, as acquisition draws it. ReadFailed: the page could not be drawn, logged as acquisition logs
-// it, and nothing is written; WriteFailed: nothing is written, `error` says why.
+// a page within one band is drawn whole, as acquisition draws it. ReadFailed: the page could not be
+// drawn, logged as acquisition logs it, and nothing is written; WriteFailed: nothing is written,
+// `error` says why.
 BandedWrite writePdfPageInBands(const RunContext& run, const InputState& input,
                                 const PageState& page, const QString& path,
                                 const platform::TiffPageOptions& options, QString& error);

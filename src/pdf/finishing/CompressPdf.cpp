@@ -5,8 +5,8 @@
 #include "platform/image/BoxReducer.h"
 #include "platform/image/JpegWriter.h"
 #include "platform/pdf/QpdfDocument.h"
-#include "platform/system/PhysicalMemory.h"
 #include "platform/system/AtomicReplace.h"
+#include "platform/system/PhysicalMemory.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -138,9 +138,9 @@ std::optional<PdfImage> recodedGrayOrRgb(const QpdfDocument::ImageSamples& sampl
             if (picture.isNull())
                 return std::nullopt;
             const bool gray = picture.format() == QImage::Format_Grayscale8;
-            picture = scaleSmooth(picture, width, height)
-                          .convertToFormat(gray ? QImage::Format_Grayscale8
-                                                : QImage::Format_RGB888);
+            picture =
+                scaleSmooth(picture, width, height)
+                    .convertToFormat(gray ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
         } else {
             picture = reducedWhileDecoding(samples, width, height);
         }
@@ -165,9 +165,9 @@ std::optional<PdfImage> recodedGrayOrRgb(const QpdfDocument::ImageSamples& sampl
     platform::JpegWriteOptions options;
     options.quality = jpegQuality(level.quality);
     options.grayscale = gray;
-    options.optimizeCoding = platform::jpegOptimizeFits(
-        qint64(picture.width()) * picture.height() * (gray ? 1 : 3),
-        platform::defaultWorkingMemory());
+    options.optimizeCoding =
+        platform::jpegOptimizeFits(qint64(picture.width()) * picture.height() * (gray ? 1 : 3),
+                                   platform::defaultWorkingMemory());
     if (!platform::JpegWriter::write(picture, buffer, options).ok())
         return std::nullopt;
     image.filter = PdfImage::Filter::Dct;
@@ -269,10 +269,12 @@ bool compressionMayGain(QpdfDocument& document, const QString& level)
         return true;
     // recoded() leaves every picture at or under the resolution as it is.
     bool above = false;
-    const int replaced = document.rewriteImages([&](const QpdfDocument::ImageSamples& samples) {
-        above = above || (chosen.resolution > 0 && samples.resolution > chosen.resolution);
-        return std::optional<PdfImage>();
-    }, QpdfDocument::ImageSelection::Every);
+    const int replaced = document.rewriteImages(
+        [&](const QpdfDocument::ImageSamples& samples) {
+            above = above || (chosen.resolution > 0 && samples.resolution > chosen.resolution);
+            return std::optional<PdfImage>();
+        },
+        QpdfDocument::ImageSelection::Every);
     return replaced < 0 || above;
 }
 

@@ -20,7 +20,7 @@ struct PdfFinishingOptions
     bool allowCopy = false;
     bool allowPrint = false;
     bool allowAnnotation = false;  // adding annotations and filling in forms
-    bool useForAllMeta = false;  // every output takes the job-wide metadata below
+    bool useForAllMeta = false;    // every output takes the job-wide metadata below
     QString title;
     QString author;
     QString subject;
@@ -52,8 +52,8 @@ PdfPasswords outputPasswords(const PdfFinishingOptions& options, const JobTable&
 //    catalog's XMP metadata go, and the file is written whole, so nothing of the old
 //    values can be recovered from it;
 //  - with an owner password (see outputPasswords) the file is encrypted with AES-128
-//    (revision 4), copying, printing and annotating as the options allow; an empty user password gives
-//    a file that opens without one, guarded by the owner password only;
+//    (revision 4), copying, printing and annotating as the options allow; an empty user password
+//    gives a file that opens without one, guarded by the owner password only;
 //  - it is compressed by `compresspdf` at the options' level (kept only when smaller, the
 //    encryption kept);
 //  - its header is given the version choice's version, `sourceVersion` ("1.4" for a

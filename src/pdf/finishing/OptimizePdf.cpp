@@ -47,7 +47,8 @@ std::optional<PdfImage> asSmallerJpeg(const QpdfDocument::ImageSamples& samples)
     buffer.open(QIODevice::WriteOnly);
     platform::JpegWriteOptions options;
     options.quality = JpegQuality;
-    options.optimizeCoding = platform::jpegOptimizeFits(raw.size(), platform::defaultWorkingMemory());
+    options.optimizeCoding =
+        platform::jpegOptimizeFits(raw.size(), platform::defaultWorkingMemory());
     if (!platform::JpegWriter::writeSamples(raw, samples.width, samples.height, samples.components,
                                             buffer, options)
              .ok() ||

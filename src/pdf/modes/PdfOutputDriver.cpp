@@ -5,8 +5,8 @@
 #include "jobs/OrderedPipeline.h"
 #include "pdf/finishing/EncryptSavePdf.h"
 #include "pdf/modes/PdfOutputNames.h"
-#include "pdf/pages/PageSources.h"
 #include "pdf/pages/PageGeometry.h"
+#include "pdf/pages/PageSources.h"
 #include "pdf/pages/PdfPageResizer.h"
 #include "pdf/pages/PdfStamps.h"
 #include "platform/image/TiffReader.h"
@@ -104,8 +104,8 @@ public:
           m_rowStart(rowStart), m_memory(memory),
           m_pipeline(std::max(1, threads),
                      memory.budget > 0 ? memory.budget : platform::defaultWorkingMemory()),
-          m_leastCost(std::max<qint64>(
-              1, m_pipeline.budget() / OrderedPipeline::countBudget(std::max(1, threads)))),
+          m_leastCost(std::max<qint64>(1, m_pipeline.budget() /
+                                              OrderedPipeline::countBudget(std::max(1, threads)))),
           m_names(snapshot, table, [this](const QString& line) { say(line); }),
           m_finishing(finishingOf(snapshot, profile)), m_resize(resizeOf(snapshot))
     {
@@ -179,8 +179,9 @@ private:
     // threads: opening one reads its whole page tree.
     void readAhead(qint64 row)
     {
-        const qint64 last = std::min(m_table.llistcount(),
-                                     row + std::max(1, QThreadPool::globalInstance()->maxThreadCount()));
+        const qint64 last =
+            std::min(m_table.llistcount(),
+                     row + std::max(1, QThreadPool::globalInstance()->maxThreadCount()));
         for (m_readAheadFrom = std::max(m_readAheadFrom, row); m_readAheadFrom <= last;
              ++m_readAheadFrom) {
             const QString path = inputPath(m_readAheadFrom);
@@ -383,10 +384,10 @@ private:
         const bool last = isLast(input, k);
         pageLine(input, pageNumber);
         if (input.ispdf) {
-            m_pipeline.commitInOrder([this, target, source = input.document, path = input.path,
-                                      pageNumber, n, last] {
-                buildPage(*target, source.get(), path, pageNumber, n, last, m_status);
-            });
+            m_pipeline.commitInOrder(
+                [this, target, source = input.document, path = input.path, pageNumber, n, last] {
+                    buildPage(*target, source.get(), path, pageNumber, n, last, m_status);
+                });
             return;
         }
         const qint64 cost = pageCost(input, pageNumber, n, last);
@@ -603,8 +604,7 @@ void processallpdfwithin(const ConversionSnapshot& snapshot, const JobTable& tab
 {
     memory.peakBytes = 0;
     memory.peakPagesBesideDearPage = 0;
-    PdfRun(snapshot, table, status, env, threads, PdfOutputProfile::live(), rowStart, memory)
-        .run();
+    PdfRun(snapshot, table, status, env, threads, PdfOutputProfile::live(), rowStart, memory).run();
 }
 
 void processallpdf1(const ConversionSnapshot& snapshot, const JobTable& table, JobStatus& status,
@@ -614,8 +614,7 @@ void processallpdf1(const ConversionSnapshot& snapshot, const JobTable& table, J
     // A stop asked for before the run has no effect, and one asked for during it none either.
     status.setPleasestop(false);
     PdfRunMemory memory;
-    PdfRun(snapshot, table, status, env, threads, PdfOutputProfile::alternative(), rowStart,
-           memory)
+    PdfRun(snapshot, table, status, env, threads, PdfOutputProfile::alternative(), rowStart, memory)
         .run();
 }
 

@@ -84,10 +84,9 @@ QImage scaleSmooth(const QImage& source, int width, int height)
     const QImage::Format from = source.format();
     const bool deep = isDeepFormat(from);
     const bool alpha = source.hasAlphaChannel();
-    const QImage::Format work = deep ? (alpha ? QImage::Format_RGBA64_Premultiplied
-                                              : QImage::Format_RGBX64)
-                                     : (alpha ? QImage::Format_ARGB32_Premultiplied
-                                              : QImage::Format_RGB32);
+    const QImage::Format work =
+        deep ? (alpha ? QImage::Format_RGBA64_Premultiplied : QImage::Format_RGBX64)
+             : (alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     const QImage working = from == work ? source : source.convertToFormat(work);
     if (working.isNull())
         return {};
@@ -96,7 +95,8 @@ QImage scaleSmooth(const QImage& source, int width, int height)
         return {};
 
     if (isGrayFormat(source))
-        return scaled.convertToFormat(deep ? QImage::Format_Grayscale16 : QImage::Format_Grayscale8);
+        return scaled.convertToFormat(deep ? QImage::Format_Grayscale16
+                                           : QImage::Format_Grayscale8);
     if (keepsFormat(from) && from != work)
         return scaled.convertToFormat(from);
     return scaled;

@@ -172,10 +172,9 @@ WorkerMessage WorkerServer::answerDocument(const WorkerMessage& request)
         document.setMaxRenderPixels(maxPixels);
         // A page too large to draw gets no block; render() refuses it.
         const QSize size = PdfDocument::pixelSize(document.pageSize(index), dpi);
-        const qint64 bytes =
-            !size.isEmpty() && qint64(size.width()) * size.height() <= maxPixels
-                ? PdfDocument::renderedBytes(size.width(), size.height(), options)
-                : 0;
+        const qint64 bytes = !size.isEmpty() && qint64(size.width()) * size.height() <= maxPixels
+                                 ? PdfDocument::renderedBytes(size.width(), size.height(), options)
+                                 : 0;
         return rendered(Op::Render, blockId, request.block, bytes, [&](PdfError* error) {
             return document.render(index, dpi, options, error);
         });
@@ -299,7 +298,8 @@ WorkerMessage WorkerServer::answerPicture(const WorkerMessage& request)
     const MappedBlock* drawn = blockId != 0 ? block(blockId, request.block.get()) : nullptr;
     const QImage picture =
         drawn && SharedImage::fits(header, drawn->size)
-            ? SharedImage::over(static_cast<uchar*>(drawn->address), header, [](void*) {}, nullptr)
+            ? SharedImage::over(
+                  static_cast<uchar*>(drawn->address), header, [](void*) {}, nullptr)
             : SharedImage::adopt(request.block.get(), header);
     if (picture.isNull())
         return refused(QStringLiteral("picture not readable"));

@@ -77,7 +77,7 @@ void BoxReducer::addRow(const quint16* values)
         const quint16* v = values + x * ch;
         for (int c = 0; c < ch; ++c) {
             sum[c] += std::uint64_t(v[c]) * a;
-            sum[ch + c] += std::uint64_t(v[c]) * b; // b == 0 unless the pixel straddles
+            sum[ch + c] += std::uint64_t(v[c]) * b;  // b == 0 unless the pixel straddles
         }
     }
 
@@ -109,4 +109,4 @@ void BoxReducer::emitRow()
     ++m_dstY;
 }
 
-} // namespace qrvn::platform
+}  // namespace qrvn::platform

@@ -62,12 +62,12 @@ private:
     std::vector<int> m_column;
     std::vector<quint32> m_columnWeight;
 
-    std::vector<std::uint64_t> m_rowSum;  // the current source row, reduced across
-    std::vector<std::uint64_t> m_current; // output row m_dstY
-    std::vector<std::uint64_t> m_next;    // output row m_dstY + 1
+    std::vector<std::uint64_t> m_rowSum;   // the current source row, reduced across
+    std::vector<std::uint64_t> m_current;  // output row m_dstY
+    std::vector<std::uint64_t> m_next;     // output row m_dstY + 1
     std::vector<quint16> m_out;
     qint64 m_srcY = 0;
     int m_dstY = 0;
 };
 
-} // namespace qrvn::platform
+}  // namespace qrvn::platform

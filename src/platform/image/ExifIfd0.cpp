@@ -59,7 +59,7 @@ struct Entry
     quint16 tag = 0;
     quint16 type = 0;
     quint32 count = 0;
-    quint64 valueOffset = 0; // where the value starts in the block
+    quint64 valueOffset = 0;  // where the value starts in the block
 };
 
 quint64 typeSize(quint16 type)
@@ -142,7 +142,7 @@ double toDpi(double value, int unit)
     }
 }
 
-} // namespace
+}  // namespace
 
 double ExifIfd0::xDpi() const
 {
@@ -184,7 +184,7 @@ ExifIfd0 ExifIfd0::parse(QByteArrayView tiff)
     for (quint32 i = 0; i < entryCount; ++i) {
         const quint64 at = firstEntry + quint64(i) * 12;
         if (!in.has(at, 12))
-            break; // a truncated directory: keep what was read
+            break;  // a truncated directory: keep what was read
         Entry e;
         quint32 offsetField = 0;
         in.u16(at, e.tag);
@@ -218,4 +218,4 @@ ExifIfd0 ExifIfd0::parse(QByteArrayView tiff)
     return result;
 }
 
-} // namespace qrvn::platform
+}  // namespace qrvn::platform

@@ -42,4 +42,4 @@ struct ExifIfd0
     static QByteArrayView tiffFromApp1(QByteArrayView app1);
 };
 
-} // namespace qrvn::platform
+}  // namespace qrvn::platform

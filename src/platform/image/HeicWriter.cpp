@@ -4,8 +4,8 @@
 
 #include <libheif/heif.h>
 
-#include <cstring>
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 namespace qrvn::platform {
@@ -57,7 +57,7 @@ QString messageOf(const heif_error& error)
     return error.message ? QString::fromUtf8(error.message) : QStringLiteral("libheif error");
 }
 
-} // namespace
+}  // namespace
 
 bool HeicWriter::encoderAvailable()
 {
@@ -147,4 +147,4 @@ ImageWriteResult HeicWriter::write(const QImage& image, QIODevice& device,
     return {};
 }
 
-} // namespace qrvn::platform
+}  // namespace qrvn::platform

@@ -35,4 +35,4 @@ public:
                                   const HeicWriteOptions& options = {});
 };
 
-} // namespace qrvn::platform
+}  // namespace qrvn::platform

@@ -44,4 +44,4 @@ void ImageFileInput::setDotsPerInch(QImage& image, double xDpi, double yDpi)
     image.setDotsPerMeterY(qRound(yDpi / 0.0254));
 }
 
-} // namespace qrvn::platform
+}  // namespace qrvn::platform

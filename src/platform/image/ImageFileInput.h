@@ -69,4 +69,4 @@ private:
                                       ImageFormatSniffer::Format& detected, QString& message);
 };
 
-} // namespace qrvn::platform
+}  // namespace qrvn::platform

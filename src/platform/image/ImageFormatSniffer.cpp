@@ -11,7 +11,7 @@ bool startsWith(QByteArrayView head, QByteArrayView signature, qsizetype at = 0)
     return head.size() >= at + signature.size() && head.sliced(at, signature.size()) == signature;
 }
 
-} // namespace
+}  // namespace
 
 ImageFormatSniffer::Format ImageFormatSniffer::detect(QByteArrayView head)
 {
@@ -76,4 +76,4 @@ QString ImageFormatSniffer::name(Format format)
     return QStringLiteral("unknown");
 }
 
-} // namespace qrvn::platform
+}  // namespace qrvn::platform

@@ -24,4 +24,4 @@ public:
     static QString name(Format format);
 };
 
-} // namespace qrvn::platform
+}  // namespace qrvn::platform

@@ -24,7 +24,7 @@ ImageWriteResult writeFileAtomically(const QString& path,
             QStringLiteral("cannot create %1: %2").arg(path, file.errorString()));
     ImageWriteResult result = encode(file.file());
     if (!result.ok())
-        return result; // the temporary file goes with `file`
+        return result;  // the temporary file goes with `file`
     if (!file.commit())
         return ImageWriteResult::failure(
             ImageWriteResult::Status::CannotCommit,
@@ -32,4 +32,4 @@ ImageWriteResult writeFileAtomically(const QString& path,
     return result;
 }
 
-} // namespace qrvn::platform
+}  // namespace qrvn::platform

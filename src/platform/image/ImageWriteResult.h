@@ -13,16 +13,16 @@ struct ImageWriteResult
 {
     enum class Status {
         Ok,
-        InvalidImage, // a null or empty picture
-        NoEncoder,    // the codec library has no encoder for the format
-        CannotCreate, // the temporary file beside the target cannot be made
-        EncodeFailed, // the codec rejected the picture or its settings
-        WriteFailed,  // the device refused bytes (disk full, I/O error)
-        CannotCommit, // the finished file could not replace the target
+        InvalidImage,  // a null or empty picture
+        NoEncoder,     // the codec library has no encoder for the format
+        CannotCreate,  // the temporary file beside the target cannot be made
+        EncodeFailed,  // the codec rejected the picture or its settings
+        WriteFailed,   // the device refused bytes (disk full, I/O error)
+        CannotCommit,  // the finished file could not replace the target
     };
 
     Status status = Status::Ok;
-    QString message; // a short English reason when status != Ok
+    QString message;  // a short English reason when status != Ok
 
     bool ok() const { return status == Status::Ok; }
     static ImageWriteResult failure(Status status, const QString& message);
@@ -35,4 +35,4 @@ struct ImageWriteResult
 ImageWriteResult writeFileAtomically(const QString& path,
                                      const std::function<ImageWriteResult(QIODevice&)>& encode);
 
-} // namespace qrvn::platform
+}  // namespace qrvn::platform

@@ -22,7 +22,7 @@ void countWarning(j_common_ptr cinfo, int level)
         reinterpret_cast<JpegErrorManager*>(cinfo->err)->hitMarker = true;
 }
 
-} // namespace
+}  // namespace
 
 jpeg_error_mgr* JpegErrorManager::install()
 {
@@ -34,4 +34,4 @@ jpeg_error_mgr* JpegErrorManager::install()
     return &pub;
 }
 
-} // namespace qrvn::platform
+}  // namespace qrvn::platform

@@ -3,7 +3,7 @@
 #include <QString>
 
 #include <csetjmp>
-#include <cstdio> // jpeglib.h uses FILE without including it
+#include <cstdio>  // jpeglib.h uses FILE without including it
 
 #include <jpeglib.h>
 
@@ -16,10 +16,10 @@ namespace qrvn::platform {
 // (corrupt-data notices the decoder recovers from) are counted, not printed.
 struct JpegErrorManager
 {
-    jpeg_error_mgr pub; // first, so that libjpeg's pointer to it is one to the whole
+    jpeg_error_mgr pub;  // first, so that libjpeg's pointer to it is one to the whole
     std::jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
-    bool hitMarker; // the entropy decoder wanted bits that were not there
+    bool hitMarker;  // the entropy decoder wanted bits that were not there
 
     // Sets libjpeg's defaults with the handlers above and clears the state; the return
     // value goes into the coder's `err` field.
@@ -29,4 +29,4 @@ struct JpegErrorManager
     QString text() const { return QString::fromLocal8Bit(message); }
 };
 
-} // namespace qrvn::platform
+}  // namespace qrvn::platform

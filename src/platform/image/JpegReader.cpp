@@ -374,7 +374,7 @@ JpegReadResult decode(QIODevice& device, const JpegReadOptions& options, DecodeS
         break;
     case JpegInfo::ColourSpace::Cmyk:
     case JpegInfo::ColourSpace::Ycck:
-        outSpace = JCS_CMYK; // libjpeg turns YCCK into CMYK
+        outSpace = JCS_CMYK;  // libjpeg turns YCCK into CMYK
         cmyk = true;
         break;
     default:
@@ -384,9 +384,8 @@ JpegReadResult decode(QIODevice& device, const JpegReadOptions& options, DecodeS
     }
 
     const bool reduce = maxSide > 0 && std::max(info.width, info.height) > maxSide;
-    const QSize size =
-        reduce ? BoxReducer::reducedSize(info.width, info.height, maxSide)
-               : QSize(info.width, info.height);
+    const QSize size = reduce ? BoxReducer::reducedSize(info.width, info.height, maxSide)
+                              : QSize(info.width, info.height);
     const qint64 bytes = qint64(size.width()) * size.height() * bytesPerPixel;
     if (bytes > maxBytes)
         return ImageFileInput::fail(
@@ -427,7 +426,7 @@ JpegReadResult decodeFile(const QString& path, const JpegReadOptions& options, D
                                       [&](QIODevice& file) { return decode(file, options, step); });
 }
 
-} // namespace
+}  // namespace
 
 JpegReadResult JpegReader::read(const QString& path, const JpegReadOptions& options)
 {
@@ -459,4 +458,4 @@ JpegReadResult JpegReader::check(QIODevice& device)
     return decode(device, {}, DecodeStep::Check);
 }
 
-} // namespace qrvn::platform
+}  // namespace qrvn::platform

@@ -24,7 +24,7 @@ struct JpegResolution
     enum class Source { None, Exif, Jfif };
     Source source = Source::None;
     double xDpi = 0;
-    double yDpi = 0; // XResolution when the file gives no usable vertical value
+    double yDpi = 0;  // XResolution when the file gives no usable vertical value
 
     bool isKnown() const { return source != Source::None; }
 };
@@ -39,7 +39,7 @@ struct JpegInfo
     int components = 0;
     ColourSpace colourSpace = ColourSpace::Unknown;
     bool progressive = false;
-    bool adobeMarker = false; // APP14 "Adobe": CMYK/YCCK samples are stored inverted
+    bool adobeMarker = false;  // APP14 "Adobe": CMYK/YCCK samples are stored inverted
 
     // The JFIF APP0 density as stored: unit 0 aspect ratio only, 1 per inch, 2 per
     // centimetre; -1 when there is no JFIF marker.
@@ -47,9 +47,9 @@ struct JpegInfo
     int jfifXDensity = 0;
     int jfifYDensity = 0;
 
-    ExifIfd0 exif; // from the first APP1 "Exif" segment; exif.valid false when none
+    ExifIfd0 exif;  // from the first APP1 "Exif" segment; exif.valid false when none
     JpegResolution resolution;
-    QString copyright; // EXIF IFD0 Copyright; null when absent (the loader then uses " ")
+    QString copyright;  // EXIF IFD0 Copyright; null when absent (the loader then uses " ")
 };
 
 struct JpegReadOptions
@@ -71,10 +71,10 @@ struct JpegReadOptions
 struct JpegReadResult
 {
     ImageReadError error = ImageReadError::None;
-    QString message; // a short English reason when error != None
+    QString message;  // a short English reason when error != None
     // What the bytes hold; differs from Jpeg only with WrongFormat.
     ImageFormatSniffer::Format detectedFormat = ImageFormatSniffer::Format::Jpeg;
-    JpegInfo info; // filled as far as the headers were read
+    JpegInfo info;  // filled as far as the headers were read
     // Grayscale8 for a one-channel file, RGB32 for all others (YCbCr, RGB, CMYK and YCCK,
     // the last two converted without a colour profile, Adobe-inverted samples honoured).
     // A picture reduced to maxSide has the same formats. Its dots-per-metre carry
@@ -110,4 +110,4 @@ public:
     static JpegReadResult check(QIODevice& device);
 };
 
-} // namespace qrvn::platform
+}  // namespace qrvn::platform

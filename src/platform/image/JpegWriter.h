@@ -34,8 +34,8 @@ inline bool jpegOptimizeFits(qint64 sampleBytes, qint64 budget)
 }
 
 // Encodes pictures as baseline JPEG (SOF0, never progressive) with optimised Huffman
-// tables (unless told otherwise), through libjpeg-turbo. Colour output is three-channel YCbCr with libjpeg's
-// default 2x2 chroma subsampling; gray output is one channel, converted by libjpeg from
+// tables (unless told otherwise), through libjpeg-turbo. Colour output is three-channel YCbCr with
+// libjpeg's default 2x2 chroma subsampling; gray output is one channel, converted by libjpeg from
 // colour input. Alpha is dropped (the colour samples are kept as they are). No EXIF, XMP
 // or ICC data is written: metadata are stamped afterwards by the metadata steps.
 // Reentrant; any thread may call it. Encoder errors come back as results.

@@ -95,7 +95,7 @@ public:
             png_set_filler(m_png, sixteen ? 0xFFFF : 0xFF, PNG_FILLER_AFTER);
 #if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
         if (sixteen)
-            png_set_swap(m_png); // Qt's 16-bit formats hold native-endian samples
+            png_set_swap(m_png);  // Qt's 16-bit formats hold native-endian samples
 #endif
         png_set_interlace_handling(m_png);
         png_read_update_info(m_png, m_info);
@@ -361,7 +361,7 @@ PngReadResult decodeFile(const QString& path, const PngReadOptions& options, boo
         path, [&](QIODevice& file) { return decode(file, options, pixels); });
 }
 
-} // namespace
+}  // namespace
 
 PngReadResult PngReader::read(const QString& path, const PngReadOptions& options)
 {
@@ -383,4 +383,4 @@ PngReadResult PngReader::probe(QIODevice& device)
     return decode(device, PngReadOptions(), false);
 }
 
-} // namespace qrvn::platform
+}  // namespace qrvn::platform

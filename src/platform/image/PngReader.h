@@ -17,9 +17,9 @@ struct PngInfo
 
     int width = 0;
     int height = 0;
-    int bitDepth = 0; // per sample as stored: 1, 2, 4, 8 or 16
+    int bitDepth = 0;  // per sample as stored: 1, 2, 4, 8 or 16
     ColourType colourType = ColourType::Rgb;
-    bool hasTransparency = false; // an alpha channel or a tRNS chunk
+    bool hasTransparency = false;  // an alpha channel or a tRNS chunk
     bool interlaced = false;
 
     // pHYs in dots per inch; 0 when the chunk is missing or its unit is not the metre.
@@ -50,10 +50,10 @@ struct PngReadOptions
 struct PngReadResult
 {
     ImageReadError error = ImageReadError::None;
-    QString message; // a short English reason when error != None
+    QString message;  // a short English reason when error != None
     // What the bytes hold; differs from Png only with WrongFormat.
     ImageFormatSniffer::Format detectedFormat = ImageFormatSniffer::Format::Png;
-    PngInfo info; // filled as far as the header was read
+    PngInfo info;  // filled as far as the header was read
     // The samples as stored, without gamma or colour correction:
     //   gray 1/2/4/8 bit   -> Grayscale8 (low depths scaled to 0..255)
     //   gray 16 bit        -> Grayscale16
@@ -84,4 +84,4 @@ public:
     static PngReadResult probe(QIODevice& device);
 };
 
-} // namespace qrvn::platform
+}  // namespace qrvn::platform

@@ -99,7 +99,7 @@ private:
     png_infop m_info = nullptr;
 };
 
-} // namespace
+}  // namespace
 
 ImageWriteResult PngWriter::write(const QImage& image, const QString& path,
                                   const PngWriteOptions& options)
@@ -131,8 +131,8 @@ ImageWriteResult PngWriter::write(const QImage& image, QIODevice& device,
         colourType = PNG_COLOR_TYPE_GRAY;
         break;
     }
-    const QImage source = format == QImage::Format_Grayscale8 ? toGrayscale8(image)
-                                                              : image.convertToFormat(format);
+    const QImage source =
+        format == QImage::Format_Grayscale8 ? toGrayscale8(image) : image.convertToFormat(format);
     if (source.isNull())
         return ImageWriteResult::failure(ImageWriteResult::Status::InvalidImage,
                                          QStringLiteral("cannot convert the picture"));
@@ -150,4 +150,4 @@ ImageWriteResult PngWriter::write(const QImage& image, QIODevice& device,
     return {};
 }
 
-} // namespace qrvn::platform
+}  // namespace qrvn::platform

@@ -12,9 +12,9 @@ namespace qrvn::platform {
 struct PngWriteOptions
 {
     enum class Colour {
-        Rgb,  // 8-bit RGB; alpha dropped (the colour samples are kept as they are)
-        Rgba, // 8-bit RGB with straight (not premultiplied) alpha
-        Gray, // 8-bit gray, one channel
+        Rgb,   // 8-bit RGB; alpha dropped (the colour samples are kept as they are)
+        Rgba,  // 8-bit RGB with straight (not premultiplied) alpha
+        Gray,  // 8-bit gray, one channel
     };
     Colour colour = Colour::Rgb;
     // pHYs in pixels per metre, rounded from dots per inch; 0 or less writes no pHYs.
@@ -36,4 +36,4 @@ public:
                                   const PngWriteOptions& options);
 };
 
-} // namespace qrvn::platform
+}  // namespace qrvn::platform

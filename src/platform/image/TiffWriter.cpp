@@ -109,15 +109,15 @@ qint64 pageBound(const QSize& size, const Layout& layout, const TiffPageOptions&
 bool copyDirectory(TIFF* in, TIFF* out, std::vector<unsigned char>& buffer)
 {
     uint16_t v16 = 0;
-    for (const uint32_t tag : {TIFFTAG_COMPRESSION, TIFFTAG_BITSPERSAMPLE,
-                               TIFFTAG_SAMPLESPERPIXEL, TIFFTAG_PHOTOMETRIC,
-                               TIFFTAG_PLANARCONFIG, TIFFTAG_FILLORDER, TIFFTAG_RESOLUTIONUNIT}) {
+    for (const uint32_t tag :
+         {TIFFTAG_COMPRESSION, TIFFTAG_BITSPERSAMPLE, TIFFTAG_SAMPLESPERPIXEL, TIFFTAG_PHOTOMETRIC,
+          TIFFTAG_PLANARCONFIG, TIFFTAG_FILLORDER, TIFFTAG_RESOLUTIONUNIT}) {
         if (TIFFGetField(in, tag, &v16) && !TIFFSetField(out, tag, v16))
             return false;
     }
     uint32_t v32 = 0;
-    for (const uint32_t tag : {TIFFTAG_IMAGEWIDTH, TIFFTAG_IMAGELENGTH, TIFFTAG_ROWSPERSTRIP,
-                               TIFFTAG_SUBFILETYPE}) {
+    for (const uint32_t tag :
+         {TIFFTAG_IMAGEWIDTH, TIFFTAG_IMAGELENGTH, TIFFTAG_ROWSPERSTRIP, TIFFTAG_SUBFILETYPE}) {
         if (TIFFGetField(in, tag, &v32) && !TIFFSetField(out, tag, v32))
             return false;
     }
@@ -401,7 +401,8 @@ ImageWriteResult TiffWriter::beginPage(const QSize& size, const TiffPageOptions&
             Status::NoEncoder,
             QStringLiteral("This libtiff cannot write compression %1").arg(layout.compression));
     if (!m_big && fileBytes() + pageBound(size, layout, options) > m_limit) {
-        const QString limit = QLocale::c().formattedDataSize(m_limit, 1, QLocale::DataSizeIecFormat);
+        const QString limit =
+            QLocale::c().formattedDataSize(m_limit, 1, QLocale::DataSizeIecFormat);
         if (!rewritePages(true))
             return fail(Status::WriteFailed,
                         QStringLiteral("The file would pass the %1 of a classic TIFF and cannot "

@@ -89,8 +89,8 @@ Exiftool::Result Exiftool::rewrite(const QString& target, const QStringList& opt
     if (!reply.ok() || !written.isFile() || written.size() == 0) {
         QString why = QString::fromUtf8(reply.errorOutput).trimmed();
         if (why.isEmpty())
-            why = !reply.failure.isEmpty() ? reply.failure
-                                           : QStringLiteral("exiftool wrote nothing");
+            why =
+                !reply.failure.isEmpty() ? reply.failure : QStringLiteral("exiftool wrote nothing");
         return failure(why);
     }
 

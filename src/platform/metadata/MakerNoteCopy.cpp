@@ -48,10 +48,10 @@ enum class Rule {
     Iso,               // Nikon's ISO: "0" and the speed
     CanonSerial,       // Canon's serial number, as ten digits on most models
     XmpNumber,
-    XmpSequence,       // Sony's sequence number: 0 is "Single"
-    XmpAscii,          // four characters (Fujifilm's version)
-    NikonLens,         // four rationals, printed as "24-70mm f/2.8"
-    NoneIfZero,        // zero prints a word that does not convert; anything else is not known
+    XmpSequence,  // Sony's sequence number: 0 is "Single"
+    XmpAscii,     // four characters (Fujifilm's version)
+    NikonLens,    // four rationals, printed as "24-70mm f/2.8"
+    NoneIfZero,   // zero prints a word that does not convert; anything else is not known
 };
 
 struct Conversion
@@ -274,8 +274,8 @@ bool convert(const Conversion& c, const Exiv2::ExifData& exif, const Exiv2::Exif
         const auto text = plainText(d, true);
         if (!text)
             return false;
-        static const char* const names[] = {"Bitmap",       "Grayscale", "Indexed", "RGB",
-                                            "CMYK",         "Multichannel", "Duotone", "Lab"};
+        static const char* const names[] = {"Bitmap", "Grayscale",    "Indexed", "RGB",
+                                            "CMYK",   "Multichannel", "Duotone", "Lab"};
         const QString word = text->trimmed();
         bool isNumber = false;
         word.toLong(&isNumber);
@@ -298,8 +298,7 @@ bool convert(const Conversion& c, const Exiv2::ExifData& exif, const Exiv2::Exif
         const long speed = d.toLong(nikon ? 1 : 0);
         if (speed <= 0 || speed > 65535)
             return false;
-        if (!nikon ||
-            exif.findKey(Exiv2::ExifKey(c.target)) == exif.end())
+        if (!nikon || exif.findKey(Exiv2::ExifKey(c.target)) == exif.end())
             out.push_back(exifNumber(c.target, speed));
         return true;
     }
@@ -438,10 +437,9 @@ bool MakerNoteCopy::resolve(const Exiv2::ExifData& source, const std::vector<Pro
         const Exiv2::ExifKey key(p->exifKey);
         const auto own = source.findKey(key);
         if (own != source.end()) {
-            const bool same = !p->none && (p->isText ? QString::fromStdString(own->toString()) ==
-                                                           p->text
-                                                     : own->count() == 1 &&
-                                                           own->toLong(0) == p->number);
+            const bool same =
+                !p->none && (p->isText ? QString::fromStdString(own->toString()) == p->text
+                                       : own->count() == 1 && own->toLong(0) == p->number);
             if (!same) {
                 why = QStringLiteral("the source's maker note and %1 differ")
                           .arg(QString::fromStdString(p->exifKey));

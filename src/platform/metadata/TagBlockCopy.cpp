@@ -266,10 +266,10 @@ bool copiedAsIs(const Exiv2::Exifdatum& d)
 // The GPS tags exiftool copies into the GPS directory as they are.
 bool gpsTag(const std::string& name)
 {
-    static const char* const gps[] = {
-        "GPSVersionID",    "GPSLatitudeRef", "GPSLatitude",  "GPSLongitudeRef",
-        "GPSLongitude",    "GPSAltitudeRef", "GPSAltitude",  "GPSTimeStamp",
-        "GPSDateStamp",    "GPSMapDatum",    "GPSImgDirectionRef", "GPSImgDirection"};
+    static const char* const gps[] = {"GPSVersionID",    "GPSLatitudeRef",     "GPSLatitude",
+                                      "GPSLongitudeRef", "GPSLongitude",       "GPSAltitudeRef",
+                                      "GPSAltitude",     "GPSTimeStamp",       "GPSDateStamp",
+                                      "GPSMapDatum",     "GPSImgDirectionRef", "GPSImgDirection"};
     return std::any_of(std::begin(gps), std::end(gps), [&](const char* n) { return name == n; });
 }
 
@@ -440,7 +440,8 @@ std::optional<QByteArray> xmpPacket(QByteArrayView source, const std::vector<Xmp
         {QStringLiteral("http://ns.adobe.com/camera-raw-settings/1.0/"), QStringLiteral("crs")},
         {QStringLiteral("http://ns.adobe.com/xap/1.0/"), QStringLiteral("xmp")}};
     for (const auto& [ns, prefix] : makerNoteNs) {
-        if (std::any_of(added.begin(), added.end(), [&](const XmpProperty& p) { return p.ns == ns; }))
+        if (std::any_of(added.begin(), added.end(),
+                        [&](const XmpProperty& p) { return p.ns == ns; }))
             writer.writeNamespace(ns, prefix);
     }
     writer.writeStartElement(RdfNs, QStringLiteral("Description"));
@@ -562,8 +563,8 @@ std::optional<Blocks> blocksFor(const Exiv2::ExifData& exif, const Exiv2::IptcDa
             why = QStringLiteral("the source's thumbnail is not a plain JPEG one");
             return std::nullopt;
         }
-        Exiv2::ExifThumb(out.exif)
-            .setJpegThumbnail(bytes.pData_, bytes.size_, thumbnail.x, thumbnail.y, thumbnail.unit);
+        Exiv2::ExifThumb(out.exif).setJpegThumbnail(bytes.pData_, bytes.size_, thumbnail.x,
+                                                    thumbnail.y, thumbnail.unit);
     }
 
     // What exiftool gives IFD0 and the EXIF directory when it makes them.

@@ -309,9 +309,9 @@ void checkWrittenPages(const char* name, const std::string& password)
         try {
             checkDecodes(streams, QStringLiteral("page %1: ").arg(++index));
         } catch (const Failure& failure) {
-            failWith(QpdfError::WriteFailed,
-                     QStringLiteral("the written copy does not read back (%1)")
-                         .arg(failure.message));
+            failWith(
+                QpdfError::WriteFailed,
+                QStringLiteral("the written copy does not read back (%1)").arg(failure.message));
         }
     }
 }
@@ -999,8 +999,8 @@ void configure(QPDFWriter& writer, const QpdfWriteOptions& options, QPDF* encryp
         const std::string owner = options.ownerPassword.toStdString();
         writer.setR4EncryptionParametersInsecure(
             user.c_str(), owner.c_str(), true, options.allowCopy, false, options.allowAnnotation,
-            options.allowAnnotation, false,
-            options.allowPrint ? qpdf_r3p_full : qpdf_r3p_none, true, true);
+            options.allowAnnotation, false, options.allowPrint ? qpdf_r3p_full : qpdf_r3p_none,
+            true, true);
     }
     if (options.objectStreams)
         writer.setObjectStreamMode(qpdf_o_generate);
@@ -1042,7 +1042,8 @@ template <typename Write> void withFlateLevel(const QpdfWriteOptions& options, W
 class ReplacementPipeline : public Pipeline
 {
 public:
-    explicit ReplacementPipeline(AtomicReplace& output) : Pipeline("output", nullptr), m_output(output)
+    explicit ReplacementPipeline(AtomicReplace& output)
+        : Pipeline("output", nullptr), m_output(output)
     {
         m_buffer.reserve(Chunk);
     }

@@ -101,8 +101,7 @@ public:
             wanted *= 2;
         if (wanted == sets)
             return;
-        auto* cache =
-            static_cast<unsigned char*>(gmallocn_checkoverflow(wanted * assoc, size));
+        auto* cache = static_cast<unsigned char*>(gmallocn_checkoverflow(wanted * assoc, size));
         auto* tags = static_cast<SplashFontCacheTag*>(
             gmallocn_checkoverflow(wanted * assoc, sizeof(SplashFontCacheTag)));
         if (!cache || !tags) {

@@ -127,14 +127,12 @@ WorkerPdfBackend::RenderRequest WorkerPdfBackend::renderRequest(int index, doubl
     const qint64 width = size.width();
     const qint64 height = size.height();
     const bool sized = !size.isEmpty() && width * height <= maxPixels;
-    return blockRequest(worker::Op::Render,
-                        worker::pack(qint32(index), dotsPerInch, options.antialias,
-                                     options.bilevel, options.rgb32, options.forRecognition,
-                                     maxPixels),
-                        sized && width > 0 && height > 0
-                            ? PdfDocument::renderedBytes(width, height, options)
-                            : 0,
-                        sized ? width * height : 0);
+    return blockRequest(
+        worker::Op::Render,
+        worker::pack(qint32(index), dotsPerInch, options.antialias, options.bilevel, options.rgb32,
+                     options.forRecognition, maxPixels),
+        sized && width > 0 && height > 0 ? PdfDocument::renderedBytes(width, height, options) : 0,
+        sized ? width * height : 0);
 }
 
 WorkerPdfBackend::RenderRequest WorkerPdfBackend::blockRequest(worker::Op op,
@@ -147,9 +145,9 @@ WorkerPdfBackend::RenderRequest WorkerPdfBackend::blockRequest(worker::Op op,
     if (bytes > 0)
         request.block = blocks.take(bytes);
     const quint32 blockId = request.block ? request.block->id : quint32(0);
-    request.message = {
-        op, worker::pack(m_id) + fields + worker::pack(blockId, blocks.retired()),
-        request.block ? UniqueFd(fcntl(request.block->fd.get(), F_DUPFD_CLOEXEC, 0)) : UniqueFd()};
+    request.message = {op, worker::pack(m_id) + fields + worker::pack(blockId, blocks.retired()),
+                       request.block ? UniqueFd(fcntl(request.block->fd.get(), F_DUPFD_CLOEXEC, 0))
+                                     : UniqueFd()};
     return request;
 }
 

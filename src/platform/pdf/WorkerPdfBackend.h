@@ -78,8 +78,8 @@ private:
     // `pixels` pixels.
     RenderRequest blockRequest(worker::Op op, const QByteArray& fields, qint64 bytes,
                                qint64 pixels) const;
-    // The picture of `reply` to a Render or RenderRegion request made with `block`, which goes back to the
-    // pool unless the picture holds it. Null, with the reason in *error, on failure.
+    // The picture of `reply` to a Render or RenderRegion request made with `block`, which goes back
+    // to the pool unless the picture holds it. Null, with the reason in *error, on failure.
     QImage rendered(const std::optional<WorkerMessage>& reply,
                     std::unique_ptr<SharedBlockPool::Block> block, PdfError* error) const;
     // Lets go of the page asked for ahead: its block back to the pool once the helper has

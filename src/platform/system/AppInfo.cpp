@@ -36,8 +36,8 @@ QString AppInfo::resourcesFolder()
     const QByteArray overridden = qgetenv("QRVN_RESOURCES_DIR");
     if (!overridden.isEmpty())
         return QDir::cleanPath(QString::fromLocal8Bit(overridden));
-    const QString appDir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath()
-                                                        : QString();
+    const QString appDir =
+        QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
     if (!appDir.isEmpty()) {
         const QString beside = appDir + QStringLiteral("/resources");
         if (QFileInfo(beside).isDir())

@@ -219,8 +219,8 @@ int removeLeftoverTemporaries(const QString& folder, qint64 ageSeconds)
         QStringLiteral("^\\.qrvn-[A-Za-z0-9]{6}(\\.[A-Za-z0-9]{1,10})?$"));
     const qint64 before = QDateTime::currentSecsSinceEpoch() - ageSeconds;
     int removed = 0;
-    const QStringList names = QDir(folder).entryList(
-        {QStringLiteral(".qrvn-*")}, QDir::Files | QDir::Hidden | QDir::System);
+    const QStringList names = QDir(folder).entryList({QStringLiteral(".qrvn-*")},
+                                                     QDir::Files | QDir::Hidden | QDir::System);
     for (const QString& name : names) {
         if (!ours.match(name).hasMatch())
             continue;

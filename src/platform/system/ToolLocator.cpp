@@ -41,9 +41,9 @@ QString ToolLocator::perl()
 
 QString ToolLocator::worker()
 {
-    const QString beside = QCoreApplication::instance()
-                               ? QCoreApplication::applicationDirPath() + QStringLiteral("/qrvn-worker")
-                               : QString();
+    const QString beside = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() +
+                                                              QStringLiteral("/qrvn-worker")
+                                                        : QString();
     const QString res = AppInfo::resourcesFolder();
     return firstExecutable(
         {beside, res.isEmpty() ? QString() : res + QStringLiteral("/qrvn-worker")});

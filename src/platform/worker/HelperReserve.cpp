@@ -52,7 +52,7 @@ void HelperReserve::adopt(std::unique_ptr<WorkerProcess> helper)
 }
 
 std::vector<std::unique_ptr<WorkerProcess>> HelperReserve::take(const WorkerLimits& limits,
-                                                               int most)
+                                                                int most)
 {
     std::vector<std::unique_ptr<WorkerProcess>> helpers;
     bool sameLimits = false;

@@ -42,8 +42,7 @@ int remainingMs(const QDeadlineTimer& deadline)
 }  // namespace
 
 WorkerProcess::WorkerProcess(const QString& program, const WorkerLimits& limits)
-    : m_program(program),
-      m_limits(limits),
+    : m_program(program), m_limits(limits),
       m_blocks(SharedBlockPool::create(limits.keptBlockBytes()))
 {
 }

@@ -26,11 +26,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
-#include <QLabel>
-#include <QPixmap>
 #include <QDir>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTest>
@@ -541,9 +541,8 @@ TEST_F(Shell, TheControlCenterControlsFollowTheUser)
     // A chosen profile moves the start folder to its own, also when it cannot be read.
     m_dialogs.queue({dir.file(u"profiles/missing.vlz"_s)});
     ASSERT_TRUE(m_shell->trigger(u"loadsettings"_s, nullptr));
-    EXPECT_TRUE(
-        m_dialogs.shown().contains(
-            u"open file: Select Settings Profile File (VLZ) (in %1)"_s.arg(other)));
+    EXPECT_TRUE(m_dialogs.shown().contains(
+        u"open file: Select Settings Profile File (VLZ) (in %1)"_s.arg(other)));
     ASSERT_TRUE(m_shell->trigger(u"loadfolders"_s, nullptr));
     EXPECT_EQ(m_dialogs.shown().last(),
               u"folder: Select the Folder to Import (in %1)"_s.arg(dir.file(u"profiles"_s)));

@@ -205,9 +205,9 @@ TEST_F(PreferencesPageTest, ALoadedProfilePaintsTheSwatchesFromItsComponents)
     ASSERT_TRUE(m_shell->trigger(u"FileLoadSettingsProfile"_s, &reason)) << reason.toStdString();
     const QStringList shown = m_dialogs.shown().mid(m_dialogs.shown().size() - 2);
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    EXPECT_EQ(shown,
-              QStringList({u"open file: Select Settings Profile File (VLZ) (in %1)"_s.arg(documents),
-                           u"message: Settings Loaded"_s}));
+    EXPECT_EQ(shown, QStringList(
+                         {u"open file: Select Settings Profile File (VLZ) (in %1)"_s.arg(documents),
+                          u"message: Settings Loaded"_s}));
     EXPECT_EQ(swatch(u"textcaptioncolor"_s), QColor(16, 32, 48));
     EXPECT_EQ(swatch(u"batescolor"_s), QColor(200, 0, 0));
     EXPECT_EQ(batesComponents(), QColor(200, 0, 0));

@@ -1,8 +1,8 @@
 #include "engine/outputs/MetadataWriter.h"
 
-#include "engine/run/ConversionSnapshot.h"
 #include "engine/outputs/OutputSource.h"
 #include "engine/outputs/ResolutionStamp.h"
+#include "engine/run/ConversionSnapshot.h"
 #include "inputlist/ConversionList.h"
 #include "inputlist/JobTable.h"
 #include "inputlist/RowAdder.h"
@@ -10,8 +10,8 @@
 #include "mainwindow/ControlModel.h"
 #include "pdf/finishing/EncryptSavePdf.h"
 #include "pdf/finishing/MetadataTools.h"
-#include "platform/pdf/QpdfDocument.h"
 #include "platform/metadata/XmpFile.h"
+#include "platform/pdf/QpdfDocument.h"
 #include "support/ExiftoolTags.h"
 #include "support/FakeFreeSpace.h"
 #include "support/FileChecks.h"
@@ -262,7 +262,8 @@ TEST_F(MetadataWriterTest, APacketThatHoldsRightsAndDescriptionTakesTheTextsInPr
         if (fileName.endsWith(QLatin1String(".tif")))
             test::makeTiff(path, tiff);
         else
-            test::makeImage(path, 40, 30, fileName.endsWith(QLatin1String(".png")) ? "PNG" : "JPEG");
+            test::makeImage(path, 40, 30,
+                            fileName.endsWith(QLatin1String(".png")) ? "PNG" : "JPEG");
         if (c.holds != Holds::NativeCopyright) {
             platform::XmpFile xmp(path);
             for (const char* name : {"rights", "description"}) {
@@ -274,9 +275,9 @@ TEST_F(MetadataWriterTest, APacketThatHoldsRightsAndDescriptionTakesTheTextsInPr
             ASSERT_TRUE(xmp.commit()) << xmp.errorString().toStdString();
         }
 
-        EXPECT_EQ(updatenotesnew(fileName, m_dir.path(), QStringLiteral("tif"), sampleTexts(),
-                                 missing),
-                  MetadataRoute::Xmp);
+        EXPECT_EQ(
+            updatenotesnew(fileName, m_dir.path(), QStringLiteral("tif"), sampleTexts(), missing),
+            MetadataRoute::Xmp);
 
         const QJsonObject tags = test::exiftoolTags(path);
         const QString copyright = QStringLiteral("\u00a9 2024 \"Us\"");
@@ -385,7 +386,8 @@ TEST_F(MetadataWriterTest, WithoutExiftoolAFileTheToolkitCannotWriteStaysAsItWas
 TEST_F(MetadataWriterTest, AnOutputThatIsALinkIsRefusedAndTheFileBehindItStaysAsItWas)
 {
     const test::TempDir elsewhere;
-    const QString source = test::makeImage(m_dir.file(QStringLiteral("source.jpg")), 40, 30, "JPEG");
+    const QString source =
+        test::makeImage(m_dir.file(QStringLiteral("source.jpg")), 40, 30, "JPEG");
     ASSERT_TRUE(m_tool.writeTags(source, {QStringLiteral("-Artist=Source artist")}).written());
     const struct Case
     {
@@ -416,8 +418,9 @@ TEST_F(MetadataWriterTest, AnOutputThatIsALinkIsRefusedAndTheFileBehindItStaysAs
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const QString fileName = QString::fromLatin1(c.fileName);
-        const QString real = test::makeImage(elsewhere.file(fileName), 40, 30,
-                                             fileName.endsWith(QLatin1String(".png")) ? "PNG" : "JPEG");
+        const QString real =
+            test::makeImage(elsewhere.file(fileName), 40, 30,
+                            fileName.endsWith(QLatin1String(".png")) ? "PNG" : "JPEG");
         const QByteArray before = test::fileBytes(real);
         const QString link = m_dir.file(fileName);
         ASSERT_TRUE(QFile::link(real, link));
@@ -459,8 +462,8 @@ TEST_F(MetadataWriterTest, AnOutputItsDiskCannotUpdateIsLeftAsItIsAndTheRunSaysS
             const test::FakeFreeSpace space(free);
             OutputSource source;
             source.row = -1;
-            metadataStep(harness.context(), source, m_dir.path(),
-                         QStringLiteral("big.tif"), QStringLiteral("tif"), 300, true);
+            metadataStep(harness.context(), source, m_dir.path(), QStringLiteral("big.tif"),
+                         QStringLiteral("tif"), 300, true);
             const QString log = harness.status.texttoadd();
             if (free >= needed) {
                 EXPECT_FALSE(log.contains(QStringLiteral("Unable"))) << log.toStdString();
@@ -514,8 +517,7 @@ TEST_F(MetadataWriterTest, RowKeywordsReachEveryOutputAsTheSourceGaveThem)
         const QString expected = QString::fromUtf8(keywords);
         const QString source = test::makeInfoPdf(m_dir.file(QStringLiteral("source.pdf")), 1,
                                                  {{"Keywords", expected}});
-        const std::optional<ListRow> row =
-            adder.rowFor({source, QStringLiteral("source.pdf")}, {});
+        const std::optional<ListRow> row = adder.rowFor({source, QStringLiteral("source.pdf")}, {});
         ASSERT_TRUE(row.has_value());
         ConversionList list(*controls);
         list.appendRows({*row});

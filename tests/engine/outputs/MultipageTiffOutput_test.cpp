@@ -157,7 +157,7 @@ TEST(MultipageFirstPage, AFileWhoseFirstPageFailedStillGetsTheLaterPages)
     {
         const char* label;
         QString mode;
-        bool emptyFirstPage; // else the first page never reaches the writer
+        bool emptyFirstPage;  // else the first page never reaches the writer
         const char* output;
     };
     const Case cases[] = {
@@ -232,15 +232,15 @@ TEST(MultipageWriterFailure, APageThatCannotBeWrittenCostsOnlyItself)
             const test::FileSizeLimit full(2 * 300 * 400 * 3 + (64 << 10));
             const int pageWidths[] = {300, 301, 302, 5};
             for (int p = 1; p <= 4; ++p)
-                w.write(input, test::solidPage(pageWidths[p - 1], 400, QColor(90, 120, 150)),
-                        150, true, p, 4);
+                w.write(input, test::solidPage(pageWidths[p - 1], 400, QColor(90, 120, 150)), 150,
+                        true, p, 4);
         }
         w.finish(input);
         w.closeRun();
 
-        const QString output = w.output(mode == outputmode::MergeMultipageTiff
-                                            ? QStringLiteral("Combine.tif")
-                                            : QStringLiteral("scan.TIF"));
+        const QString output =
+            w.output(mode == outputmode::MergeMultipageTiff ? QStringLiteral("Combine.tif")
+                                                            : QStringLiteral("scan.TIF"));
         EXPECT_EQ(widths(output), (QList<int>{300, 301, 5}));
         const QString log = w.log();
         EXPECT_EQ(log.count(QStringLiteral("Unable to Add scan.tif to Multipage TIFF: ")), 1)
@@ -249,7 +249,8 @@ TEST(MultipageWriterFailure, APageThatCannotBeWrittenCostsOnlyItself)
         EXPECT_TRUE(log.startsWith(QFileInfo(output).fileName() +
                                    QStringLiteral(" was Saved Without 1 of Its Pages\n")))
             << log.toStdString();
-        EXPECT_EQ(w.h.status.errorlist(), QLatin1Char('\n') + w.in.path() + QStringLiteral("/scan.tif"));
+        EXPECT_EQ(w.h.status.errorlist(),
+                  QLatin1Char('\n') + w.in.path() + QStringLiteral("/scan.tif"));
     }
 }
 
@@ -456,7 +457,7 @@ TEST(MultipageDriver, PerInputFilesHoldTheirInputsListedPages)
 TEST(MultipageDriver, TheMergedFileSkipsAFailedFirstPageAndKeepsPagesOfAStoppedRun)
 {
     DriverRun d(outputmode::MergeMultipageTiff);
-    d.addTiff(QStringLiteral("first.tif"), 2, 20, QStringLiteral("3")); // no page 3
+    d.addTiff(QStringLiteral("first.tif"), 2, 20, QStringLiteral("3"));  // no page 3
     d.addTiff(QStringLiteral("second.tif"), 2, 30);
     d.addTiff(QStringLiteral("third.tif"), 1, 40);
     d.addTiff(QStringLiteral("fourth.tif"), 1, 50);
@@ -503,5 +504,5 @@ TEST(MultipageDriver, TheMergedFileTakesATiffNameWhateverTheField)
     }
 }
 
-} // namespace
-} // namespace qrvn
+}  // namespace
+}  // namespace qrvn

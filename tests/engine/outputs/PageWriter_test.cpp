@@ -3,13 +3,13 @@
 #include "engine/outputs/PageWriter.h"
 
 #include "engine/run/ConversionDriver.h"
-#include "mainwindow/OutputModes.h"
 #include "engine/stages/PageStages.h"
-#include "platform/system/FileDates.h"
+#include "mainwindow/OutputModes.h"
 #include "platform/image/HeicWriter.h"
 #include "platform/image/JpegReader.h"
 #include "platform/image/JpegWriter.h"
 #include "platform/image/TiffReader.h"
+#include "platform/system/FileDates.h"
 #include "support/FileChecks.h"
 #include "support/ImageFixtures.h"
 #include "support/ScopedUmask.h"
@@ -132,7 +132,7 @@ TEST(SinglePageTiff, EveryCompressionChoiceReadsBackWithItsLayout)
         WriterRun w;
         w.h.snapshot.mimageformat = outputmode::SinglePageTiff;
         w.h.snapshot.mtiffcompression = c.choice;
-        w.h.snapshot.mjpegcolorspace = QStringLiteral("Grayscale"); // no effect on TIFF
+        w.h.snapshot.mjpegcolorspace = QStringLiteral("Grayscale");  // no effect on TIFF
         InputState input = w.addInput(QStringLiteral("scan.jpg"));
         w.write(input, colourPage(), 240);
 
@@ -232,10 +232,8 @@ TEST(SinglePageTiff, ARedCaptionEndsTheSameInEveryFaxCodeWhateverThePagesDepth)
         QImage::Format format;
     };
     const Source sources[] = {
-        {"8-bit RGB", QImage::Format_RGB888},
-        {"32-bit RGB", QImage::Format_RGB32},
-        {"8-bit gray", QImage::Format_Grayscale8},
-        {"16-bit gray", QImage::Format_Grayscale16},
+        {"8-bit RGB", QImage::Format_RGB888},      {"32-bit RGB", QImage::Format_RGB32},
+        {"8-bit gray", QImage::Format_Grayscale8}, {"16-bit gray", QImage::Format_Grayscale16},
         {"16-bit RGB", QImage::Format_RGBX64},
     };
     for (const TiffCompression code :
@@ -284,7 +282,7 @@ TEST(SinglePageJpeg, BaselineWithTheRunsQualityColourAndDensity)
         qint64 mdotperinch;
         qint64 pageDpi;
         int components;
-        int firstQuantizer; // libjpeg's luminance DC entry 16 scaled for the quality
+        int firstQuantizer;  // libjpeg's luminance DC entry 16 scaled for the quality
         int density;
     };
     const Case cases[] = {
@@ -381,7 +379,7 @@ TEST(SinglePagePng, GrayOrRgbByTheColourSpace)
     struct Case
     {
         const char* colourSpace;
-        int colourType; // IHDR: 0 gray, 2 RGB
+        int colourType;  // IHDR: 0 gray, 2 RGB
     };
     const Case cases[] = {{"Color", 2}, {"Grayscale", 0}};
     for (const Case& c : cases) {
@@ -485,7 +483,8 @@ TEST(WriterFailures, AFileNotWrittenIsNeverReportedSaved)
         EXPECT_EQ(line.count(QLatin1Char('\n')), 1);
         EXPECT_TRUE(test::folderEntries(w.out.path()).isEmpty());
         // The page lost is its input's failure, on the error list.
-        EXPECT_EQ(w.h.status.errorlist(), QLatin1Char('\n') + w.in.path() + QStringLiteral("/scan.jpg"));
+        EXPECT_EQ(w.h.status.errorlist(),
+                  QLatin1Char('\n') + w.in.path() + QStringLiteral("/scan.jpg"));
     }
 }
 
@@ -638,5 +637,5 @@ TEST(OutputsOverLinks, EveryWriterReplacesTheLinkNotWhatItPointsTo)
     }
 }
 
-} // namespace
-} // namespace qrvn
+}  // namespace
+}  // namespace qrvn

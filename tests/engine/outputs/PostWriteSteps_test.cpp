@@ -72,7 +72,7 @@ TEST(PostWriteSteps, AFailedRewriteIsAResultAndLeavesTheFileAMissingOneIsLeftAlo
 TEST(PostWriteSteps, AFailedRewriteIsLoggedAndTheRunGoesOn)
 {
     const test::TempDir in;
-    test::TiffOptions large; // 720 KB of 8-bit RGB, twice that in 48 bits
+    test::TiffOptions large;  // 720 KB of 8-bit RGB, twice that in 48 bits
     large.width = 600;
     large.height = 400;
     test::makeTiff(in.file(QStringLiteral("big.tif")), large);
@@ -85,8 +85,8 @@ TEST(PostWriteSteps, AFailedRewriteIsLoggedAndTheRunGoesOn)
     {
         const char* label;
         QString mode;
-        const char* failed; // the file whose rewrite fails
-        const char* saved;  // the file written after it, or ""
+        const char* failed;  // the file whose rewrite fails
+        const char* saved;   // the file written after it, or ""
     } cases[] = {
         {"single pages", outputmode::SinglePageTiff, "big.TIF", "small.TIF"},
         {"one file per input", outputmode::OneFileOneMultipageTiff, "big.TIF", "small.TIF"},
@@ -167,8 +167,8 @@ TEST(PostWriteSteps, TheRunsExiftoolCopiesEverySourcesTagsAndEndsWithTheRun)
     for (int i = 1; i <= 6; ++i) {
         const QString name = QStringLiteral("photo %1.jpg").arg(i);
         test::makeImage(in.file(name), 40, 30, "JPEG");
-        ASSERT_TRUE(tool.writeTags(in.file(name), {QStringLiteral("-Make=Camera %1").arg(i)})
-                        .written());
+        ASSERT_TRUE(
+            tool.writeTags(in.file(name), {QStringLiteral("-Make=Camera %1").arg(i)}).written());
         table.appendRow(test::jobRow(name, 1, in.path()));
     }
     ConversionSnapshot snapshot;

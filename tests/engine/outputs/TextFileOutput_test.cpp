@@ -27,7 +27,7 @@ QImage page()
 struct TextCase
 {
     const char* label;
-    QStringList pageTexts; // what each listed page adds to the document
+    QStringList pageTexts;  // what each listed page adds to the document
     bool written;
     QByteArray content;
 };
@@ -86,7 +86,7 @@ TEST(TextFileOutput, ADocumentWhoseLastPageFailedIsWrittenAtTheEndOfItsInput)
     input.documentText += QStringLiteral(" page two");
     w.write(input, page(), 150, true, 2, 3);
     EXPECT_FALSE(QFileInfo::exists(w.output("doc.TXT")));
-    w.finish(input); // page 3 never reached the writer
+    w.finish(input);  // page 3 never reached the writer
 
     EXPECT_EQ(test::fileBytes(w.output("doc.TXT")), QByteArray("page one page two"));
     EXPECT_EQ(QFileInfo(w.output("doc.TXT")).lastModified(), sourceDate);
@@ -175,5 +175,5 @@ TEST(TextFileDriver, AFileThatCannotBeLoadedStaysOnRecordBeforeABlankDocument)
     EXPECT_TRUE(test::folderEntries(saveIn.path()).isEmpty());
 }
 
-} // namespace
-} // namespace qrvn
+}  // namespace
+}  // namespace qrvn

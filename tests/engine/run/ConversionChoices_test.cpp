@@ -2,8 +2,8 @@
 // texts no row holds give what they have always done.
 #include "engine/run/ConversionChoices.h"
 
-#include "mainwindow/OutputModes.h"
 #include "mainwindow/ControlModel.h"
+#include "mainwindow/OutputModes.h"
 
 #include <gtest/gtest.h>
 
@@ -225,5 +225,5 @@ TEST(ChoiceParsing, EachUseOfAResolutionHasItsOwnFallback)
     }
 }
 
-} // namespace
-} // namespace qrvn
+}  // namespace
+}  // namespace qrvn

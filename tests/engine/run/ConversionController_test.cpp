@@ -1,9 +1,9 @@
 #include "engine/run/ConversionChoices.h"
 #include "engine/run/ConversionController.h"
-#include "mainwindow/OutputModes.h"
 #include "inputlist/ConversionList.h"
 #include "inputlist/JobTable.h"
 #include "mainwindow/ControlModel.h"
+#include "mainwindow/OutputModes.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -54,22 +54,25 @@ protected:
         list.appendRows(rows);
     }
 
-    bool runToEnd() { return waitUntil([&] { return ended.count() > 0; }); }
+    bool runToEnd()
+    {
+        return waitUntil([&] { return ended.count() > 0; });
+    }
     QString log() const { return controls->text(QStringLiteral("statustext")).text(); }
     QStringList errorLists() const
     {
-        return QDir(out.path()).entryList({QStringLiteral("QRVN Error List *.txt")}, QDir::Files,
-                                          QDir::Name);
+        return QDir(out.path())
+            .entryList({QStringLiteral("QRVN Error List *.txt")}, QDir::Files, QDir::Name);
     }
     // The log line of the run's one error-list file.
     QString errorListLine() const
     {
         const QStringList files = errorLists();
-        return files.size() != 1 ? QStringLiteral("(not one error list)")
-                                 : QStringLiteral("There are some files which cannot be processed. "
-                                                  "You can find the list at ")
-                                       + QFileInfo(out.file(files.first())).absoluteFilePath()
-                                       + QLatin1Char('\n');
+        return files.size() != 1
+                   ? QStringLiteral("(not one error list)")
+                   : QStringLiteral("There are some files which cannot be processed. "
+                                    "You can find the list at ") +
+                         QFileInfo(out.file(files.first())).absoluteFilePath() + QLatin1Char('\n');
     }
 
     TempDir out;
@@ -237,8 +240,7 @@ TEST_F(ControlCenterRun, EndOfRunWithoutErrorsWritesNoFile)
 
 TEST_F(ControlCenterRun, ErrorListFileNameAndContent)
 {
-    EXPECT_EQ(ConversionController::errorListFileName(
-                  QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5))),
+    EXPECT_EQ(ConversionController::errorListFileName(QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5))),
               QStringLiteral("QRVN Error List 2026-01-02 030405.txt"));
 
     addRows(2);
@@ -305,7 +307,8 @@ TEST_F(ControlCenterRun, UnwritableErrorListStillEndsTheRun)
     });
     controller.dostart();
     ASSERT_TRUE(runToEnd());
-    EXPECT_TRUE(log().startsWith(QStringLiteral("\nAll Done\nThe list of files which cannot be processed could not be saved in ")));
+    EXPECT_TRUE(log().startsWith(QStringLiteral(
+        "\nAll Done\nThe list of files which cannot be processed could not be saved in ")));
     EXPECT_FALSE(controller.updatetimer().isActive());
     EXPECT_FALSE(controller.status().isrunning());
 }
@@ -321,9 +324,9 @@ TEST_F(ControlCenterRun, StopEndsTheRunBeforeTheNextRow)
     controller.status().setPleasestop(true);  // a stop before the run has no effect
     controller.dostart();
     ASSERT_TRUE(runToEnd());
-    EXPECT_TRUE(log().startsWith(QStringLiteral("\nAll Done\n") + errorListLine()
-                                 + QStringLiteral("Processing Terminated by User \n"
-                                                  "There is an error loading missing2.tif")));
+    EXPECT_TRUE(log().startsWith(QStringLiteral("\nAll Done\n") + errorListLine() +
+                                 QStringLiteral("Processing Terminated by User \n"
+                                                "There is an error loading missing2.tif")));
     EXPECT_FALSE(log().contains(QStringLiteral("missing3.tif")));
     // The second row failed to load, so its row end never ran.
     EXPECT_EQ(controller.status().nowvalue(), 1);
@@ -340,8 +343,8 @@ TEST_F(ControlCenterRun, AnUnexpectedErrorEndsTheRunVisibly)
     controller.dostart();
     ASSERT_TRUE(runToEnd());
     EXPECT_TRUE(log().startsWith(
-        QStringLiteral("\nAll Done\n") + errorListLine()
-        + QStringLiteral("The run was ended by an unexpected error: disk on fire\n")));
+        QStringLiteral("\nAll Done\n") + errorListLine() +
+        QStringLiteral("The run was ended by an unexpected error: disk on fire\n")));
     EXPECT_FALSE(controller.status().isrunning());
     EXPECT_FALSE(controller.runActive());
 

@@ -1,6 +1,6 @@
 #include "engine/run/ConversionSnapshot.h"
-#include "mainwindow/LeadingNumber.h"
 #include "mainwindow/ControlModel.h"
+#include "mainwindow/LeadingNumber.h"
 
 #include <gtest/gtest.h>
 
@@ -19,10 +19,13 @@ struct NumberCase
 TEST(LeadingNumber, ReadsTheNumberAtTheStartOfTheText)
 {
     const NumberCase cases[] = {
-        {"12.9", 12.9, 12},  {"-3.5", -3.5, -3}, {"80px", 80, 80},  {"", 0, 0},
-        {"abc", 0, 0},       {"1200.7", 1200.7, 1200}, {"  42", 42, 42}, {"+7x", 7, 7},
-        {".5", 0.5, 0},      {"-", 0, 0},        {"1e5", 1, 1},     {"0x1F", 0, 0},
-        {"12.5", 12.5, 12},  {"99999999999999999999999", 1e23, std::numeric_limits<qint64>::max()},
+        {"12.9", 12.9, 12}, {"-3.5", -3.5, -3},
+        {"80px", 80, 80},   {"", 0, 0},
+        {"abc", 0, 0},      {"1200.7", 1200.7, 1200},
+        {"  42", 42, 42},   {"+7x", 7, 7},
+        {".5", 0.5, 0},     {"-", 0, 0},
+        {"1e5", 1, 1},      {"0x1F", 0, 0},
+        {"12.5", 12.5, 12}, {"99999999999999999999999", 1e23, std::numeric_limits<qint64>::max()},
     };
     for (const NumberCase& c : cases) {
         SCOPED_TRACE(c.text);
@@ -57,7 +60,8 @@ protected:
 TEST_F(PopulateSettings, AppliesEachReadingRule)
 {
     auto& c = *controls;
-    c.popup(QStringLiteral("imageformat")).selectText(QStringLiteral("Extract to Multiple Single Page JPEG"));
+    c.popup(QStringLiteral("imageformat"))
+        .selectText(QStringLiteral("Extract to Multiple Single Page JPEG"));
     c.text(QStringLiteral("combinefilename")).setText(QStringLiteral(" Combine.tif "));
     c.text(QStringLiteral("texttransparency")).setText(QStringLiteral("12.5"));
     c.text(QStringLiteral("picwidth")).setText(QStringLiteral("800px"));

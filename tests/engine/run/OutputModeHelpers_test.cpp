@@ -1,6 +1,6 @@
 #include "engine/run/OutputModeHelpers.h"
-#include "mainwindow/OutputModes.h"
 #include "mainwindow/ControlModel.h"
+#include "mainwindow/OutputModes.h"
 
 #include <gtest/gtest.h>
 
@@ -35,9 +35,15 @@ class ModeControls : public ::testing::Test
 {
 protected:
     ModeControls() : controls(ControlModel::createMainWindow()) {}
-    void select(const QString& mode) { controls->popup(QStringLiteral("imageformat")).selectText(mode); }
+    void select(const QString& mode)
+    {
+        controls->popup(QStringLiteral("imageformat")).selectText(mode);
+    }
     QString field() const { return controls->text(QStringLiteral("combinefilename")).text(); }
-    void setField(const QString& text) { controls->text(QStringLiteral("combinefilename")).setText(text); }
+    void setField(const QString& text)
+    {
+        controls->text(QStringLiteral("combinefilename")).setText(text);
+    }
     std::unique_ptr<ControlModel> controls;
 };
 

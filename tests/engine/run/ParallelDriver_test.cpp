@@ -1,7 +1,7 @@
 #include "engine/run/ConversionDriver.h"
-#include "mainwindow/OutputModes.h"
 #include "engine/run/PageMemory.h"
 #include "engine/stages/PageStages.h"
+#include "mainwindow/OutputModes.h"
 #include "support/StageHarness.h"
 #include "support/TestSupport.h"
 #include "support/TiffChecks.h"
@@ -38,18 +38,22 @@ protected:
     ParallelDriver()
     {
         const QString in = inputs.path();
-        test::makePdf(inputs.file(QStringLiteral("report.pdf")), 5, [](QPainter& p, int page) {
-            p.setFont(QFont(QStringLiteral("Nimbus Sans"), 28));
-            p.drawText(60, 100, QStringLiteral("Report page %1").arg(page));
-            if (page % 2 == 0)
-                p.fillRect(QRectF(60, 150, 200, 100), QColor(200, 30, 30));
-        }, QPageSize(QPageSize::A6));
+        test::makePdf(
+            inputs.file(QStringLiteral("report.pdf")), 5,
+            [](QPainter& p, int page) {
+                p.setFont(QFont(QStringLiteral("Nimbus Sans"), 28));
+                p.drawText(60, 100, QStringLiteral("Report page %1").arg(page));
+                if (page % 2 == 0)
+                    p.fillRect(QRectF(60, 150, 200, 100), QColor(200, 30, 30));
+            },
+            QPageSize(QPageSize::A6));
         test::TiffOptions tiff;
         tiff.pages = 4;
         tiff.width = 120;
         tiff.height = 90;
         test::makeTiff(inputs.file(QStringLiteral("scan.tif")), tiff);
-        test::makeImage(inputs.file(QStringLiteral("photo.png")), 90, 70, "PNG", QColor(20, 120, 200));
+        test::makeImage(inputs.file(QStringLiteral("photo.png")), 90, 70, "PNG",
+                        QColor(20, 120, 200));
         test::writeFile(inputs.file(QStringLiteral("broken.jpg")), "\xff\xd8\xff\xe0 nothing");
         addRow(QStringLiteral("report.pdf"), QStringLiteral("5"), QStringLiteral("1-3,2,9,5-4"));
         addRow(QStringLiteral("broken.jpg"), QStringLiteral("1"), QStringLiteral("1"));
@@ -217,7 +221,8 @@ TEST_F(ParallelDriver, AnInputThatCannotBeLoadedIsInTheErrorListInEveryMode)
         snapshot.cformat = QStringLiteral("JPEG");
         snapshot.bformat = QStringLiteral("TIFF");
         const RunOutcome outcome = run(8);
-        EXPECT_EQ(outcome.errors, QLatin1Char('\n') + inputs.path() + QStringLiteral("/broken.jpg"));
+        EXPECT_EQ(outcome.errors,
+                  QLatin1Char('\n') + inputs.path() + QStringLiteral("/broken.jpg"));
         EXPECT_EQ(outcome.log.count(loadErrorLine(QStringLiteral("broken.jpg"))), 1);
     }
 }
@@ -258,8 +263,8 @@ TEST_F(ParallelDriver, AHugePageRangeWritesTheValidPages)
 TEST_F(ParallelDriver, TheBudgetBoundsThePagesInFlightByTheirBytes)
 {
     qint64 budget = 0;
-    const RunOutcome bounded = runWithinThreePages(QStringLiteral("report.pdf"),
-                                                   QStringLiteral("1-5,5-1,2-4"), budget);
+    const RunOutcome bounded =
+        runWithinThreePages(QStringLiteral("report.pdf"), QStringLiteral("1-5,5-1,2-4"), budget);
     EXPECT_GE(bounded.peak.pages, 2);
     EXPECT_LE(bounded.peak.pages, 3);
     EXPECT_LE(bounded.peak.bytes, budget);
@@ -292,17 +297,16 @@ TEST_F(ParallelDriver, PdfPagesIntoTiffFilesAreDrawnInBandsWithinTheBudget)
 // the window counts each page at its own size, so the pages beside it wait.
 TEST_F(ParallelDriver, APageLargerThanTheBudgetRunsAlone)
 {
-    const QString small = test::makePdf(inputs.file(QStringLiteral("small.pdf")), 4,
-                                        [](QPainter& p, int page) {
-                                            p.drawText(40, 60, QStringLiteral("Small %1").arg(page));
-                                        }, QPageSize(QPageSize::A6));
-    const QString large = test::makePdf(inputs.file(QStringLiteral("large.pdf")), 1,
-                                        [](QPainter& p, int) {
-                                            p.drawText(40, 60, QStringLiteral("Large"));
-                                        }, QPageSize(QPageSize::A3));
-    test::runQpdf({QStringLiteral("--empty"), QStringLiteral("--pages"), small,
-                   QStringLiteral("1"), large, QStringLiteral("1"), small,
-                   QStringLiteral("2-4"), QStringLiteral("--"),
+    const QString small = test::makePdf(
+        inputs.file(QStringLiteral("small.pdf")), 4,
+        [](QPainter& p, int page) { p.drawText(40, 60, QStringLiteral("Small %1").arg(page)); },
+        QPageSize(QPageSize::A6));
+    const QString large = test::makePdf(
+        inputs.file(QStringLiteral("large.pdf")), 1,
+        [](QPainter& p, int) { p.drawText(40, 60, QStringLiteral("Large")); },
+        QPageSize(QPageSize::A3));
+    test::runQpdf({QStringLiteral("--empty"), QStringLiteral("--pages"), small, QStringLiteral("1"),
+                   large, QStringLiteral("1"), small, QStringLiteral("2-4"), QStringLiteral("--"),
                    inputs.file(QStringLiteral("mixed.pdf"))});
     // Three small pages fit; the A3 page, eight times an A6 one, does not.
     qint64 budget = 0;

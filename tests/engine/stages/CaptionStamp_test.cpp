@@ -1,8 +1,8 @@
 #include "engine/stages/PageStages.h"
 
 #include "engine/stages/AppearanceRule.h"
-#include "pdf/pages/CaptionFont.h"
 #include "mainwindow/OutputModes.h"
+#include "pdf/pages/CaptionFont.h"
 #include "support/StageHarness.h"
 
 #include <QCryptographicHash>
@@ -81,8 +81,8 @@ TEST(AppearanceRule, SelectsPagesByListPositionAndOrdinal)
         {"", 1, 3, 1, false},
     };
     for (const RuleRow& row : rows) {
-        SCOPED_TRACE(std::string(row.rule) + " position " + std::to_string(row.position)
-                     + " ordinal " + std::to_string(row.ordinal));
+        SCOPED_TRACE(std::string(row.rule) + " position " + std::to_string(row.position) +
+                     " ordinal " + std::to_string(row.ordinal));
         EXPECT_EQ(appearsOn(appearOnOf(QString::fromLatin1(row.rule)), row.position, row.count,
                             row.ordinal),
                   row.stamped);
@@ -161,11 +161,11 @@ TEST(CaptionStamp, TenPositions)
         Column column;
         Row row;
     } rows[] = {
-        {"Top Left", Left, Top},          {"Top Middle", Middle, Top},
-        {"Top Right", Right, Top},        {"Center Left", Left, Centre},
+        {"Top Left", Left, Top},           {"Top Middle", Middle, Top},
+        {"Top Right", Right, Top},         {"Center Left", Left, Centre},
         {"Center Middle", Middle, Centre}, {"Center Right", Right, Centre},
-        {"Bottom Left", Left, Bottom},    {"Bottom Middle", Middle, Bottom},
-        {"Bottom Right", Right, Bottom},  {"bottom right", Right, Bottom},
+        {"Bottom Left", Left, Bottom},     {"Bottom Middle", Middle, Bottom},
+        {"Bottom Right", Right, Bottom},   {"bottom right", Right, Bottom},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.alignment);
@@ -308,7 +308,8 @@ TEST(CaptionStamp, ACaptionThatFitsIsDrawnAsBefore)
         {"Bottom Middle", "HHHH", 0, 0, "1d7f0af8a58d249cb0c9b417a86fca1d5c63f6d0"},
         {"Bottom Right", "HHHH", 0, 0, "606c67c22486d875c3decd5250942846c961eb99"},
         {"Diagonal", "HHHH", 0, 0, "761d5cf25d9888515bc5c2b98912b16a3fbc532c"},
-        {"Top Right", "Quorvane 5.1 \nsecond line, longer", 0, 0, "5ad45545963ba6c571012b781628967c7985c516"},
+        {"Top Right", "Quorvane 5.1 \nsecond line, longer", 0, 0,
+         "5ad45545963ba6c571012b781628967c7985c516"},
         {"Center Middle", "Two\r\nlines", 0, 0, "4fc1e2b260745e724db315d81ae41a0379ffe6aa"},
         {"Bottom Middle", "Padded", 15, -10, "b9c1e815ea0c93882cbacbd918d468fdacb80c75"},
         {"Top Middle", "Moved aside", -30, 20, "8e8fc00f350ba53e4b1d64aa050cd6dfd8f3e011"},

@@ -31,7 +31,8 @@ struct LoadCase
     bool pdf;
 };
 
-InputState load(test::StageHarness& h, const QString& path, const QString& tiled = QStringLiteral("tiled~no"))
+InputState load(test::StageHarness& h, const QString& path,
+                const QString& tiled = QStringLiteral("tiled~no"))
 {
     InputState input;
     input.fileName = QFileInfo(path).fileName();
@@ -114,12 +115,13 @@ TEST(InputLoader, EachInputTypeAsTheLoaderTableSays)
          80, 60, 300, true, " ", false, false},
         {"png is 150 dpi",
          [](const TempDir& d) {
-             return test::makeImage(d.file(QStringLiteral("shot.png")), 80, 60, "PNG", QColor(10, 200, 30));
+             return test::makeImage(d.file(QStringLiteral("shot.png")), 80, 60, "PNG",
+                                    QColor(10, 200, 30));
          },
          80, 60, 150, true, " ", false, false},
         {"pdf first page at 72 dpi",
-         [](const TempDir& d) { return test::makePdf(d.file(QStringLiteral("doc.pdf")), 2); },
-         612, 792, 72, false, " ", false, true},
+         [](const TempDir& d) { return test::makePdf(d.file(QStringLiteral("doc.pdf")), 2); }, 612,
+         792, 72, false, " ", false, true},
         {"pdf with a red mark is colour",
          [](const TempDir& d) {
              return test::makePdf(d.file(QStringLiteral("red.pdf")), 1, [](QPainter& p, int) {
@@ -249,7 +251,8 @@ TEST(InputLoader, BadInputsGetTheLoaderLineAndNoPicture)
         SCOPED_TRACE(c.name);
         TempDir dir;
         test::StageHarness h;
-        const InputState in = load(h, test::writeFile(dir.file(QString::fromLatin1(c.file)), c.bytes()));
+        const InputState in =
+            load(h, test::writeFile(dir.file(QString::fromLatin1(c.file)), c.bytes()));
         EXPECT_TRUE(in.image.isNull());
         EXPECT_EQ(h.status.texttoadd(),
                   c.line ? unsupportedFormatLine(QString::fromLatin1(c.file)) + QLatin1Char('\n')
@@ -261,9 +264,8 @@ TEST(InputLoader, LockedPdfOpensOnlyWithItsPassword)
 {
     TempDir dir;
     const QString plain = test::makePdf(dir.file(QStringLiteral("plain.pdf")), 1);
-    const QString locked =
-        test::makeLockedPdf(plain, dir.file(QStringLiteral("locked.pdf")), QStringLiteral("pw"),
-                            QStringLiteral("owner"));
+    const QString locked = test::makeLockedPdf(plain, dir.file(QStringLiteral("locked.pdf")),
+                                               QStringLiteral("pw"), QStringLiteral("owner"));
     for (const auto& [password, opens] : {std::pair{"pw", true}, std::pair{"wrong", false}}) {
         SCOPED_TRACE(password);
         test::StageHarness h;

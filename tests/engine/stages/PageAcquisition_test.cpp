@@ -1,7 +1,7 @@
-#include "engine/stages/InputLoader.h"
-#include "mainwindow/OutputModes.h"
-#include "engine/stages/PageStages.h"
 #include "engine/run/WorkerResources.h"
+#include "engine/stages/InputLoader.h"
+#include "engine/stages/PageStages.h"
+#include "mainwindow/OutputModes.h"
 #include "platform/worker/WorkerLimits.h"
 #include "support/StageHarness.h"
 #include "support/TestSupport.h"
@@ -122,7 +122,8 @@ TEST_F(PageAcquisition, UnreadableTiffPageEndsTheInputWithAnErrorListLine)
     open(path);
     EXPECT_EQ(acquire(1), Acquisition::Ok);
     EXPECT_EQ(acquire(2), Acquisition::EndInput);
-    EXPECT_EQ(h.status.errorlist(), QLatin1Char('\n') + dir.path() + QStringLiteral("/damaged.tif"));
+    EXPECT_EQ(h.status.errorlist(),
+              QLatin1Char('\n') + dir.path() + QStringLiteral("/damaged.tif"));
     EXPECT_TRUE(h.status.texttoadd().isEmpty());
 }
 
@@ -136,7 +137,8 @@ TEST_F(PageAcquisition, PdfPagesRenderAtTheRunResolutionTimesZoom)
         int width;
         qint64 outputDpi;
     };
-    for (const Case& c : {Case{100, 2, 1700, 100}, Case{0, 1, 5100, 600}, Case{150, 1, 1275, 150}}) {
+    for (const Case& c :
+         {Case{100, 2, 1700, 100}, Case{0, 1, 5100, 600}, Case{150, 1, 1275, 150}}) {
         SCOPED_TRACE(c.dpi);
         h.snapshot.mdotperinch = Resolution(c.dpi);
         h.snapshot.mzoomfactor = c.zoom;
@@ -185,8 +187,8 @@ TEST_F(PageAcquisition, TextModeTakesEachPagesOwnText)
     ASSERT_EQ(acquire(2), Acquisition::Ok);
     ASSERT_EQ(acquire(3), Acquisition::Ok);
     EXPECT_EQ(input.documentText.count(QStringLiteral("Page")), 2);
-    EXPECT_TRUE(input.documentText.indexOf(QStringLiteral("Page 2"))
-                < input.documentText.indexOf(QStringLiteral("Page 3")));
+    EXPECT_TRUE(input.documentText.indexOf(QStringLiteral("Page 2")) <
+                input.documentText.indexOf(QStringLiteral("Page 3")));
     EXPECT_FALSE(input.documentText.contains(QStringLiteral("Page 1")));
     EXPECT_EQ(h.status.texttoadd(),
               QStringLiteral("Trying to Extract Text .... \nTrying to Extract Text .... \n"));
@@ -206,11 +208,11 @@ TEST_F(PageAcquisition, TextModeRecognisesAScannedPage)
         font.setPixelSize(90);
         p.setFont(font);
         p.setPen(Qt::black);
-        p.drawText(QRect(60, 150, 1600, 300), Qt::AlignLeft, QStringLiteral("Quiet harbour lights"));
+        p.drawText(QRect(60, 150, 1600, 300), Qt::AlignLeft,
+                   QStringLiteral("Quiet harbour lights"));
     }
-    open(test::makePdf(dir.file(QStringLiteral("scan.pdf")), 1, [&](QPainter& p, int) {
-        p.drawImage(QRectF(36, 36, 540, 190), scan);
-    }));
+    open(test::makePdf(dir.file(QStringLiteral("scan.pdf")), 1,
+                       [&](QPainter& p, int) { p.drawImage(QRectF(36, 36, 540, 190), scan); }));
     ASSERT_EQ(acquire(1), Acquisition::Ok);
     EXPECT_EQ(h.status.texttoadd(),
               QStringLiteral("Starting OCR .... \nTrying to Extract Text .... \n"));

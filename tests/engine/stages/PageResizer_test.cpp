@@ -60,8 +60,9 @@ TEST_P(ResizeMethod, TargetAndLine)
 
     resizePage(h.context(), input, page);
 
-    const QString change = QStringLiteral("Resizing page.tif from ") + sizeText(row.width, row.height)
-                           + QStringLiteral(" to ") + sizeText(row.targetWidth, row.targetHeight);
+    const QString change = QStringLiteral("Resizing page.tif from ") +
+                           sizeText(row.width, row.height) + QStringLiteral(" to ") +
+                           sizeText(row.targetWidth, row.targetHeight);
     switch (row.line) {
     case Line::None:
         EXPECT_EQ(h.status.texttoadd(), QString());
@@ -164,9 +165,9 @@ TEST(PageResizer, TargetThatCannotBeAllocatedKeepsTheSize)
             } catch (...) {
             }
         }
-        const bool logged = h.status.texttoadd()
-                            == QStringLiteral("Resizing page.png from 100x100 to 20000x20000 is "
-                                              "not possible: the page keeps its size\n");
+        const bool logged = h.status.texttoadd() ==
+                            QStringLiteral("Resizing page.png from 100x100 to 20000x20000 is "
+                                           "not possible: the page keeps its size\n");
         std::_Exit(kept && logged ? 0 : 1);
     };
     EXPECT_EXIT(resize(), ::testing::ExitedWithCode(0), "");

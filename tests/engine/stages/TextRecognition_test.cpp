@@ -38,7 +38,7 @@ protected:
             GTEST_SKIP() << "text recognition is not available here";
     }
 
-    test::StageHarness h; // a context outside a run: no worker resources
+    test::StageHarness h;  // a context outside a run: no worker resources
 };
 
 TEST_F(TextRecognitionTest, RenderedPdfPages)

@@ -1,7 +1,7 @@
 #include "engine/stages/WatermarkStamp.h"
 
-#include "mainwindow/OutputModes.h"
 #include "engine/stages/PageStages.h"
+#include "mainwindow/OutputModes.h"
 #include "support/StageHarness.h"
 
 #include <gtest/gtest.h>
@@ -74,23 +74,17 @@ TEST(WatermarkStamp, NinePositionsWithOffsets)
         qint64 dy;
         QRect drawn;  // on the 200 x 100 page, clipped to it
     } rows[] = {
-        {"Top Left", 0, 0, {0, 0, 40, 20}},
-        {"Top Middle", 0, 0, {80, 0, 40, 20}},
-        {"Top Right", 0, 0, {160, 0, 40, 20}},
-        {"Center Left", 0, 0, {0, 40, 40, 20}},
-        {"Center Middle", 0, 0, {80, 40, 40, 20}},
-        {"Center Right", 0, 0, {160, 40, 40, 20}},
-        {"Bottom Left", 0, 0, {0, 80, 40, 20}},
-        {"Bottom Middle", 0, 0, {80, 80, 40, 20}},
-        {"Bottom Right", 0, 0, {160, 80, 40, 20}},
-        {"bottom right", 10, 10, {170, 90, 30, 10}},
-        {"Center Middle", -30, 7, {50, 47, 40, 20}},
-        {"Top Left", -10, -5, {0, 0, 30, 15}},
+        {"Top Left", 0, 0, {0, 0, 40, 20}},          {"Top Middle", 0, 0, {80, 0, 40, 20}},
+        {"Top Right", 0, 0, {160, 0, 40, 20}},       {"Center Left", 0, 0, {0, 40, 40, 20}},
+        {"Center Middle", 0, 0, {80, 40, 40, 20}},   {"Center Right", 0, 0, {160, 40, 40, 20}},
+        {"Bottom Left", 0, 0, {0, 80, 40, 20}},      {"Bottom Middle", 0, 0, {80, 80, 40, 20}},
+        {"Bottom Right", 0, 0, {160, 80, 40, 20}},   {"bottom right", 10, 10, {170, 90, 30, 10}},
+        {"Center Middle", -30, 7, {50, 47, 40, 20}}, {"Top Left", -10, -5, {0, 0, 30, 15}},
         {"Somewhere", 5, 5, {5, 5, 40, 20}},
     };
     for (const auto& row : rows) {
-        SCOPED_TRACE(std::string(row.alignment) + " " + std::to_string(row.dx) + ","
-                     + std::to_string(row.dy));
+        SCOPED_TRACE(std::string(row.alignment) + " " + std::to_string(row.dx) + "," +
+                     std::to_string(row.dy));
         StageHarness h;
         watermarkSettings(h, row.alignment);
         h.snapshot.mwaterxpad = row.dx;

@@ -2,8 +2,8 @@
 // acquired, so every output shows the drawing, not a black page.
 #include "pdf/pages/WhitePaper.h"
 
-#include "mainwindow/OutputModes.h"
 #include "engine/stages/PageStages.h"
+#include "mainwindow/OutputModes.h"
 #include "platform/image/HeicWriter.h"
 #include "platform/image/TiffReader.h"
 #include "support/TestSupport.h"

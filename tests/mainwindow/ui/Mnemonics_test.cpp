@@ -35,8 +35,7 @@ QString shownName(QObject* object)
 
 // Runs `user` on the dialog or menu `current` gives once it is on screen; the dialog
 // being built may run events of its own before it shows.
-template <typename Shown>
-void whenShown(QWidget* (*current)(), std::function<void(Shown*)> user)
+template <typename Shown> void whenShown(QWidget* (*current)(), std::function<void(Shown*)> user)
 {
     auto* poll = new QTimer;
     auto tries = std::make_shared<int>(0);

@@ -86,10 +86,11 @@ QStringList tagSet(const QString& path, bool anyToolkit = false)
             line = QStringLiteral("[IFD1] ThumbnailOffset");
         if (line.startsWith(QLatin1String("[IFD1] ThumbnailImage :")))
             line += QStringLiteral(" of bytes ") +
-                    QString::fromLatin1(QCryptographicHash::hash(
-                                            test::exiftoolBinaryTag(path, QStringLiteral("ThumbnailImage")),
-                                            QCryptographicHash::Md5)
-                                            .toHex());
+                    QString::fromLatin1(
+                        QCryptographicHash::hash(
+                            test::exiftoolBinaryTag(path, QStringLiteral("ThumbnailImage")),
+                            QCryptographicHash::Md5)
+                            .toHex());
     }
     lines.sort();
     return lines;
@@ -151,8 +152,8 @@ TEST_F(MetadataToolsTest, CopyexifGivesTheTagsOfExiftoolsCopyForEveryOutputForma
                                 QStringLiteral("-XMP-dc:Subject=bench"),
                                 QStringLiteral("-XMP-dc:Creator=XMP creator")};
     // What a camera adds besides: a thumbnail in IFD1, GPS and an interoperability index.
-    const QString thumbnail = test::makeImage(m_dir.file(QStringLiteral("thumbnail.jpeg")), 40,
-                                              30, "JPEG", QColor(200, 90, 60));
+    const QString thumbnail = test::makeImage(m_dir.file(QStringLiteral("thumbnail.jpeg")), 40, 30,
+                                              "JPEG", QColor(200, 90, 60));
     const QStringList extras = {QStringLiteral("-ThumbnailImage<=") + thumbnail,
                                 QStringLiteral("-GPSLatitude=48.5"),
                                 QStringLiteral("-GPSLatitudeRef=N"),
@@ -165,13 +166,13 @@ TEST_F(MetadataToolsTest, CopyexifGivesTheTagsOfExiftoolsCopyForEveryOutputForma
                                 QStringLiteral("-GPSMapDatum=WGS-84"),
                                 QStringLiteral("-InteropIndex=R98")};
     // A maker note of the camera's maker, written as a block.
-    const QString makerNote = test::writeFile(m_dir.file(QStringLiteral("makernote.bin")),
-                                              cameraMakerNote());
+    const QString makerNote =
+        test::writeFile(m_dir.file(QStringLiteral("makernote.bin")), cameraMakerNote());
     struct Source
     {
         std::string what;
         QString path;
-        bool jpeg;  // copied in process into a JPEG output
+        bool jpeg;              // copied in process into a JPEG output
         bool jpegOnly = false;  // only into JPEG outputs (exiftool makes the others alike)
     };
     std::vector<Source> sources = {
@@ -198,8 +199,8 @@ TEST_F(MetadataToolsTest, CopyexifGivesTheTagsOfExiftoolsCopyForEveryOutputForma
     // A camera picture of each maker, with the maker's own maker note.
     const QStringList body = camera.mid(2);  // the maker's Make and Model come with its note
     for (const test::CameraMakerNote& note : test::cameraMakerNotes()) {
-        const QString path = source(QStringLiteral("%1.jpg").arg(QLatin1String(note.maker)),
-                                    "JPEG", body + extras);
+        const QString path =
+            source(QStringLiteral("%1.jpg").arg(QLatin1String(note.maker)), "JPEG", body + extras);
         EXPECT_TRUE(test::writeMakerNote(path, note)) << note.maker;
         sources.push_back({std::string(note.maker) + " camera JPEG", path, true, true});
     }

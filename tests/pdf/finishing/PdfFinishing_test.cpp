@@ -235,12 +235,11 @@ TEST(EncryptSavePdf, AFileTheDiskHasNoRoomForIsNamedAndNotLeftBehind)
     QString problem;
     {
         const test::FileSizeLimit limit(100);
-        problem = encryptsavepdf(*document, out, jobOptions(), oneRow(), 0, false,
-                                 QStringLiteral("1.4"));
+        problem =
+            encryptsavepdf(*document, out, jobOptions(), oneRow(), 0, false, QStringLiteral("1.4"));
     }
-    EXPECT_EQ(problem,
-              QStringLiteral("Unable to Save ") + out + QStringLiteral(": ") +
-                  test::FileSizeLimit::reason());
+    EXPECT_EQ(problem, QStringLiteral("Unable to Save ") + out + QStringLiteral(": ") +
+                           test::FileSizeLimit::reason());
     EXPECT_EQ(test::folderEntries(dir.path()), QStringList{QStringLiteral("in.pdf")});
 }
 

@@ -382,8 +382,7 @@ TEST(PdfOutputModes, FilesTheDiskHasNoRoomForAreNamedAndNoneIsLeftBehind)
             log = run.run({test::jobRow("doc.pdf", 3, in.path(), "1-3")});
         }
         EXPECT_EQ(test::folderEntries(out.path()), QStringList());
-        const QStringList failed =
-            log.filter(QStringLiteral(": ") + test::FileSizeLimit::reason());
+        const QStringList failed = log.filter(QStringLiteral(": ") + test::FileSizeLimit::reason());
         EXPECT_EQ(failed.size(), QString::fromLatin1(mode).startsWith(u"Merge") ? 1 : 3)
             << log.join(u'\n').toStdString();
         for (const QString& line : failed) {
@@ -532,8 +531,8 @@ TEST(PdfOutputModes, AStopBetweenPagesWritesNoFileOfAnInputInPart)
         QString mode;
         bool merged;   // the merged file holds the pages taken
         bool perPage;  // each page taken has its file
-    } cases[] = {{kPdfModes[0], true, false}, {kPdfModes[1], false, false},
-                 {kPdfModes[2], false, true}};
+    } cases[] = {
+        {kPdfModes[0], true, false}, {kPdfModes[1], false, false}, {kPdfModes[2], false, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode.toStdString());
         TempDir out;
@@ -616,8 +615,8 @@ TEST(PdfOutputModes, PagesInFlightStayWithinTheMemoryBudget)
         run.h.table = JobTable(c.rows);
         PdfRunMemory memory;
         memory.budget = c.budget;
-        processallpdfwithin(run.h.context().snapshot, run.h.table, run.h.status, run.h.env, 15,
-                            {}, memory);
+        processallpdfwithin(run.h.context().snapshot, run.h.table, run.h.status, run.h.env, 15, {},
+                            memory);
         EXPECT_EQ(memory.peakPagesBesideDearPage, c.besideDearPage);
         if (c.besideDearPage == 0) {
             EXPECT_LE(memory.peakBytes, c.budget);

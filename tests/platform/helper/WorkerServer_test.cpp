@@ -82,15 +82,15 @@ QString scanAndPrint(const TempDir& dir)
     QPainter onScan(&scan);
     onScan.fillRect(40, 40, 300, 20, Qt::black);
     onScan.end();
-    return test::makePdf(dir.file(QStringLiteral("mixed.pdf")), 2,
-                         [&scan](QPainter& painter, int page) {
-                             if (page == 1) {
-                                 painter.drawImage(QRectF(72, 72, 400, 100), scan);
-                             } else {
-                                 painter.setFont(QFont(QStringLiteral("Helvetica"), 24));
-                                 painter.drawText(QPointF(72, 144), QStringLiteral("Printed words"));
-                             }
-                         });
+    return test::makePdf(
+        dir.file(QStringLiteral("mixed.pdf")), 2, [&scan](QPainter& painter, int page) {
+            if (page == 1) {
+                painter.drawImage(QRectF(72, 72, 400, 100), scan);
+            } else {
+                painter.setFont(QFont(QStringLiteral("Helvetica"), 24));
+                painter.drawText(QPointF(72, 144), QStringLiteral("Printed words"));
+            }
+        });
 }
 
 TEST(WorkerServer, TheRecognizerStartsWhileATextlessPageIsDrawnForRecognition)

@@ -14,8 +14,8 @@ struct ReduceCase
     int srcHeight;
     int dstWidth;
     int dstHeight;
-    std::vector<quint16> source;   // one channel, row by row
-    std::vector<quint16> expected; // one channel, row by row
+    std::vector<quint16> source;    // one channel, row by row
+    std::vector<quint16> expected;  // one channel, row by row
 };
 
 std::vector<quint16> reduce(const ReduceCase& c)
@@ -59,5 +59,5 @@ TEST(BoxReducer, KeepsChannelsApart)
     EXPECT_EQ(out, (std::vector<quint16>{255, 50, 20}));
 }
 
-} // namespace
-} // namespace qrvn::platform
+}  // namespace
+}  // namespace qrvn::platform

@@ -102,5 +102,5 @@ TEST(HeicWriterOutput, IsAnHeicBrandedFileWithOneOpaqueImage)
     heif_image_handle_release(handle);
 }
 
-} // namespace
-} // namespace qrvn::platform
+}  // namespace
+}  // namespace qrvn::platform

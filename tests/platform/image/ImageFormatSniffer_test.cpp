@@ -64,5 +64,5 @@ TEST(ImageFormatSniffer, ReadsFilesByContentNotName)
     EXPECT_EQ(ImageFormatSniffer::detectFile(dir.file("missing.png")), F::Unknown);
 }
 
-} // namespace
-} // namespace qrvn::platform
+}  // namespace
+}  // namespace qrvn::platform

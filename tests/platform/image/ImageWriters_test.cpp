@@ -71,10 +71,10 @@ QStringList everything(const QString& folder)
 
 struct Decoded
 {
-    QString error; // empty when decoded
+    QString error;  // empty when decoded
     QSize size;
     bool gray = false;
-    QImage rgb; // RGB32
+    QImage rgb;  // RGB32
 
     static Decoded failed(const QString& why)
     {
@@ -162,13 +162,13 @@ Decoded decodeTiff(const QByteArray& bytes)
 struct WriterBackend
 {
     const char* name;
-    bool writesGray; // can write one-channel gray files
+    bool writesGray;  // can write one-channel gray files
     std::function<bool()> available;
     std::function<ImageWriteResult(const QImage&, const QString&, bool gray)> toFile;
     // Null for a writer of files only.
     std::function<ImageWriteResult(const QImage&, QIODevice&, bool gray)> toDevice;
     std::function<Decoded(const QByteArray&)> decode;
-    std::function<QImage()> unencodable; // a picture the codec refuses; null when none is known
+    std::function<QImage()> unencodable;  // a picture the codec refuses; null when none is known
 };
 
 // Rows print by name in test listings.
@@ -320,7 +320,7 @@ TEST_P(ImageWriterRoundTrip, ReadsBackWithSizeAndColourKind)
     const QImage source = pagePicture(c.size, c.format);
     const ImageWriteResult result = backend.toFile(source, path, c.gray);
     ASSERT_TRUE(result.ok()) << result.message.toStdString();
-    EXPECT_EQ(everything(dir.path()), QStringList{path}); // no temporary file left
+    EXPECT_EQ(everything(dir.path()), QStringList{path});  // no temporary file left
 
     const Decoded d = backend.decode(readAll(path));
     ASSERT_TRUE(d.error.isEmpty()) << d.error.toStdString();
@@ -367,7 +367,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct TargetCase
 {
     const char* name;
-    std::function<QString(const TempDir&)> target; // prepares the folder, returns the path
+    std::function<QString(const TempDir&)> target;  // prepares the folder, returns the path
     Status status;
 };
 
@@ -672,13 +672,13 @@ TEST(JpegWriterFrame, IsBaselineWithOptimisedHuffmanTablesAndNoMetadata)
                 if (isFrame) {
                     ++frames;
                     EXPECT_EQ(s.marker, 0xC0) << "frame marker " << std::hex << s.marker;
-                    EXPECT_EQ(int(uchar(s.data[0])), 8);            // sample precision
-                    EXPECT_EQ(int(uchar(s.data[5])), gray ? 1 : 3); // components
+                    EXPECT_EQ(int(uchar(s.data[0])), 8);             // sample precision
+                    EXPECT_EQ(int(uchar(s.data[5])), gray ? 1 : 3);  // components
                 }
                 if (s.marker == 0xDB) {
-                    EXPECT_EQ(uchar(s.data[0]) >> 4, 0); // 8-bit quantisation values
+                    EXPECT_EQ(uchar(s.data[0]) >> 4, 0);  // 8-bit quantisation values
                 }
-                if (s.marker == 0xC4 && uchar(s.data[0]) == 0x00) { // DC table 0
+                if (s.marker == 0xC4 && uchar(s.data[0]) == 0x00) {  // DC table 0
                     sawDcTable = true;
                     EXPECT_NE(s.data.mid(1, 16), standardDcBits);
                 }
@@ -858,10 +858,10 @@ TEST(JpegWriterSamples, EncodesGrayRgbAndCmykRowsAsTheyAre)
         if (row.components == 4)
             continue;
         const QRgb shown = r.image.pixel(width / 2, height / 2);
-        const QRgb expected = row.components == 1 ? qRgb(200, 200, 200)
-                              : row.grayscale     ? qRgb(qGray(200, 100, 50), qGray(200, 100, 50),
-                                                         qGray(200, 100, 50))
-                                                  : qRgb(200, 100, 50);
+        const QRgb expected =
+            row.components == 1 ? qRgb(200, 200, 200)
+            : row.grayscale ? qRgb(qGray(200, 100, 50), qGray(200, 100, 50), qGray(200, 100, 50))
+                            : qRgb(200, 100, 50);
         EXPECT_NEAR(qRed(shown), qRed(expected), 3);
         EXPECT_NEAR(qGreen(shown), qGreen(expected), 3);
         EXPECT_NEAR(qBlue(shown), qBlue(expected), 3);
@@ -886,13 +886,12 @@ TEST(JpegWriterSamples, RefusesSamplesThatDoNotFillThePicture)
         SCOPED_TRACE(row.name);
         QBuffer buffer;
         buffer.open(QIODevice::WriteOnly);
-        const ImageWriteResult result =
-            JpegWriter::writeSamples(QByteArray(row.bytes, char(128)), row.width, row.height,
-                                     row.components, buffer, {});
+        const ImageWriteResult result = JpegWriter::writeSamples(
+            QByteArray(row.bytes, char(128)), row.width, row.height, row.components, buffer, {});
         EXPECT_EQ(result.status, ImageWriteResult::Status::InvalidImage);
         EXPECT_TRUE(buffer.data().isEmpty());
     }
 }
 
-} // namespace
-} // namespace qrvn::platform
+}  // namespace
+}  // namespace qrvn::platform

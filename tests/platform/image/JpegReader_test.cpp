@@ -141,10 +141,10 @@ INSTANTIATE_TEST_SUITE_P(
 struct ResolutionCase
 {
     const char* name;
-    int jfifUnit; // -1: no JFIF marker
+    int jfifUnit;  // -1: no JFIF marker
     int jfifX;
     int jfifY;
-    QByteArray exif; // APP1 payload, empty for none
+    QByteArray exif;  // APP1 payload, empty for none
     Source source;
     double xDpi;
     double yDpi;
@@ -229,7 +229,7 @@ struct CopyrightCase
 {
     const char* name;
     QByteArray app1;
-    QString expected; // null: no copyright
+    QString expected;  // null: no copyright
 };
 
 // Rows print by name in test listings.
@@ -320,7 +320,7 @@ TEST_P(ExifIfd0Malformed, ReadsWhatIsSoundAndNothingOutside)
 
 QByteArray withEntryCount(QByteArray tiff, quint16 count)
 {
-    tiff[8] = char(count & 0xFF); // little-endian count at the IFD0 offset 8
+    tiff[8] = char(count & 0xFF);  // little-endian count at the IFD0 offset 8
     tiff[9] = char(count >> 8);
     return tiff;
 }
@@ -561,10 +561,10 @@ TEST(JpegReaderMemoryGuard, RefusesPicturesOverTheLimit)
         if (!row.ok) {
             EXPECT_EQ(r.error, ImageReadError::TooLarge);
             EXPECT_TRUE(r.image.isNull());
-            EXPECT_EQ(r.info.width, 200); // the headers were read
+            EXPECT_EQ(r.info.width, 200);  // the headers were read
         }
     }
 }
 
-} // namespace
-} // namespace qrvn::platform
+}  // namespace
+}  // namespace qrvn::platform

@@ -393,5 +393,5 @@ TEST(PngReaderMemoryGuard, AReducedPictureNeedsOnlyItsOwnBytes)
     EXPECT_EQ(PngReader::read(buffer, options).error, ImageReadError::TooLarge);
 }
 
-} // namespace
-} // namespace qrvn::platform
+}  // namespace
+}  // namespace qrvn::platform

@@ -59,9 +59,9 @@ struct DecodeCase
 {
     const char* name;
     TiffOptions tiff;
-    QImage::Format format; // of readImage()
-    QRgb band;             // colour at (0, 0)
-    QRgb background;       // colour at (width - 1, 0)
+    QImage::Format format;  // of readImage()
+    QRgb band;              // colour at (0, 0)
+    QRgb background;        // colour at (width - 1, 0)
     int tolerance = 0;
 };
 
@@ -186,8 +186,8 @@ TEST(TiffReader, ConvertsResolutionToDotsPerInch)
     struct Case
     {
         const char* name;
-        float value; // <= 0: no resolution tags
-        int unit;    // 0: no ResolutionUnit tag
+        float value;  // <= 0: no resolution tags
+        int unit;     // 0: no ResolutionUnit tag
         std::optional<double> dpi;
     };
     const Case cases[] = {
@@ -282,10 +282,10 @@ TEST(TiffReader, RefusesMalformedFilesWithAMessage)
     {
         const char* name;
         QString path;
-        QString openError = {};    // contained in the message of open(); empty: it opens
-        QString imageError = {};   // readImage()
-        QString rgbaError = {};    // readRgba()
-        QString reducedError = {}; // readReduced(20000)
+        QString openError = {};     // contained in the message of open(); empty: it opens
+        QString imageError = {};    // readImage()
+        QString rgbaError = {};     // readRgba()
+        QString reducedError = {};  // readReduced(20000)
     };
     const Case cases[] = {
         {"missing file", dir.file("missing.tif"), "No such file or directory"},
@@ -347,7 +347,7 @@ TEST(TiffReader, RefusesAPageOverTheMemoryLimit)
     o.height = 1000;
     o.compression = COMPRESSION_LZW;
     TiffReader reader;
-    reader.setMaxDecodedBytes(qint64(4) << 20); // the page needs 6 MB
+    reader.setMaxDecodedBytes(qint64(4) << 20);  // the page needs 6 MB
     ASSERT_TRUE(reader.open(test::makeTiff(dir.file("big.tif"), o)));
     EXPECT_FALSE(reader.readImage());
     EXPECT_EQ(reader.errorString(),
@@ -486,5 +486,5 @@ TEST(TiffReader, ReadersOnThreadsKeepTheirOwnMessages)
     }
 }
 
-} // namespace
-} // namespace qrvn::platform
+}  // namespace
+}  // namespace qrvn::platform

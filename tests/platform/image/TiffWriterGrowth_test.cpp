@@ -102,8 +102,9 @@ TEST(TiffWriterGrowth, AFilePassingTheClassicLimitBecomesBigTiffWithEveryPage)
         }
         EXPECT_FALSE(test::isBigTiff(classic));
         EXPECT_TRUE(test::isBigTiff(big));
-        EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral(".qrvn-*")}, QDir::Hidden | QDir::Files),
-                  QStringList());
+        EXPECT_EQ(
+            QDir(dir.path()).entryList({QStringLiteral(".qrvn-*")}, QDir::Hidden | QDir::Files),
+            QStringList());
 
         const QList<QImage> expected = decodedPages(classic);
         ASSERT_EQ(expected.size(), 3);
@@ -209,8 +210,7 @@ TEST(TiffWriterGrowth, APageThatCannotBeWrittenCostsOnlyItself)
         ASSERT_TRUE(writer.close().ok()) << writer.errorString().toStdString();
         EXPECT_EQ(widths(path), (QList<int>{24, 40, 32}));
         // Nothing is left beside it: the broken file went with the page.
-        EXPECT_EQ(test::folderEntries(dir.path()),
-                  QStringList{QFileInfo(path).fileName()});
+        EXPECT_EQ(test::folderEntries(dir.path()), QStringList{QFileInfo(path).fileName()});
         ASSERT_TRUE(QFile::remove(path));
     }
 }

@@ -46,9 +46,8 @@ TEST(LargeTiff, AMultipageFilePast4GiBKeepsEveryPageAndReadsBack)
         QImage band(kWidth, writer.rowsPerStrip() * 16, QImage::Format_RGB888);
         band.fill(colourOf(p));
         for (int y = 0; y < kHeight; y += band.height()) {
-            const QImage rows = y + band.height() <= kHeight
-                                    ? band
-                                    : band.copy(0, 0, kWidth, kHeight - y);
+            const QImage rows =
+                y + band.height() <= kHeight ? band : band.copy(0, 0, kWidth, kHeight - y);
             ASSERT_TRUE(writer.appendRows(rows).ok()) << writer.errorString().toStdString();
         }
         ASSERT_TRUE(writer.endPage().ok()) << writer.errorString().toStdString();

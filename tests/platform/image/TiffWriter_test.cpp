@@ -126,7 +126,7 @@ struct CompressionRow
     int photometric;
     int bitsPerSample;
     int samplesPerPixel;
-    int stripe[4]; // gray read back in the four stripes
+    int stripe[4];  // gray read back in the four stripes
     int tolerance;
 };
 
@@ -158,7 +158,7 @@ TEST_P(TiffWriterCompression, WritesTheLayoutAndTagsOfTheCode)
     EXPECT_EQ(t.software, QStringLiteral("Quorvane v5.1.9"));
     EXPECT_EQ(t.copyright, QStringLiteral("  © Example  "));
     EXPECT_EQ(t.dateTime, QStringLiteral("2024:03:07 09:05:02"));
-    EXPECT_EQ(t.pageNumber, -1); // single page: no page tags
+    EXPECT_EQ(t.pageNumber, -1);  // single page: no page tags
     EXPECT_EQ(t.subfileType, -1);
     if (row.code == 7) {
         EXPECT_EQ(t.fillOrder, FILLORDER_LSB2MSB);
@@ -234,7 +234,7 @@ TEST(TiffWriter, StoresBilevelPagesWhateverTheirColourTable)
     inverted.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
     inverted.invertPixels();
     const QImage lsb = minIsBlack.convertToFormat(QImage::Format_MonoLSB);
-    QImage odd(13, 3, QImage::Format_Mono); // a width that is no multiple of 8
+    QImage odd(13, 3, QImage::Format_Mono);  // a width that is no multiple of 8
     odd.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
     odd.fill(1);
     odd.setPixel(0, 0, 0);
@@ -319,7 +319,7 @@ TEST(TiffWriter, AFailingDeviceLeavesNothingBehind)
         QString path;
         qint64 compression;
         bool diskFull;
-        const char* error; // part of the message
+        const char* error;  // part of the message
         ImageWriteResult::Status status;
     };
     const Case cases[] = {
@@ -366,7 +366,7 @@ TEST(TiffWriter, AbandonedOrFailedMultipageFilesLeaveNothingBehind)
         TiffWriter writer;
         ASSERT_TRUE(writer.open(path).ok());
         ASSERT_TRUE(writer.appendPage(stripes(), pageOptions(5)).ok());
-    } // destroyed without close()
+    }  // destroyed without close()
     EXPECT_TRUE(filesIn(dir.path()).isEmpty());
 
     TiffWriter writer;
@@ -504,5 +504,5 @@ TEST(TiffWriter, ConvertsPagesOfAnyFormat)
     }
 }
 
-} // namespace
-} // namespace qrvn::platform
+}  // namespace
+}  // namespace qrvn::platform

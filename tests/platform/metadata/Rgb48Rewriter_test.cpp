@@ -1,10 +1,10 @@
 #include "platform/metadata/Rgb48Rewriter.h"
 
+#include "platform/image/TiffWriter.h"
 #include "support/FileChecks.h"
 #include "support/FileSizeLimit.h"
 #include "support/TestSupport.h"
 #include "support/TiffChecks.h"
-#include "platform/image/TiffWriter.h"
 
 #include <QFile>
 
@@ -131,9 +131,11 @@ TEST(Rgb48RewriteSize, ARewritePastTheClassicLimitIsBigTiff)
         SCOPED_TRACE(pastLimit);
         const test::ClassicTiffLimit limit(pastLimit ? 1024 : platform::TiffWriter::kClassicLimit);
         const test::TempDir dir;
-        const QString path = test::makeTiff(dir.file(QStringLiteral("page.tif")), tiffOptions(3, 8, 3));
+        const QString path =
+            test::makeTiff(dir.file(QStringLiteral("page.tif")), tiffOptions(3, 8, 3));
         const Rgb48Rewriter::Result result = Rgb48Rewriter::rewrite(path);
-        ASSERT_EQ(result.outcome, Rgb48Rewriter::Outcome::Rewritten) << result.message.toStdString();
+        ASSERT_EQ(result.outcome, Rgb48Rewriter::Outcome::Rewritten)
+            << result.message.toStdString();
         EXPECT_EQ(test::isBigTiff(path), pastLimit);
         const std::vector<PageFacts> pages = readPages(path);
         ASSERT_EQ(pages.size(), 3u);
@@ -227,7 +229,8 @@ TEST(Rgb48Rewriter, ARewriteThatMeetsAFullDiskFailsAndLeavesTheFileAsItWas)
         SCOPED_TRACE(c.name);
         test::TiffOptions options = tiffOptions(1, 8, 1);
         options.width = options.height = c.side;
-        const QString path = test::makeTiff(dir.file(QStringLiteral("%1.tif").arg(c.name)), options);
+        const QString path =
+            test::makeTiff(dir.file(QStringLiteral("%1.tif").arg(c.name)), options);
         const QByteArray before = fileBytes(path);
         const QStringList entries = folderEntries(dir.path());
         Rgb48Rewriter::Result result;

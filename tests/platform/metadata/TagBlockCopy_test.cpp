@@ -125,11 +125,16 @@ TEST(TagBlockCopy, LeavesAMakerNoteWithTagsItCannotConvertAlone)
          with(sony, "Exif.Sony1.ExposureMode", "3000")},
         {"two white balances that convert differently (auto, and daylight which does not)",
          with(sony, "Exif.Sony1.WhiteBalance2", "5")},
-        {"Canon's camera settings", {"Canon", "Canon", "Canon EOS 80D",
-                                    {{"Exif.CanonCs.Macro", "2"}, {"Exif.CanonCs.Sharpness", "3"}}}},
+        {"Canon's camera settings",
+         {"Canon",
+          "Canon",
+          "Canon EOS 80D",
+          {{"Exif.CanonCs.Macro", "2"}, {"Exif.CanonCs.Sharpness", "3"}}}},
         // Two entries, the second's text far outside the block: Exiv2 keeps it empty.
         {"an entry whose value lies outside the block",
-         {"Canon", "Canon", "Canon EOS 80D",
+         {"Canon",
+          "Canon",
+          "Canon EOS 80D",
           {{"Exif.Photo.MakerNote", "2 0 8 0 4 0 1 0 0 0 18 71 15 0 6 0 2 0 32 0 0 0 "
                                     "240 255 255 127 0 0 0 0"}}}},
     };

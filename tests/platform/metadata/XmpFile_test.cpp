@@ -289,7 +289,8 @@ TEST(XmpFile, ObjectsOnSeveralThreadsUpdateTheirFilesAtOnce)
         const QJsonObject tags = test::exiftoolTags(files[t]);
         EXPECT_EQ(tagText(tags, QStringLiteral("XMP-dc:Creator")),
                   QStringLiteral("artist %1 %2").arg(t).arg(Rounds - 1));
-        EXPECT_EQ(tagText(tags, QStringLiteral("XMP-dc:Subject")), QStringLiteral("thread %1").arg(t));
+        EXPECT_EQ(tagText(tags, QStringLiteral("XMP-dc:Subject")),
+                  QStringLiteral("thread %1").arg(t));
     }
 }
 
@@ -298,8 +299,7 @@ TEST(XmpFile, RefusesALinkAndLeavesTheFileBehindItAsItWas)
 {
     const test::TempDir dir;
     const test::TempDir elsewhere;
-    const QString real =
-        test::makeImage(elsewhere.file(QStringLiteral("real.png")), 20, 20, "PNG");
+    const QString real = test::makeImage(elsewhere.file(QStringLiteral("real.png")), 20, 20, "PNG");
     const QByteArray before = fileBytes(real);
     const QString link = dir.file(QStringLiteral("link.png"));
     ASSERT_TRUE(QFile::link(real, link));

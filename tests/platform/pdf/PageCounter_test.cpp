@@ -119,7 +119,7 @@ TEST(PageCounter, CountsAgainOnAFreshHelperWhenItsHelperDies)
     } cases[] = {
         {"segv:open:doc.pdf:-1", 3, false},  // the first helper dies, the second counts
         {"exit:open:doc.pdf:-1", 3, false},
-        {"segv:open:doc.pdf", -1, true},     // every helper dies on it
+        {"segv:open:doc.pdf", -1, true},  // every helper dies on it
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fault);
@@ -153,5 +153,5 @@ TEST(PageCounter, LeavesTheProcessWideTiffHandlersAlone)
     EXPECT_EQ(globalMessages.load(), 0);
 }
 
-} // namespace
-} // namespace qrvn::platform
+}  // namespace
+}  // namespace qrvn::platform

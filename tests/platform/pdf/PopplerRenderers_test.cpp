@@ -109,8 +109,8 @@ TEST_F(PopplerRenderers, RunningTextIsPixelIdenticalOverPages)
         for (const char* font : {"/F1", "/F2", "/F3"})
             for (const int size : {7, 9, 11, 14})
                 for (int repeat = 0; repeat < 3; ++repeat, ++line)
-                    lines += QByteArray(" ") + font + " " + QByteArray::number(size) + " Tf 1 0 0 1 " +
-                             QByteArray::number(10 + 0.37 * line + shift) + " " +
+                    lines += QByteArray(" ") + font + " " + QByteArray::number(size) +
+                             " Tf 1 0 0 1 " + QByteArray::number(10 + 0.37 * line + shift) + " " +
                              QByteArray::number(770 - 21 * line) + " Tm (" + text + ") Tj";
         lines += " ET";
         return "<< /Length " + QByteArray::number(lines.size()) + " >>\nstream\n" + lines +

@@ -342,8 +342,8 @@ TEST(QpdfDocument, AWriteThatMeetsAFullDiskLeavesTheTargetAsItWas)
     const struct
     {
         const char* name;
-        rlim_t room;       // bytes the disk takes
-        const char* old;   // the target before, or null for none
+        rlim_t room;      // bytes the disk takes
+        const char* old;  // the target before, or null for none
     } cases[] = {
         {"no room, no earlier file", 0, nullptr},
         {"room for a part, no earlier file", 100, nullptr},
@@ -476,7 +476,7 @@ TEST(QpdfDocument, RewriteImagesDecodesNoMoreThanAnImageDeclares)
         samples.append(char(i * 7));
     // Megabytes more than the image declares, in a few kilobytes of file.
     const QString path = test::makeGrayImagePdf(dir.file(QStringLiteral("bomb.pdf")), width, height,
-                                          samples + QByteArray(64 << 20, '\0'));
+                                                samples + QByteArray(64 << 20, '\0'));
     ASSERT_LT(QFileInfo(path).size(), 200 * 1024);
     const struct
     {
@@ -500,9 +500,9 @@ TEST(QpdfDocument, RewriteImagesDecodesNoMoreThanAnImageDeclares)
                 const QImage picture = offered.decode();
                 EXPECT_EQ(picture.size(), QSize(width, height));
                 for (int y = 0; y < picture.height(); ++y)
-                    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(picture.constScanLine(y)),
-                                         width),
-                              samples.mid(y * width, width));
+                    EXPECT_EQ(
+                        QByteArray(reinterpret_cast<const char*>(picture.constScanLine(y)), width),
+                        samples.mid(y * width, width));
                 return std::nullopt;
             },
             QpdfDocument::ImageSelection::GrayOrRgb, c.maxSampleBytes);

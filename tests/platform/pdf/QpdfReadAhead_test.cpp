@@ -24,8 +24,8 @@ TEST(QpdfReadAhead, TakesWhatWasOpenedAheadOrOpensItWithoutWaitingForABusyPool)
         bool poolBusy;  // every thread of the pool is held until take() has returned
         int pages;      // -1: no document
     } cases[] = {
-        {"three.pdf", true, false, 3},  {"three.pdf", true, true, 3},
-        {"three.pdf", false, false, 3}, {"missing.pdf", true, false, -1},
+        {"three.pdf", true, false, 3},   {"three.pdf", true, true, 3},
+        {"three.pdf", false, false, 3},  {"missing.pdf", true, false, -1},
         {"missing.pdf", true, true, -1},
     };
     QThreadPool* pool = QThreadPool::globalInstance();

@@ -16,10 +16,10 @@ namespace {
 
 TEST(ProcessRunner, PassesArgumentsLiterallyWithoutAShell)
 {
-    const ProcessRunner::Result r = ProcessRunner::run(
-        QStringLiteral("/usr/bin/printf"),
-        {QStringLiteral("%s|"), QStringLiteral("a b"), QStringLiteral("c;d"), QStringLiteral("$(id)"),
-         QStringLiteral("*")});
+    const ProcessRunner::Result r =
+        ProcessRunner::run(QStringLiteral("/usr/bin/printf"),
+                           {QStringLiteral("%s|"), QStringLiteral("a b"), QStringLiteral("c;d"),
+                            QStringLiteral("$(id)"), QStringLiteral("*")});
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(r.standardOutput, QByteArray("a b|c;d|$(id)|*|"));
 }
@@ -75,12 +75,13 @@ TEST(ToolLocator, PrefersTheBundledToolAndNeverSearchesPath)
     test::TempDir resources;
     const test::ScopedEnvironment resourcesDir("QRVN_RESOURCES_DIR", resources.path().toUtf8());
     const test::ScopedEnvironment path("PATH", resources.path().toUtf8());
-    EXPECT_EQ(ToolLocator::exiftool(),
-              QFileInfo::exists(QStringLiteral("/usr/bin/exiftool")) ? QStringLiteral("/usr/bin/exiftool")
-                                                                    : QString());
+    EXPECT_EQ(ToolLocator::exiftool(), QFileInfo::exists(QStringLiteral("/usr/bin/exiftool"))
+                                           ? QStringLiteral("/usr/bin/exiftool")
+                                           : QString());
 
     QDir(resources.path()).mkpath(QStringLiteral("exiftool"));
-    const QString bundled = test::writeFile(resources.file(QStringLiteral("exiftool/exiftool")), "#!/bin/sh\n");
+    const QString bundled =
+        test::writeFile(resources.file(QStringLiteral("exiftool/exiftool")), "#!/bin/sh\n");
     // Not executable yet: not a tool.
     EXPECT_NE(ToolLocator::exiftool(), bundled);
     QFile::setPermissions(bundled, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -96,8 +97,8 @@ TEST(WorkingFolder, LivesUnderTheDataFolderAndIsPrivate)
     EXPECT_EQ(WorkingFolder::ensure(), WorkingFolder::path());
     const QFile::Permissions perms = QFileInfo(WorkingFolder::path()).permissions();
     EXPECT_TRUE(perms.testFlags(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    EXPECT_FALSE(perms & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
-                          | QFile::WriteOther | QFile::ExeOther));
+    EXPECT_FALSE(perms & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                          QFile::ReadOther | QFile::WriteOther | QFile::ExeOther));
     EXPECT_EQ(AppInfo::softwareText(), QStringLiteral("Quorvane v5.1.9"));
 }
 

@@ -28,14 +28,11 @@ TEST(WorkerLimits, ARequestsTimeGrowsWithItsPixelsUpToMinutes)
         {"a Letter page at 300 dpi", limits.renderMs(kLetterAt300), 60000},
         {"a quarter of it", limits.renderMs(kLetterAt300 / 4), 30000},
         {"a huge page at 72 dpi", limits.renderMs(hugeAt72), WorkerLimits::kCeilingMs},
-        {"more pixels than any page", limits.renderMs(qint64(1) << 50),
-         WorkerLimits::kCeilingMs},
-        {"scaled, at the ceiling", doubled.renderMs(qint64(1) << 50),
-         2 * WorkerLimits::kCeilingMs},
+        {"more pixels than any page", limits.renderMs(qint64(1) << 50), WorkerLimits::kCeilingMs},
+        {"scaled, at the ceiling", doubled.renderMs(qint64(1) << 50), 2 * WorkerLimits::kCeilingMs},
         {"recognising a huge picture", limits.recogniseMs(qint64(1) << 40),
          WorkerLimits::kCeilingMs},
-        {"opening a file of a terabyte", limits.openMs(qint64(1) << 40),
-         WorkerLimits::kCeilingMs},
+        {"opening a file of a terabyte", limits.openMs(qint64(1) << 40), WorkerLimits::kCeilingMs},
         {"a Letter page's recognition", limits.recogniseMs(kLetterAt300), 120000},
     };
     for (const Case& c : cases) {
