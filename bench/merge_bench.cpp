@@ -27,6 +27,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <QStandardPaths>
 
 #include <algorithm>
 #include <cstdio>
@@ -41,7 +42,7 @@ namespace {
 bool qpdf(const QStringList& arguments)
 {
     const ProcessRunner::Result result =
-        ProcessRunner::run(QStringLiteral("qpdf"), arguments, {}, 600000);
+        ProcessRunner::run(QStandardPaths::findExecutable(QStringLiteral("qpdf")), arguments, {}, 600000);
     if (!result.ok())
         std::fprintf(stderr, "qpdf failed: %s\n", result.standardError.constData());
     return result.ok();

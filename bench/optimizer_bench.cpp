@@ -29,6 +29,7 @@
 #include <QGuiApplication>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QStandardPaths>
 
 #include <algorithm>
 #include <cmath>
@@ -146,7 +147,7 @@ double pagePsnr(const QString& path, const QString& reference, const QString& sc
 {
     const auto draw = [&](const QString& pdf, const QString& name) {
         const QString stem = QDir(scratch).filePath(name);
-        ProcessRunner::run(QStringLiteral("pdftoppm"),
+        ProcessRunner::run(QStandardPaths::findExecutable(QStringLiteral("pdftoppm")),
                            {QStringLiteral("-r"), QStringLiteral("150"), QStringLiteral("-f"),
                             QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
                             QStringLiteral("-singlefile"), pdf, stem});

@@ -23,6 +23,7 @@
 #include <QGuiApplication>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QStandardPaths>
 
 #include <algorithm>
 #include <cstdio>
@@ -97,7 +98,7 @@ bool resizeAll(const QString& source, const QString& out)
 QString encodings(const QString& pdf)
 {
     const ProcessRunner::Result run =
-        ProcessRunner::run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
+        ProcessRunner::run(QStandardPaths::findExecutable(QStringLiteral("pdfimages")), {QStringLiteral("-list"), pdf});
     QMap<QString, int> counts;
     const QStringList lines = QString::fromUtf8(run.standardOutput).split(QLatin1Char('\n'));
     for (qsizetype i = 2; i < lines.size(); ++i) {
