@@ -26,8 +26,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTemporaryDir>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -41,8 +41,8 @@ namespace {
 
 bool qpdf(const QStringList& arguments)
 {
-    const ProcessRunner::Result result =
-        ProcessRunner::run(QStandardPaths::findExecutable(QStringLiteral("qpdf")), arguments, {}, 600000);
+    const ProcessRunner::Result result = ProcessRunner::run(
+        QStandardPaths::findExecutable(QStringLiteral("qpdf")), arguments, {}, 600000);
     if (!result.ok())
         std::fprintf(stderr, "qpdf failed: %s\n", result.standardError.constData());
     return result.ok();

@@ -22,8 +22,8 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QRandomGenerator>
-#include <QTemporaryDir>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -98,7 +98,8 @@ bool resizeAll(const QString& source, const QString& out)
 QString encodings(const QString& pdf)
 {
     const ProcessRunner::Result run =
-        ProcessRunner::run(QStandardPaths::findExecutable(QStringLiteral("pdfimages")), {QStringLiteral("-list"), pdf});
+        ProcessRunner::run(QStandardPaths::findExecutable(QStringLiteral("pdfimages")),
+                           {QStringLiteral("-list"), pdf});
     QMap<QString, int> counts;
     const QStringList lines = QString::fromUtf8(run.standardOutput).split(QLatin1Char('\n'));
     for (qsizetype i = 2; i < lines.size(); ++i) {
