@@ -4,7 +4,7 @@
 // its pages in order) into `out`, "As Is", no caption, watermark or passwords, compression
 // level 1, on all cores.
 
-#include "engine/run/ConversionSnapshot.h"
+#include "engine/context/ConversionSnapshot.h"
 #include "inputlist/JobTable.h"
 #include "jobs/JobStatus.h"
 #include "pdf/modes/PdfOutputDriver.h"

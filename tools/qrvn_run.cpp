@@ -66,8 +66,8 @@
 #include "RenameRun.h"
 #include "ToolJobs.h"
 
-#include "engine/run/ConversionController.h"
-#include "engine/run/OutputModeHelpers.h"
+#include "engine/context/OutputModeHelpers.h"
+#include "engine/controller/ConversionController.h"
 #include "engine/run/PageMemory.h"
 #include "inputlist/ConversionList.h"
 #include "inputlist/FileImport.h"

@@ -1,7 +1,7 @@
 #include "audit/ColorCount.h"
 
 #include "audit/AuditFileType.h"
-#include "engine/run/WorkerResources.h"
+#include "engine/context/WorkerResources.h"
 #include "pdf/pages/PdfPageColour.h"
 #include "platform/image/JpegReader.h"
 #include "platform/image/PngReader.h"

@@ -4,7 +4,7 @@
 #include "audit/AuditReport.h"
 #include "audit/ColorCount.h"
 #include "audit/FileSizeText.h"
-#include "engine/run/WorkerResources.h"
+#include "engine/context/WorkerResources.h"
 #include "jobs/JobStatus.h"
 #include "platform/system/AtomicReplace.h"
 #include "platform/system/FileDates.h"

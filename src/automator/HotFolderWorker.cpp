@@ -1,9 +1,9 @@
 #include "automator/HotFolderWorker.h"
 
 #include "automator/AutomatorLog.h"
+#include "engine/context/WorkerResources.h"
 #include "engine/outputs/Rgb48Rewrite.h"
 #include "engine/run/PageMemory.h"
-#include "engine/run/WorkerResources.h"
 #include "platform/image/TiffReader.h"
 #include "platform/image/TiffWriter.h"
 #include "platform/pdf/PdfDocument.h"

@@ -7,7 +7,7 @@ namespace qrvn::outputmode {
 
 // The captions of the output-mode popup `imageformat`, in its row order: the control
 // inventory fills the popup from them. The snapshot parses the chosen one into an
-// OutputMode (engine/run/ConversionChoices.h), ignoring case; the settings store keeps the
+// OutputMode (engine/context/ConversionChoices.h), ignoring case; the settings store keeps the
 // row index.
 inline const QString MergeMultipageTiff =
     QStringLiteral("Merge All Documents to a Single Multipages TIFF");

@@ -43,9 +43,16 @@ const Layer Layers[] = {
     {"jobs", {"jobs"}, true},
     {"input list", {"inputlist"}, true},
     {"settings", {"settings"}, true},
-    {"PDF helpers", {"pdf/pages", "pdf/finishing"}, true},
-    {"engine", {"engine"}, true},  // run, stages, outputs
-    {"PDF modes", {"pdf/modes"}, true},
+    {"picture helpers", {"picture"}, false},  // scaling, white paper, fit, captions
+    {"choices", {"choices"}, false},          // popup choices the engine and the PDF pages share
+    {"PDF pages", {"pdf/pages"}, false},
+    {"PDF finishing", {"pdf/finishing"}, false},
+    {"run context", {"engine/context"}, false},  // snapshot, choices, context, resources
+    {"page stages", {"engine/stages"}, false},
+    {"page outputs", {"engine/outputs"}, false},
+    {"conversion driver", {"engine/run"}, false},
+    {"Control Center run", {"engine/controller"}, false},  // reads the page's controls
+    {"PDF modes", {"pdf/modes"}, false},
     {"tool subsystems",
      {"app", "rename", "merge", "bates", "optimizer", "automator", "audit"},
      false},
@@ -190,6 +197,7 @@ TEST(IncludeLayers, EveryKindOfBreachIsFound)
         {"pdf/modes/Driver.h", {"\"engine/run/Context.h\""}},
         {"engine/run/Context.h", {"\"engine/outputs/Writer.h\"", "\"pdf/pages/Colour.h\""}},
         {"engine/outputs/Writer.h", {"\"settings/Store.h\"", "\"missing/Elsewhere.h\""}},
+        {"engine/stages/Naming.cpp", {"\"engine/outputs/Writer.h\"", "\"engine/run/Context.h\""}},
         {"pdf/pages/Colour.h", {}},
         {"settings/Store.h", {}},
         {"merge/Job.cpp", {"\"bates/Stamp.h\"", "\"engine/run/Context.h\""}},
@@ -207,11 +215,14 @@ TEST(IncludeLayers, EveryKindOfBreachIsFound)
         test::writeFile(path, text);
     }
     const QStringList expected = {
+        "engine/stages/Naming.cpp includes engine/outputs/Writer.h",
+        "engine/stages/Naming.cpp includes engine/run/Context.h",
         "inputlist/Table.cpp includes <QWidget>",
         "jobs/Status.h includes engine/run/Context.h",
         "mainwindow/Model.cpp includes inputlist/Table.h",
         "merge/Job.cpp includes bates/Stamp.h",
         "pdf/Loose.cpp is in no layer",
+        "pdf/pages/Colour.cpp includes pdf/finishing/Sizes.h",
         "pdf/pages/Colour.cpp includes pdf/modes/Driver.h",
         "platform/system/Tool.cpp includes <QtWidgets/QPushButton>",
         "platform/worker/Channel.cpp includes platform/pdf/Document.h",

@@ -4,7 +4,7 @@
 #include "audit/FileSizeText.h"
 #include "audit/PageCountAudit.h"
 #include "audit/ReportOpener.h"
-#include "engine/run/WorkerResources.h"
+#include "engine/context/WorkerResources.h"
 #include "inputlist/ConversionList.h"
 #include "jobs/JobStatus.h"
 #include "mainwindow/ControlModel.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/run/OutputModeHelpers.h"
+#include "engine/context/OutputModeHelpers.h"
 #include "mainwindow/ControlModel.h"
 #include "merge/MergeFileName.h"
 #include "settings/SettingsFollowUps.h"

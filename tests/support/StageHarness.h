@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/run/ConversionContext.h"
+#include "engine/context/ConversionContext.h"
 
 #include <QImage>
 #include <QRect>

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/outputs/PageWriter.h"
 #include "engine/stages/PageStages.h"
 #include "mainwindow/OutputModes.h"
 #include "platform/system/FileDates.h"

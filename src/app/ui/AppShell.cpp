@@ -12,7 +12,7 @@
 #include "app/ui/PreviewPane.h"
 #include "app/ui/WindowPasswordPrompt.h"
 #include "bates/BatesController.h"
-#include "engine/run/OutputModeHelpers.h"
+#include "engine/context/OutputModeHelpers.h"
 #include "inputlist/ConversionList.h"
 #include "inputlist/FileImport.h"
 #include "inputlist/FolderField.h"

@@ -1,6 +1,6 @@
 #include "engine/outputs/KeepDates.h"
 
-#include "engine/run/ConversionContext.h"
+#include "engine/context/ConversionContext.h"
 #include "platform/system/FileDates.h"
 
 namespace qrvn {

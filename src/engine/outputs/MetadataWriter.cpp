@@ -1,8 +1,8 @@
 #include "engine/outputs/MetadataWriter.h"
 
-#include "engine/run/ConversionContext.h"
-#include "engine/run/ConversionSnapshot.h"
-#include "engine/run/WorkerResources.h"
+#include "engine/context/ConversionContext.h"
+#include "engine/context/ConversionSnapshot.h"
+#include "engine/context/WorkerResources.h"
 #include "inputlist/JobTable.h"
 #include "platform/metadata/XmpFile.h"
 

@@ -1,11 +1,10 @@
 #include "engine/outputs/MultipageTiffOutput.h"
 
+#include "engine/context/ConversionContext.h"
 #include "engine/outputs/KeepDates.h"
 #include "engine/outputs/MetadataWriter.h"
 #include "engine/outputs/PageWriter.h"
 #include "engine/outputs/Rgb48Rewrite.h"
-#include "engine/run/ConversionContext.h"
-#include "engine/run/ConversionDriver.h"
 #include "inputlist/PageRange.h"
 
 #include <QDir>

@@ -1,14 +1,16 @@
 #include "engine/outputs/OutputSource.h"
 
+#include "engine/context/ConversionContext.h"
 #include "engine/outputs/MetadataWriter.h"
 #include "engine/outputs/ResolutionStamp.h"
-#include "engine/run/ConversionContext.h"
-#include "pdf/finishing/MetadataTools.h"
+#include "platform/metadata/MetadataTools.h"
 #include "platform/metadata/XmpFile.h"
 
 #include <QDir>
 
 namespace qrvn {
+
+using platform::copyexif;
 
 OutputSource outputSourceOf(const InputState& input)
 {

@@ -6,13 +6,12 @@
 #include "engine/outputs/OutputSource.h"
 #include "engine/outputs/Rgb48Rewrite.h"
 #include "engine/outputs/TextFileOutput.h"
-#include "engine/run/ConversionDriver.h"
 #include "engine/stages/PageStages.h"
-#include "pdf/finishing/MetadataTools.h"
 #include "platform/image/HeicWriter.h"
 #include "platform/image/JpegWriter.h"
 #include "platform/image/PngWriter.h"
 #include "platform/image/TiffWriter.h"
+#include "platform/metadata/MetadataTools.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -22,25 +21,7 @@
 
 namespace qrvn {
 
-PageWriterKind pageWriterFor(bool multipagetiff, const QString& outputName)
-{
-    if (multipagetiff)
-        return PageWriterKind::Multipage;
-    auto endsWith = [&](const char* suffix) {
-        return outputName.endsWith(QLatin1String(suffix), Qt::CaseInsensitive);
-    };
-    if (endsWith(".txt"))
-        return PageWriterKind::Text;
-    if (endsWith(".jpg") || endsWith(".jpeg") || endsWith(".jfif"))
-        return PageWriterKind::Jpeg;
-    if (endsWith(".heic"))
-        return PageWriterKind::Heic;
-    if (endsWith(".tif") || endsWith(".tiff"))
-        return PageWriterKind::Tiff;
-    if (endsWith(".png"))
-        return PageWriterKind::Png;
-    return PageWriterKind::None;
-}
+using platform::copyexifInto;
 
 bool isRgbPicture(const QImage& picture)
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/outputs/PageWriterKind.h"
-#include "engine/run/ConversionChoices.h"
+#include "engine/context/ConversionChoices.h"
+#include "engine/context/PageWriterKind.h"
 #include "platform/image/TiffWriter.h"
 
 #include <QImage>
@@ -11,13 +11,18 @@ namespace qrvn {
 
 struct ConversionSnapshot;
 struct RunContext;
+struct InputState;
+struct PageState;
+struct RunState;
 
-// The writer a named page goes to: the multipage TIFF when its multipage flag is set,
-// otherwise the end of its output file name (ignoring case): ".TXT" text, ".JPG",
-// ".JPEG", ".JFIF" JPEG, ".HEIC" HEIC, ".TIF", ".TIFF" TIFF, ".PNG" PNG; any other name
-// (the custom page format with an unknown format) has no writer. Naming decides it once
-// per page (PageState::writer).
-PageWriterKind pageWriterFor(bool multipagetiff, const QString& outputName);
+// Writes the page (single-page file, multipage append or text) with its post-write steps.
+void writePage(const RunContext& run, InputState& input, PageState& page, RunState& state);
+// After the input's pages, however they ended: finishes the outputs of the input alone
+// (its multipage file, its text file) that its last listed page did not finish because it
+// failed before reaching the writer.
+void finishInput(const RunContext& run, InputState& input, RunState& state);
+// After the last row: closes the merged multipage file, if one was opened.
+void closeMergedFile(const RunContext& run, RunState& state);
 
 // The TIFF compression of one page: LZW (RGB) for an RGB page of a PNG input (file name
 // ending ".PNG", any case), otherwise the run's `mtiffcompression`. The rule belongs to the

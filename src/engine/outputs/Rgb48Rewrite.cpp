@@ -1,7 +1,7 @@
 #include "engine/outputs/Rgb48Rewrite.h"
 
+#include "engine/context/ConversionContext.h"
 #include "engine/outputs/PageWriter.h"
-#include "engine/run/ConversionContext.h"
 
 #include <QDir>
 

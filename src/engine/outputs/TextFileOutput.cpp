@@ -1,8 +1,8 @@
 #include "engine/outputs/TextFileOutput.h"
 
+#include "engine/context/ConversionContext.h"
 #include "engine/outputs/KeepDates.h"
 #include "engine/outputs/PageWriter.h"
-#include "engine/run/ConversionContext.h"
 #include "platform/system/AtomicReplace.h"
 
 #include <QDir>

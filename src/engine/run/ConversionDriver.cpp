@@ -1,9 +1,9 @@
 #include "engine/run/ConversionDriver.h"
 
+#include "engine/context/OutputModeHelpers.h"
+#include "engine/context/WorkerResources.h"
 #include "engine/outputs/PageWriter.h"
-#include "engine/run/OutputModeHelpers.h"
 #include "engine/run/PageMemory.h"
-#include "engine/run/WorkerResources.h"
 #include "engine/stages/InputLoader.h"
 #include "engine/stages/PageStages.h"
 #include "inputlist/PageRange.h"
@@ -24,17 +24,6 @@
 #include <vector>
 
 namespace qrvn {
-
-QString loadErrorLine(const QString& fileName)
-{
-    return QStringLiteral("There is an error loading ") + fileName +
-           QStringLiteral(". Please Check that it is not faulty.");
-}
-
-QString errorListEntry(const InputState& input)
-{
-    return QLatin1Char('\n') + input.folderPath + QLatin1Char('/') + input.fileName;
-}
 
 ConversionDriver::ConversionDriver(const ConversionSnapshot& snapshot, const JobTable& table,
                                    JobStatus& status, const EngineEnvironment& env)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/run/ConversionContext.h"
+#include "engine/context/ConversionContext.h"
 
 #include <functional>
 
@@ -69,11 +69,5 @@ private:
 // the next row). Fails as processall does.
 void processallorg(const ConversionSnapshot& snapshot, const JobTable& table, JobStatus& status,
                    const EngineEnvironment& env, int threads = 1);
-
-// Log line of an input that cannot be loaded.
-QString loadErrorLine(const QString& fileName);
-// Error-list entry of an input that cannot be processed (it could not be loaded, or a page
-// of it could not be read), one per input: a line end, then folder + "/" + name.
-QString errorListEntry(const InputState& input);
 
 }  // namespace qrvn

@@ -1,6 +1,6 @@
 #include "engine/run/PageMemory.h"
 
-#include "engine/run/ConversionContext.h"
+#include "engine/context/ConversionContext.h"
 #include "engine/stages/PageSizeLimit.h"
 #include "engine/stages/TextRecognition.h"
 #include "platform/pdf/PdfDocument.h"

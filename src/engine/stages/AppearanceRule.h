@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/run/ConversionChoices.h"
+#include "engine/context/ConversionChoices.h"
 
 namespace qrvn {
 

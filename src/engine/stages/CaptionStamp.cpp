@@ -2,8 +2,8 @@
 
 #include "engine/stages/AppearanceRule.h"
 #include "engine/stages/StampCanvas.h"
-#include "pdf/pages/CaptionFont.h"
-#include "pdf/pages/CaptionLayout.h"
+#include "picture/CaptionFont.h"
+#include "picture/CaptionLayout.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #include "engine/stages/PageStages.h"
 
-#include "pdf/pages/ImageScaler.h"
+#include "picture/ImageScaler.h"
 
 #include <QList>
 #include <QRgba64>

@@ -1,6 +1,6 @@
 #include "engine/stages/InputLoader.h"
 
-#include "engine/run/WorkerResources.h"
+#include "engine/context/WorkerResources.h"
 #include "engine/stages/LargeTiffPage.h"
 #include "engine/stages/PageSizeLimit.h"
 #include "engine/stages/PageStages.h"

@@ -1,7 +1,7 @@
 #include "engine/stages/PageStages.h"
 
-#include "engine/outputs/PageWriter.h"
-#include "engine/run/OutputModeHelpers.h"
+#include "engine/context/OutputModeHelpers.h"
+#include "engine/context/PageWriterKind.h"
 #include "engine/stages/NamePattern.h"
 #include "engine/stages/OutputPathKeys.h"
 #include "inputlist/PageRange.h"

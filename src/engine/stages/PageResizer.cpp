@@ -1,9 +1,9 @@
 #include "engine/stages/PageStages.h"
 
+#include "choices/PaperSizes.h"
 #include "engine/stages/InputLoader.h"
 #include "engine/stages/PageSizeLimit.h"
-#include "pdf/finishing/PaperSizes.h"
-#include "pdf/pages/ImageScaler.h"
+#include "picture/ImageScaler.h"
 
 #include <cmath>
 #include <new>

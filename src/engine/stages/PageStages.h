@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/run/ConversionContext.h"
+#include "engine/context/ConversionContext.h"
 
 namespace qrvn {
 
@@ -8,9 +8,10 @@ namespace platform {
 struct TiffPageOptions;
 }
 
-// The stages a listed page passes through, in the driver's order. Each is a function of
-// the run context, the input and the page; only the writer stage touches RunState (it
-// commits pages, so it runs in page order). Each stage is defined in its own file.
+// The stages a listed page passes through, in the driver's order, up to the writer
+// (`writePage`, engine/outputs/PageWriter.h). Each is a function of the run context, the
+// input and the page; only naming and the writer touch RunState (the writer commits pages,
+// so it runs in page order). Each stage is defined in its own file.
 
 // Opens the input and fills the loader's part of InputState. Failures are reported as
 // log lines and an empty `image`; it throws only for a fault in the program itself.
@@ -49,14 +50,5 @@ void convertColour(const RunContext& run, PageState& page);
 void nameOutput(const RunContext& run, const InputState& input, PageState& page, RunState& state);
 void stampCaption(const RunContext& run, PageState& page);
 void stampWatermark(const RunContext& run, PageState& page);
-
-// Writes the page (single-page file, multipage append or text) with its post-write steps.
-void writePage(const RunContext& run, InputState& input, PageState& page, RunState& state);
-// After the input's pages, however they ended: finishes the outputs of the input alone
-// (its multipage file, its text file) that its last listed page did not finish because it
-// failed before reaching the writer.
-void finishInput(const RunContext& run, InputState& input, RunState& state);
-// After the last row: closes the merged multipage file, if one was opened.
-void closeMergedFile(const RunContext& run, RunState& state);
 
 }  // namespace qrvn

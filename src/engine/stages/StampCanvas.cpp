@@ -1,6 +1,6 @@
 #include "engine/stages/StampCanvas.h"
 
-#include "pdf/pages/ImageScaler.h"
+#include "picture/ImageScaler.h"
 
 namespace qrvn {
 

@@ -1,7 +1,7 @@
 #include "engine/stages/TextRecognition.h"
 
-#include "engine/run/ConversionContext.h"
-#include "engine/run/WorkerResources.h"
+#include "engine/context/ConversionContext.h"
+#include "engine/context/WorkerResources.h"
 #include "platform/ocr/TextRecognizer.h"
 
 #include <memory>

@@ -3,8 +3,8 @@
 #include "engine/stages/AppearanceRule.h"
 #include "engine/stages/PageStages.h"
 #include "engine/stages/StampCanvas.h"
-#include "pdf/pages/ImageScaler.h"
-#include "pdf/pages/PictureFit.h"
+#include "picture/ImageScaler.h"
+#include "picture/PictureFit.h"
 
 #include <QPainter>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/run/ConversionProfile.h"
+#include "engine/context/ConversionProfile.h"
 
 #include <QSize>
 

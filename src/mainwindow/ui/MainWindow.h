@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/run/ConversionController.h"
+#include "engine/controller/ConversionController.h"
 
 #include <QHash>
 #include <QImage>

@@ -1,7 +1,7 @@
 #include "pdf/finishing/CompressPdf.h"
 
 #include "pdf/finishing/PdfVersionRewrite.h"
-#include "pdf/pages/ImageScaler.h"
+#include "picture/ImageScaler.h"
 #include "platform/image/BoxReducer.h"
 #include "platform/image/JpegWriter.h"
 #include "platform/pdf/QpdfDocument.h"

@@ -1,9 +1,9 @@
 #include "pdf/finishing/EncryptSavePdf.h"
 
+#include "choices/ChoiceRows.h"
 #include "inputlist/JobTable.h"
 #include "pdf/finishing/CompressPdf.h"
 #include "pdf/finishing/PdfVersionRewrite.h"
-#include "pdf/pages/ChoiceRows.h"
 #include "platform/pdf/QpdfDocument.h"
 #include "platform/system/AppInfo.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/run/ConversionChoices.h"
-#include "engine/run/ConversionContext.h"
+#include "engine/context/ConversionChoices.h"
+#include "engine/context/ConversionContext.h"
 #include "pdf/modes/PdfOutputProfile.h"
 
 #include <functional>

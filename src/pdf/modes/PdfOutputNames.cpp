@@ -1,6 +1,6 @@
 #include "pdf/modes/PdfOutputNames.h"
 
-#include "engine/run/OutputModeHelpers.h"
+#include "engine/context/OutputModeHelpers.h"
 #include "engine/stages/NamePattern.h"
 #include "engine/stages/OutputPathKeys.h"
 

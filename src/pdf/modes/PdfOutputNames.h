@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/run/ConversionSnapshot.h"
+#include "engine/context/ConversionSnapshot.h"
 #include "inputlist/JobTable.h"
 
 #include <QSet>

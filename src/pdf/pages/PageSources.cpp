@@ -1,8 +1,8 @@
 #include "pdf/pages/PageSources.h"
 
-#include "pdf/pages/ImageScaler.h"
 #include "pdf/pages/SampleCompression.h"
-#include "pdf/pages/WhitePaper.h"
+#include "picture/ImageScaler.h"
+#include "picture/WhitePaper.h"
 #include "platform/image/CcittG4Encoder.h"
 #include "platform/image/JpegReader.h"
 #include "platform/image/JpegWriter.h"

@@ -1,12 +1,12 @@
 #include "pdf/pages/PdfStamps.h"
 
-#include "pdf/pages/CaptionFont.h"
-#include "pdf/pages/CaptionLayout.h"
-#include "pdf/pages/ImageScaler.h"
+#include "choices/StampPosition.h"
 #include "pdf/pages/PageGeometry.h"
-#include "pdf/pages/PictureFit.h"
 #include "pdf/pages/SampleCompression.h"
-#include "pdf/pages/StampPosition.h"
+#include "picture/CaptionFont.h"
+#include "picture/CaptionLayout.h"
+#include "picture/ImageScaler.h"
+#include "picture/PictureFit.h"
 #include "platform/pdf/QpdfDocument.h"
 
 #include <QPainter>

@@ -1,6 +1,6 @@
 #include "pdf/pages/ResizeRequest.h"
 
-#include "pdf/finishing/PaperSizes.h"
+#include "choices/PaperSizes.h"
 
 #include <cmath>
 

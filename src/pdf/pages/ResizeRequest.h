@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pdf/pages/ResizeMethod.h"
+#include "choices/ResizeMethod.h"
 
 #include <QSize>
 #include <QString>

@@ -1,15 +1,15 @@
 #include "engine/outputs/MetadataWriter.h"
 
+#include "engine/context/ConversionSnapshot.h"
 #include "engine/outputs/OutputSource.h"
 #include "engine/outputs/ResolutionStamp.h"
-#include "engine/run/ConversionSnapshot.h"
 #include "inputlist/ConversionList.h"
 #include "inputlist/JobTable.h"
 #include "inputlist/RowAdder.h"
 #include "inputlist/ScriptedPasswordPrompt.h"
 #include "mainwindow/ControlModel.h"
 #include "pdf/finishing/EncryptSavePdf.h"
-#include "pdf/finishing/MetadataTools.h"
+#include "platform/metadata/MetadataTools.h"
 #include "platform/metadata/XmpFile.h"
 #include "platform/pdf/QpdfDocument.h"
 #include "support/ExiftoolTags.h"
@@ -31,6 +31,8 @@
 #include <stdexcept>
 
 namespace qrvn {
+
+using platform::copyexif;
 namespace {
 
 using test::tagText;

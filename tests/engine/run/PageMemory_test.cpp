@@ -1,6 +1,6 @@
 #include "engine/run/PageMemory.h"
 
-#include "engine/run/ConversionContext.h"
+#include "engine/context/ConversionContext.h"
 #include "platform/pdf/PdfDocument.h"
 #include "platform/system/PhysicalMemory.h"
 

@@ -2,7 +2,7 @@
 
 #include "engine/stages/AppearanceRule.h"
 #include "mainwindow/OutputModes.h"
-#include "pdf/pages/CaptionFont.h"
+#include "picture/CaptionFont.h"
 #include "support/StageHarness.h"
 
 #include <QCryptographicHash>

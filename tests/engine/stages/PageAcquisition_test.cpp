@@ -1,4 +1,4 @@
-#include "engine/run/WorkerResources.h"
+#include "engine/context/WorkerResources.h"
 #include "engine/stages/InputLoader.h"
 #include "engine/stages/PageStages.h"
 #include "mainwindow/OutputModes.h"

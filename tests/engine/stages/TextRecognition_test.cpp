@@ -1,6 +1,6 @@
 #include "engine/stages/TextRecognition.h"
 
-#include "engine/run/WorkerResources.h"
+#include "engine/context/WorkerResources.h"
 #include "platform/pdf/PdfDocument.h"
 #include "support/StageHarness.h"
 #include "support/TestSupport.h"

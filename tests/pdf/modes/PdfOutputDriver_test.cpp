@@ -1,6 +1,6 @@
 #include "pdf/modes/PdfOutputDriver.h"
 
-#include "engine/run/ConversionSnapshot.h"
+#include "engine/context/ConversionSnapshot.h"
 #include "mainwindow/ControlModel.h"
 #include "mainwindow/ControlNames.h"
 
