@@ -204,9 +204,8 @@ bool TiffReader::open(const QString& path)
 
 bool TiffReader::setDirectory(int index)
 {
-    m_error.clear();
-    if (!isOpen())
-        return fail(QStringLiteral("No TIFF file is open"));
+    if (!callOnOpenFile())
+        return false;
     if (index < 0 || index >= m_directoryCount)
         return fail(QStringLiteral("The file has no page %1").arg(qint64(index) + 1));
     m_handle->clearMessages();
@@ -276,6 +275,12 @@ bool TiffReader::readPageInfo()
     m_page = info;
     m_decoded = false;
     return true;
+}
+
+bool TiffReader::callOnOpenFile()
+{
+    m_error.clear();
+    return isOpen() || fail(QStringLiteral("No TIFF file is open"));
 }
 
 // libtiff's scanline, tile and RGBA interfaces share per-directory decoding state that one
@@ -476,24 +481,14 @@ std::optional<QImage> TiffReader::readBilevel()
 
 std::optional<QImage> TiffReader::readRgba()
 {
-    m_error.clear();
-    if (!isOpen()) {
-        fail(QStringLiteral("No TIFF file is open"));
-        return std::nullopt;
-    }
-    if (!rewindPage())
+    if (!callOnOpenFile() || !rewindPage())
         return std::nullopt;
     return readRgbaImage();
 }
 
 std::optional<QImage> TiffReader::readNative(bool bilevelOnly)
 {
-    m_error.clear();
-    if (!isOpen()) {
-        fail(QStringLiteral("No TIFF file is open"));
-        return std::nullopt;
-    }
-    if (!rewindPage())
+    if (!callOnOpenFile() || !rewindPage())
         return std::nullopt;
     const NativeLayout n = nativeLayout(m_handle->get(), m_page);
     if (bilevelOnly && n.layout != Layout::Mono) {
@@ -623,11 +618,8 @@ std::optional<QImage> TiffReader::readRgbaImage()
 
 std::optional<QImage> TiffReader::readReduced(int maxSide)
 {
-    m_error.clear();
-    if (!isOpen()) {
-        fail(QStringLiteral("No TIFF file is open"));
+    if (!callOnOpenFile())
         return std::nullopt;
-    }
     if (maxSide < 1) {
         fail(QStringLiteral("Invalid maximum size %1").arg(maxSide));
         return std::nullopt;

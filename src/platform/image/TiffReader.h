@@ -138,6 +138,9 @@ public:
 
 private:
     bool readPageInfo();
+    // The start of every call on the file: clears the last error; false (error set) when no
+    // file is open.
+    bool callOnOpenFile();
     bool rewindPage();
     bool fail(const QString& message);
     bool checkImageData();
