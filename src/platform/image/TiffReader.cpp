@@ -498,22 +498,11 @@ std::optional<QImage> TiffReader::readNative(bool bilevelOnly)
     if (n.layout == Layout::Unsupported)
         return readRgbaImage();
 
-    const QImage::Format format = imageFormat(n);
-    const int depth = QImage::toPixelFormat(format).bitsPerPixel();
-    if (imageBytes(m_page.width, m_page.height, depth) > m_maxDecodedBytes) {
-        fail(QStringLiteral("The page is too large to decode (%1 x %2 pixels)")
-                 .arg(m_page.width)
-                 .arg(m_page.height));
+    std::optional<QImage> picture = pagePicture(imageFormat(n));
+    if (!picture)
         return std::nullopt;
-    }
-    if (!checkImageData())
-        return std::nullopt;
+    QImage& image = *picture;
     try {
-        QImage image(m_page.width, m_page.height, format);
-        if (image.isNull()) {
-            fail(QStringLiteral("Not enough memory to decode the page"));
-            return std::nullopt;
-        }
         if (n.layout == Layout::Mono) {
             const QRgb black = qRgb(0, 0, 0);
             const QRgb white = qRgb(255, 255, 255);
@@ -559,11 +548,30 @@ std::optional<QImage> TiffReader::readNative(bool bilevelOnly)
             fail(error);
             return std::nullopt;
         }
-        return image;
+        return picture;
     } catch (const std::bad_alloc&) {
         fail(QStringLiteral("Not enough memory to decode the page"));
         return std::nullopt;
     }
+}
+
+std::optional<QImage> TiffReader::pagePicture(QImage::Format format)
+{
+    const int depth = QImage::toPixelFormat(format).bitsPerPixel();
+    if (imageBytes(m_page.width, m_page.height, depth) > m_maxDecodedBytes) {
+        fail(QStringLiteral("The page is too large to decode (%1 x %2 pixels)")
+                 .arg(m_page.width)
+                 .arg(m_page.height));
+        return std::nullopt;
+    }
+    if (!checkImageData())
+        return std::nullopt;
+    QImage image(m_page.width, m_page.height, format);
+    if (image.isNull()) {
+        fail(QStringLiteral("Not enough memory to decode the page"));
+        return std::nullopt;
+    }
+    return image;
 }
 
 std::optional<QImage> TiffReader::readRgbaImage()
@@ -575,19 +583,10 @@ std::optional<QImage> TiffReader::readRgbaImage()
         fail(QStringLiteral("Unsupported TIFF page: %1").arg(QString::fromLocal8Bit(message)));
         return std::nullopt;
     }
-    if (imageBytes(m_page.width, m_page.height, 32) > m_maxDecodedBytes) {
-        fail(QStringLiteral("The page is too large to decode (%1 x %2 pixels)")
-                 .arg(m_page.width)
-                 .arg(m_page.height));
+    std::optional<QImage> picture = pagePicture(QImage::Format_RGBA8888_Premultiplied);
+    if (!picture)
         return std::nullopt;
-    }
-    if (!checkImageData())
-        return std::nullopt;
-    QImage image(m_page.width, m_page.height, QImage::Format_RGBA8888_Premultiplied);
-    if (image.isNull()) {
-        fail(QStringLiteral("Not enough memory to decode the page"));
-        return std::nullopt;
-    }
+    QImage& image = *picture;
     TIFFRGBAImage rgba;
     if (!TIFFRGBAImageBegin(&rgba, tif, 1, message)) {
         fail(QStringLiteral("Cannot decode the page: %1").arg(QString::fromLocal8Bit(message)));
