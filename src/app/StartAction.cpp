@@ -12,11 +12,6 @@ namespace {
 namespace cn = controlname;
 using namespace Qt::StringLiterals;
 
-bool blank(const QString& text)
-{
-    return text.trimmed().isEmpty();
-}
-
 }  // namespace
 
 StartAction::StartAction(ControlModel& controls, ConversionController& conversion, QObject* parent)
@@ -96,19 +91,14 @@ void StartAction::start(int page)
 
 void StartAction::startConversion()
 {
-    const bool noRows = m_controls.list(cn::Listbox1).rowCount() == 0;
-    const bool noFolder = blank(m_controls.text(cn::savein).text());
-    if (noRows || noFolder) {
-        // The conversion's before-start step saves on the way to a run; a refused press
-        // saves here.
+    // The conversion's before-start step saves on the way to a run; a refused press saves
+    // here, before its message.
+    const StartRefusal refuse = [this](const QString& text, const QString& focus) {
         save();
-        if (noRows)
-            Q_EMIT messageBox(u"There is Nothing to Process"_s, QString());
-        else
-            Q_EMIT messageBox(u"Please Enter the Save In Folder Details before proceeding"_s,
-                              cn::savein);
+        Q_EMIT messageBox(text, focus);
+    };
+    if (!conversionStartAllowed(m_controls, refuse))
         return;
-    }
     m_conversion.dostart();
     if (m_conversion.runActive())
         Q_EMIT jobStarted(0);

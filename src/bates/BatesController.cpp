@@ -5,7 +5,6 @@
 #include "inputlist/ToolList.h"
 #include "mainwindow/ControlModel.h"
 #include "mainwindow/ControlNames.h"
-#include "mainwindow/ListModel.h"
 
 namespace qrvn {
 
@@ -19,12 +18,7 @@ BatesController::BatesController(ControlModel& controls, QObject* parent)
 
 JobTable batesJobTable(const ControlModel& controls)
 {
-    const ListModel& model = *controls.list(cn::bateslist).model();
-    JobTable table;
-    for (int row = 0; row < model.rowCount(); ++row)
-        table.appendRow({model.cell(row, 1), model.cell(row, 0),
-                         model.rowValue(row, ToolList::UnlockPasswordRole).toString()});
-    return table;
+    return toolJobTable(controls, cn::bateslist, {1, 0});
 }
 
 bool batesStartAllowed(ControlModel& controls, const StartRefusal& refuse)

@@ -1,6 +1,7 @@
 #include "inputlist/ToolList.h"
 
 #include "inputlist/FileImport.h"
+#include "inputlist/JobTable.h"
 #include "mainwindow/ControlModel.h"
 #include "mainwindow/ControlNames.h"
 #include "mainwindow/ListModel.h"
@@ -107,6 +108,21 @@ QString ToolList::pathAt(int row) const
     if (row < 0 || row >= model->rowCount())
         return {};
     return model->cell(row, m_layout.pathColumn);
+}
+
+JobTable toolJobTable(const ControlModel& controls, const QString& list,
+                      std::initializer_list<int> columns)
+{
+    const ListModel& model = *controls.list(list).model();
+    JobTable table;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        QStringList cells;
+        for (const int column : columns)
+            cells << model.cell(row, column);
+        cells << model.rowValue(row, ToolList::UnlockPasswordRole).toString();
+        table.appendRow(cells);
+    }
+    return table;
 }
 
 }  // namespace qrvn

@@ -6,10 +6,12 @@
 #include <QStringList>
 
 #include <functional>
+#include <initializer_list>
 
 namespace qrvn {
 
 class ControlModel;
+class JobTable;
 class ListControl;
 
 // A PDF tool page's list ("bateslist", "mergelist", ...) and how files reach it: the open
@@ -70,5 +72,10 @@ private:
     ToolListAdder m_adder;
     QString m_thefolder;
 };
+
+// The job table of the tool list `list`: a row for each of its rows, with the cells of
+// `columns` in that order, then the row's unlock password.
+JobTable toolJobTable(const ControlModel& controls, const QString& list,
+                      std::initializer_list<int> columns);
 
 }  // namespace qrvn

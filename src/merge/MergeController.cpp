@@ -4,7 +4,6 @@
 #include "inputlist/ToolList.h"
 #include "mainwindow/ControlModel.h"
 #include "mainwindow/ControlNames.h"
-#include "mainwindow/ListModel.h"
 #include "merge/MergeFileName.h"
 #include "merge/MergeJob.h"
 
@@ -23,12 +22,7 @@ MergeController::MergeController(ControlModel& controls, QObject* parent)
 
 JobTable mergeJobTable(const ControlModel& controls)
 {
-    const ListModel& model = *controls.list(cn::mergelist).model();
-    JobTable table;
-    for (int row = 0; row < model.rowCount(); ++row)
-        table.appendRow({model.cell(row, 0), model.cell(row, 2),
-                         model.rowValue(row, ToolList::UnlockPasswordRole).toString()});
-    return table;
+    return toolJobTable(controls, cn::mergelist, {0, 2});
 }
 
 bool mergeStartAllowed(ControlModel& controls, const StartRefusal& refuse)

@@ -407,16 +407,21 @@ void AppShell::itemTriggered(const QString& identifier)
     m_toolbar->refresh();
 }
 
-void AppShell::loadfiles()
+bool AppShell::importsHere(const QString& routine, const QString& what)
 {
     const int page = m_window.currentPage();
     if (!conversionPage(page)) {
-        runRoutine(u"loadfiles"_s, page,
-                   u"Loading files into the list of \"%1\""_s.arg(
-                       WindowLayout::pageCaptions().value(page)));
-        return;
+        runRoutine(routine, page,
+                   u"Loading %1 into the list of \"%2\""_s.arg(
+                       what, WindowLayout::pageCaptions().value(page)));
+        return false;
     }
-    if (m_import->isloading())
+    return !m_import->isloading();
+}
+
+void AppShell::loadfiles()
+{
+    if (!importsHere(u"loadfiles"_s, u"files"_s))
         return;
     const QStringList paths =
         m_dialogs.openFiles(&m_window, u"Add PDFs, TIFFs, JPG & PNG to List"_s, openFilter(),
@@ -427,14 +432,7 @@ void AppShell::loadfiles()
 
 void AppShell::loadfolders()
 {
-    const int page = m_window.currentPage();
-    if (!conversionPage(page)) {
-        runRoutine(u"loadfolders"_s, page,
-                   u"Loading folders into the list of \"%1\""_s.arg(
-                       WindowLayout::pageCaptions().value(page)));
-        return;
-    }
-    if (m_import->isloading())
+    if (!importsHere(u"loadfolders"_s, u"folders"_s))
         return;
     // Closing the menu without a choice still imports, with every supported type.
     QString filter = folderFilters().first();

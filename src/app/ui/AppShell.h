@@ -141,6 +141,9 @@ private:
     void bindListEditing();
     void itemTriggered(const QString& identifier);
     void commandTriggered(const QString& name);
+    // The start of the toolbar's imports: true on the conversion's pages while no import
+    // runs. A tool page runs its own `routine` instead (for `what`, "files" or "folders").
+    bool importsHere(const QString& routine, const QString& what);
     void loadfiles();
     void loadfolders();
     void loadfromxml();

@@ -37,40 +37,47 @@ void ConversionController::refuse(const QString& text, const QString& focus)
         m_controls.setFocus(focus);
 }
 
-void ConversionController::dostart()
+bool conversionStartAllowed(ControlModel& controls, const StartRefusal& refuse)
 {
-    if (runActive())
-        return;
-    if (m_beforeStart)
-        m_beforeStart();
-    if (m_controls.text(controlname::savein).text().trimmed().isEmpty()) {
-        refuse(QStringLiteral("Please Enter the Save In Folder Details Before Proceeding"),
-               controlname::saveinbtn);
-        return;
+    if (!listHasRows(controls, controlname::Listbox1, refuse))
+        return false;
+    const QString saveInText = controls.text(controlname::savein).text();
+    if (saveInText.trimmed().isEmpty()) {
+        refuse(QStringLiteral("Please Enter the Save In Folder Details before proceeding"),
+               controlname::savein);
+        return false;
     }
     // Every output would fail in it one by one, with the system's bare "Not a directory".
-    const QFileInfo saveIn(QDir::cleanPath(m_controls.text(controlname::savein).text()));
+    const QFileInfo saveIn(QDir::cleanPath(saveInText));
     if (saveIn.exists() && !saveIn.isDir()) {
         refuse(QStringLiteral("The Save In Folder ") +
                    QDir::toNativeSeparators(saveIn.absoluteFilePath()) +
                    QStringLiteral(" is a File, not a Folder. Please Choose a Folder Before "
                                   "Proceeding"),
                controlname::saveinbtn);
-        return;
+        return false;
     }
-    const PopupControl& imageformat = m_controls.popup(controlname::imageformat);
-    const OutputMode mode = outputModeOf(imageformat.selectedText());
+    const OutputMode mode = outputModeOf(controls.popup(controlname::imageformat).selectedText());
     if ((mode == OutputMode::MergeMultipageTiff || mode == OutputMode::MergePdf) &&
-        m_controls.text(controlname::combinefilename).text().trimmed().isEmpty()) {
+        controls.text(controlname::combinefilename).text().trimmed().isEmpty()) {
         refuse(QStringLiteral("Please Enter the MultiTIFF/PDF Filename Before Proceeding"),
                controlname::combinefilename);
-        return;
+        return false;
     }
+    return true;
+}
+
+void ConversionController::dostart()
+{
+    if (runActive())
+        return;
+    if (m_beforeStart)
+        m_beforeStart();
+    if (!conversionStartAllowed(
+            m_controls, [this](const QString& text, const QString& focus) { refuse(text, focus); }))
+        return;
+    const OutputMode mode = outputModeOf(m_controls.popup(controlname::imageformat).selectedText());
     const ListControl& list = m_controls.list(controlname::Listbox1);
-    if (list.rowCount() == 0) {
-        refuse(QStringLiteral("There is no file to process"), QString());
-        return;
-    }
     // A controller without the PDF driver refuses those modes rather than run nothing.
     const bool pdf = isPdfMode(mode);
     if (pdf && !m_pdfJob) {

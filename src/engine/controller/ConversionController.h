@@ -2,6 +2,7 @@
 
 #include "engine/context/ConversionContext.h"
 #include "jobs/JobHost.h"
+#include "jobs/StartRefusal.h"
 
 #include <QDateTime>
 #include <QImage>
@@ -111,5 +112,10 @@ private:
     QImage m_watermark;
     std::function<QDateTime()> m_clock = [] { return QDateTime::currentDateTime(); };
 };
+
+// The "Control Center" Start checks, shared by the toolbar and `dostart`: the list has rows,
+// the save-in field is filled and names no file, and a merge mode has its file name. False
+// after reporting the first that fails to `refuse`.
+bool conversionStartAllowed(ControlModel& controls, const StartRefusal& refuse);
 
 }  // namespace qrvn

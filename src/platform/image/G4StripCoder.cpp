@@ -28,9 +28,26 @@ constexpr Code code(std::string_view text)
 }
 
 // clang-format off
+// The make-up codes of runs 1792 to 2560, the same for both colours.
+constexpr std::array<Code, 13> kSharedMakeUp = {
+    code("00000001000"),  code("00000001100"),  code("00000001101"),  code("000000010010"),
+    code("000000010011"), code("000000010100"), code("000000010101"), code("000000010110"),
+    code("000000010111"), code("000000011100"), code("000000011101"), code("000000011110"),
+    code("000000011111"),
+};
+
+// A colour's own codes (terminating codes, make-up codes to 1728), then the shared ones.
+constexpr std::array<Code, 104> withSharedMakeUp(const std::array<Code, 91>& own)
+{
+    std::array<Code, 104> all{};
+    std::copy(own.begin(), own.end(), all.begin());
+    std::copy(kSharedMakeUp.begin(), kSharedMakeUp.end(), all.begin() + own.size());
+    return all;
+}
+
 // The run-length codes of T.4: terminating codes of runs 0 to 63, then the make-up codes of
-// runs 64 to 2560 by 64 (the last thirteen shared by both colours).
-constexpr std::array<Code, 104> kWhite = {
+// runs 64 to 2560 by 64.
+constexpr std::array<Code, 104> kWhite = withSharedMakeUp({
     code("00110101"),     code("000111"),       code("0111"),         code("1000"),
     code("1011"),         code("1100"),         code("1110"),         code("1111"),
     code("10011"),        code("10100"),        code("00111"),        code("01000"),
@@ -55,14 +72,9 @@ constexpr std::array<Code, 104> kWhite = {
     code("011010110"),    code("011010111"),    code("011011000"),    code("011011001"),
     code("011011010"),    code("011011011"),    code("010011000"),    code("010011001"),
     code("010011010"),    code("011000"),       code("010011011"),
-    // 1792 to 2560
-    code("00000001000"),  code("00000001100"),  code("00000001101"),  code("000000010010"),
-    code("000000010011"), code("000000010100"), code("000000010101"), code("000000010110"),
-    code("000000010111"), code("000000011100"), code("000000011101"), code("000000011110"),
-    code("000000011111"),
-};
+});
 
-constexpr std::array<Code, 104> kBlack = {
+constexpr std::array<Code, 104> kBlack = withSharedMakeUp({
     code("0000110111"),    code("010"),           code("11"),            code("10"),
     code("011"),           code("0011"),          code("0010"),          code("00011"),
     code("000101"),        code("000100"),        code("0000100"),       code("0000101"),
@@ -87,12 +99,7 @@ constexpr std::array<Code, 104> kBlack = {
     code("0000001110101"), code("0000001110110"), code("0000001110111"), code("0000001010010"),
     code("0000001010011"), code("0000001010100"), code("0000001010101"), code("0000001011010"),
     code("0000001011011"), code("0000001100100"), code("0000001100101"),
-    // 1792 to 2560
-    code("00000001000"),   code("00000001100"),   code("00000001101"),   code("000000010010"),
-    code("000000010011"),  code("000000010100"),  code("000000010101"),  code("000000010110"),
-    code("000000010111"),  code("000000011100"),  code("000000011101"),  code("000000011110"),
-    code("000000011111"),
-};
+});
 
 // clang-format on
 

@@ -65,15 +65,26 @@ bool HeicWriter::encoderAvailable()
     return heif_have_encoder_for_format(heif_compression_HEVC) != 0;
 }
 
+namespace {
+
+// What both write()s refuse before any work: a null picture, a library without an encoder.
+std::optional<ImageWriteResult> refusal(const QImage& image)
+{
+    if (const auto refused = nullPictureRefusal(image))
+        return refused;
+    if (!HeicWriter::encoderAvailable())
+        return ImageWriteResult::failure(ImageWriteResult::Status::NoEncoder,
+                                         QStringLiteral("libheif has no HEVC encoder"));
+    return std::nullopt;
+}
+
+}  // namespace
+
 ImageWriteResult HeicWriter::write(const QImage& image, const QString& path,
                                    const HeicWriteOptions& options)
 {
-    if (image.isNull())
-        return ImageWriteResult::failure(ImageWriteResult::Status::InvalidImage,
-                                         QStringLiteral("no picture to write"));
-    if (!encoderAvailable())
-        return ImageWriteResult::failure(ImageWriteResult::Status::NoEncoder,
-                                         QStringLiteral("libheif has no HEVC encoder"));
+    if (const auto refused = refusal(image))
+        return *refused;
     return writeFileAtomically(path,
                                [&](QIODevice& device) { return write(image, device, options); });
 }
@@ -82,12 +93,8 @@ ImageWriteResult HeicWriter::write(const QImage& image, QIODevice& device,
                                    const HeicWriteOptions& options)
 {
     using Status = ImageWriteResult::Status;
-    if (image.isNull())
-        return ImageWriteResult::failure(Status::InvalidImage,
-                                         QStringLiteral("no picture to write"));
-    if (!encoderAvailable())
-        return ImageWriteResult::failure(Status::NoEncoder,
-                                         QStringLiteral("libheif has no HEVC encoder"));
+    if (const auto refused = refusal(image))
+        return *refused;
     const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
     if (rgb.isNull())
         return ImageWriteResult::failure(Status::InvalidImage,

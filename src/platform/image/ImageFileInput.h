@@ -13,8 +13,8 @@ namespace qrvn::platform {
 
 // The steps the JPEG and PNG readers take alike around their decoders: opening the file,
 // telling from the first bytes whether they are of the reader's format, and the texts for
-// refusing a picture. `Result` is a reader's result struct (JpegReadResult, PngReadResult):
-// anything with error, message, detectedFormat, image and ok(). Reentrant; any thread.
+// refusing a picture. `Result` is a reader's ImageReadResult (JpegReadResult,
+// PngReadResult). Reentrant; any thread.
 class ImageFileInput
 {
 public:

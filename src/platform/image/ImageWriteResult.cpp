@@ -3,6 +3,7 @@
 #include "platform/system/AtomicReplace.h"
 
 #include <QFile>
+#include <QImage>
 
 namespace qrvn::platform {
 
@@ -12,6 +13,14 @@ ImageWriteResult ImageWriteResult::failure(Status status, const QString& message
     result.status = status;
     result.message = message;
     return result;
+}
+
+std::optional<ImageWriteResult> nullPictureRefusal(const QImage& image)
+{
+    if (!image.isNull())
+        return std::nullopt;
+    return ImageWriteResult::failure(ImageWriteResult::Status::InvalidImage,
+                                     QStringLiteral("no picture to write"));
 }
 
 ImageWriteResult writeFileAtomically(const QString& path,

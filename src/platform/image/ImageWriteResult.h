@@ -3,8 +3,10 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QIODevice;
+class QImage;
 
 namespace qrvn::platform {
 
@@ -34,5 +36,8 @@ struct ImageWriteResult
 // and `path` is left as it was. Any thread.
 ImageWriteResult writeFileAtomically(const QString& path,
                                      const std::function<ImageWriteResult(QIODevice&)>& encode);
+
+// How every writer refuses a null picture (InvalidImage); none for a picture.
+std::optional<ImageWriteResult> nullPictureRefusal(const QImage& image);
 
 }  // namespace qrvn::platform

@@ -68,21 +68,11 @@ struct JpegReadOptions
     bool wholeData = false;
 };
 
-struct JpegReadResult
-{
-    ImageReadError error = ImageReadError::None;
-    QString message;  // a short English reason when error != None
-    // What the bytes hold; differs from Jpeg only with WrongFormat.
-    ImageFormatSniffer::Format detectedFormat = ImageFormatSniffer::Format::Jpeg;
-    JpegInfo info;  // filled as far as the headers were read
-    // Grayscale8 for a one-channel file, RGB32 for all others (YCbCr, RGB, CMYK and YCCK,
-    // the last two converted without a colour profile, Adobe-inverted samples honoured).
-    // A picture reduced to maxSide has the same formats. Its dots-per-metre carry
-    // info.resolution when that is known. Null unless ok().
-    QImage image;
-
-    bool ok() const { return error == ImageReadError::None; }
-};
+// `image`: Grayscale8 for a one-channel file, RGB32 for all others (YCbCr, RGB, CMYK and
+// YCCK, the last two converted without a colour profile, Adobe-inverted samples honoured). A
+// picture reduced to maxSide has the same formats. Its dots-per-metre carry info.resolution
+// when that is known.
+using JpegReadResult = ImageReadResult<JpegInfo, ImageFormatSniffer::Format::Jpeg>;
 
 // Decodes JPEG files with libjpeg-turbo. The content decides, not the file name: anything
 // that does not start with a JPEG signature is WrongFormat, with detectedFormat telling

@@ -172,9 +172,8 @@ bool isGrayFormat(const QImage& image)
 ImageWriteResult JpegWriter::write(const QImage& image, const QString& path,
                                    const JpegWriteOptions& options)
 {
-    if (image.isNull())
-        return ImageWriteResult::failure(ImageWriteResult::Status::InvalidImage,
-                                         QStringLiteral("no picture to write"));
+    if (const auto refused = nullPictureRefusal(image))
+        return *refused;
     return writeFileAtomically(path,
                                [&](QIODevice& device) { return write(image, device, options); });
 }
@@ -182,9 +181,8 @@ ImageWriteResult JpegWriter::write(const QImage& image, const QString& path,
 ImageWriteResult JpegWriter::write(const QImage& image, QIODevice& device,
                                    const JpegWriteOptions& options)
 {
-    if (image.isNull())
-        return ImageWriteResult::failure(ImageWriteResult::Status::InvalidImage,
-                                         QStringLiteral("no picture to write"));
+    if (const auto refused = nullPictureRefusal(image))
+        return *refused;
     Layout layout;
     layout.width = image.width();
     layout.height = image.height();

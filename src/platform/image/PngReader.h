@@ -47,27 +47,17 @@ struct PngReadOptions
     int maxSide = 0;
 };
 
-struct PngReadResult
-{
-    ImageReadError error = ImageReadError::None;
-    QString message;  // a short English reason when error != None
-    // What the bytes hold; differs from Png only with WrongFormat.
-    ImageFormatSniffer::Format detectedFormat = ImageFormatSniffer::Format::Png;
-    PngInfo info;  // filled as far as the header was read
-    // The samples as stored, without gamma or colour correction:
-    //   gray 1/2/4/8 bit   -> Grayscale8 (low depths scaled to 0..255)
-    //   gray 16 bit        -> Grayscale16
-    //   RGB 8 bit          -> RGB888          RGB 16 bit       -> RGBX64
-    //   RGBA 8 bit         -> RGBA8888        RGBA 16 bit      -> RGBA64
-    //   palette            -> RGB888, or RGBA8888 when it has transparency
-    //   gray with alpha or tRNS -> RGBA8888 / RGBA64 (Qt has no gray-with-alpha format)
-    // A picture reduced to maxSide has the same layouts, but with transparency it is
-    // RGBA8888_Premultiplied / RGBA64_Premultiplied: colours are averaged by how much they
-    // cover. Its dots-per-metre carry pHYs when that is in metres. Null unless ok().
-    QImage image;
-
-    bool ok() const { return error == ImageReadError::None; }
-};
+// `image`, the samples as stored, without gamma or colour correction:
+//   gray 1/2/4/8 bit   -> Grayscale8 (low depths scaled to 0..255)
+//   gray 16 bit        -> Grayscale16
+//   RGB 8 bit          -> RGB888          RGB 16 bit       -> RGBX64
+//   RGBA 8 bit         -> RGBA8888        RGBA 16 bit      -> RGBA64
+//   palette            -> RGB888, or RGBA8888 when it has transparency
+//   gray with alpha or tRNS -> RGBA8888 / RGBA64 (Qt has no gray-with-alpha format)
+// A picture reduced to maxSide has the same layouts, but with transparency it is
+// RGBA8888_Premultiplied / RGBA64_Premultiplied: colours are averaged by how much they
+// cover. Its dots-per-metre carry pHYs when that is in metres.
+using PngReadResult = ImageReadResult<PngInfo, ImageFormatSniffer::Format::Png>;
 
 // Decodes PNG files with libpng. The content decides, not the file name: anything without
 // the PNG signature is WrongFormat, with detectedFormat telling what it is; a truncated

@@ -104,9 +104,8 @@ private:
 ImageWriteResult PngWriter::write(const QImage& image, const QString& path,
                                   const PngWriteOptions& options)
 {
-    if (image.isNull())
-        return ImageWriteResult::failure(ImageWriteResult::Status::InvalidImage,
-                                         QStringLiteral("no picture to write"));
+    if (const auto refused = nullPictureRefusal(image))
+        return *refused;
     return writeFileAtomically(path,
                                [&](QIODevice& device) { return write(image, device, options); });
 }
@@ -114,9 +113,8 @@ ImageWriteResult PngWriter::write(const QImage& image, const QString& path,
 ImageWriteResult PngWriter::write(const QImage& image, QIODevice& device,
                                   const PngWriteOptions& options)
 {
-    if (image.isNull())
-        return ImageWriteResult::failure(ImageWriteResult::Status::InvalidImage,
-                                         QStringLiteral("no picture to write"));
+    if (const auto refused = nullPictureRefusal(image))
+        return *refused;
     QImage::Format format = QImage::Format_RGB888;
     int colourType = PNG_COLOR_TYPE_RGB;
     switch (options.colour) {

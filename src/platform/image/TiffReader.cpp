@@ -204,9 +204,8 @@ bool TiffReader::open(const QString& path)
 
 bool TiffReader::setDirectory(int index)
 {
-    m_error.clear();
-    if (!isOpen())
-        return fail(QStringLiteral("No TIFF file is open"));
+    if (!callOnOpenFile())
+        return false;
     if (index < 0 || index >= m_directoryCount)
         return fail(QStringLiteral("The file has no page %1").arg(qint64(index) + 1));
     m_handle->clearMessages();
@@ -276,6 +275,12 @@ bool TiffReader::readPageInfo()
     m_page = info;
     m_decoded = false;
     return true;
+}
+
+bool TiffReader::callOnOpenFile()
+{
+    m_error.clear();
+    return isOpen() || fail(QStringLiteral("No TIFF file is open"));
 }
 
 // libtiff's scanline, tile and RGBA interfaces share per-directory decoding state that one
@@ -476,24 +481,14 @@ std::optional<QImage> TiffReader::readBilevel()
 
 std::optional<QImage> TiffReader::readRgba()
 {
-    m_error.clear();
-    if (!isOpen()) {
-        fail(QStringLiteral("No TIFF file is open"));
-        return std::nullopt;
-    }
-    if (!rewindPage())
+    if (!callOnOpenFile() || !rewindPage())
         return std::nullopt;
     return readRgbaImage();
 }
 
 std::optional<QImage> TiffReader::readNative(bool bilevelOnly)
 {
-    m_error.clear();
-    if (!isOpen()) {
-        fail(QStringLiteral("No TIFF file is open"));
-        return std::nullopt;
-    }
-    if (!rewindPage())
+    if (!callOnOpenFile() || !rewindPage())
         return std::nullopt;
     const NativeLayout n = nativeLayout(m_handle->get(), m_page);
     if (bilevelOnly && n.layout != Layout::Mono) {
@@ -503,22 +498,11 @@ std::optional<QImage> TiffReader::readNative(bool bilevelOnly)
     if (n.layout == Layout::Unsupported)
         return readRgbaImage();
 
-    const QImage::Format format = imageFormat(n);
-    const int depth = QImage::toPixelFormat(format).bitsPerPixel();
-    if (imageBytes(m_page.width, m_page.height, depth) > m_maxDecodedBytes) {
-        fail(QStringLiteral("The page is too large to decode (%1 x %2 pixels)")
-                 .arg(m_page.width)
-                 .arg(m_page.height));
+    std::optional<QImage> picture = pagePicture(imageFormat(n));
+    if (!picture)
         return std::nullopt;
-    }
-    if (!checkImageData())
-        return std::nullopt;
+    QImage& image = *picture;
     try {
-        QImage image(m_page.width, m_page.height, format);
-        if (image.isNull()) {
-            fail(QStringLiteral("Not enough memory to decode the page"));
-            return std::nullopt;
-        }
         if (n.layout == Layout::Mono) {
             const QRgb black = qRgb(0, 0, 0);
             const QRgb white = qRgb(255, 255, 255);
@@ -564,11 +548,30 @@ std::optional<QImage> TiffReader::readNative(bool bilevelOnly)
             fail(error);
             return std::nullopt;
         }
-        return image;
+        return picture;
     } catch (const std::bad_alloc&) {
         fail(QStringLiteral("Not enough memory to decode the page"));
         return std::nullopt;
     }
+}
+
+std::optional<QImage> TiffReader::pagePicture(QImage::Format format)
+{
+    const int depth = QImage::toPixelFormat(format).bitsPerPixel();
+    if (imageBytes(m_page.width, m_page.height, depth) > m_maxDecodedBytes) {
+        fail(QStringLiteral("The page is too large to decode (%1 x %2 pixels)")
+                 .arg(m_page.width)
+                 .arg(m_page.height));
+        return std::nullopt;
+    }
+    if (!checkImageData())
+        return std::nullopt;
+    QImage image(m_page.width, m_page.height, format);
+    if (image.isNull()) {
+        fail(QStringLiteral("Not enough memory to decode the page"));
+        return std::nullopt;
+    }
+    return image;
 }
 
 std::optional<QImage> TiffReader::readRgbaImage()
@@ -580,19 +583,10 @@ std::optional<QImage> TiffReader::readRgbaImage()
         fail(QStringLiteral("Unsupported TIFF page: %1").arg(QString::fromLocal8Bit(message)));
         return std::nullopt;
     }
-    if (imageBytes(m_page.width, m_page.height, 32) > m_maxDecodedBytes) {
-        fail(QStringLiteral("The page is too large to decode (%1 x %2 pixels)")
-                 .arg(m_page.width)
-                 .arg(m_page.height));
+    std::optional<QImage> picture = pagePicture(QImage::Format_RGBA8888_Premultiplied);
+    if (!picture)
         return std::nullopt;
-    }
-    if (!checkImageData())
-        return std::nullopt;
-    QImage image(m_page.width, m_page.height, QImage::Format_RGBA8888_Premultiplied);
-    if (image.isNull()) {
-        fail(QStringLiteral("Not enough memory to decode the page"));
-        return std::nullopt;
-    }
+    QImage& image = *picture;
     TIFFRGBAImage rgba;
     if (!TIFFRGBAImageBegin(&rgba, tif, 1, message)) {
         fail(QStringLiteral("Cannot decode the page: %1").arg(QString::fromLocal8Bit(message)));
@@ -623,11 +617,8 @@ std::optional<QImage> TiffReader::readRgbaImage()
 
 std::optional<QImage> TiffReader::readReduced(int maxSide)
 {
-    m_error.clear();
-    if (!isOpen()) {
-        fail(QStringLiteral("No TIFF file is open"));
+    if (!callOnOpenFile())
         return std::nullopt;
-    }
     if (maxSide < 1) {
         fail(QStringLiteral("Invalid maximum size %1").arg(maxSide));
         return std::nullopt;

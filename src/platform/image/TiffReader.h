@@ -138,10 +138,16 @@ public:
 
 private:
     bool readPageInfo();
+    // The start of every call on the file: clears the last error; false (error set) when no
+    // file is open.
+    bool callOnOpenFile();
     bool rewindPage();
     bool fail(const QString& message);
     bool checkImageData();
     std::optional<QImage> readNative(bool bilevelOnly);
+    // The page's picture in `format`, not yet filled; none (error set) when it would exceed
+    // the memory limit, the page's data is out of the file, or memory is short.
+    std::optional<QImage> pagePicture(QImage::Format format);
     std::optional<QImage> readRgbaImage();
     std::optional<QImage> reduceNative(int dstWidth, int dstHeight);
     std::optional<QImage> reduceRgba(int dstWidth, int dstHeight);

@@ -41,39 +41,28 @@ struct Layout
     PixelKind kind = Rgb;
 };
 
+// The codes a page can be written with, and how.
+constexpr struct
+{
+    qint64 code;
+    Layout layout;
+} kLayouts[] = {
+    {1, {COMPRESSION_NONE, Rgb}},          {32773, {COMPRESSION_PACKBITS, Rgb}},
+    {5, {COMPRESSION_LZW, Rgb}},           {8, {COMPRESSION_ADOBE_DEFLATE, Rgb}},
+    {7, {COMPRESSION_JPEG, Rgb}},          {2, {COMPRESSION_CCITTRLE, Bilevel}},
+    {3, {COMPRESSION_CCITTFAX3, Bilevel}}, {4, {COMPRESSION_CCITTFAX4, Bilevel}},
+    {55, {COMPRESSION_LZW, Gray}},
+};
+
 bool layoutFor(qint64 code, Layout& layout)
 {
-    switch (code) {
-    case 1:
-        layout = {COMPRESSION_NONE, Rgb};
-        return true;
-    case 32773:
-        layout = {COMPRESSION_PACKBITS, Rgb};
-        return true;
-    case 5:
-        layout = {COMPRESSION_LZW, Rgb};
-        return true;
-    case 8:
-        layout = {COMPRESSION_ADOBE_DEFLATE, Rgb};
-        return true;
-    case 7:
-        layout = {COMPRESSION_JPEG, Rgb};
-        return true;
-    case 2:
-        layout = {COMPRESSION_CCITTRLE, Bilevel};
-        return true;
-    case 3:
-        layout = {COMPRESSION_CCITTFAX3, Bilevel};
-        return true;
-    case 4:
-        layout = {COMPRESSION_CCITTFAX4, Bilevel};
-        return true;
-    case 55:
-        layout = {COMPRESSION_LZW, Gray};
-        return true;
-    default:
-        return false;
+    for (const auto& known : kLayouts) {
+        if (known.code == code) {
+            layout = known.layout;
+            return true;
+        }
     }
+    return false;
 }
 
 std::atomic<qint64> g_classicLimit{TiffWriter::kClassicLimit};
@@ -314,11 +303,17 @@ ImageWriteResult TiffWriter::appendPage(const QImage& image, const TiffPageOptio
     return result;
 }
 
-ImageWriteResult TiffWriter::notOpen()
+std::optional<ImageWriteResult> TiffWriter::refusedCall(bool needsPage)
 {
     // After a dropped file the failure that dropped it stands.
-    return m_failed ? lastResult()
-                    : fail(Status::WriteFailed, QStringLiteral("No TIFF file is open"));
+    if (!isOpen())
+        return m_failed ? lastResult()
+                        : fail(Status::WriteFailed, QStringLiteral("No TIFF file is open"));
+    m_error.clear();
+    m_status = Status::Ok;
+    if (needsPage && !m_rows)
+        return fail(Status::InvalidImage, QStringLiteral("No page was begun"));
+    return std::nullopt;
 }
 
 ImageWriteResult TiffWriter::discard(Status status, const QString& message)
@@ -382,10 +377,8 @@ bool TiffWriter::rewritePages(bool big)
 
 ImageWriteResult TiffWriter::beginPage(const QSize& size, const TiffPageOptions& options)
 {
-    if (!isOpen())
-        return notOpen();
-    m_error.clear();
-    m_status = Status::Ok;
+    if (const auto refused = refusedCall(false))
+        return *refused;
     if (m_rows)
         return dropPage(Status::InvalidImage, QStringLiteral("The previous page was not finished"));
     // Nothing of the page is in the file yet: a refused page leaves the file as it was.
@@ -478,12 +471,8 @@ ImageWriteResult TiffWriter::beginPage(const QSize& size, const TiffPageOptions&
 
 ImageWriteResult TiffWriter::appendRows(const QImage& rows)
 {
-    if (!isOpen())
-        return notOpen();
-    m_error.clear();
-    m_status = Status::Ok;
-    if (!m_rows)
-        return fail(Status::InvalidImage, QStringLiteral("No page was begun"));
+    if (const auto refused = refusedCall(true))
+        return *refused;
     if (rows.isNull() || rows.width() != m_pageSize.width() ||
         rows.height() > m_pageSize.height() - m_rows->next)
         return dropPage(Status::InvalidImage,
@@ -503,12 +492,8 @@ ImageWriteResult TiffWriter::appendRows(const QImage& rows)
 
 ImageWriteResult TiffWriter::endPage()
 {
-    if (!isOpen())
-        return notOpen();
-    m_error.clear();
-    m_status = Status::Ok;
-    if (!m_rows)
-        return fail(Status::InvalidImage, QStringLiteral("No page was begun"));
+    if (const auto refused = refusedCall(true))
+        return *refused;
     if (m_rows->next != m_pageSize.height())
         return dropPage(Status::InvalidImage, QStringLiteral("The page lacks rows %1 to %2")
                                                   .arg(m_rows->next)
@@ -663,10 +648,8 @@ bool TiffWriter::writeRows(const QImage& image)
 
 ImageWriteResult TiffWriter::close()
 {
-    if (!isOpen())
-        return notOpen();
-    m_error.clear();
-    m_status = Status::Ok;
+    if (const auto refused = refusedCall(false))
+        return *refused;
     if (m_pages == 0) {
         abort();
         return fail(Status::InvalidImage, QStringLiteral("No page was written"));

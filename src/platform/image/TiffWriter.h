@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace qrvn::platform {
@@ -150,8 +151,9 @@ private:
     // Records a failure: false for the helpers, the result for the calls above.
     bool failed(Status status, const QString& message);
     ImageWriteResult fail(Status status, const QString& message);
-    // Fails a call made with no file open.
-    ImageWriteResult notOpen();
+    // The start of every call on the file: clears the last outcome. The failure of a call
+    // made with no file open or, with `needsPage`, with no page begun; none to go on.
+    std::optional<ImageWriteResult> refusedCall(bool needsPage);
     // Drops the file after a failure: later calls fail until the next open().
     ImageWriteResult discard(Status status, const QString& message);
     // Drops the page in work after a failure: the file goes on with the pages before it.
