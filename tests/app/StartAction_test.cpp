@@ -1,6 +1,6 @@
 #include "app/StartAction.h"
 
-#include "engine/run/ConversionController.h"
+#include "engine/controller/ConversionController.h"
 #include "mainwindow/ControlModel.h"
 #include "mainwindow/ControlNames.h"
 #include "mainwindow/OutputModes.h"
