@@ -53,9 +53,11 @@ bool JobHost::start(Run run)
     m_status.setIsrunning(true);
     // The first tick shows the whole status log, replacing the last run's closing lines.
     m_shown = JobStatus::LogPosition();
-    RangeControl& bar = progressControl();
-    bar.setValue(0);
-    bar.setMaximum(m_run.progressMaximum);
+    if (!m_progressControl.isEmpty()) {
+        RangeControl& bar = progressControl();
+        bar.setValue(0);
+        bar.setMaximum(m_run.progressMaximum);
+    }
     m_updatetimer.start();
 
     JobStatus* status = &m_status;
@@ -83,7 +85,16 @@ void JobHost::mirror()
         log.setText(changes.base);
     log.prependLines(changes.lines);
     m_shown = changes.position;
-    progressControl().setValue(m_status.nowvalue());
+    if (!m_progressControl.isEmpty())
+        progressControl().setValue(m_status.nowvalue());
+}
+
+void JobHost::waitForRun()
+{
+    if (!m_active)
+        return;
+    m_thread->wait();
+    updatetimer_Action();
 }
 
 void JobHost::updatetimer_Action()
