@@ -4,6 +4,7 @@
 #include "engine/outputs/Rgb48Rewrite.h"
 #include "engine/run/PageMemory.h"
 #include "engine/run/WorkerResources.h"
+#include "jobs/OrderedPipeline.h"
 #include "platform/image/TiffReader.h"
 #include "platform/image/TiffWriter.h"
 #include "platform/pdf/PdfDocument.h"
@@ -20,9 +21,7 @@
 #include <QFileSystemWatcher>
 #include <QSet>
 #include <QThread>
-#include <QThreadPool>
 #include <QTimer>
-#include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
 #include <cerrno>
@@ -208,25 +207,31 @@ int HotFolderWorker::runPass()
     if (ready.isEmpty())
         return 0;
 
-    QList<Outcome> outcomes;
+    int taken = 0;
+    // On this thread, in the listing's order.
+    const auto settle = [&](const Candidate& candidate, Outcome outcome) {
+        const QString& path = candidate.path;
+        if (outcome == Outcome::Failed)
+            m_failed.insert(path, stampOf(path));
+        if (outcome == Outcome::Unopened)
+            m_unopened.insert(path, seen.value(path).stamp);
+        if (outcome != Outcome::Retry && outcome != Outcome::Unopened)
+            ++taken;
+    };
     if (m_profile.concurrentFiles) {
-        QThreadPool pool;
-        pool.setMaxThreadCount(std::min<int>(threadCount(), int(ready.size())));
-        outcomes = QtConcurrent::blockingMapped<QList<Outcome>>(
-            &pool, ready, [this](const Candidate& candidate) { return processPdf(candidate); });
+        const int workers = std::min<int>(threadCount(), int(ready.size()));
+        OrderedPipeline pipeline(workers, OrderedPipeline::countBudget(workers));
+        std::vector<Outcome> outcomes(size_t(ready.size()), Outcome::Retry);
+        for (qsizetype i = 0; i < ready.size(); ++i) {
+            Outcome* outcome = &outcomes[size_t(i)];
+            const Candidate& candidate = ready[i];
+            pipeline.startInOrder([this, &candidate, outcome] { *outcome = processPdf(candidate); },
+                                  [&settle, &candidate, outcome] { settle(candidate, *outcome); });
+        }
+        pipeline.commitAll();
     } else {
         for (const Candidate& candidate : std::as_const(ready))
-            outcomes << processPdf(candidate);
-    }
-    int taken = 0;
-    for (qsizetype i = 0; i < ready.size(); ++i) {
-        const QString& path = ready[i].path;
-        if (outcomes[i] == Outcome::Failed)
-            m_failed.insert(path, stampOf(path));
-        if (outcomes[i] == Outcome::Unopened)
-            m_unopened.insert(path, seen.value(path).stamp);
-        if (outcomes[i] != Outcome::Retry && outcomes[i] != Outcome::Unopened)
-            ++taken;
+            settle(candidate, processPdf(candidate));
     }
     return taken;
 }
