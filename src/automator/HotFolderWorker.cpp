@@ -2,6 +2,7 @@
 
 #include "automator/AutomatorLog.h"
 #include "engine/outputs/Rgb48Rewrite.h"
+#include "engine/run/ConversionChoices.h"
 #include "engine/run/PageMemory.h"
 #include "engine/run/WorkerResources.h"
 #include "jobs/OrderedPipeline.h"
@@ -348,8 +349,9 @@ bool HotFolderWorker::writeTiffs(const QString& path, const platform::PdfDocumen
     }
     const int pageCount = document.pageCount();
     const double dpi = snapshot.adpi.toDouble();
+    const TiffCompression compression = snapshot.compression();
     platform::TiffPageOptions options;
-    options.compression = snapshot.compressionCode();
+    options.compression = tiffCompressionCode(compression);
     options.jpegQuality = int(std::clamp<qint64>(snapshot.aquality, 0, 100));
     options.dpi = dpi;
     options.software = platform::AppInfo::softwareText();
@@ -361,7 +363,7 @@ bool HotFolderWorker::writeTiffs(const QString& path, const platform::PdfDocumen
         options.dateTime = QDateTime::currentDateTime();
     const bool split = snapshot.asplit && m_profile.honourSplit;
     platform::PdfRenderOptions render;
-    render.bilevel = options.compression >= 2 && options.compression <= 4;
+    render.bilevel = isFaxCoded(compression);
 
     const QStringList names = claimOutputs(path, outFolder, base, pageCount, split);
     // Every finished file, each checked once complete; none is kept unless all are.
