@@ -29,6 +29,8 @@ AutomatorController::AutomatorController(ControlModel& controls, QObject* parent
     : QObject(parent), m_controls(controls), m_host(controls, cn::autostatus, QString()),
       m_log(m_host.status())
 {
+    // Each change of the log replaces the page's status text, whatever was typed into it.
+    m_host.setShowsWholeLog(true);
 }
 
 AutomatorController::~AutomatorController()

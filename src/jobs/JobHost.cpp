@@ -81,9 +81,15 @@ void JobHost::mirror()
 {
     const JobStatus::LogChanges changes = m_status.logSince(m_shown);
     TextControl& log = logControl();
-    if (changes.replaced)
-        log.setText(changes.base);
-    log.prependLines(changes.lines);
+    if (m_wholeLog) {
+        // Lines added since the read above come along; the next tick sets the same text.
+        if (changes.replaced || !changes.lines.isEmpty())
+            log.setText(m_status.texttoadd());
+    } else {
+        if (changes.replaced)
+            log.setText(changes.base);
+        log.prependLines(changes.lines);
+    }
     m_shown = changes.position;
     if (!m_progressControl.isEmpty())
         progressControl().setValue(m_status.nowvalue());

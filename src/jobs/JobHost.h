@@ -74,6 +74,9 @@ public:
     void waitForRun();
     // Shows at once what the status gained since the last tick, during a run or after it.
     void showStatus() { mirror(); }
+    // On: whenever the log has changed, the log control gets the whole log (as setText),
+    // so what was typed into it goes. Off (the default): the new lines go on top of it.
+    void setShowsWholeLog(bool whole) { m_wholeLog = whole; }
 
     JobStatus& status() { return m_status; }
     const JobStatus& status() const { return m_status; }
@@ -100,6 +103,7 @@ private:
     Run m_run;
     JobStatus::LogPosition m_shown;  // what the log control shows of the status log
     bool m_active = false;
+    bool m_wholeLog = false;
 };
 
 }  // namespace qrvn

@@ -526,9 +526,9 @@ TEST(AutomatorController, StopsAndStartsAgain)
     EXPECT_FALSE(QFileInfo::exists(hot + u"two.pdf"_s));
 }
 
-// The engine runs as a job of the page: its log reaches "autostatus" line for line, capped
-// as the log is, the window's progress bar stays as it was, and once the stopped worker has
-// ended nothing keeps ticking for it.
+// The engine runs as a job of the page: each change of its log replaces "autostatus" with
+// the log, capped as the log is, the window's progress bar stays as it was, and once the
+// stopped worker has ended nothing keeps ticking for it.
 TEST(AutomatorController, RunsAsAJobOfThePage)
 {
     ControllerHarness c;
@@ -538,7 +538,12 @@ TEST(AutomatorController, RunsAsAJobOfThePage)
     bar.setValue(5);
     c.controller.autoStartbtn_Pressed();
     ASSERT_TRUE(c.controller.autostart());
-    for (int i = 1; i <= int(AutomatorLog::kMaxLines); ++i)
+    // What the user typed into the status goes at the next line.
+    c.controls->text(cn::autostatus).setText(u"typed"_s);
+    c.controller.log().statusupdate(u"line 1"_s);
+    c.controller.showLog();
+    EXPECT_EQ(c.controls->text(cn::autostatus).text(), c.controller.log().text());
+    for (int i = 2; i <= int(AutomatorLog::kMaxLines); ++i)
         c.controller.log().statusupdate(QStringLiteral("line %1").arg(i));
     c.controller.autoStartbtn_Pressed();
     c.controller.waitForWorker();

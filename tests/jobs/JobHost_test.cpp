@@ -253,6 +253,29 @@ TEST_F(JobHostRun, WaitingForARunEndsItAsItsLastTick)
     EXPECT_EQ(log().text(), QStringLiteral("later\n\nDone\nStopped before step 2\none\n"));
 }
 
+// A host showing the whole log: a change of the log replaces what was typed into the
+// control; a tick that finds no change leaves it.
+TEST_F(JobHostRun, AHostShowingTheWholeLogReplacesWhatWasTyped)
+{
+    JobHost whole(controls, QStringLiteral("log"), QString());
+    whole.setShowsWholeLog(true);
+    whole.status().setTexttoadd(QStringLiteral("Start"));
+    auto gate = std::make_shared<std::atomic<int>>(1);
+    JobHost::Run r = run(ScriptedJob{lines({"a", "b"}), gate});
+    r.closingLine = QString();
+    ASSERT_TRUE(whole.start(std::move(r)));
+    whole.updatetimer().stop();
+    ASSERT_TRUE(waitUntil([&] { return whole.status().nowvalue() == 1; }));
+    whole.showStatus();
+    EXPECT_EQ(log().text(), QStringLiteral("a\nStart"));
+    log().setText(QStringLiteral("typed"));
+    whole.showStatus();
+    EXPECT_EQ(log().text(), QStringLiteral("typed"));
+    *gate = 2;
+    whole.waitForRun();
+    EXPECT_EQ(log().text(), QStringLiteral("b\na\nStart"));
+}
+
 // A job with no progress control of its own leaves the window's bars alone.
 TEST(JobHostWithoutProgress, TouchesNoBar)
 {
