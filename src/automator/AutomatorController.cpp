@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMutexLocker>
-#include <QThread>
 
 namespace qrvn {
 
@@ -27,46 +26,34 @@ QString realFolder(const QString& path)
 }  // namespace
 
 AutomatorController::AutomatorController(ControlModel& controls, QObject* parent)
-    : QObject(parent), m_controls(controls)
+    : QObject(parent), m_controls(controls), m_host(controls, cn::autostatus, QString()),
+      m_log(m_host.status())
 {
-    m_logTimer.setInterval(50);
-    connect(&m_logTimer, &QTimer::timeout, this, &AutomatorController::showLog);
+    // Each change of the log replaces the page's status text, whatever was typed into it.
+    m_host.setShowsWholeLog(true);
 }
 
 AutomatorController::~AutomatorController()
 {
-    m_stop.store(true);
+    // The worker reads the snapshot and the log, which go before the host.
+    m_host.stop();
     waitForWorker();
 }
 
 bool AutomatorController::workerRunning() const
 {
-    return m_thread && m_thread->isRunning();
+    return m_host.status().isrunning();
 }
 
 void AutomatorController::waitForWorker()
 {
-    if (m_thread) {
-        m_thread->wait();
-        m_thread.reset();
-    }
+    m_host.waitForRun();
 }
 
 AutomatorSnapshot AutomatorController::snapshot() const
 {
     QMutexLocker locker(&m_snapshotLock);
     return m_snapshot;
-}
-
-void AutomatorController::showLog()
-{
-    const quint64 generation = m_log.generation();
-    if (generation == m_shownGeneration)
-        return;
-    m_shownGeneration = generation;
-    m_controls.text(cn::autostatus).setText(m_log.text());
-    if (!m_autostart && !workerRunning())
-        m_logTimer.stop();
 }
 
 bool AutomatorController::checksPass()
@@ -114,7 +101,7 @@ void AutomatorController::stopEngine()
     m_autostart = false;
     Q_EMIT buttonCaptionChanged(buttonCaption());
     m_log.statusupdate(QStringLiteral("Stopping Engine ...."));
-    m_stop.store(true);
+    m_host.stop();
     m_controls.control(cn::autostartwheel).setVisible(false);
     showLog();
 }
@@ -124,15 +111,15 @@ void AutomatorController::startEngine()
     // The last worker may still be finishing its page.
     waitForWorker();
     m_autostart = true;
-    m_stop.store(false);
-    m_log.clear();
-    m_log.statusupdate(QStringLiteral("Starting Engine ...."));
+    m_log.restart(QStringLiteral("Starting Engine ...."));
     Q_EMIT buttonCaptionChanged(buttonCaption());
     m_controls.control(cn::autostartwheel).setVisible(true);
-    const int threads = m_threadCount;
-    const qint64 budget = m_memoryBudget;
-    m_thread.reset(QThread::create([this, threads, budget, profile = m_profile] {
-        HotFolderWorker worker([this] { return snapshot(); }, m_log, m_stop, profile);
+    JobHost::Run run;
+    run.threadName = QStringLiteral("autothread");
+    run.work = [this, threads = m_threadCount, budget = m_memoryBudget,
+                profile = m_profile](JobStatus& status) {
+        HotFolderWorker worker([this] { return snapshot(); }, m_log, status.pleasestopFlag(),
+                               profile);
         worker.setThreadCount(threads);
         if (budget > 0)
             worker.setMemoryBudget(budget);
@@ -142,11 +129,9 @@ void AutomatorController::startEngine()
             m_log.statusupdate(QStringLiteral("The engine was ended by an unexpected error: ") +
                                QString::fromLocal8Bit(e.what()));
         }
-    }));
-    m_thread->setObjectName(QStringLiteral("autothread"));
-    m_thread->start();
+    };
+    m_host.start(std::move(run));
     showLog();
-    m_logTimer.start();
 }
 
 }  // namespace qrvn

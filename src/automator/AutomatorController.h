@@ -3,26 +3,21 @@
 #include "automator/AutomatorLog.h"
 #include "automator/AutomatorSnapshot.h"
 #include "automator/HotFolderProfile.h"
+#include "jobs/JobHost.h"
 
 #include <QMutex>
 #include <QObject>
 #include <QTimer>
 
-#include <atomic>
-#include <memory>
-
-class QThread;
-
 namespace qrvn {
 
 class ControlModel;
-class HotFolderWorker;
 
 // The "PDF to TIFF Automator" page's Start/Stop button without its widget, on the main
 // thread. A press checks the folders, takes the snapshot and starts or stops the
-// hot-folder worker (HotFolderWorker on a fresh thread), with the "Starting Engine ...."
-// and "Stopping Engine ...." log lines. The log reaches "autostatus" through a 50 ms
-// timer that replaces its text when the log has changed.
+// hot-folder worker (HotFolderWorker, a run of the page's JobHost), with the "Starting
+// Engine ...." and "Stopping Engine ...." log lines. The log is the host's status, which
+// its timer shows in "autostatus"; the engine shows no progress.
 //
 // Stop asks the worker to end and does not wait; it ends before its next PDF or page,
 // leaving the PDF in hand where it was. A start while a stopped worker is still ending
@@ -60,6 +55,8 @@ public:
 
     AutomatorSnapshot snapshot() const;
     AutomatorLog& log() { return m_log; }
+    // The host's timer that shows the log; it runs until the worker has ended.
+    QTimer& updatetimer() { return m_host.updatetimer(); }
     // How many PDFs the worker converts at once; 0 (the default) is one per core.
     void setThreadCount(int threads) { m_threadCount = threads; }
     // The worker's memory budget in bytes; 0 (the default) is the engine's own.
@@ -68,8 +65,8 @@ public:
     // loop is autoHotProcess1Profile()).
     void setProfile(const HotFolderProfile& profile) { m_profile = profile; }
 
-    // Hands the log to "autostatus" when it has changed. Public so tests can step it.
-    void showLog();
+    // Shows in "autostatus" what the log gained. Public so tests can step it.
+    void showLog() { m_host.showStatus(); }
 
 Q_SIGNALS:
     // A modal message; `focus` names the control that gets the focus ("" for none).
@@ -82,14 +79,11 @@ private:
     void startEngine();
 
     ControlModel& m_controls;
-    AutomatorLog m_log;
+    JobHost m_host;
+    AutomatorLog m_log;  // in m_host's status
     mutable QMutex m_snapshotLock;
     AutomatorSnapshot m_snapshot;  // guarded by m_snapshotLock
-    std::atomic<bool> m_stop{false};
     bool m_autostart = false;
-    std::unique_ptr<QThread> m_thread;
-    QTimer m_logTimer;
-    quint64 m_shownGeneration = ~quint64(0);
     int m_threadCount = 0;
     qint64 m_memoryBudget = 0;
     HotFolderProfile m_profile;

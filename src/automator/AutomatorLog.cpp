@@ -1,45 +1,56 @@
 #include "automator/AutomatorLog.h"
 
+#include "jobs/JobStatus.h"
 #include "platform/system/LocaleDateTime.h"
 
 #include <QMutexLocker>
 
 namespace qrvn {
 
-void AutomatorLog::statusupdate(const QString& message)
+AutomatorLog::AutomatorLog() : m_own(std::make_unique<JobStatus>()), m_status(*m_own)
+{
+    m_status.setMaxLines(kMaxLines);
+}
+
+AutomatorLog::AutomatorLog(JobStatus& status) : m_status(status)
+{
+    m_status.setMaxLines(kMaxLines);
+}
+
+AutomatorLog::~AutomatorLog() = default;
+
+QString AutomatorLog::lineOf(const QString& message) const
 {
     QString oneLine = message;
     oneLine.replace(u'\r', u' ').replace(u'\n', u' ');
     QMutexLocker locker(&m_lock);
-    if (m_lines.size() >= kMaxLines)
-        m_lines.removeLast();
-    m_lines.prepend(platform::localeDateTimeText(m_clock(), m_locale) + u' ' + oneLine);
-    ++m_generation;
+    return platform::localeDateTimeText(m_clock(), m_locale) + u' ' + oneLine;
 }
 
-void AutomatorLog::clear()
+void AutomatorLog::statusupdate(const QString& message)
 {
-    QMutexLocker locker(&m_lock);
-    m_lines.clear();
-    ++m_generation;
+    m_status.addLine(lineOf(message));
 }
 
-QString AutomatorLog::text() const
+void AutomatorLog::restart(const QString& message)
 {
-    QMutexLocker locker(&m_lock);
-    return m_lines.join(u'\n');
+    // The line as the log's replaced text: the lines after it join it with no line end
+    // below the oldest.
+    m_status.setTexttoadd(lineOf(message));
 }
 
 QStringList AutomatorLog::lines() const
 {
-    QMutexLocker locker(&m_lock);
-    return m_lines;
+    QStringList lines = m_status.texttoadd().split(u'\n');
+    // The status's text ends in its replaced text, empty until restart(): no line.
+    if (lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
 }
 
-quint64 AutomatorLog::generation() const
+QString AutomatorLog::text() const
 {
-    QMutexLocker locker(&m_lock);
-    return m_generation;
+    return lines().join(u'\n');
 }
 
 void AutomatorLog::setClock(std::function<QDateTime()> clock)

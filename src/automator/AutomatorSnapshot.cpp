@@ -25,19 +25,4 @@ AutomatorSnapshot AutomatorSnapshot::fromControls(const ControlModel& controls)
     return s;
 }
 
-qint64 AutomatorSnapshot::compressionCode() const
-{
-    static const struct
-    {
-        const char16_t* caption;
-        qint64 code;
-    } codes[] = {{u"Packbits", 32773}, {u"LZW", 5},     {u"CCITT G3", 3},  {u"CCITT G4", 4},
-                 {u"JPEG", 7},         {u"Deflate", 8}, {u"CCITT RLE", 2}, {u"LZW Grayscale", 55}};
-    for (const auto& c : codes) {
-        if (atiffcompression.compare(QString::fromUtf16(c.caption), Qt::CaseInsensitive) == 0)
-            return c.code;
-    }
-    return 1;
-}
-
 }  // namespace qrvn

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/context/ConversionChoices.h"
+
 #include <QString>
 
 namespace qrvn {
@@ -22,10 +24,12 @@ struct AutomatorSnapshot
     QString amovefolder;          // the move-in folder, ending in "/"
 
     static AutomatorSnapshot fromControls(const ControlModel& controls);
-    // The TIFF compression code of atiffcompression (case ignored): None 1, Packbits 32773,
-    // LZW 5, CCITT G3 3, CCITT G4 4, JPEG 7, Deflate 8, CCITT RLE 2, LZW Grayscale 55; any
-    // other text 1.
-    qint64 compressionCode() const;
+    // The compression atiffcompression names, read as the conversion reads its own popup:
+    // case ignored, any other text None.
+    TiffCompression compression() const { return tiffCompressionOf(atiffcompression); }
+    // Its code, as the TIFF writer takes it: None 1, Packbits 32773, LZW 5, CCITT G3 3,
+    // CCITT G4 4, JPEG 7, Deflate 8, CCITT RLE 2, LZW Grayscale 55.
+    qint64 compressionCode() const { return tiffCompressionCode(compression()); }
 };
 
 }  // namespace qrvn

@@ -1,9 +1,11 @@
 #include "automator/HotFolderWorker.h"
 
 #include "automator/AutomatorLog.h"
+#include "engine/context/ConversionChoices.h"
 #include "engine/context/WorkerResources.h"
 #include "engine/outputs/Rgb48Rewrite.h"
 #include "engine/run/PageMemory.h"
+#include "jobs/OrderedPipeline.h"
 #include "platform/image/TiffReader.h"
 #include "platform/image/TiffWriter.h"
 #include "platform/pdf/PdfDocument.h"
@@ -20,9 +22,7 @@
 #include <QFileSystemWatcher>
 #include <QSet>
 #include <QThread>
-#include <QThreadPool>
 #include <QTimer>
-#include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
 #include <cerrno>
@@ -208,25 +208,31 @@ int HotFolderWorker::runPass()
     if (ready.isEmpty())
         return 0;
 
-    QList<Outcome> outcomes;
+    int taken = 0;
+    // On this thread, in the listing's order.
+    const auto settle = [&](const Candidate& candidate, Outcome outcome) {
+        const QString& path = candidate.path;
+        if (outcome == Outcome::Failed)
+            m_failed.insert(path, stampOf(path));
+        if (outcome == Outcome::Unopened)
+            m_unopened.insert(path, seen.value(path).stamp);
+        if (outcome != Outcome::Retry && outcome != Outcome::Unopened)
+            ++taken;
+    };
     if (m_profile.concurrentFiles) {
-        QThreadPool pool;
-        pool.setMaxThreadCount(std::min<int>(threadCount(), int(ready.size())));
-        outcomes = QtConcurrent::blockingMapped<QList<Outcome>>(
-            &pool, ready, [this](const Candidate& candidate) { return processPdf(candidate); });
+        const int workers = std::min<int>(threadCount(), int(ready.size()));
+        OrderedPipeline pipeline(workers, OrderedPipeline::countBudget(workers));
+        std::vector<Outcome> outcomes(size_t(ready.size()), Outcome::Retry);
+        for (qsizetype i = 0; i < ready.size(); ++i) {
+            Outcome* outcome = &outcomes[size_t(i)];
+            const Candidate& candidate = ready[i];
+            pipeline.startInOrder([this, &candidate, outcome] { *outcome = processPdf(candidate); },
+                                  [&settle, &candidate, outcome] { settle(candidate, *outcome); });
+        }
+        pipeline.commitAll();
     } else {
         for (const Candidate& candidate : std::as_const(ready))
-            outcomes << processPdf(candidate);
-    }
-    int taken = 0;
-    for (qsizetype i = 0; i < ready.size(); ++i) {
-        const QString& path = ready[i].path;
-        if (outcomes[i] == Outcome::Failed)
-            m_failed.insert(path, stampOf(path));
-        if (outcomes[i] == Outcome::Unopened)
-            m_unopened.insert(path, seen.value(path).stamp);
-        if (outcomes[i] != Outcome::Retry && outcomes[i] != Outcome::Unopened)
-            ++taken;
+            settle(candidate, processPdf(candidate));
     }
     return taken;
 }
@@ -343,8 +349,9 @@ bool HotFolderWorker::writeTiffs(const QString& path, const platform::PdfDocumen
     }
     const int pageCount = document.pageCount();
     const double dpi = snapshot.adpi.toDouble();
+    const TiffCompression compression = snapshot.compression();
     platform::TiffPageOptions options;
-    options.compression = snapshot.compressionCode();
+    options.compression = tiffCompressionCode(compression);
     options.jpegQuality = int(std::clamp<qint64>(snapshot.aquality, 0, 100));
     options.dpi = dpi;
     options.software = platform::AppInfo::softwareText();
@@ -356,7 +363,7 @@ bool HotFolderWorker::writeTiffs(const QString& path, const platform::PdfDocumen
         options.dateTime = QDateTime::currentDateTime();
     const bool split = snapshot.asplit && m_profile.honourSplit;
     platform::PdfRenderOptions render;
-    render.bilevel = options.compression >= 2 && options.compression <= 4;
+    render.bilevel = isFaxCoded(compression);
 
     const QStringList names = claimOutputs(path, outFolder, base, pageCount, split);
     // Every finished file, each checked once complete; none is kept unless all are.

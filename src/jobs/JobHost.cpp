@@ -53,9 +53,11 @@ bool JobHost::start(Run run)
     m_status.setIsrunning(true);
     // The first tick shows the whole status log, replacing the last run's closing lines.
     m_shown = JobStatus::LogPosition();
-    RangeControl& bar = progressControl();
-    bar.setValue(0);
-    bar.setMaximum(m_run.progressMaximum);
+    if (!m_progressControl.isEmpty()) {
+        RangeControl& bar = progressControl();
+        bar.setValue(0);
+        bar.setMaximum(m_run.progressMaximum);
+    }
     m_updatetimer.start();
 
     JobStatus* status = &m_status;
@@ -79,11 +81,26 @@ void JobHost::mirror()
 {
     const JobStatus::LogChanges changes = m_status.logSince(m_shown);
     TextControl& log = logControl();
-    if (changes.replaced)
-        log.setText(changes.base);
-    log.prependLines(changes.lines);
+    if (m_wholeLog) {
+        // Lines added since the read above come along; the next tick sets the same text.
+        if (changes.replaced || !changes.lines.isEmpty())
+            log.setText(m_status.texttoadd());
+    } else {
+        if (changes.replaced)
+            log.setText(changes.base);
+        log.prependLines(changes.lines);
+    }
     m_shown = changes.position;
-    progressControl().setValue(m_status.nowvalue());
+    if (!m_progressControl.isEmpty())
+        progressControl().setValue(m_status.nowvalue());
+}
+
+void JobHost::waitForRun()
+{
+    if (!m_active)
+        return;
+    m_thread->wait();
+    updatetimer_Action();
 }
 
 void JobHost::updatetimer_Action()

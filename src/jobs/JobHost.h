@@ -56,7 +56,8 @@ public:
         QString closingLine;
     };
 
-    // `logControl` is a text control and `progressControl` a range control of `controls`.
+    // `logControl` is a text control and `progressControl` a range control of `controls`,
+    // or empty for a job that shows no progress (the run's maximum and rows then go nowhere).
     JobHost(ControlModel& controls, const QString& logControl, const QString& progressControl,
             QObject* parent = nullptr);
     // Asks a running worker to stop and waits for it; the end step does not run.
@@ -68,6 +69,14 @@ public:
     bool runActive() const { return m_active; }
     // "Stop": the job ends at its next stop test.
     void stop() { m_status.setPleasestop(true); }
+    // Waits for the active run's worker, then ends the run as its last tick would; nothing
+    // when no run is active.
+    void waitForRun();
+    // Shows at once what the status gained since the last tick, during a run or after it.
+    void showStatus() { mirror(); }
+    // On: whenever the log has changed, the log control gets the whole log (as setText),
+    // so what was typed into it goes. Off (the default): the new lines go on top of it.
+    void setShowsWholeLog(bool whole) { m_wholeLog = whole; }
 
     JobStatus& status() { return m_status; }
     const JobStatus& status() const { return m_status; }
@@ -94,6 +103,7 @@ private:
     Run m_run;
     JobStatus::LogPosition m_shown;  // what the log control shows of the status log
     bool m_active = false;
+    bool m_wholeLog = false;
 };
 
 }  // namespace qrvn

@@ -89,6 +89,29 @@ void JobStatus::appendLine(const QString& line)
         return;
     }
     m_lines.append(line);
+    trimToCap();
+}
+
+void JobStatus::setMaxLines(qsizetype lines)
+{
+    QMutexLocker lock(&m_lock);
+    m_maxLines = lines;
+    trimToCap();
+}
+
+void JobStatus::trimToCap()
+{
+    if (m_maxLines <= 0 || m_lines.size() + m_baseLines <= m_maxLines)
+        return;
+    while (m_lines.size() + m_baseLines > m_maxLines) {
+        if (m_baseLines > 1) {
+            m_base.truncate(m_base.lastIndexOf(QLatin1Char('\n')));
+            --m_baseLines;
+        } else {
+            m_base = m_lines.takeFirst();
+        }
+    }
+    ++m_generation;
 }
 
 QString JobStatus::texttoadd() const
@@ -106,8 +129,10 @@ void JobStatus::setTexttoadd(const QString& text)
     if (m_journaling)
         m_journal.push_back({Entry::Kind::Replace, text});
     m_base = text;
+    m_baseLines = text.count(QLatin1Char('\n')) + 1;
     m_lines.clear();
     ++m_generation;
+    trimToCap();
 }
 
 JobStatus::LogChanges JobStatus::logSince(const LogPosition& from) const

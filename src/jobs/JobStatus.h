@@ -42,6 +42,12 @@ public:
     // given, line breaks included.
     void setTexttoadd(const QString& text);
 
+    // Caps the log: its text (texttoadd) keeps its newest `lines` lines, the replaced text's
+    // lines counting as the oldest (the empty text as one empty line). Beyond the cap the
+    // oldest line goes, and once the replaced text is gone the oldest line left takes its
+    // place; to a reader that is a replacement of the log. 0 (the default): no cap.
+    void setMaxLines(qsizetype lines);
+
     // Where a reader of the log stands: the replacement it has seen (`generation`) and how
     // many lines added since it has seen (`sequence`). The default position has seen nothing.
     struct LogPosition
@@ -75,6 +81,8 @@ public:
     // The stop request: set by "Stop" on the main thread, tested by the worker.
     bool pleasestop() const { return m_pleasestop.load(); }
     void setPleasestop(bool value) { m_pleasestop.store(value); }
+    // The stop request itself, for code that takes a flag to poll (a helper's cancel flag).
+    const std::atomic<bool>& pleasestopFlag() const { return m_pleasestop; }
 
     // The inputs which cannot be processed (not loaded, or with an unreadable page), each
     // entry a line end followed by folder + "/" + name. Control characters in the path show
@@ -89,6 +97,8 @@ public:
 private:
     // Adds a line addLine has escaped already (a journal's entries are).
     void appendLine(const QString& line);
+    // Drops the oldest lines beyond the cap; the caller holds m_lock.
+    void trimToCap();
 
     struct Entry
     {
@@ -99,7 +109,9 @@ private:
     mutable QMutex m_lock;
     const bool m_journaling = false;
     std::vector<Entry> m_journal;
-    QString m_base;            // what the log was last replaced with
+    QString m_base;             // what the log was last replaced with
+    qsizetype m_baseLines = 1;  // the lines of m_base
+    qsizetype m_maxLines = 0;
     QStringList m_lines;       // lines added since, oldest first
     quint64 m_generation = 0;  // replacements so far
     QString m_errorlist;

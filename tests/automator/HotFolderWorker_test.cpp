@@ -526,6 +526,39 @@ TEST(AutomatorController, StopsAndStartsAgain)
     EXPECT_FALSE(QFileInfo::exists(hot + u"two.pdf"_s));
 }
 
+// The engine runs as a job of the page: each change of its log replaces "autostatus" with
+// the log, capped as the log is, the window's progress bar stays as it was, and once the
+// stopped worker has ended nothing keeps ticking for it.
+TEST(AutomatorController, RunsAsAJobOfThePage)
+{
+    ControllerHarness c;
+    c.setFolders(c.dir.file(u"hot/"_s), {}, 0);
+    RangeControl& bar = c.controls->range(cn::ProgressBar1);
+    bar.setMaximum(9);
+    bar.setValue(5);
+    c.controller.autoStartbtn_Pressed();
+    ASSERT_TRUE(c.controller.autostart());
+    // What the user typed into the status goes at the next line.
+    c.controls->text(cn::autostatus).setText(u"typed"_s);
+    c.controller.log().statusupdate(u"line 1"_s);
+    c.controller.showLog();
+    EXPECT_EQ(c.controls->text(cn::autostatus).text(), c.controller.log().text());
+    for (int i = 2; i <= int(AutomatorLog::kMaxLines); ++i)
+        c.controller.log().statusupdate(QStringLiteral("line %1").arg(i));
+    c.controller.autoStartbtn_Pressed();
+    c.controller.waitForWorker();
+    EXPECT_FALSE(c.controller.workerRunning());
+    EXPECT_FALSE(c.controller.updatetimer().isActive());
+
+    const QStringList lines = c.controller.log().lines();
+    ASSERT_EQ(lines.size(), AutomatorLog::kMaxLines);
+    EXPECT_TRUE(lines.first().endsWith(u" Stopping Engine ...."_s));
+    EXPECT_TRUE(lines.last().endsWith(u" line 2"_s));
+    EXPECT_EQ(c.controls->text(cn::autostatus).text(), lines.join(u'\n'));
+    EXPECT_EQ(bar.maximum(), 9);
+    EXPECT_EQ(bar.value(), 5);
+}
+
 // A Stop while the helper works on a PDF (opening it, or drawing a page for longer than the
 // test waits) ends that helper: the worker ends at once, the PDF stays in the hot folder with
 // no file of it in the save-in folder, and the next Start converts it.

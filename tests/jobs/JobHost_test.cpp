@@ -230,6 +230,74 @@ TEST_F(JobHostRun, RunsFollowOneAnother)
     EXPECT_EQ(ended.count(), 2);
 }
 
+// A run that ends on its own stop request, as a job that runs until "Stop" does: waiting for
+// it ends the run at once, without a tick, as the tick would have ended it.
+TEST_F(JobHostRun, WaitingForARunEndsItAsItsLastTick)
+{
+    ASSERT_TRUE(host.start(
+        run(ScriptedJob{lines({"one", "two"}), std::make_shared<std::atomic<int>>(1)}, 2)));
+    host.updatetimer().stop();  // no tick but the test's
+    ASSERT_TRUE(waitUntil([&] { return host.status().nowvalue() == 1; }));
+    host.stop();
+    host.waitForRun();
+    EXPECT_FALSE(host.runActive());
+    EXPECT_EQ(ended.count(), 1);
+    EXPECT_EQ(log().text(), QStringLiteral("\nDone\nStopped before step 2\none\n"));
+    EXPECT_EQ(shownAtEndStep, std::vector<QString>{QStringLiteral("Stopped before step 2\none\n")});
+    host.waitForRun();  // no run: nothing
+    EXPECT_EQ(ended.count(), 1);
+
+    // Lines added between runs are shown when asked for.
+    host.status().addLine(QStringLiteral("later"));
+    host.showStatus();
+    EXPECT_EQ(log().text(), QStringLiteral("later\n\nDone\nStopped before step 2\none\n"));
+}
+
+// A host showing the whole log: a change of the log replaces what was typed into the
+// control; a tick that finds no change leaves it.
+TEST_F(JobHostRun, AHostShowingTheWholeLogReplacesWhatWasTyped)
+{
+    JobHost whole(controls, QStringLiteral("log"), QString());
+    whole.setShowsWholeLog(true);
+    whole.status().setTexttoadd(QStringLiteral("Start"));
+    auto gate = std::make_shared<std::atomic<int>>(1);
+    JobHost::Run r = run(ScriptedJob{lines({"a", "b"}), gate});
+    r.closingLine = QString();
+    ASSERT_TRUE(whole.start(std::move(r)));
+    whole.updatetimer().stop();
+    ASSERT_TRUE(waitUntil([&] { return whole.status().nowvalue() == 1; }));
+    whole.showStatus();
+    EXPECT_EQ(log().text(), QStringLiteral("a\nStart"));
+    log().setText(QStringLiteral("typed"));
+    whole.showStatus();
+    EXPECT_EQ(log().text(), QStringLiteral("typed"));
+    *gate = 2;
+    whole.waitForRun();
+    EXPECT_EQ(log().text(), QStringLiteral("b\na\nStart"));
+}
+
+// A job with no progress control of its own leaves the window's bars alone.
+TEST(JobHostWithoutProgress, TouchesNoBar)
+{
+    ControlModel controls;
+    controls.addTextArea(QStringLiteral("log"));
+    RangeControl& bar = controls.addProgressBar(QStringLiteral("bar"));
+    bar.setMaximum(7);
+    bar.setValue(4);
+    JobHost host(controls, QStringLiteral("log"), QString());
+    JobHost::Run run;
+    run.work = [](JobStatus& status) {
+        status.addLine(QStringLiteral("a"));
+        status.setNowvalue(2);
+    };
+    run.progressMaximum = 3;
+    ASSERT_TRUE(host.start(std::move(run)));
+    host.waitForRun();
+    EXPECT_EQ(controls.text(QStringLiteral("log")).text(), QStringLiteral("a\n"));
+    EXPECT_EQ(bar.maximum(), 7);
+    EXPECT_EQ(bar.value(), 4);
+}
+
 TEST(JobHostLifetime, DestroyingTheHostStopsTheWorkerAndWaitsForIt)
 {
     ControlModel controls;

@@ -24,15 +24,17 @@ void apply(JobStatus& status, const std::vector<Change>& changes)
     }
 }
 
+// A log's changes, and the whole text they leave.
+struct LogCase
+{
+    const char* name;
+    std::vector<Change> changes;
+    QString text;
+};
+
 TEST(JobStatusLog, WholeTextIsNewestLineFirstOverTheLastReplacement)
 {
-    struct Case
-    {
-        const char* name;
-        std::vector<Change> changes;
-        QString text;
-    };
-    const Case cases[] = {
+    const LogCase cases[] = {
         {"nothing", {}, QString()},
         {"lines", {{false, "a"}, {false, "b"}, {false, ""}}, QStringLiteral("\nb\na\n")},
         {"replaced", {{false, "a"}, {true, "No Text Found"}}, QStringLiteral("No Text Found")},
@@ -41,7 +43,7 @@ TEST(JobStatusLog, WholeTextIsNewestLineFirstOverTheLastReplacement)
          QStringLiteral("c\nb\nNo Text Found")},
         {"cleared", {{false, "a"}, {true, ""}, {false, "b"}}, QStringLiteral("b\n")},
     };
-    for (const Case& c : cases) {
+    for (const LogCase& c : cases) {
         SCOPED_TRACE(c.name);
         JobStatus status;
         apply(status, c.changes);
@@ -140,6 +142,62 @@ TEST(JobStatusLog, AReaderGetsOnlyWhatItHasNotSeen)
     const JobStatus::LogChanges again = status.logSince({});
     EXPECT_TRUE(again.replaced);
     EXPECT_EQ(again.lines, (QStringList{"d", "e"}));
+}
+
+// A capped log's text holds its newest lines only, the replaced text's lines counting as the
+// oldest (the empty text is one empty line), and a reader mirroring it change by change, as
+// the page's log control does, shows that very text.
+TEST(JobStatusLog, ACappedLogKeepsItsNewestLines)
+{
+    const LogCase cases[] = {
+        {"within the cap", {{false, "a"}, {false, "b"}}, QStringLiteral("b\na\n")},
+        {"the empty text goes first",
+         {{false, "a"}, {false, "b"}, {false, "c"}},
+         QStringLiteral("c\nb\na")},
+        {"then the oldest lines",
+         {{false, "a"}, {false, "b"}, {false, "c"}, {false, "d"}, {false, "e"}},
+         QStringLiteral("e\nd\nc")},
+        {"a one-line replacement",
+         {{true, "Start"}, {false, "a"}, {false, "b"}},
+         QStringLiteral("b\na\nStart")},
+        {"a replacement pushed out",
+         {{true, "Start"}, {false, "a"}, {false, "b"}, {false, "c"}},
+         QStringLiteral("c\nb\na")},
+        {"a replacement of two lines loses its last",
+         {{true, "No Text\nFound"}, {false, "a"}, {false, "b"}},
+         QStringLiteral("b\na\nNo Text")},
+        {"a replacement longer than the cap", {{true, "1\n2\n3\n4"}}, QStringLiteral("1\n2\n3")},
+    };
+    for (const LogCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool replayed : {false, true}) {
+            SCOPED_TRACE(replayed ? "replayed from a journal" : "live");
+            JobStatus status;
+            status.setMaxLines(3);
+            QString shown;
+            JobStatus::LogPosition seen;
+            auto mirror = [&] {
+                const JobStatus::LogChanges changes = status.logSince(seen);
+                if (changes.replaced)
+                    shown = changes.base;
+                for (const QString& line : changes.lines)
+                    shown = line + u'\n' + shown;
+                seen = changes.position;
+                EXPECT_EQ(shown, status.texttoadd());
+            };
+            for (const Change& change : c.changes) {
+                if (replayed) {
+                    JobStatus journal(JobStatus::Mode::Journal);
+                    apply(journal, {change});
+                    journal.replayInto(status);
+                } else {
+                    apply(status, {change});
+                }
+                mirror();
+            }
+            EXPECT_EQ(status.texttoadd(), c.text);
+        }
+    }
 }
 
 TEST(JobStatusLog, AJournalKeepsItsLinesForTheReplayOnly)
