@@ -64,7 +64,7 @@ public:
 private:
     // Asks every running job to stop; the automator's worker has ended on return.
     void stopJobs();
-    // The pages' controllers on their own JobHost (all but the automator's).
+    // The pages' job controllers (the automator, on its own JobHost too, is stopped apart).
     std::array<PageJobController*, 5> pageJobs() const;
 
     MainWindow& m_window;
