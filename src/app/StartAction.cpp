@@ -97,7 +97,7 @@ void StartAction::startConversion()
         save();
         Q_EMIT messageBox(text, focus);
     };
-    if (!conversionStartAllowed(m_controls, refuse))
+    if (!conversionStartAllowed(m_controls, refuse, ConversionStarter::Toolbar))
         return;
     m_conversion.dostart();
     if (m_conversion.runActive())

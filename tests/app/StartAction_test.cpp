@@ -59,10 +59,17 @@ Refusal refusalOf(bool fromToolbar, int rows, const QString& saveIn, const QStri
     return {said.at(0).at(0).toString(), controls->focused()};
 }
 
-TEST(StartAction, TheToolbarAndTheConversionRefuseAControlCenterStartAlike)
+// Both roads share one check; each words the blank save-in folder and the empty list its own
+// way and checks the list at its own end: the toolbar first, `dostart` (reached alone by
+// qrvn-run) last.
+TEST(StartAction, TheToolbarAndTheConversionRefuseAControlCenterStartEachInItsWords)
 {
     test::TempDir out;
     test::writeFile(out.file("notafolder"), "a file");
+    const QString notAFolder =
+        u"The Save In Folder "_s + out.file("notafolder") +
+        u" is a File, not a Folder. Please Choose a Folder Before Proceeding"_s;
+    const QString noName = u"Please Enter the MultiTIFF/PDF Filename Before Proceeding"_s;
     const struct
     {
         const char* name;
@@ -70,30 +77,60 @@ TEST(StartAction, TheToolbarAndTheConversionRefuseAControlCenterStartAlike)
         QString saveIn;
         QString mode;
         QString combine;
-        QString text;
-        QString focus;
+        Refusal toolbar;
+        Refusal conversion;
     } cases[] = {
-        {"empty list", 0, out.path(), outputmode::SinglePageTiff, QString(),
-         u"There is Nothing to Process"_s, u"statustext"_s},
-        {"empty list and blank save-in folder", 0, u"  "_s, outputmode::SinglePageTiff, QString(),
-         u"There is Nothing to Process"_s, u"statustext"_s},
-        {"blank save-in folder", 1, u"  "_s, outputmode::SinglePageTiff, QString(),
-         u"Please Enter the Save In Folder Details before proceeding"_s, u"savein"_s},
-        {"a file as save-in folder", 1, out.file("notafolder"), outputmode::SinglePageTiff,
+        {"empty list",
+         0,
+         out.path(),
+         outputmode::SinglePageTiff,
          QString(),
-         u"The Save In Folder "_s + out.file("notafolder") +
-             u" is a File, not a Folder. Please Choose a Folder Before Proceeding"_s,
-         u"saveinbtn"_s},
-        {"merge without a name", 1, out.path(), outputmode::MergeMultipageTiff, u" "_s,
-         u"Please Enter the MultiTIFF/PDF Filename Before Proceeding"_s, u"combinefilename"_s},
+         {u"There is Nothing to Process"_s, u"statustext"_s},
+         {u"There is no file to process"_s, u"statustext"_s}},
+        {"empty list and blank save-in folder",
+         0,
+         u"  "_s,
+         outputmode::SinglePageTiff,
+         QString(),
+         {u"There is Nothing to Process"_s, u"statustext"_s},
+         {u"Please Enter the Save In Folder Details Before Proceeding"_s, u"saveinbtn"_s}},
+        {"empty list and a merge without a name",
+         0,
+         out.path(),
+         outputmode::MergePdf,
+         u" "_s,
+         {u"There is Nothing to Process"_s, u"statustext"_s},
+         {noName, u"combinefilename"_s}},
+        {"blank save-in folder",
+         1,
+         u"  "_s,
+         outputmode::SinglePageTiff,
+         QString(),
+         {u"Please Enter the Save In Folder Details before proceeding"_s, u"savein"_s},
+         {u"Please Enter the Save In Folder Details Before Proceeding"_s, u"saveinbtn"_s}},
+        {"a file as save-in folder",
+         1,
+         out.file("notafolder"),
+         outputmode::SinglePageTiff,
+         QString(),
+         {notAFolder, u"saveinbtn"_s},
+         {notAFolder, u"saveinbtn"_s}},
+        {"merge without a name",
+         1,
+         out.path(),
+         outputmode::MergeMultipageTiff,
+         u" "_s,
+         {noName, u"combinefilename"_s},
+         {noName, u"combinefilename"_s}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         for (const bool fromToolbar : {true, false}) {
             SCOPED_TRACE(fromToolbar ? "from the toolbar" : "from the conversion");
             const Refusal r = refusalOf(fromToolbar, c.rows, c.saveIn, c.mode, c.combine);
-            EXPECT_EQ(r.text, c.text);
-            EXPECT_EQ(r.focus, c.focus);
+            const Refusal& expected = fromToolbar ? c.toolbar : c.conversion;
+            EXPECT_EQ(r.text, expected.text);
+            EXPECT_EQ(r.focus, expected.focus);
         }
     }
 }

@@ -26,7 +26,6 @@ QJsonObject job(const QJsonObject& controls, const QJsonArray& files)
 TEST(QrvnRun, RefusalsPrintTheMessage)
 {
     TempDir dir;
-    test::makeTiff(dir.file(QStringLiteral("a.tif")));
     struct Case
     {
         const char* name;
@@ -36,20 +35,20 @@ TEST(QrvnRun, RefusalsPrintTheMessage)
     const Case cases[] = {
         {"no files",
          job({{"imageformat", "Extract to Multiple Single Page TIFF"}, {"savein", dir.path()}}, {}),
-         QStringLiteral("message: There is Nothing to Process\n")},
-        // a.tif is a readable one-page TIFF: its drop adds one row.
+         QStringLiteral("message: There is no file to process\n")},
+        // a.tif does not exist: its drop adds no row.
         {"merge without a name",
          job({{"imageformat", "Merge All Documents to a Single PDF File"},
               {"savein", dir.path()},
               {"combinefilename", ""}},
              {dir.file(QStringLiteral("a.tif"))}),
-         QStringLiteral("1 Documents and Images added to the list\n"
+         QStringLiteral("0 Documents and Images added to the list\n"
                         "message: Please Enter the MultiTIFF/PDF Filename Before Proceeding\n")},
         {"no folder",
          job({{"imageformat", "Extract to Multiple Single Page TIFF"}},
              {dir.file(QStringLiteral("a.tif"))}),
-         QStringLiteral("1 Documents and Images added to the list\n"
-                        "message: Please Enter the Save In Folder Details before proceeding\n")},
+         QStringLiteral("0 Documents and Images added to the list\n"
+                        "message: Please Enter the Save In Folder Details Before Proceeding\n")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -241,7 +240,7 @@ TEST(QrvnRun, RunsOnceWithoutALibraryThreadLimitGiven)
     ASSERT_TRUE(p.waitForFinished(30000));
     EXPECT_EQ(p.exitCode(), 0);
     EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()),
-              QStringLiteral("message: There is Nothing to Process\n"));
+              QStringLiteral("message: There is no file to process\n"));
 }
 
 // A control the job does not name keeps its start value, as in a freshly opened window:

@@ -145,7 +145,7 @@ TEST(SettingsRuns, StartSavesWhatWasTypedAndTheRestoreBringsItBack)
     ASSERT_EQ(saved.exitCode, 0) << qPrintable(saved.err);
     // The settings are saved before the request is checked; no password was set, so the
     // missing credential store loses nothing and is not mentioned.
-    EXPECT_EQ(saved.out, u"message: There is Nothing to Process\n"_s);
+    EXPECT_EQ(saved.out, u"message: There is no file to process\n"_s);
     EXPECT_TRUE(QFile::exists(folder + u"/Quorvane.conf"_s));
 
     const QString out = dir.file(u"restored.vlz"_s);

@@ -37,14 +37,20 @@ void ConversionController::refuse(const QString& text, const QString& focus)
         m_controls.setFocus(focus);
 }
 
-bool conversionStartAllowed(ControlModel& controls, const StartRefusal& refuse)
+bool conversionStartAllowed(ControlModel& controls, const StartRefusal& refuse,
+                            ConversionStarter starter)
 {
-    if (!listHasRows(controls, controlname::Listbox1, refuse))
+    const bool toolbar = starter == ConversionStarter::Toolbar;
+    if (toolbar && !listHasRows(controls, controlname::Listbox1, refuse))
         return false;
     const QString saveInText = controls.text(controlname::savein).text();
     if (saveInText.trimmed().isEmpty()) {
-        refuse(QStringLiteral("Please Enter the Save In Folder Details before proceeding"),
-               controlname::savein);
+        if (toolbar)
+            refuse(QStringLiteral("Please Enter the Save In Folder Details before proceeding"),
+                   controlname::savein);
+        else
+            refuse(QStringLiteral("Please Enter the Save In Folder Details Before Proceeding"),
+                   controlname::saveinbtn);
         return false;
     }
     // Every output would fail in it one by one, with the system's bare "Not a directory".
@@ -64,6 +70,10 @@ bool conversionStartAllowed(ControlModel& controls, const StartRefusal& refuse)
                controlname::combinefilename);
         return false;
     }
+    if (!toolbar && controls.list(controlname::Listbox1).rowCount() == 0) {
+        refuse(QStringLiteral("There is no file to process"), QString());
+        return false;
+    }
     return true;
 }
 
@@ -73,8 +83,10 @@ void ConversionController::dostart()
         return;
     if (m_beforeStart)
         m_beforeStart();
-    if (!conversionStartAllowed(
-            m_controls, [this](const QString& text, const QString& focus) { refuse(text, focus); }))
+    const StartRefusal refusal = [this](const QString& text, const QString& focus) {
+        refuse(text, focus);
+    };
+    if (!conversionStartAllowed(m_controls, refusal, ConversionStarter::Controller))
         return;
     const OutputMode mode = outputModeOf(m_controls.popup(controlname::imageformat).selectedText());
     const ListControl& list = m_controls.list(controlname::Listbox1);

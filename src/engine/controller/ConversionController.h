@@ -113,9 +113,15 @@ private:
     std::function<QDateTime()> m_clock = [] { return QDateTime::currentDateTime(); };
 };
 
+// Who asks for a "Control Center" run: the toolbar's Start, or `dostart` itself, which a
+// caller without the toolbar's checks (qrvn-run) reaches directly. They word the blank save-in
+// field and the empty list each their own way, and check the list first and last.
+enum class ConversionStarter { Toolbar, Controller };
+
 // The "Control Center" Start checks, shared by the toolbar and `dostart`: the list has rows,
 // the save-in field is filled and names no file, and a merge mode has its file name. False
-// after reporting the first that fails to `refuse`.
-bool conversionStartAllowed(ControlModel& controls, const StartRefusal& refuse);
+// after reporting the first that fails to `refuse`, in the texts of `starter`.
+bool conversionStartAllowed(ControlModel& controls, const StartRefusal& refuse,
+                            ConversionStarter starter);
 
 }  // namespace qrvn

@@ -97,8 +97,8 @@ TEST_F(ControlCenterRun, RefusesIncompleteRequests)
     };
     const Case cases[] = {
         {"blank save-in folder", outputmode::SinglePageTiff, QStringLiteral("   "), QString(), 1,
-         QStringLiteral("Please Enter the Save In Folder Details before proceeding"),
-         QStringLiteral("savein")},
+         QStringLiteral("Please Enter the Save In Folder Details Before Proceeding"),
+         QStringLiteral("saveinbtn")},
         {"merge PDF without a name", outputmode::MergePdf, out.path(), QStringLiteral("  "), 1,
          QStringLiteral("Please Enter the MultiTIFF/PDF Filename Before Proceeding"),
          QStringLiteral("combinefilename")},
@@ -106,7 +106,7 @@ TEST_F(ControlCenterRun, RefusesIncompleteRequests)
          QStringLiteral("Please Enter the MultiTIFF/PDF Filename Before Proceeding"),
          QStringLiteral("combinefilename")},
         {"empty list", outputmode::SinglePageTiff, out.path(), QString(), 0,
-         QStringLiteral("There is Nothing to Process"), QString()},
+         QStringLiteral("There is no file to process"), QString()},
         {"a file as save-in folder", outputmode::SinglePageTiff, out.file("notafolder") + "/",
          QString(), 1,
          QStringLiteral("The Save In Folder ") + out.file("notafolder") +
@@ -220,7 +220,7 @@ TEST_F(ControlCenterRun, TheSettingsAreSavedBeforeTheRequestIsChecked)
     controller.dostart();
     ASSERT_EQ(messages.count(), 1);
     EXPECT_EQ(messages.at(0).at(0).toString(),
-              QStringLiteral("Please Enter the Save In Folder Details before proceeding"));
+              QStringLiteral("Please Enter the Save In Folder Details Before Proceeding"));
     EXPECT_FALSE(controller.runActive());
 }
 
