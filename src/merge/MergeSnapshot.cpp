@@ -2,12 +2,20 @@
 
 #include "mainwindow/ControlModel.h"
 #include "mainwindow/ControlNames.h"
+#include "pdf/pages/ChoiceRows.h"
 
 namespace qrvn {
 
+MergeMethod mergeMethodOf(const QString& rowText)
+{
+    return choiceAt(rowText,
+                    {QStringLiteral("Merge All"), QStringLiteral("Merge Consecutive Files")},
+                    MergeMethod::Consecutive);
+}
+
 bool MergeSnapshot::mergeAll() const
 {
-    return bmergemethod.compare(QLatin1String("Merge All"), Qt::CaseInsensitive) == 0;
+    return mergeMethodOf(bmergemethod) == MergeMethod::All;
 }
 
 MergeSnapshot mergeSnapshotOf(const ControlModel& controls)

@@ -10,12 +10,17 @@ namespace platform {
 class QpdfDocument;
 }
 
+// The password options of `pdfpasswordoptions`, in its row order: "None", "Use Original
+// Passwords", "Use Default Passwords", "Use Per File Entry Passwords". Any other text is
+// None. Pure function, any thread.
+enum class PasswordSource { None, Original, Default, PerFile };
+PasswordSource passwordSourceOf(const QString& option);
+
 // The job-wide finishing settings of a run's output PDFs (a copy of the run's snapshot).
 struct PdfFinishingOptions
 {
-    QString passwordOption;       // "None", "Use Original Passwords", "Use Default Passwords",
-                                  // "Use Per File Entry Passwords" (ignoring case)
-    QString defaultUserPassword;  // for "Use Default Passwords"
+    PasswordSource passwordSource = PasswordSource::None;
+    QString defaultUserPassword;  // for PasswordSource::Default
     QString defaultOwnerPassword;
     bool allowCopy = false;
     bool allowPrint = false;

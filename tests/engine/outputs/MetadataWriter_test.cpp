@@ -532,7 +532,7 @@ TEST_F(MetadataWriterTest, RowKeywordsReachEveryOutputAsTheSourceGaveThem)
                 const auto document = platform::QpdfDocument::open(test::makePdf(path, 1));
                 ASSERT_TRUE(document);
                 PdfFinishingOptions options;
-                options.passwordOption = QStringLiteral("None");
+                options.passwordSource = PasswordSource::None;
                 options.compressionLevel = QStringLiteral("5");
                 EXPECT_EQ(encryptsavepdf(*document, path, options, table, 0, false,
                                          QStringLiteral("1.4")),

@@ -95,7 +95,7 @@ TEST(EncryptSavePdf, PasswordOptionsGiveTheirPasswordsWithAes128)
         cells[JobTable::MasterPassword] = QString::fromLatin1(c.ownerCell);
         table = JobTable({cells});
         PdfFinishingOptions options = jobOptions();
-        options.passwordOption = QString::fromLatin1(c.option);
+        options.passwordSource = passwordSourceOf(QString::fromLatin1(c.option));
         options.allowCopy = false;
         options.allowPrint = true;
         const auto document = QpdfDocument::open(test::makePdf(dir.file("in.pdf"), 2));
@@ -147,7 +147,7 @@ TEST(EncryptSavePdf, MetadataComeFromTheRowOrTheJob)
         QStringList cells = oneRow().row(0);
         cells[JobTable::Creator] = QString::fromLatin1(c.creatorCell);
         PdfFinishingOptions options = jobOptions();
-        options.passwordOption = QStringLiteral("None");
+        options.passwordSource = PasswordSource::None;
         options.useForAllMeta = c.useForAll;
         const auto document = QpdfDocument::open(test::makePdf(dir.file("in.pdf"), 1));
         ASSERT_TRUE(document);
@@ -192,8 +192,7 @@ TEST(EncryptSavePdf, ReadsTheFileBackOnlyWhenEncryptedAndTheLevelCanChangeAPictu
         const auto document = QpdfDocument::open(source);
         ASSERT_TRUE(document);
         PdfFinishingOptions options = jobOptions();
-        options.passwordOption =
-            c.encrypted ? QStringLiteral("Use Default Passwords") : QStringLiteral("None");
+        options.passwordSource = c.encrypted ? PasswordSource::Default : PasswordSource::None;
         options.compressionLevel = QString::fromLatin1(c.level);
         const QString out = dir.file("out.pdf");
         const long long before = platform::pageListBuilds();
