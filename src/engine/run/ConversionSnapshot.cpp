@@ -3,6 +3,7 @@
 #include "mainwindow/ControlModel.h"
 #include "mainwindow/ControlNames.h"
 #include "mainwindow/LeadingNumber.h"
+#include "pdf/finishing/CompressPdf.h"
 #include "pdf/pages/CaptionFont.h"
 
 namespace qrvn {
@@ -22,6 +23,7 @@ void parseChoices(ConversionSnapshot& s)
     s.colourPageFormat = pageFormatOf(s.cformat);
     s.bwPageFormat = pageFormatOf(s.bformat);
     s.captionFamily = captionFontFamily(s.mtextfonttype);
+    s.compressionLevel = compressionLevelOf(s.mpdfcompressionlevel);
 }
 
 QString namePattern(const QString& typed)

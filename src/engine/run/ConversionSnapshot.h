@@ -77,6 +77,7 @@ struct ConversionSnapshot
     QString mtextappearon;
     AppearOn captionAppearOn = AppearOn::NoPage;
     QString mpdfcompressionlevel;
+    int compressionLevel = 0;  // compressionLevelOf(mpdfcompressionlevel)
     QString mpdfuserpassword;
     QString mpdfmasterpassword;
     QString mpdfauthorname;
@@ -99,9 +100,9 @@ ConversionSnapshot populatesettings(const ControlModel& controls);
 // `resizeMethod` from `mresizingmethod`, `paperSize` from `mpapersize`, the positions and
 // appear-on rules of the caption and the watermark from `mtextalignment`, `mtextappearon`,
 // `mwatermarkalignment` and `mwatermarkappearon`, `watermarkFit` from `mwatermarksizep`,
-// `jpegColourSpace`, the custom page formats from `cformat` and `bformat`, `captionFamily`
-// and `passwordSource`. populatesettings calls it; a snapshot filled by hand calls it once
-// its captions are set, before a run reads it.
+// `jpegColourSpace`, the custom page formats from `cformat` and `bformat`, `captionFamily`,
+// `passwordSource` and `compressionLevel`. populatesettings calls it; a snapshot filled by hand
+// calls it once its captions are set, before a run reads it.
 void parseChoices(ConversionSnapshot& snapshot);
 
 // The output name pattern of the per-page modes from the `singlenameformat` text.

@@ -31,7 +31,7 @@ struct PdfFinishingOptions
     QString subject;
     QString keywords;          // separated by ","
     QString creator;           // the creator of an output whose row names none
-    QString compressionLevel;  // "1" .. "9"
+    int compressionLevel = 0;  // 1 .. 9 (compresspdf)
     qint64 versionIndex = 0;   // the version choice, 0 "As Is" .. 14 "PDF/A 3u"
     // The document's own "CreationDate" and "ModDate" entries, as they stand when
     // encryptsavepdf is called, stay in its information beside the texts it writes.

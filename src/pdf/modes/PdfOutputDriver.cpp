@@ -47,7 +47,7 @@ PdfFinishingOptions finishingOf(const ConversionSnapshot& snap, const PdfOutputP
     options.subject = snap.mpdfsubject;
     options.keywords = snap.mpdfkeywords;
     options.creator = snap.mpdfcreator;
-    options.compressionLevel = snap.mpdfcompressionlevel;
+    options.compressionLevel = snap.compressionLevel;
     options.versionIndex = snap.mpdfversionnumber;
     return options;
 }

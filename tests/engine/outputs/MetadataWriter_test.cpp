@@ -533,7 +533,7 @@ TEST_F(MetadataWriterTest, RowKeywordsReachEveryOutputAsTheSourceGaveThem)
                 ASSERT_TRUE(document);
                 PdfFinishingOptions options;
                 options.passwordSource = PasswordSource::None;
-                options.compressionLevel = QStringLiteral("5");
+                options.compressionLevel = 5;
                 EXPECT_EQ(encryptsavepdf(*document, path, options, table, 0, false,
                                          QStringLiteral("1.4")),
                           QString());

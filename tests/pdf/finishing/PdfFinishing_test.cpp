@@ -1,6 +1,7 @@
 #include "pdf/finishing/EncryptSavePdf.h"
 
 #include "inputlist/JobTable.h"
+#include "pdf/finishing/CompressPdf.h"
 #include "pdf/finishing/OptimizePdf.h"
 #include "pdf/finishing/PdfVersionRewrite.h"
 #include "platform/pdf/QpdfDocument.h"
@@ -64,7 +65,7 @@ PdfFinishingOptions jobOptions()
     options.subject = QStringLiteral("Job subject");
     options.keywords = QStringLiteral("a,b");
     options.creator = QStringLiteral("Job creator");
-    options.compressionLevel = QStringLiteral("5");
+    options.compressionLevel = 5;
     return options;
 }
 
@@ -193,7 +194,7 @@ TEST(EncryptSavePdf, ReadsTheFileBackOnlyWhenEncryptedAndTheLevelCanChangeAPictu
         ASSERT_TRUE(document);
         PdfFinishingOptions options = jobOptions();
         options.passwordSource = c.encrypted ? PasswordSource::Default : PasswordSource::None;
-        options.compressionLevel = QString::fromLatin1(c.level);
+        options.compressionLevel = compressionLevelOf(QString::fromLatin1(c.level));
         const QString out = dir.file("out.pdf");
         const long long before = platform::pageListBuilds();
         EXPECT_EQ(encryptsavepdf(*document, out, options, oneRow(), 0, true, QStringLiteral("1.4")),
@@ -217,7 +218,7 @@ TEST(EncryptSavePdf, LeavesNoTraceOfTheOldInformation)
     const auto reopened = QpdfDocument::open(dir.file("old.pdf"));
     ASSERT_TRUE(reopened);
     PdfFinishingOptions options = jobOptions();
-    options.compressionLevel.clear();
+    options.compressionLevel = 0;
     encryptsavepdf(*reopened, dir.file("new.pdf"), options, oneRow(), 0, true,
                    QStringLiteral("1.4"));
     QFile file(dir.file("new.pdf"));
