@@ -49,7 +49,7 @@ void stampFile(const BatesSnapshot& snapshot, const JobTable& table, qint64 row,
     }
     std::unique_ptr<QpdfDocument> stamped = QpdfDocument::create();
     BatesPDFPage page;
-    page.alignment = snapshot.mbalignment;
+    page.corner = batesCornerOf(snapshot.mbalignment);
     page.fontname = snapshot.mbfonttype;
     page.fontsize = snapshot.mbfontsize;
     page.fontcolor = snapshot.mbfontcolor;

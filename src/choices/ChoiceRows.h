@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <initializer_list>
 #include <utility>
@@ -16,6 +17,18 @@ template <typename Choice> Choice lookUp(const QString& text, Rows<Choice> rows,
     for (const auto& [rowText, choice] : rows) {
         if (text.compare(rowText, Qt::CaseInsensitive) == 0)
             return choice;
+    }
+    return otherwise;
+}
+
+// The choice whose enumerator has the index of the first of `captions` that equals `text`
+// ignoring case, else `otherwise`: for a choice whose enumerators follow its popup's rows.
+template <typename Choice>
+Choice choiceAt(const QString& text, const QStringList& captions, Choice otherwise)
+{
+    for (qsizetype i = 0; i < captions.size(); ++i) {
+        if (text.compare(captions.at(i), Qt::CaseInsensitive) == 0)
+            return static_cast<Choice>(i);
     }
     return otherwise;
 }

@@ -1,7 +1,10 @@
 #include "choices/PaperSizes.h"
 
+#include "choices/ChoiceRows.h"
+
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace qrvn {
 
@@ -9,26 +12,21 @@ namespace {
 
 struct Paper
 {
-    const char* name;
     pagedimensions points;
     pagedimensions pixelsAt300;  // its own table: not the points scaled
 };
 
+// Letter to A3, in PaperSize's order.
 constexpr Paper papers[] = {
-    {"Letter", {792, 612}, {3300, 2550}}, {"Legal", {1008, 612}, {4200, 2550}},
-    {"B5", {709, 499}, {2953, 2079}},     {"B4", {1001, 709}, {4169, 2953}},
-    {"A5", {595, 420}, {2480, 1754}},     {"A4", {842, 595}, {3508, 2480}},
-    {"A3", {1191, 842}, {4960, 3508}},
+    {{792, 612}, {3300, 2550}},  {{1008, 612}, {4200, 2550}}, {{709, 499}, {2953, 2079}},
+    {{1001, 709}, {4169, 2953}}, {{595, 420}, {2480, 1754}},  {{842, 595}, {3508, 2480}},
+    {{1191, 842}, {4960, 3508}},
 };
 
-const Paper* findPaper(const QString& paperName)
+const Paper* findPaper(PaperSize size)
 {
-    const QString name = paperName.trimmed();
-    for (const Paper& paper : papers) {
-        if (name.compare(QLatin1String(paper.name), Qt::CaseInsensitive) == 0)
-            return &paper;
-    }
-    return nullptr;
+    const int index = int(size) - int(PaperSize::Letter);
+    return index >= 0 && index < int(std::size(papers)) ? &papers[index] : nullptr;
 }
 
 // side / 300 x dpi. The product is formed first so that an exact half (1476.5) stays exact
@@ -42,15 +40,24 @@ qint64 scaleSide(qint64 sideAt300, qint64 dpi)
 
 }  // namespace
 
-pagedimensions getpagesize(const QString& paperName)
+PaperSize paperSizeOf(const QString& paperName)
 {
-    const Paper* paper = findPaper(paperName);
+    return choiceAt(paperName.trimmed(),
+                    {QStringLiteral("As Is"), QStringLiteral("Letter"), QStringLiteral("Legal"),
+                     QStringLiteral("B5"), QStringLiteral("B4"), QStringLiteral("A5"),
+                     QStringLiteral("A4"), QStringLiteral("A3")},
+                    PaperSize::Unlisted);
+}
+
+pagedimensions getpagesize(PaperSize size)
+{
+    const Paper* paper = findPaper(size);
     return paper ? paper->points : pagedimensions{};
 }
 
-pagedimensions getpdfpagesize(const QString& paperName, qint64 dpi)
+pagedimensions getpdfpagesize(PaperSize size, qint64 dpi)
 {
-    const Paper* paper = findPaper(paperName);
+    const Paper* paper = findPaper(size);
     if (!paper)
         return {};
     return {scaleSide(paper->pixelsAt300.height, dpi), scaleSide(paper->pixelsAt300.width, dpi)};

@@ -4,8 +4,8 @@
 
 namespace qrvn {
 
-// The resizing methods of `resizingmethod`. Any other text keeps the page's size without a
-// line, as "As Is" does, and reads as AsIs.
+// The resizing methods of `resizingmethod`, in its row order. Any other text keeps the page's
+// size without a line, as "As Is" does, and reads as AsIs.
 enum class ResizeMethod {
     AsIs,
     DownsizeByPixels,

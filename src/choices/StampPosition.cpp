@@ -8,22 +8,11 @@ using namespace Qt::StringLiterals;
 
 StampPosition stampPositionOf(const QString& rowText)
 {
-    using P = StampPosition;
-    return lookUp<P>(rowText,
-                     {
-                         {u"None"_s, P::None},
-                         {u"Top Left"_s, P::TopLeft},
-                         {u"Top Middle"_s, P::TopMiddle},
-                         {u"Top Right"_s, P::TopRight},
-                         {u"Center Left"_s, P::CenterLeft},
-                         {u"Center Middle"_s, P::CenterMiddle},
-                         {u"Center Right"_s, P::CenterRight},
-                         {u"Bottom Left"_s, P::BottomLeft},
-                         {u"Bottom Middle"_s, P::BottomMiddle},
-                         {u"Bottom Right"_s, P::BottomRight},
-                         {u"Diagonal"_s, P::Diagonal},
-                     },
-                     P::Unlisted);
+    return choiceAt(rowText,
+                    {u"None"_s, u"Top Left"_s, u"Top Middle"_s, u"Top Right"_s, u"Center Left"_s,
+                     u"Center Middle"_s, u"Center Right"_s, u"Bottom Left"_s, u"Bottom Middle"_s,
+                     u"Bottom Right"_s, u"Diagonal"_s},
+                    StampPosition::Unlisted);
 }
 
 std::optional<GridCell> gridCellOf(StampPosition position)

@@ -6,9 +6,9 @@
 
 namespace qrvn {
 
-// The positions of the caption (`textalignment`, the only one with Diagonal) and of the
-// watermark (`watermarkalignment`). None stamps nothing; Unlisted, any other text, stamps at
-// the page's top-left corner. A watermark at Diagonal is placed as an Unlisted one.
+// The positions, in their popups' row order, of the caption (`textalignment`, the only one with
+// Diagonal) and of the watermark (`watermarkalignment`). None stamps nothing; Unlisted, any other
+// text, stamps at the page's top-left corner. A watermark at Diagonal is placed as an Unlisted one.
 enum class StampPosition {
     None,
     TopLeft,

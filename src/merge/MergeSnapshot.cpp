@@ -1,13 +1,21 @@
 #include "merge/MergeSnapshot.h"
 
+#include "choices/ChoiceRows.h"
 #include "mainwindow/ControlModel.h"
 #include "mainwindow/ControlNames.h"
 
 namespace qrvn {
 
+MergeMethod mergeMethodOf(const QString& rowText)
+{
+    return choiceAt(rowText,
+                    {QStringLiteral("Merge All"), QStringLiteral("Merge Consecutive Files")},
+                    MergeMethod::Consecutive);
+}
+
 bool MergeSnapshot::mergeAll() const
 {
-    return bmergemethod.compare(QLatin1String("Merge All"), Qt::CaseInsensitive) == 0;
+    return mergeMethodOf(bmergemethod) == MergeMethod::All;
 }
 
 MergeSnapshot mergeSnapshotOf(const ControlModel& controls)

@@ -6,6 +6,11 @@ namespace qrvn {
 
 class ControlModel;
 
+// The methods of `mergemethod`, in its row order; any other text is Consecutive. Pure
+// function, any thread.
+enum class MergeMethod { All, Consecutive };
+MergeMethod mergeMethodOf(const QString& rowText);
+
 // The merger's run parameters, copied from the "PDF Merger" controls when a job starts; the
 // job reads only this and its job table.
 struct MergeSnapshot
@@ -16,6 +21,7 @@ struct MergeSnapshot
     QString bmergesavein;         // the save-in folder, trimmed
     bool bmergemetadata = false;  // keep the first file's metadata
 
+    // Whether `bmergemethod` names MergeMethod::All.
     bool mergeAll() const;
 };
 

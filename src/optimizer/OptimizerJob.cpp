@@ -143,7 +143,8 @@ private:
             } else {
                 compressed.close();
                 const CompressOutcome outcome =
-                    compresspdf(m_path, compressed.fileName(), level, m_password, m_password, true);
+                    compresspdf(m_path, compressed.fileName(), compressionLevelOf(level),
+                                m_password, m_password, true);
                 if (outcome.result == CompressResult::Compressed)
                     input = compressed.fileName();
                 else if (outcome.result == CompressResult::Failed)

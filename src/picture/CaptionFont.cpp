@@ -1,5 +1,7 @@
 #include "picture/CaptionFont.h"
 
+#include "choices/ChoiceRows.h"
+
 #include <algorithm>
 
 namespace qrvn {
@@ -7,18 +9,16 @@ namespace qrvn {
 QString captionFontFamily(const QString& name)
 {
     const QString trimmed = name.trimmed();
-    if (trimmed.compare(QLatin1String("Courier"), Qt::CaseInsensitive) == 0)
-        return QStringLiteral("Nimbus Mono PS");
-    if (trimmed.compare(QLatin1String("Helvetica"), Qt::CaseInsensitive) == 0)
-        return QStringLiteral("Nimbus Sans");
-    if (trimmed.compare(QLatin1String("Times"), Qt::CaseInsensitive) == 0)
-        return QStringLiteral("Nimbus Roman");
-    return trimmed;
+    return lookUp<QString>(trimmed,
+                           {{QStringLiteral("Courier"), QStringLiteral("Nimbus Mono PS")},
+                            {QStringLiteral("Helvetica"), QStringLiteral("Nimbus Sans")},
+                            {QStringLiteral("Times"), QStringLiteral("Nimbus Roman")}},
+                           trimmed);
 }
 
-QFont captionFont(const QString& name, qint64 pixelSize)
+QFont captionFont(const QString& family, qint64 pixelSize)
 {
-    QFont font(captionFontFamily(name));
+    QFont font(family);
     font.setPixelSize(static_cast<int>(std::clamp<qint64>(pixelSize, 1, 4096)));
     font.setWeight(QFont::Normal);
     font.setStyle(QFont::StyleNormal);

@@ -11,8 +11,9 @@ namespace qrvn {
 // other name is used as it is.
 QString captionFontFamily(const QString& name);
 
-// The plain caption font at `pixelSize` pixels (at least 1). A picture's font size is taken
-// as pixels, whatever resolution the picture records. Safe on any thread.
-QFont captionFont(const QString& name, qint64 pixelSize);
+// The plain caption font of `family` (a captionFontFamily) at `pixelSize` pixels (at least
+// 1). A picture's font size is taken as pixels, whatever resolution the picture records.
+// Safe on any thread.
+QFont captionFont(const QString& family, qint64 pixelSize);
 
 }  // namespace qrvn

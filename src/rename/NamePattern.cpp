@@ -44,7 +44,7 @@ NamePattern::Settings NamePattern::fromControls(const ControlModel& controls)
     s.dateSource1 = controls.popup(cn::datetouse1).selectedIndex();
     s.dateFormat2 = controls.text(cn::dateformat2).text().trimmed();
     s.dateSource2 = controls.popup(cn::datetouse2).selectedIndex();
-    s.caseOption = controls.popup(cn::filecase).selectedText();
+    s.fileCase = fileCaseOf(controls.popup(cn::filecase).selectedText());
     return s;
 }
 
@@ -64,7 +64,7 @@ QString NamePattern::newName(const File& file, qint64 row) const
     const QString ext = extension(file.name);
     if (!ext.isEmpty())
         name += QLatin1Char('.') + ext;
-    return applyCase(name, s.caseOption);
+    return applyCase(name, s.fileCase);
 }
 
 QDateTime NamePattern::dateOf(const File& file, int source)
@@ -108,13 +108,22 @@ QString NamePattern::runningNumber(qint64 start, qint64 row, int digits)
     return n < 0 ? QLatin1Char('-') + text : text;
 }
 
-QString NamePattern::applyCase(const QString& name, const QString& caseOption)
+FileCase fileCaseOf(const QString& rowText)
 {
-    if (caseOption == QLatin1String("All Uppercase"))
+    const qsizetype row =
+        QStringList{QStringLiteral("As Is"), QStringLiteral("All Lowercase"),
+                    QStringLiteral("All Uppercase"), QStringLiteral("All Title Casing")}
+            .indexOf(rowText);
+    return row < 0 ? FileCase::Unlisted : static_cast<FileCase>(row);
+}
+
+QString NamePattern::applyCase(const QString& name, FileCase fileCase)
+{
+    if (fileCase == FileCase::Upper)
         return name.toUpper();
-    if (caseOption == QLatin1String("All Lowercase"))
+    if (fileCase == FileCase::Lower)
         return name.toLower();
-    if (caseOption != QLatin1String("All Title Casing"))
+    if (fileCase != FileCase::Title)
         return name;
     QString out = name.toLower();
     bool wordStart = true;

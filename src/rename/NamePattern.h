@@ -18,6 +18,12 @@ class ControlModel;
 // included, is copied as it is. The new name is the replaced pattern, then "." and the
 // extension when the name has one (an extension-less name gets no trailing "."), then the
 // case option over the whole of it.
+// The options of `filecase`, in its row order: "As Is", "All Lowercase", "All Uppercase",
+// "All Title Casing". fileCaseOf takes the row's text exactly as the popup spells it; any
+// other text is Unlisted, which changes no name. Pure function, any thread.
+enum class FileCase { AsIs, Lower, Upper, Title, Unlisted };
+FileCase fileCaseOf(const QString& rowText);
+
 class NamePattern
 {
 public:
@@ -33,7 +39,7 @@ public:
         int dateSource1 = 0;
         QString dateFormat2;
         int dateSource2 = 0;
-        QString caseOption = QStringLiteral("As Is");
+        FileCase fileCase = FileCase::AsIs;
     };
 
     // The file's side: its own name as the folder holds it, and its dates.
@@ -64,9 +70,9 @@ public:
     static QString formatDate(const QString& format, const QDateTime& date);
     // start + row in decimal, padded on the left with zeros to `digits`, never cut.
     static QString runningNumber(qint64 start, qint64 row, int digits);
-    // "All Uppercase", "All Lowercase", "All Title Casing" (a letter after anything but a
-    // letter or digit starts a word); any other option leaves the name as it is.
-    static QString applyCase(const QString& name, const QString& caseOption);
+    // Upper, Lower, Title (a letter after anything but a letter or digit starts a word); any
+    // other option leaves the name as it is.
+    static QString applyCase(const QString& name, FileCase fileCase);
     // Whether the pattern names each file apart: it holds "{Filename}", "{RunningNo}",
     // "{Date1}" or "{Date2}", in any case.
     static bool namesFilesApart(const QString& pattern);

@@ -62,17 +62,17 @@ void RenameController::dopreview()
 void RenameController::changecaseonly()
 {
     ListControl& list = m_list.list();
-    const QString option = controls().popup(cn::filecase).selectedText();
+    const FileCase fileCase = fileCaseOf(controls().popup(cn::filecase).selectedText());
     for (int r = 0; r < list.rowCount(); ++r) {
         QString name = list.cell(r, RenameList::NewName);
         if (m_list.isdirty())
             list.setCell(r, RenameList::SavedName, name);
-        if (option == QLatin1String("As Is")) {
+        if (fileCase == FileCase::AsIs) {
             const QString saved = list.cell(r, RenameList::SavedName);
             if (!saved.trimmed().isEmpty())
                 name = saved;
         } else {
-            name = NamePattern::applyCase(name, option);
+            name = NamePattern::applyCase(name, fileCase);
         }
         list.setCell(r, RenameList::NewName, name);
     }

@@ -39,7 +39,8 @@ TEST(PaperSizes, PixelsAtResolution)
     };
     for (const PixelRow& row : rows) {
         SCOPED_TRACE(row.label);
-        const pagedimensions size = getpdfpagesize(QString::fromLatin1(row.paper), row.dpi);
+        const pagedimensions size =
+            getpdfpagesize(paperSizeOf(QString::fromLatin1(row.paper)), row.dpi);
         EXPECT_EQ(size.height, row.height);
         EXPECT_EQ(size.width, row.width);
     }
@@ -61,7 +62,7 @@ TEST(PaperSizes, Points)
     };
     for (const PointRow& row : rows) {
         SCOPED_TRACE(row.paper);
-        const pagedimensions size = getpagesize(QString::fromLatin1(row.paper));
+        const pagedimensions size = getpagesize(paperSizeOf(QString::fromLatin1(row.paper)));
         EXPECT_EQ(size.height, row.height);
         EXPECT_EQ(size.width, row.width);
     }

@@ -27,6 +27,22 @@ struct Page : test::ToolPage
     Page() : ToolPage(mergeListLayout) {}
 };
 
+// Each row of `mergemethod` is its method in any case; another text merges consecutive files.
+TEST(MergeSnapshot, MergeMethods)
+{
+    const std::unique_ptr<ControlModel> controls(ControlModel::createMainWindow());
+    const QStringList rows = controls->popup(cn::mergemethod).items();
+    const MergeMethod methods[] = {MergeMethod::All, MergeMethod::Consecutive};
+    ASSERT_EQ(rows.size(), qsizetype(std::size(methods)));
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(rows.at(i).toStdString());
+        EXPECT_EQ(mergeMethodOf(rows.at(i)), methods[i]);
+        EXPECT_EQ(mergeMethodOf(rows.at(i).toUpper()), methods[i]);
+    }
+    EXPECT_EQ(mergeMethodOf(QString()), MergeMethod::Consecutive);
+    EXPECT_EQ(mergeMethodOf(QStringLiteral("Merge")), MergeMethod::Consecutive);
+}
+
 TEST(MergeList, GroupSizesFollowTheRowCount)
 {
     TempDir dir;

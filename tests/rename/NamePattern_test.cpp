@@ -1,6 +1,10 @@
 #include "rename/NamePattern.h"
 
+#include "mainwindow/ControlModel.h"
+
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace qrvn {
 namespace {
@@ -108,17 +112,34 @@ TEST(NamePattern, NewNames)
              s.dateFormat2 = "{SS}";
          }),
          "x.jpg", 0, "202409.jpg"},
-        {"upper case includes the extension", with([](auto& s) { s.caseOption = "All Uppercase"; }),
+        {"upper case includes the extension", with([](auto& s) { s.fileCase = FileCase::Upper; }),
          "Scan 01.tif", 0, "SCAN 01.TIF"},
-        {"lower case", with([](auto& s) { s.caseOption = "All Lowercase"; }), "AbC.PDF", 0,
+        {"lower case", with([](auto& s) { s.fileCase = FileCase::Lower; }), "AbC.PDF", 0,
          "abc.pdf"},
-        {"title case", with([](auto& s) { s.caseOption = "All Title Casing"; }), "my SCAN-two.pdf",
-         0, "My Scan-Two.Pdf"},
+        {"title case", with([](auto& s) { s.fileCase = FileCase::Title; }), "my SCAN-two.pdf", 0,
+         "My Scan-Two.Pdf"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(NamePattern(c.settings).newName(file(c.file), c.row), c.expected);
     }
+}
+
+// Each row of `filecase` is its option, spelled as the popup spells it; another spelling
+// changes no name, as a text no row holds.
+TEST(NamePattern, FileCaseOptions)
+{
+    const std::unique_ptr<ControlModel> controls(ControlModel::createMainWindow());
+    const QStringList rows = controls->popup(QStringLiteral("filecase")).items();
+    const FileCase options[] = {FileCase::AsIs, FileCase::Lower, FileCase::Upper, FileCase::Title};
+    ASSERT_EQ(rows.size(), qsizetype(std::size(options)));
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(rows.at(i).toStdString());
+        EXPECT_EQ(fileCaseOf(rows.at(i)), options[i]);
+        EXPECT_EQ(fileCaseOf(rows.at(i).toLower()), FileCase::Unlisted);
+    }
+    EXPECT_EQ(fileCaseOf(QString()), FileCase::Unlisted);
+    EXPECT_EQ(NamePattern::applyCase(QStringLiteral("aB c"), FileCase::Unlisted), "aB c");
 }
 
 TEST(NamePattern, RunningNumbers)

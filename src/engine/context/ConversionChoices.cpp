@@ -10,22 +10,7 @@ using namespace Qt::StringLiterals;
 
 OutputMode outputModeOf(const QString& caption)
 {
-    using M = OutputMode;
-    return lookUp<M>(caption,
-                     {
-                         {outputmode::MergeMultipageTiff, M::MergeMultipageTiff},
-                         {outputmode::OneFileOneMultipageTiff, M::OneFileOneMultipageTiff},
-                         {outputmode::SinglePageTiff, M::SinglePageTiff},
-                         {outputmode::MergePdf, M::MergePdf},
-                         {outputmode::OneFileOnePdf, M::OneFileOnePdf},
-                         {outputmode::SinglePagePdf, M::SinglePagePdf},
-                         {outputmode::SinglePageJpeg, M::SinglePageJpeg},
-                         {outputmode::SinglePagePng, M::SinglePagePng},
-                         {outputmode::CustomPageFormat, M::CustomPageFormat},
-                         {outputmode::TextFiles, M::TextFiles},
-                         {outputmode::SinglePageHeic, M::SinglePageHeic},
-                     },
-                     M::Unlisted);
+    return choiceAt(caption, outputmode::all(), OutputMode::Unlisted);
 }
 
 bool isPdfMode(OutputMode mode)
@@ -66,18 +51,20 @@ bool isFaxCoded(TiffCompression compression)
 
 AppearOn appearOnOf(const QString& rowText)
 {
-    using A = AppearOn;
-    return lookUp<A>(rowText,
-                     {
-                         {u"Every Page"_s, A::EveryPage},
-                         {u"Every Page Except First Page"_s, A::EveryPageExceptFirst},
-                         {u"First Page"_s, A::FirstPage},
-                         {u"Last Page"_s, A::LastPage},
-                         {u"Even Pages"_s, A::EvenPages},
-                         {u"Odd Pages"_s, A::OddPages},
-                         {u"Odd Except First Page"_s, A::OddExceptFirst},
-                     },
-                     A::NoPage);
+    return choiceAt(rowText,
+                    {u"Every Page"_s, u"Every Page Except First Page"_s, u"First Page"_s,
+                     u"Last Page"_s, u"Even Pages"_s, u"Odd Pages"_s, u"Odd Except First Page"_s},
+                    AppearOn::NoPage);
+}
+
+JpegColourSpace jpegColourSpaceOf(const QString& rowText)
+{
+    return choiceAt(rowText, {u"Color"_s, u"Grayscale"_s}, JpegColourSpace::Colour);
+}
+
+PageFormat pageFormatOf(const QString& rowText)
+{
+    return choiceAt(rowText, {u"JPEG"_s, u"PNG"_s, u"TIFF"_s}, PageFormat::Unlisted);
 }
 
 Resolution resolutionOf(const QString& rowText)

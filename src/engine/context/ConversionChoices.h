@@ -1,8 +1,11 @@
 #pragma once
 
+#include "choices/PaperSizes.h"
 #include "choices/ResizeMethod.h"
 #include "choices/StampPosition.h"
 #include "engine/context/Resolution.h"
+#include "pdf/finishing/EncryptSavePdf.h"
+#include "pdf/pages/PdfStamps.h"
 
 #include <QString>
 
@@ -62,8 +65,8 @@ constexpr qint64 tiffCompressionCode(TiffCompression compression)
 // CCITT RLE, G3 and G4: pages stored as 1-bit black and white.
 bool isFaxCoded(TiffCompression compression);
 
-// The pages a caption or watermark appears on (`textappearon`, `watermarkappearon`); any
-// other text selects no page.
+// The pages a caption or watermark appears on (`textappearon`, `watermarkappearon`), in
+// their row order; any other text selects no page.
 enum class AppearOn {
     EveryPage,
     EveryPageExceptFirst,
@@ -75,6 +78,15 @@ enum class AppearOn {
     NoPage,
 };
 AppearOn appearOnOf(const QString& rowText);
+
+// The colour space of JPEG and PNG pages (`jpegcolorspace`); any other text is Colour.
+enum class JpegColourSpace { Colour, Grayscale };
+JpegColourSpace jpegColourSpaceOf(const QString& rowText);
+
+// The page formats of the custom page format (`colorformat`, `bwformat`), in their row order.
+// An Unlisted page gets no extension.
+enum class PageFormat { Jpeg, Png, Tiff, Unlisted };
+PageFormat pageFormatOf(const QString& rowText);
 
 // The resolution of a `dotperinch` row: "As Is", or the row's leading number in dots per
 // inch. A text that starts with no number (an empty popup) is "As Is" as well.

@@ -3,6 +3,8 @@
 #include "mainwindow/ControlModel.h"
 #include "mainwindow/ControlNames.h"
 #include "mainwindow/LeadingNumber.h"
+#include "pdf/finishing/CompressPdf.h"
+#include "picture/CaptionFont.h"
 
 namespace qrvn {
 
@@ -14,6 +16,14 @@ void parseChoices(ConversionSnapshot& s)
     s.captionAppearOn = appearOnOf(s.mtextappearon);
     s.watermarkPosition = stampPositionOf(s.mwatermarkalignment);
     s.watermarkAppearOn = appearOnOf(s.mwatermarkappearon);
+    s.paperSize = paperSizeOf(s.mpapersize);
+    s.passwordSource = passwordSourceOf(s.mpdfpasswordoptions);
+    s.watermarkFit = watermarkFitOf(s.mwatermarksizep);
+    s.jpegColourSpace = jpegColourSpaceOf(s.mjpegcolorspace);
+    s.colourPageFormat = pageFormatOf(s.cformat);
+    s.bwPageFormat = pageFormatOf(s.bformat);
+    s.captionFamily = captionFontFamily(s.mtextfonttype);
+    s.compressionLevel = compressionLevelOf(s.mpdfcompressionlevel);
 }
 
 QString namePattern(const QString& typed)

@@ -27,6 +27,7 @@ struct ConversionSnapshot
     QString mresizingmethod;
     ResizeMethod resizeMethod = ResizeMethod::AsIs;
     QString mpapersize;
+    PaperSize paperSize = PaperSize::AsIs;
     bool mkeepdates = false;
     qint64 mpicwidth = 0;
     qint64 mpicheight = 0;
@@ -35,6 +36,7 @@ struct ConversionSnapshot
     qint64 mquality = 0;
     bool monefileonefolder = false;
     QString mpdfpasswordoptions;
+    PasswordSource passwordSource = PasswordSource::None;
     bool museforallmeta = false;
     qint64 mtexttransparencyp = 0;
     double mtexttransparency = 1.0;
@@ -45,6 +47,7 @@ struct ConversionSnapshot
     AppearOn watermarkAppearOn = AppearOn::NoPage;
     qint64 mwatermarksize = 0;
     QString mwatermarksizep;
+    WatermarkFit watermarkFit;
     qint64 mwatermarktransparencyp = 0;
     bool mincludeexif = false;
     qint64 mwaterxpad = 0;
@@ -53,6 +56,7 @@ struct ConversionSnapshot
     qint64 mtextypad = 0;
     bool mkeeptree = false;
     QString mjpegcolorspace;
+    JpegColourSpace jpegColourSpace = JpegColourSpace::Colour;
     bool mgrayscale = false;
     bool mcolorinversion = false;
     Resolution mdotperinch;  // "As Is" (each page keeps its own) or dots per inch
@@ -60,16 +64,20 @@ struct ConversionSnapshot
     qint64 mpdfversionnumber = 0;
     TiffCompression mtiffcompression = TiffCompression::None;
     QString cformat;
+    PageFormat colourPageFormat = PageFormat::Unlisted;
     QString bformat;
+    PageFormat bwPageFormat = PageFormat::Unlisted;
     QString mcopyrighttag;
     QString mtextcaption;
     QString mtextfonttype;
+    QString captionFamily;  // the font family drawn for `mtextfonttype` (captionFontFamily)
     qint64 mtextsize = 0;
     QString mtextalignment;
     StampPosition captionPosition = StampPosition::Unlisted;
     QString mtextappearon;
     AppearOn captionAppearOn = AppearOn::NoPage;
     QString mpdfcompressionlevel;
+    int compressionLevel = 0;  // compressionLevelOf(mpdfcompressionlevel)
     QString mpdfuserpassword;
     QString mpdfmasterpassword;
     QString mpdfauthorname;
@@ -89,10 +97,12 @@ struct ConversionSnapshot
 ConversionSnapshot populatesettings(const ControlModel& controls);
 
 // Sets the typed choices from the captions beside them: `outputMode` from `mimageformat`,
-// `resizeMethod` from `mresizingmethod`, the positions and appear-on rules of the caption and
-// the watermark from `mtextalignment`, `mtextappearon`, `mwatermarkalignment` and
-// `mwatermarkappearon`. populatesettings calls it; a snapshot filled by hand calls it once
-// its captions are set, before a run reads it.
+// `resizeMethod` from `mresizingmethod`, `paperSize` from `mpapersize`, the positions and
+// appear-on rules of the caption and the watermark from `mtextalignment`, `mtextappearon`,
+// `mwatermarkalignment` and `mwatermarkappearon`, `watermarkFit` from `mwatermarksizep`,
+// `jpegColourSpace`, the custom page formats from `cformat` and `bformat`, `captionFamily`,
+// `passwordSource` and `compressionLevel`. populatesettings calls it; a snapshot filled by hand
+// calls it once its captions are set, before a run reads it.
 void parseChoices(ConversionSnapshot& snapshot);
 
 // The output name pattern of the per-page modes from the `singlenameformat` text.

@@ -89,7 +89,7 @@ namespace {
 
 bool grayscaleOutput(const ConversionSnapshot& snapshot)
 {
-    return snapshot.mjpegcolorspace.compare(QLatin1String("Grayscale"), Qt::CaseInsensitive) == 0;
+    return snapshot.jpegColourSpace == JpegColourSpace::Grayscale;
 }
 
 // A JPEG file whose source's tags go into it as it is written, when they can be copied in

@@ -26,7 +26,7 @@ void stampCaption(const RunContext& run, PageState& page)
     QImage canvas = stampCanvas(page.image);
     if (canvas.isNull())
         return;
-    const QFont font = captionFont(s.mtextfonttype, s.mtextsize);
+    const QFont font = captionFont(s.captionFamily, s.mtextsize);
     const QString text = captionLayoutText(caption);
     const bool diagonal = s.captionPosition == StampPosition::Diagonal;
     const qreal wp = canvas.width();

@@ -77,14 +77,18 @@ QString outputFolderOf(const RunContext& run, const InputState& input)
     return kept;
 }
 
-QString customFormatExtension(const QString& format)
+QString customFormatExtension(PageFormat format)
 {
-    if (format.compare(QLatin1String("JPEG"), Qt::CaseInsensitive) == 0)
+    switch (format) {
+    case PageFormat::Jpeg:
         return QStringLiteral(".JPG");
-    if (format.compare(QLatin1String("PNG"), Qt::CaseInsensitive) == 0)
+    case PageFormat::Png:
         return QStringLiteral(".PNG");
-    if (format.compare(QLatin1String("TIFF"), Qt::CaseInsensitive) == 0)
+    case PageFormat::Tiff:
         return QStringLiteral(".TIF");
+    case PageFormat::Unlisted:
+        break;
+    }
     return QString();
 }
 
@@ -132,7 +136,8 @@ void nameOutput(const RunContext& run, const InputState& input, PageState& page,
         page.extension = QStringLiteral(".TIF");
         break;
     case OutputMode::CustomPageFormat:
-        page.extension = customFormatExtension(page.ispdfcolor ? snap.cformat : snap.bformat);
+        page.extension =
+            customFormatExtension(page.ispdfcolor ? snap.colourPageFormat : snap.bwPageFormat);
         break;
     case OutputMode::TextFiles:
         page.extension = QStringLiteral(".TXT");

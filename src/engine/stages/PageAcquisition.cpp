@@ -48,7 +48,7 @@ bool grayLater(const RunContext& run)
 {
     const ConversionSnapshot& snapshot = run.snapshot;
     return textMode(run) || snapshot.mtiffcompression == TiffCompression::LzwGrayscale ||
-           snapshot.mjpegcolorspace.compare(QLatin1String("Grayscale"), Qt::CaseInsensitive) == 0;
+           snapshot.jpegColourSpace == JpegColourSpace::Grayscale;
 }
 
 // A page whose reader process hung, crashed or ran out of memory fails as an unreadable

@@ -33,7 +33,7 @@ Target byFactor(qint64 w, qint64 h, double factor)
 
 // The paper's pixels, turned to the page's orientation. `dpi` is the run's resolution, or
 // the page's own while the run keeps each page's resolution ("As Is").
-Target byPaper(qint64 w, qint64 h, const QString& paper, qint64 dpi)
+Target byPaper(qint64 w, qint64 h, PaperSize paper, qint64 dpi)
 {
     const pagedimensions size = getpdfpagesize(paper, dpi);
     if (h < w)
@@ -108,9 +108,9 @@ std::optional<Target> resizeTarget(const ConversionSnapshot& s, const Conversion
         return Target{rounded(static_cast<double>(s.mpercentage * w) / 100.0),
                       rounded(static_cast<double>(s.mpercentage * h) / 100.0)};
     case ResizeMethod::ByPaperSize:
-        if (s.mpapersize.compare(QLatin1String("As Is"), Qt::CaseInsensitive) == 0)
+        if (s.paperSize == PaperSize::AsIs)
             return std::nullopt;
-        return byPaper(w, h, s.mpapersize,
+        return byPaper(w, h, s.paperSize,
                        atPoints ? PointsPerInch : s.mdotperinch.forPage(pageDpi));
     case ResizeMethod::DownsizeByPixels: {
         const Target fitted = byPixels(w, h, s.mpicwidth, s.mpicheight);

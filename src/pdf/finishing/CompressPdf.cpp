@@ -32,7 +32,7 @@ struct Level
     int resolution;
 };
 
-Level levelOf(const QString& text)
+Level levelOf(int level)
 {
     static const Level Levels[] = {
         {true, 0.91655439138412476, 600},  {false, 0.81721442937850952, 600},
@@ -41,9 +41,7 @@ Level levelOf(const QString& text)
         {false, -0.29573005437850952, 0},  {false, -0.48383620381355286, 0},
         {false, -0.82953935861587524, 0},
     };
-    bool numeric = false;
-    const int level = text.trimmed().toInt(&numeric);
-    return Levels[numeric && level >= 1 && level <= 9 ? level - 1 : 1];
+    return Levels[level >= 1 && level <= 9 ? level - 1 : 1];
 }
 
 // The filter's quality scale (-1 .. 1) as a JPEG quality.
@@ -234,8 +232,14 @@ CompressOutcome settle(CompressResult result, const QString& error, const QStrin
 
 }  // namespace
 
-CompressOutcome compressWritten(QpdfDocument& document, const QString& written,
-                                const QString& level)
+int compressionLevelOf(const QString& rowText)
+{
+    bool numeric = false;
+    const int level = rowText.trimmed().toInt(&numeric);
+    return numeric ? level : 0;
+}
+
+CompressOutcome compressWritten(QpdfDocument& document, const QString& written, int level)
 {
     // As compresspdf() on the file: a picture recoded, the document written with the
     // written file's encryption (none), kept when strictly smaller, the header's version kept.
@@ -262,7 +266,7 @@ CompressOutcome compressWritten(QpdfDocument& document, const QString& written,
     return {CompressResult::Compressed, {}};
 }
 
-bool compressionMayGain(QpdfDocument& document, const QString& level)
+bool compressionMayGain(QpdfDocument& document, int level)
 {
     const Level chosen = levelOf(level);
     if (!chosen.lossless)
@@ -278,7 +282,7 @@ bool compressionMayGain(QpdfDocument& document, const QString& level)
     return replaced < 0 || above;
 }
 
-CompressOutcome compresspdf(const QString& source, const QString& destination, const QString& level,
+CompressOutcome compresspdf(const QString& source, const QString& destination, int level,
                             const QString& ownerPassword, const QString& userPassword, bool keep)
 {
     QString message;

@@ -21,8 +21,12 @@ struct CompressOutcome
     QString error;  // why, for the caller's log; empty unless Failed
 };
 
-// `compresspdf`: makes the PDF at `source` smaller at compression `level` ("1" .. "9"; any
-// other text is level "2") by re-encoding its images: images above the level's resolution
+// The compression level of a `pdfcompressionlevel` row: its number, 0 when it is none. Pure
+// function, any thread.
+int compressionLevelOf(const QString& rowText);
+
+// `compresspdf`: makes the PDF at `source` smaller at compression `level` (1 .. 9; any other
+// value is level 2) by re-encoding its images: images above the level's resolution
 // are downsampled to it, and each is encoded as the level says (level 1 without loss, the
 // others as JPEG at the level's quality); everything else is copied untouched.
 //
@@ -39,7 +43,7 @@ struct CompressOutcome
 // `destination` may be the same file.
 //
 // Any thread; calls on different files may run at once.
-CompressOutcome compresspdf(const QString& source, const QString& destination, const QString& level,
+CompressOutcome compresspdf(const QString& source, const QString& destination, int level,
                             const QString& ownerPassword, const QString& userPassword, bool keep);
 
 // What compresspdf(`written`, `written`, `level`, "", "", false) does to the file that
@@ -48,12 +52,12 @@ CompressOutcome compresspdf(const QString& source, const QString& destination, c
 // file identifier aside), without reading and parsing the whole file again. Changes the
 // pictures of `document`, which is only to be dropped afterwards.
 CompressOutcome compressWritten(platform::QpdfDocument& document, const QString& written,
-                                const QString& level);
+                                int level);
 
 // Whether compresspdf() at `level` may change a picture of `document` once it is written as
 // it is: false only for a level without loss (level 1) when no picture is shown above the
 // level's resolution, for then the compression would gain nothing. Reads the pictures'
 // dictionaries and the pages showing them, decodes no samples; leaves the document as it is.
-bool compressionMayGain(platform::QpdfDocument& document, const QString& level);
+bool compressionMayGain(platform::QpdfDocument& document, int level);
 
 }  // namespace qrvn

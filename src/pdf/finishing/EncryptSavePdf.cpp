@@ -13,19 +13,6 @@ namespace qrvn {
 
 namespace {
 
-enum class PasswordSource { None, Original, Default, PerFile };
-
-PasswordSource passwordSource(const QString& option)
-{
-    return lookUp<PasswordSource>(
-        option,
-        {{QStringLiteral("None"), PasswordSource::None},
-         {QStringLiteral("Use Original Passwords"), PasswordSource::Original},
-         {QStringLiteral("Use Default Passwords"), PasswordSource::Default},
-         {QStringLiteral("Use Per File Entry Passwords"), PasswordSource::PerFile}},
-        PasswordSource::None);
-}
-
 platform::QpdfInfo outputInfo(const PdfFinishingOptions& options, const JobTable& table, qint64 row,
                               bool merge)
 {
@@ -52,10 +39,19 @@ platform::QpdfInfo outputInfo(const PdfFinishingOptions& options, const JobTable
 
 }  // namespace
 
+PasswordSource passwordSourceOf(const QString& option)
+{
+    return choiceAt(option,
+                    {QStringLiteral("None"), QStringLiteral("Use Original Passwords"),
+                     QStringLiteral("Use Default Passwords"),
+                     QStringLiteral("Use Per File Entry Passwords")},
+                    PasswordSource::None);
+}
+
 PdfPasswords outputPasswords(const PdfFinishingOptions& options, const JobTable& table, qint64 row)
 {
     PdfPasswords passwords;
-    switch (passwordSource(options.passwordOption)) {
+    switch (options.passwordSource) {
     case PasswordSource::None:
         break;
     case PasswordSource::Original:

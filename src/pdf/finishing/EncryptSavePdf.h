@@ -10,12 +10,17 @@ namespace platform {
 class QpdfDocument;
 }
 
+// The password options of `pdfpasswordoptions`, in its row order: "None", "Use Original
+// Passwords", "Use Default Passwords", "Use Per File Entry Passwords". Any other text is
+// None. Pure function, any thread.
+enum class PasswordSource { None, Original, Default, PerFile };
+PasswordSource passwordSourceOf(const QString& option);
+
 // The job-wide finishing settings of a run's output PDFs (a copy of the run's snapshot).
 struct PdfFinishingOptions
 {
-    QString passwordOption;       // "None", "Use Original Passwords", "Use Default Passwords",
-                                  // "Use Per File Entry Passwords" (ignoring case)
-    QString defaultUserPassword;  // for "Use Default Passwords"
+    PasswordSource passwordSource = PasswordSource::None;
+    QString defaultUserPassword;  // for PasswordSource::Default
     QString defaultOwnerPassword;
     bool allowCopy = false;
     bool allowPrint = false;
@@ -26,7 +31,7 @@ struct PdfFinishingOptions
     QString subject;
     QString keywords;          // separated by ","
     QString creator;           // the creator of an output whose row names none
-    QString compressionLevel;  // "1" .. "9"
+    int compressionLevel = 0;  // 1 .. 9 (compresspdf)
     qint64 versionIndex = 0;   // the version choice, 0 "As Is" .. 14 "PDF/A 3u"
     // The document's own "CreationDate" and "ModDate" entries, as they stand when
     // encryptsavepdf is called, stay in its information beside the texts it writes.

@@ -35,7 +35,7 @@ PdfFinishingOptions finishingOf(const ConversionSnapshot& snap, const PdfOutputP
 {
     PdfFinishingOptions options;
     options.keepDocumentDates = profile.keepsSourceDocumentDates;
-    options.passwordOption = snap.mpdfpasswordoptions;
+    options.passwordSource = snap.passwordSource;
     options.defaultUserPassword = snap.mpdfuserpassword;
     options.defaultOwnerPassword = snap.mpdfmasterpassword;
     options.allowCopy = snap.mallowcopy;
@@ -47,7 +47,7 @@ PdfFinishingOptions finishingOf(const ConversionSnapshot& snap, const PdfOutputP
     options.subject = snap.mpdfsubject;
     options.keywords = snap.mpdfkeywords;
     options.creator = snap.mpdfcreator;
-    options.compressionLevel = snap.mpdfcompressionlevel;
+    options.compressionLevel = snap.compressionLevel;
     options.versionIndex = snap.mpdfversionnumber;
     return options;
 }
@@ -59,7 +59,7 @@ ResizeRequest resizeOf(const ConversionSnapshot& snap)
     request.width = snap.mpicwidth;
     request.height = snap.mpicheight;
     request.percentage = snap.mpercentage;
-    request.paperName = snap.mpapersize;
+    request.paper = snap.paperSize;
     request.keepAspectRatio = snap.mkeepaspectratio;
     return request;
 }
@@ -261,14 +261,13 @@ private:
     bool captionOn(qint64 n, bool last) const
     {
         return !m_snap.mtextcaption.trimmed().isEmpty() &&
-               m_snap.mtextalignment.compare(QLatin1String("None"), Qt::CaseInsensitive) != 0 &&
+               m_snap.captionPosition != StampPosition::None &&
                shouldshowon(m_snap.captionAppearOn, n, last);
     }
     bool watermarkOn(qint64 n, bool last) const
     {
-        return m_snap.mwatermarkalignment.compare(QLatin1String("None"), Qt::CaseInsensitive) !=
-                   0 &&
-               !m_env.watermark.isNull() && shouldshowon(m_snap.watermarkAppearOn, n, last);
+        return m_snap.watermarkPosition != StampPosition::None && !m_env.watermark.isNull() &&
+               shouldshowon(m_snap.watermarkAppearOn, n, last);
     }
 
     template <class Report>
@@ -276,11 +275,11 @@ private:
     {
         if (captionOn(n, last)) {
             PdfCaptionStamp caption;
-            caption.alignment = m_snap.mtextalignment;
+            caption.position = m_snap.captionPosition;
             caption.caption = m_snap.mtextcaption;
             caption.colour = QColor(m_env.textRed, m_env.textGreen, m_env.textBlue);
             caption.size = m_snap.mtextsize;
-            caption.fontname = m_snap.mtextfonttype;
+            caption.fontFamily = m_snap.captionFamily;
             caption.transparency = m_snap.mtexttransparencyp;
             caption.xpad = m_snap.mtextxpad;
             caption.ypad = m_snap.mtextypad;
@@ -288,12 +287,12 @@ private:
         }
         if (watermarkOn(n, last)) {
             PdfPictureStamp picture;
-            picture.alignment = m_snap.mwatermarkalignment;
+            picture.position = m_snap.watermarkPosition;
             picture.picture = m_env.watermark;
             picture.transparency = m_snap.mwatermarktransparencyp;
             picture.xpad = m_snap.mwaterxpad;
             picture.ypad = m_snap.mwaterypad;
-            picture.sizeoption = m_snap.mwatermarksizep;
+            picture.fit = m_snap.watermarkFit;
             report(PDFAddPic(document, index, picture));
         }
     }

@@ -10,24 +10,16 @@ namespace qrvn {
 
 using platform::QpdfDocument;
 
-namespace {
-
-bool contains(const QString& text, const char* word)
+BatesCorner batesCornerOf(const QString& alignment)
 {
-    return text.contains(QLatin1String(word), Qt::CaseInsensitive);
+    const QStringList corners{QStringLiteral("Top Left"), QStringLiteral("Top Right"),
+                              QStringLiteral("Bottom Left"), QStringLiteral("Bottom Right")};
+    BatesCorner corner;
+    corner.drawn = corners.contains(alignment.trimmed(), Qt::CaseInsensitive);
+    corner.bottom = alignment.contains(QLatin1String("Bottom"), Qt::CaseInsensitive);
+    corner.right = alignment.contains(QLatin1String("Right"), Qt::CaseInsensitive);
+    return corner;
 }
-
-bool isCorner(const QString& alignment)
-{
-    const QString a = alignment.trimmed();
-    for (const char* corner : {"Top Left", "Top Right", "Bottom Left", "Bottom Right"}) {
-        if (a.compare(QLatin1String(corner), Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
-}
-
-}  // namespace
 
 qint64 BatesPDFPage::padHeight(const QString& fontname, qint64 fontsize)
 {
@@ -55,8 +47,7 @@ PageResult BatesPDFPage::appendTo(QpdfDocument& into) const
     const QRectF box = document->mediaBox(pageIndex);
     const int rotation = document->rotation(pageIndex);
     const QSizeF shown = displayedSize(box.size(), rotation);
-    const bool top = contains(alignment, "Top");
-    const bool bottom = contains(alignment, "Bottom");
+    const bool bottom = corner.bottom;
     const qreal p = qreal(pad);
 
     // Where the shown source page goes on the new one.
@@ -75,12 +66,12 @@ PageResult BatesPDFPage::appendTo(QpdfDocument& into) const
     drawing.source = document;
     drawing.sourceIndex = pageIndex;
     drawing.sourceTransform = displayedTransform(box.size(), rotation) * place;
-    if (isCorner(alignment) && !text1.isEmpty()) {
+    if (corner.drawn && !text1.isEmpty()) {
         const StandardFont font = StandardFont::of(fontname, fontsize);
         const qreal tw = font.width(text1);
         const qreal th = font.lineHeight();
-        const qreal x = contains(alignment, "Right") ? size.width() - tw - 4 : 0;
-        const qreal y = top ? size.height() - th : 0;
+        const qreal x = corner.right ? size.width() - tw - 4 : 0;
+        const qreal y = bottom ? 0 : size.height() - th;
         drawing.texts.push_back({text1, font.baseFont, qreal(font.font.pixelSize()), fontcolor,
                                  QPointF(x, y + font.descent())});
     }

@@ -8,6 +8,18 @@
 
 namespace qrvn {
 
+// Where a `batesalignment` row puts the number: `drawn` for the four corners "Top Left",
+// "Top Right", "Bottom Left", "Bottom Right" (trimmed, ignoring case); any other text draws
+// no number but still pads or shrinks at the bottom edge when it holds "Bottom", at the top
+// otherwise. Pure function, any thread.
+struct BatesCorner
+{
+    bool drawn = false;
+    bool bottom = false;
+    bool right = false;
+};
+BatesCorner batesCornerOf(const QString& alignment);
+
 // One source PDF page with a Bates number at a corner of the page as shown, as the Bates
 // job fills it (one per page of every listed file) and appends it to the output document.
 //
@@ -27,9 +39,9 @@ namespace qrvn {
 // the fields at appendTo(); the object may be appended more than once with the same result.
 struct BatesPDFPage
 {
-    QString text1;      // prefix, padded number, suffix
-    QString alignment;  // "Top Left", "Top Right", "Bottom Left", "Bottom Right" (any case)
-    QString fontname;   // a Bates font name (StandardFont)
+    QString text1;  // prefix, padded number, suffix
+    BatesCorner corner;
+    QString fontname;  // a Bates font name (StandardFont)
     qint64 fontsize = 12;
     QColor fontcolor = Qt::black;  // its alpha is the number's opacity
     // `ppage`: the source page, page `pageIndex` of `document`, which must outlive the

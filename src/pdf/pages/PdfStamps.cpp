@@ -1,16 +1,14 @@
 #include "pdf/pages/PdfStamps.h"
 
-#include "choices/StampPosition.h"
+#include "choices/ChoiceRows.h"
 #include "pdf/pages/PageGeometry.h"
 #include "pdf/pages/SampleCompression.h"
 #include "picture/CaptionFont.h"
 #include "picture/CaptionLayout.h"
 #include "picture/ImageScaler.h"
-#include "picture/PictureFit.h"
 #include "platform/pdf/QpdfDocument.h"
 
 #include <QPainter>
-#include <QRegularExpression>
 #include <QTextLayout>
 
 #include <cmath>
@@ -147,18 +145,13 @@ PageResult stampPage(QpdfDocument& document, int index, const PageFrame& frame,
     return {};
 }
 
-QSize pictureSize(const QString& option, QSize picture, QSize page)
+QSize pictureSize(const WatermarkFit& fit, QSize picture, QSize page)
 {
-    const QString text = option.trimmed();
-    if (text.compare(QLatin1String("Same Size As Page"), Qt::CaseInsensitive) == 0)
+    if (fit.kind == WatermarkFit::Kind::PageSize)
         return page;
-    static const QRegularExpression share(
-        QStringLiteral("^Not More than (10|20|30|40|50|60|70|80|90)% of the Page$"),
-        QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch m = share.match(text);
-    if (!m.hasMatch())
+    if (fit.kind != WatermarkFit::Kind::Share)
         return picture;
-    const qint64 percent = m.captured(1).toLongLong();
+    const qint64 percent = fit.percent;
     // Larger than the share: ph / PH > N / 100 or pw / PW > N / 100.
     if (qint64(picture.height()) * 100 <= percent * page.height() &&
         qint64(picture.width()) * 100 <= percent * page.width())
@@ -169,6 +162,21 @@ QSize pictureSize(const QString& option, QSize picture, QSize page)
 }
 
 }  // namespace
+
+WatermarkFit watermarkFitOf(const QString& rowText)
+{
+    // The popup's rows: "As Is", the nine shares, "Same Size As Page".
+    QStringList rows{QStringLiteral("As Is")};
+    for (int percent = 10; percent <= 90; percent += 10)
+        rows << QStringLiteral("Not More than %1% of the Page").arg(percent);
+    rows << QStringLiteral("Same Size As Page");
+    const int row = choiceAt(rowText.trimmed(), rows, 0);
+    if (row == 0)
+        return {};
+    if (row == rows.size() - 1)
+        return {WatermarkFit::Kind::PageSize};
+    return {WatermarkFit::Kind::Share, qint64(row) * 10};
+}
 
 qint64 stampWorkingBytes(QSizeF shown)
 {
@@ -190,7 +198,7 @@ PageResult PDFAddCaption(QpdfDocument& document, int index, const PdfCaptionStam
         return {error};
     const qreal W = frame->shown.width();
     const qreal H = frame->shown.height();
-    const QFont font = captionFont(stamp.fontname, stamp.size);
+    const QFont font = captionFont(stamp.fontFamily, stamp.size);
     const QString text = captionLayoutText(stamp.caption);
     QTextLayout unwrapped(text, font);
     layOutCaption(unwrapped, std::nullopt);
@@ -200,7 +208,7 @@ PageResult PDFAddCaption(QpdfDocument& document, int index, const PdfCaptionStam
     const qreal th = layOutCaption(layout, tw + 1);
     const qreal hh = th * 0.5;
 
-    const StampPosition position = stampPositionOf(stamp.alignment.trimmed());
+    const StampPosition position = stamp.position;
     const bool diagonal = position == StampPosition::Diagonal;
     qreal x = 0;
     qreal y = 0;
@@ -243,11 +251,11 @@ PageResult PDFAddPic(QpdfDocument& document, int index, const PdfPictureStamp& s
         return {error};
     const qreal W = frame->shown.width();
     const qreal H = frame->shown.height();
-    const QSize drawn = pictureSize(stamp.sizeoption, stamp.picture.size(), frame->pixels);
+    const QSize drawn = pictureSize(stamp.fit, stamp.picture.size(), frame->pixels);
     if (drawn.isEmpty())
         return {QStringLiteral("page %1: the watermark would have no pixels").arg(index + 1)};
 
-    const StampPosition position = stampPositionOf(stamp.alignment.trimmed());
+    const StampPosition position = stamp.position;
     qreal x = 0;
     qreal y = 0;
     if (const std::optional<GridCell> cell = gridCellOf(position)) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "choices/StampPosition.h"
 #include "pdf/pages/PageSources.h"
 
 #include <QColor>
@@ -21,11 +22,11 @@ namespace qrvn {
 
 struct PdfCaptionStamp
 {
-    QString alignment;  // "Top Left" ... "Bottom Right", "Diagonal"; another text: (0, 0)
-    QString caption;    // line ends break lines
+    StampPosition position = StampPosition::Unlisted;  // the grid or Diagonal; else (0, 0)
+    QString caption;                                   // line ends break lines
     QColor colour = Qt::black;
     qint64 size = 12;         // points
-    QString fontname;         // as for captions on pictures (captionFont)
+    QString fontFamily;       // as for captions on pictures (captionFontFamily)
     qint64 transparency = 0;  // percent: 0 opaque, 100 invisible
     qint64 xpad = 0;
     qint64 ypad = 0;
@@ -34,21 +35,33 @@ struct PdfCaptionStamp
 // Places the caption by the width tw and height th of its text (hh = th / 2), values cut to
 // whole points: x is 5 at the left, (W - tw) / 2 in the middle, W - tw - 5 at the right; the
 // first line's baseline is at hh x 1.3 at the top, (H - hh) / 2 in the centre, H - hh x 0.3
-// - 1 at the bottom; "Diagonal" turns the text 45 degrees, rising to the right, centred on
+// - 1 at the bottom; Diagonal turns the text 45 degrees, rising to the right, centred on
 // (W / 2, H / 2) moved by the offsets.
 PageResult PDFAddCaption(platform::QpdfDocument& document, int index, const PdfCaptionStamp& stamp);
 
+// The size a picture stamp is drawn at, from a `watermarkresizeto` row: "As Is"; "Not More
+// than N% of the Page" (N = 10, 20 ... 90), a Share: shrunk by getaspectpic when it is
+// larger than that share of the page's whole points; "Same Size As Page": the page's whole
+// points, proportions lost. watermarkFitOf trims the text and ignores case; another text is
+// AsIs. Pure function, any thread.
+struct WatermarkFit
+{
+    enum class Kind { AsIs, Share, PageSize };
+    Kind kind = Kind::AsIs;
+    qint64 percent = 0;  // of a Share
+
+    friend bool operator==(const WatermarkFit&, const WatermarkFit&) = default;
+};
+WatermarkFit watermarkFitOf(const QString& rowText);
+
 struct PdfPictureStamp
 {
-    QString alignment;  // the nine grid places; another text ("Diagonal" too): (0, 0)
+    StampPosition position = StampPosition::Unlisted;  // the grid; else (Diagonal too) (0, 0)
     QImage picture;
     qint64 transparency = 0;  // percent
     qint64 xpad = 0;
     qint64 ypad = 0;
-    // "As Is"; "Not More than N% of the Page" (N = 10, 20 ... 90): shrunk by getaspectpic
-    // when it is larger than that share of the page's whole points; "Same Size As Page": the
-    // page's whole points, proportions lost; another text: as is.
-    QString sizeoption;
+    WatermarkFit fit;
 };
 
 // Places the picture's top-left corner 5 points from the left, right and bottom edges and 1

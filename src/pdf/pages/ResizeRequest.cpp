@@ -23,11 +23,11 @@ QSize byFactor(QSize s, double factor)
     return sized(truncated(s.width() * factor), truncated(s.height() * factor));
 }
 
-QSize byPaper(QSize s, const QString& paperName)
+QSize byPaper(QSize s, PaperSize size)
 {
-    if (paperName.trimmed().compare(QLatin1String("As Is"), Qt::CaseInsensitive) == 0)
+    if (size == PaperSize::AsIs)
         return s;
-    const pagedimensions paper = getpagesize(paperName);
+    const pagedimensions paper = getpagesize(size);
     if (s.height() < s.width())
         return sized(paper.height, paper.width);
     return sized(paper.width, paper.height);
@@ -80,7 +80,7 @@ QSize resizedSize(const ResizeRequest& request, QSize source)
         return byFactor(source, factor);
     }
     case ResizeMethod::ByPaperSize:
-        return byPaper(source, request.paperName);
+        return byPaper(source, request.paper);
     case ResizeMethod::Times3Quarters:
         return byFactor(source, 0.75);
     case ResizeMethod::TimesHalf:

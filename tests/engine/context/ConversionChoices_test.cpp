@@ -191,6 +191,76 @@ TEST(ChoiceParsing, AppearOnRules)
     expectParsing<A>("watermarkappearon", appearOnOf, rules, others, A::NoPage);
 }
 
+TEST(ChoiceParsing, JpegColourSpaces)
+{
+    using J = JpegColourSpace;
+    expectParsing<J>(
+        "jpegcolorspace", jpegColourSpaceOf,
+        {{QStringLiteral("Color"), J::Colour}, {QStringLiteral("Grayscale"), J::Grayscale}},
+        {"", "Gray", "Colour", " Grayscale"}, J::Colour);
+}
+
+TEST(ChoiceParsing, CustomPageFormats)
+{
+    using F = PageFormat;
+    const std::vector<Row<F>> rows = {
+        {QStringLiteral("JPEG"), F::Jpeg},
+        {QStringLiteral("PNG"), F::Png},
+        {QStringLiteral("TIFF"), F::Tiff},
+    };
+    const std::vector<const char*> others = {"", "GIF", "JPG", "TIF"};
+    expectParsing<F>("colorformat", pageFormatOf, rows, others, F::Unlisted);
+    expectParsing<F>("bwformat", pageFormatOf, rows, others, F::Unlisted);
+}
+
+TEST(ChoiceParsing, Papers)
+{
+    using P = PaperSize;
+    expectParsing<P>("papersize", paperSizeOf,
+                     {
+                         {QStringLiteral("As Is"), P::AsIs},
+                         {QStringLiteral("Letter"), P::Letter},
+                         {QStringLiteral("Legal"), P::Legal},
+                         {QStringLiteral("B5"), P::B5},
+                         {QStringLiteral("B4"), P::B4},
+                         {QStringLiteral("A5"), P::A5},
+                         {QStringLiteral("A4"), P::A4},
+                         {QStringLiteral("A3"), P::A3},
+                         {QString(), P::Unlisted},
+                     },
+                     {"Tabloid", "A"}, P::Unlisted);
+    // The paper's name is trimmed.
+    EXPECT_EQ(paperSizeOf(QStringLiteral(" A4 ")), P::A4);
+}
+
+TEST(ChoiceParsing, PasswordOptions)
+{
+    using S = PasswordSource;
+    expectParsing<S>("pdfpasswordoptions", passwordSourceOf,
+                     {
+                         {QStringLiteral("None"), S::None},
+                         {QStringLiteral("Use Original Passwords"), S::Original},
+                         {QStringLiteral("Use Default Passwords"), S::Default},
+                         {QStringLiteral("Use Per File Entry Passwords"), S::PerFile},
+                     },
+                     {"", "Use Passwords", " Use Default Passwords"}, S::None);
+}
+
+TEST(ChoiceParsing, WatermarkFits)
+{
+    using K = WatermarkFit::Kind;
+    std::vector<Row<WatermarkFit>> rows = {{QStringLiteral("As Is"), {}}};
+    for (int percent = 10; percent <= 90; percent += 10)
+        rows.push_back(
+            {QStringLiteral("Not More than %1% of the Page").arg(percent), {K::Share, percent}});
+    rows.push_back({QStringLiteral("Same Size As Page"), {K::PageSize}});
+    expectParsing<WatermarkFit>(
+        "watermarkresizeto", watermarkFitOf, rows,
+        {"", "Not More than 100% of the Page", "Not More than 5% of the Page"}, WatermarkFit{});
+    // The row's text is trimmed.
+    EXPECT_EQ(watermarkFitOf(QStringLiteral(" Same Size As Page ")), WatermarkFit{K::PageSize});
+}
+
 TEST(ChoiceParsing, Resolutions)
 {
     std::vector<Row<Resolution>> rows = {{QStringLiteral("As Is"), Resolution()}};

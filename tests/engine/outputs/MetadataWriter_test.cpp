@@ -534,8 +534,8 @@ TEST_F(MetadataWriterTest, RowKeywordsReachEveryOutputAsTheSourceGaveThem)
                 const auto document = platform::QpdfDocument::open(test::makePdf(path, 1));
                 ASSERT_TRUE(document);
                 PdfFinishingOptions options;
-                options.passwordOption = QStringLiteral("None");
-                options.compressionLevel = QStringLiteral("5");
+                options.passwordSource = PasswordSource::None;
+                options.compressionLevel = 5;
                 EXPECT_EQ(encryptsavepdf(*document, path, options, table, 0, false,
                                          QStringLiteral("1.4")),
                           QString());

@@ -36,7 +36,7 @@ TEST(CaptionFont, TheThreeFamiliesResolveToTheUrwFaces)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        const QFont font = captionFont(QString::fromLatin1(row.name), 24);
+        const QFont font = captionFont(captionFontFamily(QString::fromLatin1(row.name)), 24);
         // The package installs each face twice (OpenType and Type 1), so Qt may name the
         // foundry it picked: "Nimbus Sans [urw]".
         QString family = QFontInfo(font).family();
@@ -152,7 +152,9 @@ TEST(CaptionStamp, NothingIsDrawnWhenTheCaptionDoesNotApply)
 
 TEST(CaptionStamp, TenPositions)
 {
-    const qreal ascent = QFontMetricsF(captionFont(QStringLiteral("Helvetica"), fontSize)).ascent();
+    const qreal ascent =
+        QFontMetricsF(captionFont(captionFontFamily(QStringLiteral("Helvetica")), fontSize))
+            .ascent();
     enum Column { Left, Middle, Right };
     enum Row { Top, Centre, Bottom };
     const struct

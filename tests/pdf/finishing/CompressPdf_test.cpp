@@ -56,8 +56,8 @@ TEST(CompressPdf, LevelsDownsampleAndReencodeImages)
         const qint64 before = QFileInfo(source).size();
         const QString out = dir.file("small.pdf");
         QFile::remove(out);
-        const CompressOutcome outcome =
-            compresspdf(source, out, QString::fromLatin1(c.level), {}, {}, true);
+        const CompressOutcome outcome = compresspdf(
+            source, out, compressionLevelOf(QString::fromLatin1(c.level)), {}, {}, true);
         EXPECT_TRUE(QFileInfo::exists(source));
         if (!*c.encoding) {
             // Lossless at 600 dpi does not beat the photo as the PDF holds it.
@@ -179,8 +179,7 @@ TEST(CompressPdf, EveryLevelsJpegQualityReachesCmykIndexedAndSixteenBitImages)
             SCOPED_TRACE(level);
             const QString out = dir.file(QStringLiteral("level%1.pdf").arg(level));
             QFile::remove(out);
-            const CompressOutcome outcome =
-                compresspdf(source, out, QString::number(level), {}, {}, true);
+            const CompressOutcome outcome = compresspdf(source, out, level, {}, {}, true);
             ASSERT_EQ(outcome.result, CompressResult::Compressed) << outcome.error.toStdString();
             size[level] = QFileInfo(out).size();
             const QList<QStringList> images = test::pdfImageList(out);
@@ -229,8 +228,7 @@ TEST(CompressPdf, PicturesThatWouldComeOutWrongOrLargerStayAsTheyAre)
             test::makeImagePdf(dir.file("source.pdf"), PictureSide, PictureSide, c.entries,
                                c.samples, c.softMask, c.softMaskEntries);
         const QString out = dir.file("out.pdf");
-        EXPECT_EQ(compresspdf(source, out, QStringLiteral("9"), {}, {}, true).result,
-                  CompressResult::NoGain);
+        EXPECT_EQ(compresspdf(source, out, 9, {}, {}, true).result, CompressResult::NoGain);
         EXPECT_FALSE(QFileInfo::exists(out));
     }
 }
@@ -273,10 +271,10 @@ TEST(CompressPdf, ADocumentJustWrittenCompressesAsItsFileReadBack)
             ASSERT_EQ(document->write(inMemory), platform::QpdfError::None);
             QFile::remove(readBack);
             ASSERT_TRUE(QFile::copy(inMemory, readBack));
-            const CompressOutcome expected =
-                compresspdf(readBack, readBack, QString::fromLatin1(level), {}, {}, false);
-            const CompressOutcome got =
-                compressWritten(*document, inMemory, QString::fromLatin1(level));
+            const CompressOutcome expected = compresspdf(
+                readBack, readBack, compressionLevelOf(QString::fromLatin1(level)), {}, {}, false);
+            const CompressOutcome got = compressWritten(
+                *document, inMemory, compressionLevelOf(QString::fromLatin1(level)));
             EXPECT_EQ(got.result, expected.result);
             EXPECT_EQ(got.error, expected.error);
             if (source == cmyk) {
@@ -307,7 +305,7 @@ TEST(CompressPdf, ReducesAPictureTooLargeToScaleInMemoryWhileDecodingIt)
         test::makeGrayImagePdf(dir.file(QStringLiteral("large.pdf")), side, side, samples);
     samples.clear();
     const QString out = dir.file(QStringLiteral("small.pdf"));
-    const CompressOutcome outcome = compresspdf(source, out, QStringLiteral("4"), {}, {}, true);
+    const CompressOutcome outcome = compresspdf(source, out, 4, {}, {}, true);
     ASSERT_EQ(outcome.result, CompressResult::Compressed) << outcome.error.toStdString();
 
     // 100 points shown at 300 dpi.
@@ -339,8 +337,7 @@ TEST(CompressPdf, KeepsTheSourcesEncryption)
     ASSERT_EQ(document->write(locked, options), platform::QpdfError::None);
 
     const CompressOutcome outcome =
-        compresspdf(locked, locked, QStringLiteral("5"), QStringLiteral("owner"),
-                    QStringLiteral("user"), false);
+        compresspdf(locked, locked, 5, QStringLiteral("owner"), QStringLiteral("user"), false);
     ASSERT_EQ(outcome.result, CompressResult::Compressed) << outcome.error.toStdString();
     const auto encryption = test::pdfEncryption(locked, QStringLiteral("owner"));
     EXPECT_EQ(encryption.value("R"), "4");
@@ -378,8 +375,7 @@ TEST(CompressPdf, NoGainLeavesTheUncompressedDocument)
             out = away->filePath(QStringLiteral("out.pdf"));
             test::writeFile(out, "an earlier output");
         }
-        const CompressOutcome outcome =
-            compresspdf(source, out, QStringLiteral("9"), {}, {}, c.keep);
+        const CompressOutcome outcome = compresspdf(source, out, 9, {}, {}, c.keep);
         EXPECT_EQ(outcome.result, CompressResult::NoGain);
         EXPECT_EQ(QFileInfo::exists(source), c.keep);
         EXPECT_EQ(QFileInfo::exists(out), !c.keep);
@@ -393,8 +389,7 @@ TEST(CompressPdf, AnUnreadableSourceStillBecomesTheOutput)
 {
     TempDir dir;
     const QString source = test::writeFile(dir.file("broken.pdf"), "not a pdf at all");
-    const CompressOutcome outcome =
-        compresspdf(source, dir.file("out.pdf"), QStringLiteral("5"), {}, {}, false);
+    const CompressOutcome outcome = compresspdf(source, dir.file("out.pdf"), 5, {}, {}, false);
     EXPECT_EQ(outcome.result, CompressResult::Failed);
     EXPECT_FALSE(outcome.error.isEmpty());
     EXPECT_TRUE(QFileInfo::exists(dir.file("out.pdf")));

@@ -1,6 +1,7 @@
 #include "pdf/finishing/EncryptSavePdf.h"
 
 #include "inputlist/JobTable.h"
+#include "pdf/finishing/CompressPdf.h"
 #include "pdf/finishing/OptimizePdf.h"
 #include "pdf/finishing/PdfVersionRewrite.h"
 #include "platform/pdf/QpdfDocument.h"
@@ -64,7 +65,7 @@ PdfFinishingOptions jobOptions()
     options.subject = QStringLiteral("Job subject");
     options.keywords = QStringLiteral("a,b");
     options.creator = QStringLiteral("Job creator");
-    options.compressionLevel = QStringLiteral("5");
+    options.compressionLevel = 5;
     return options;
 }
 
@@ -95,7 +96,7 @@ TEST(EncryptSavePdf, PasswordOptionsGiveTheirPasswordsWithAes128)
         cells[JobTable::MasterPassword] = QString::fromLatin1(c.ownerCell);
         table = JobTable({cells});
         PdfFinishingOptions options = jobOptions();
-        options.passwordOption = QString::fromLatin1(c.option);
+        options.passwordSource = passwordSourceOf(QString::fromLatin1(c.option));
         options.allowCopy = false;
         options.allowPrint = true;
         const auto document = QpdfDocument::open(test::makePdf(dir.file("in.pdf"), 2));
@@ -147,7 +148,7 @@ TEST(EncryptSavePdf, MetadataComeFromTheRowOrTheJob)
         QStringList cells = oneRow().row(0);
         cells[JobTable::Creator] = QString::fromLatin1(c.creatorCell);
         PdfFinishingOptions options = jobOptions();
-        options.passwordOption = QStringLiteral("None");
+        options.passwordSource = PasswordSource::None;
         options.useForAllMeta = c.useForAll;
         const auto document = QpdfDocument::open(test::makePdf(dir.file("in.pdf"), 1));
         ASSERT_TRUE(document);
@@ -192,9 +193,8 @@ TEST(EncryptSavePdf, ReadsTheFileBackOnlyWhenEncryptedAndTheLevelCanChangeAPictu
         const auto document = QpdfDocument::open(source);
         ASSERT_TRUE(document);
         PdfFinishingOptions options = jobOptions();
-        options.passwordOption =
-            c.encrypted ? QStringLiteral("Use Default Passwords") : QStringLiteral("None");
-        options.compressionLevel = QString::fromLatin1(c.level);
+        options.passwordSource = c.encrypted ? PasswordSource::Default : PasswordSource::None;
+        options.compressionLevel = compressionLevelOf(QString::fromLatin1(c.level));
         const QString out = dir.file("out.pdf");
         const long long before = platform::pageListBuilds();
         EXPECT_EQ(encryptsavepdf(*document, out, options, oneRow(), 0, true, QStringLiteral("1.4")),
@@ -218,7 +218,7 @@ TEST(EncryptSavePdf, LeavesNoTraceOfTheOldInformation)
     const auto reopened = QpdfDocument::open(dir.file("old.pdf"));
     ASSERT_TRUE(reopened);
     PdfFinishingOptions options = jobOptions();
-    options.compressionLevel.clear();
+    options.compressionLevel = 0;
     encryptsavepdf(*reopened, dir.file("new.pdf"), options, oneRow(), 0, true,
                    QStringLiteral("1.4"));
     QFile file(dir.file("new.pdf"));

@@ -33,6 +33,33 @@ test::PdfWord wordOf(const QString& path, const QString& text)
     return {};
 }
 
+// The four corners draw the number; another text only chooses the edge a pad goes to.
+TEST(BatesPDFPage, CornersOfTheAlignmentRows)
+{
+    const struct
+    {
+        const char* alignment;
+        bool drawn;
+        bool bottom;
+        bool right;
+    } cases[] = {
+        {"Top Left", true, false, false},
+        {"top right", true, false, true},
+        {" Bottom Left ", true, true, false},
+        {"BOTTOM RIGHT", true, true, true},
+        {"Bottom Middle", false, true, false},
+        {"Center Middle", false, false, false},
+        {"", false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.alignment);
+        const BatesCorner corner = batesCornerOf(QString::fromLatin1(c.alignment));
+        EXPECT_EQ(corner.drawn, c.drawn);
+        EXPECT_EQ(corner.bottom, c.bottom);
+        EXPECT_EQ(corner.right, c.right);
+    }
+}
+
 TEST(BatesPDFPage, PutsTheNumberInTheNamedCornerOfThePageAsShown)
 {
     const QString number = QStringLiteral("ABC-000001");
@@ -60,7 +87,8 @@ TEST(BatesPDFPage, PutsTheNumberInTheNamedCornerOfThePageAsShown)
         ASSERT_TRUE(source);
         BatesPDFPage page;
         page.text1 = number;
-        page.alignment = QString::fromLatin1(c.alignment);
+        const QString alignment = QString::fromLatin1(c.alignment);
+        page.corner = batesCornerOf(alignment);
         page.fontname = QStringLiteral("Helvetica");
         page.fontsize = 14;
         page.document = source.get();
@@ -80,8 +108,8 @@ TEST(BatesPDFPage, PutsTheNumberInTheNamedCornerOfThePageAsShown)
         EXPECT_EQ(info.rotation, 0);
 
         const QRectF stamp = wordOf(path, number).box;
-        const bool top = page.alignment.startsWith(QLatin1String("Top"), Qt::CaseInsensitive);
-        if (page.alignment.endsWith(QLatin1String("Left"), Qt::CaseInsensitive))
+        const bool top = alignment.startsWith(QLatin1String("Top"), Qt::CaseInsensitive);
+        if (alignment.endsWith(QLatin1String("Left"), Qt::CaseInsensitive))
             EXPECT_NEAR(stamp.left(), 0, 0.5);
         else
             EXPECT_NEAR(stamp.right(), size.width() - 4, 0.5);
@@ -117,7 +145,7 @@ TEST(BatesPDFPage, DrawsNoNumberForAnotherCornerAndRefusesAMissingPage)
     ASSERT_TRUE(source);
     BatesPDFPage page;
     page.text1 = QStringLiteral("X-1");
-    page.alignment = QStringLiteral("Center Middle");
+    page.corner = batesCornerOf(QStringLiteral("Center Middle"));
     page.document = source.get();
     page.pageIndex = 0;
     auto out = QpdfDocument::create();

@@ -56,8 +56,7 @@ TEST(ResizePdfPage, ComesOutUprightAsShownInEveryRotation)
     const ResizeRequest half{.method = ResizeMethod::TimesHalf};
     const ResizeRequest pixels{
         .method = ResizeMethod::DownsizeByPixels, .width = 800, .height = 600};
-    const ResizeRequest legal{.method = ResizeMethod::ByPaperSize,
-                              .paperName = QStringLiteral("Legal")};
+    const ResizeRequest legal{.method = ResizeMethod::ByPaperSize, .paper = PaperSize::Legal};
     const struct
     {
         const char* name;

@@ -1,5 +1,6 @@
 #include "pdf/pages/PdfStamps.h"
 
+#include "picture/CaptionFont.h"
 #include "platform/pdf/QpdfDocument.h"
 #include "support/PdfChecks.h"
 #include "support/TestSupport.h"
@@ -73,11 +74,11 @@ TEST(PdfCaption, StampsAPictureOverTheTextWhereTheAlignmentSays)
         auto document = textPage(dir, c.rotation);
         ASSERT_TRUE(document);
         PdfCaptionStamp stamp;
-        stamp.alignment = QString::fromLatin1(c.alignment);
+        stamp.position = stampPositionOf(QString::fromLatin1(c.alignment));
         stamp.caption = QStringLiteral("CAPTION");
         stamp.colour = Qt::red;
         stamp.size = 24;
-        stamp.fontname = QStringLiteral("Helvetica");
+        stamp.fontFamily = captionFontFamily(QStringLiteral("Helvetica"));
         stamp.xpad = c.xpad;
         stamp.ypad = c.ypad;
         const PageResult result = PDFAddCaption(*document, 0, stamp);
@@ -103,7 +104,7 @@ TEST(PdfCaption, CentresTheDiagonalOnThePageMovedByTheOffsets)
     auto document = textPage(dir);
     ASSERT_TRUE(document);
     PdfCaptionStamp stamp;
-    stamp.alignment = QStringLiteral("Diagonal");
+    stamp.position = stampPositionOf(QStringLiteral("Diagonal"));
     stamp.caption = QStringLiteral("DRAFT COPY");
     stamp.colour = Qt::red;
     stamp.size = 40;
@@ -159,9 +160,9 @@ TEST(PdfPicture, SizesAndPlacesTheWatermark)
         auto document = textPage(dir);
         ASSERT_TRUE(document);
         PdfPictureStamp stamp;
-        stamp.alignment = QString::fromLatin1(c.alignment);
+        stamp.position = stampPositionOf(QString::fromLatin1(c.alignment));
         stamp.picture = redPicture(c.picture.width(), c.picture.height());
-        stamp.sizeoption = QString::fromLatin1(c.sizeoption);
+        stamp.fit = watermarkFitOf(QString::fromLatin1(c.sizeoption));
         const PageResult result = PDFAddPic(*document, 0, stamp);
         ASSERT_TRUE(result.ok()) << result.error.toStdString();
         const QString path = written(*document, dir);
@@ -183,7 +184,7 @@ TEST(PdfPicture, AnInvisibleStampStillGivesANewPage)
     auto document = textPage(dir, 90);
     ASSERT_TRUE(document);
     PdfPictureStamp stamp;
-    stamp.alignment = QStringLiteral("Top Left");
+    stamp.position = stampPositionOf(QStringLiteral("Top Left"));
     stamp.picture = redPicture(50, 50);
     stamp.transparency = 100;
     ASSERT_TRUE(PDFAddPic(*document, 0, stamp).ok());
@@ -202,9 +203,9 @@ TEST(PdfPicture, KeepsMemoryBoundedOnTheLargestPage)
     auto document = QpdfDocument::open(huge);
     ASSERT_TRUE(document);
     PdfPictureStamp stamp;
-    stamp.alignment = QStringLiteral("Top Left");
+    stamp.position = stampPositionOf(QStringLiteral("Top Left"));
     stamp.picture = redPicture(20, 20);
-    stamp.sizeoption = QStringLiteral("Same Size As Page");
+    stamp.fit = watermarkFitOf(QStringLiteral("Same Size As Page"));
     ASSERT_TRUE(PDFAddPic(*document, 0, stamp).ok());
     const QList<QStringList> images = test::pdfImageList(written(*document, dir));
     ASSERT_EQ(images.size(), 2);
@@ -220,12 +221,12 @@ TEST(PdfStamps, KeepTheirSamplesCompressed)
     auto document = textPage(dir);
     ASSERT_TRUE(document);
     PdfCaptionStamp caption;
-    caption.alignment = QStringLiteral("Top Left");
+    caption.position = stampPositionOf(QStringLiteral("Top Left"));
     caption.caption = QStringLiteral("Draft");
     caption.colour = Qt::red;
     ASSERT_TRUE(PDFAddCaption(*document, 0, caption).ok());
     PdfPictureStamp picture;
-    picture.alignment = QStringLiteral("Bottom Right");
+    picture.position = stampPositionOf(QStringLiteral("Bottom Right"));
     picture.picture = redPicture(200, 100);
     ASSERT_TRUE(PDFAddPic(*document, 0, picture).ok());
     int seen = 0;

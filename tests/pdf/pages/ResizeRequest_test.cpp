@@ -80,7 +80,7 @@ TEST(ResizedSize, FollowsTheMethodTable)
         request.width = c.width;
         request.height = c.height;
         request.percentage = c.percentage;
-        request.paperName = c.paper;
+        request.paper = paperSizeOf(c.paper);
         request.keepAspectRatio = c.keep;
         EXPECT_EQ(resizedSize(request, c.source), c.expected);
     }
