@@ -43,8 +43,8 @@ const Layer Layers[] = {
     {"jobs", {"jobs"}, true},
     {"input list", {"inputlist"}, true},
     {"settings", {"settings"}, true},
-    {"picture helpers", {"picture"}, false},  // scaling, white paper, fit, captions
     {"choices", {"choices"}, false},          // popup choices the engine and the PDF pages share
+    {"picture helpers", {"picture"}, false},  // scaling, white paper, fit, captions
     {"PDF pages", {"pdf/pages"}, false},
     {"PDF finishing", {"pdf/finishing"}, false},
     {"run context", {"engine/context"}, false},  // snapshot, choices, context, resources

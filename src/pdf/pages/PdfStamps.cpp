@@ -6,6 +6,7 @@
 #include "picture/CaptionFont.h"
 #include "picture/CaptionLayout.h"
 #include "picture/ImageScaler.h"
+#include "picture/PictureFit.h"
 #include "platform/pdf/QpdfDocument.h"
 
 #include <QPainter>
