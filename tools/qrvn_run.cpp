@@ -67,8 +67,8 @@
 #include "ToolJobs.h"
 
 #include "engine/context/OutputModeHelpers.h"
+#include "engine/context/WorkerResources.h"
 #include "engine/controller/ConversionController.h"
-#include "engine/run/PageMemory.h"
 #include "inputlist/ConversionList.h"
 #include "inputlist/FileImport.h"
 #include "inputlist/JobTable.h"

@@ -4,7 +4,6 @@
 #include "engine/context/ConversionChoices.h"
 #include "engine/context/WorkerResources.h"
 #include "engine/outputs/Rgb48Rewrite.h"
-#include "engine/run/PageMemory.h"
 #include "jobs/OrderedPipeline.h"
 #include "platform/image/TiffReader.h"
 #include "platform/image/TiffWriter.h"

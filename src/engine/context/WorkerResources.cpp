@@ -28,9 +28,14 @@ struct WorkerResources::Slot
     std::unique_ptr<platform::TextRecognizer> recognizer;
 };
 
+qint64 defaultMemoryBudget()
+{
+    return platform::defaultWorkingMemory();
+}
+
 WorkerResources::WorkerResources(qint64 memoryBudget)
     : WorkerResources(platform::WorkerLimits::forMemoryBudget(
-          memoryBudget > 0 ? memoryBudget : platform::defaultWorkingMemory()))
+          memoryBudget > 0 ? memoryBudget : defaultMemoryBudget()))
 {
 }
 

@@ -24,6 +24,10 @@ class TiffReader;
 class WorkerProcess;
 }  // namespace platform
 
+// The memory budget of a run's pages in flight when none is set: 1 GiB, or a quarter of the
+// machine's memory where that is less. Any thread.
+qint64 defaultMemoryBudget();
+
 // Readers, recognisers and exiftool sessions that the workers of one run keep between
 // pages: each thread gets its own readers and recogniser (they are not thread-safe), so
 // the pages of one input share an open file without sharing a reader, and borrows an
@@ -39,8 +43,7 @@ class WorkerProcess;
 class WorkerResources
 {
 public:
-    // `memoryBudget`: what the run's pages in flight may take; 0: the default budget
-    // (platform::defaultWorkingMemory, PageMemory.h's defaultMemoryBudget).
+    // `memoryBudget`: what the run's pages in flight may take; 0: defaultMemoryBudget().
     explicit WorkerResources(qint64 memoryBudget = 0);
     // Helpers of these limits.
     explicit WorkerResources(const platform::WorkerLimits& limits);

@@ -4,17 +4,11 @@
 #include "engine/stages/PageSizeLimit.h"
 #include "engine/stages/TextRecognition.h"
 #include "platform/pdf/PdfDocument.h"
-#include "platform/system/PhysicalMemory.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace qrvn {
-
-qint64 defaultMemoryBudget()
-{
-    return platform::defaultWorkingMemory();
-}
 
 qint64 estimatedPageBytes(const ConversionSnapshot& snapshot, const InputState& input,
                           QSizeF points)

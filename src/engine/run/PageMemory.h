@@ -8,12 +8,9 @@ namespace qrvn {
 struct ConversionSnapshot;
 struct InputState;
 
-// What the conversion driver counts the pages in flight at against its memory budget.
-// Plain functions of their arguments; any thread.
-
-// The budget when none is set: 1 GiB, or a quarter of the machine's memory where that is
-// less.
-qint64 defaultMemoryBudget();
+// What the conversion driver counts the pages in flight at against its memory budget (the
+// default budget: defaultMemoryBudget, WorkerResources.h). Plain functions of their
+// arguments; any thread.
 
 // The bytes `picture` holds.
 inline qint64 pictureBytes(const QImage& picture)

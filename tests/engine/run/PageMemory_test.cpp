@@ -1,6 +1,7 @@
 #include "engine/run/PageMemory.h"
 
 #include "engine/context/ConversionContext.h"
+#include "engine/context/WorkerResources.h"
 #include "platform/pdf/PdfDocument.h"
 #include "platform/system/PhysicalMemory.h"
 
